@@ -1,0 +1,56 @@
+#ifndef QUARNEL_OPTIONS_H
+#define QUARNEL_OPTIONS_H
+
+#include "common/str.h"
+#include "common/types.h"
+
+#include <optional>
+
+namespace Launcher {
+
+/** The launcher's command line. */
+struct Options {
+	bool help = false;
+	bool listEngines = false;
+	/** --detect: list what the folder holds instead of running it. */
+	bool detectOnly = false;
+	bool headless = false;
+
+	/** The game folder (or, with --detect, the folder to look at). */
+	Common::String path;
+
+	/** --engine and --gameid together skip detection. */
+	Common::String engineId;
+	Common::String gameId;
+	Common::String target;
+
+	Common::String configFile;
+	Common::String savePath;
+	Common::String pluginDir;
+
+	// Headless runs.
+	uint32 frames = 0;
+	Common::String inputScript;
+	Common::String screenshot;
+
+	std::optional<int> saveSlot;
+	std::optional<int> bootParam;
+	std::optional<uint32> randomSeed;
+	std::optional<int> debugLevel;
+	Common::String debugFlags;
+};
+
+/**
+ * Reads argv[1..argc-1]. Options take their value as the next argument or
+ * after '=' ("--frames 5", "--frames=5"). Returns false with a one-line
+ * message for an unknown option, a missing or malformed value, or a second
+ * folder argument.
+ */
+bool parseOptions(int argc, const char *const *argv, Options &options, Common::String &errorMessage);
+
+/** The --help text. */
+Common::String usageText();
+
+} // namespace Launcher
+
+#endif

@@ -1,0 +1,295 @@
+#include "backend/headless/headless_system.h"
+
+#include "backend/headless/script.h"
+#include "backend/screenshot.h"
+#include "common/events.h"
+#include "common/savefile.h"
+#include "common/textconsole.h"
+#include "graphics/initgraphics.h"
+
+#include <algorithm>
+#include <cstring>
+#include <ctime>
+
+namespace {
+
+// The formats a headless screen can hold: every layout an engine asks for,
+// plus the two 32-bit RGBA orders that text layers and cursors use.
+bool isSupportedScreenFormat(const Graphics::PixelFormat &format) {
+	using Graphics::PixelFormat;
+	static const PixelFormat kFormats[] = {
+		PixelFormat::createFormatCLUT8(),    PixelFormat::createFormatRGB565(),
+		PixelFormat::createFormatRGB555(),   PixelFormat::createFormatXRGB8888(),
+		PixelFormat::createFormatARGB8888(), PixelFormat::createFormatRGBA32(),
+		PixelFormat::createFormatRGBA8888(),
+	};
+	return std::find(std::begin(kFormats), std::end(kFormats), format) != std::end(kFormats);
+}
+
+const uint64 kFnvOffsetBasis = 0xcbf29ce484222325ull;
+const uint64 kFnvPrime = 0x100000001b3ull;
+
+uint64 fnv1a(uint64 hash, const byte *data, size_t size) {
+	for (size_t i = 0; i < size; i++) {
+		hash ^= data[i];
+		hash *= kFnvPrime;
+	}
+	return hash;
+}
+
+/**
+ * Engines read getMousePos() right after warpMouse() and expect the new
+ * position before the queued move is polled. The event manager only learns
+ * positions from delivered events unless it offers a setter.
+ */
+template<typename Manager>
+void setManagerMousePos(Manager &manager, const Common::Point &pos) {
+	if constexpr (requires { manager.setMousePos(pos); })
+		manager.setMousePos(pos);
+}
+
+/** 2000-01-01 00:00:00 UTC: the wall clock of every headless run starts here. */
+const time_t kVirtualEpoch = 946684800;
+
+} // namespace
+
+class HeadlessSystem::Palette : public PaletteManager {
+public:
+	explicit Palette(byte *colors) : _colors(colors) {}
+
+	void setPalette(const byte *colors, uint start, uint num) override {
+		if (!clip(start, num, "setPalette"))
+			return;
+		memcpy(_colors + start * 3, colors, num * 3);
+	}
+
+	void grabPalette(byte *colors, uint start, uint num) const override {
+		if (!clip(start, num, "grabPalette"))
+			return;
+		memcpy(colors, _colors + start * 3, num * 3);
+	}
+
+private:
+	static bool clip(uint start, uint &num, const char *what) {
+		if (start >= 256) {
+			if (num)
+				warning("%s: start %u is past the 256 palette entries", what, start);
+			return false;
+		}
+		if (num > 256 - start) {
+			warning("%s: %u entries from %u run past the palette; %u used", what, num, start, 256 - start);
+			num = 256 - start;
+		}
+		return num > 0;
+	}
+
+	byte *_colors;
+};
+
+HeadlessSystem::HeadlessSystem(const Common::String &savePath)
+    : _eventManager(new Common::EventManager()), _saveFileManager(new Common::SaveFileManager()),
+      _paletteManager(new Palette(_palette)), _savePath(savePath) {}
+
+HeadlessSystem::~HeadlessSystem() {
+	// The event manager deletes the script source it owns.
+	_scriptSource = nullptr;
+	_eventManager.reset();
+}
+
+void HeadlessSystem::initBackend() {
+	// An empty path leaves the save-file manager to the "savepath" setting.
+	_saveFileManager->setSavePath(_savePath);
+}
+
+bool HeadlessSystem::hasFeature(Feature f) {
+	// Only the on-screen keyboard is meaningful without a window; its state is
+	// kept so that an engine that forces it on can restore it afterwards.
+	return f == kFeatureOnScreenKeyboard;
+}
+
+void HeadlessSystem::setFeatureState(Feature f, bool enable) {
+	if (!hasFeature(f))
+		return;
+	if (enable)
+		_featureStates |= 1u << f;
+	else
+		_featureStates &= ~(1u << f);
+}
+
+bool HeadlessSystem::getFeatureState(Feature f) {
+	return (_featureStates & (1u << f)) != 0;
+}
+
+void HeadlessSystem::initSize(uint width, uint height, const Graphics::PixelFormat *format) {
+	Graphics::PixelFormat wanted = format ? *format : Graphics::PixelFormat::createFormatCLUT8();
+	if (!isSupportedScreenFormat(wanted)) {
+		char text[64];
+		warning("headless: pixel format %s is not supported; the screen stays CLUT8",
+		        Graphics::describePixelFormat(wanted, text));
+		wanted = Graphics::PixelFormat::createFormatCLUT8();
+	}
+	if (width > 32767 || height > 32767) {
+		warning("headless: screen size %ux%u is too large; keeping %dx%d", width, height, _screen.w, _screen.h);
+		return;
+	}
+	resizeScreen(width, height, wanted);
+}
+
+void HeadlessSystem::resizeScreen(uint width, uint height, const Graphics::PixelFormat &format) {
+	const size_t bytes = (size_t)width * height * format.bytesPerPixel;
+	_screenPixels.assign(bytes, 0);
+	_presentedPixels.assign(bytes, 0);
+	_screen.init((int16)width, (int16)height, (int32)(width * format.bytesPerPixel), _screenPixels.data(), format);
+	// Nothing has been presented in the new mode yet.
+	_presented.init(0, 0, 0, nullptr, format);
+	_locked = Graphics::Surface();
+}
+
+PaletteManager *HeadlessSystem::getPaletteManager() {
+	return _paletteManager.get();
+}
+
+void HeadlessSystem::copyRectToScreen(const void *buf, int pitch, int x, int y, int w, int h) {
+	if (_screen.empty() || !buf || w <= 0 || h <= 0)
+		return;
+	const int bpp = _screen.format.bytesPerPixel;
+	const byte *src = (const byte *)buf;
+
+	// Clip against the screen; the source pointer follows the cut.
+	if (x < 0) {
+		if (-x >= w)
+			return;
+		src += (size_t)(-x) * bpp;
+		w += x;
+		x = 0;
+	}
+	if (y < 0) {
+		if (-y >= h)
+			return;
+		src += (ptrdiff_t)(-y) * pitch;
+		h += y;
+		y = 0;
+	}
+	if (x >= _screen.w || y >= _screen.h)
+		return;
+	w = std::min(w, _screen.w - x);
+	h = std::min(h, _screen.h - y);
+
+	byte *dst = (byte *)_screen.getBasePtr(x, y);
+	for (int row = 0; row < h; row++) {
+		memcpy(dst, src, (size_t)w * bpp);
+		dst += _screen.pitch;
+		src += pitch;
+	}
+}
+
+Graphics::Surface *HeadlessSystem::lockScreen() {
+	// A view of the presented frame: what the player sees, not what has been
+	// copied since. Writes through it are not shown.
+	_locked = _presented;
+	return &_locked;
+}
+
+void HeadlessSystem::unlockScreen() {}
+
+void HeadlessSystem::fillScreen(uint32 color) {
+	if (_screen.empty())
+		return;
+	for (int y = 0; y < _screen.h; y++)
+		for (int x = 0; x < _screen.w; x++)
+			_screen.setPixel(x, y, color);
+}
+
+void HeadlessSystem::updateScreen() {
+	if (!_screen.empty()) {
+		_presentedPixels = _screenPixels;
+		_presented.init(_screen.w, _screen.h, _screen.pitch, _presentedPixels.data(), _screen.format);
+	}
+	memcpy(_presentedPalette, _palette, sizeof(_palette));
+	_frameCount++;
+
+	if (_frameLimit && _frameCount >= _frameLimit && !_frameLimitReached) {
+		_frameLimitReached = true;
+		Common::Event quit(Common::EVENT_QUIT);
+		quit.mouse = _eventManager->getMousePos();
+		_eventManager->pushEvent(quit);
+	}
+}
+
+void HeadlessSystem::setShakePos(int shakeXOffset, int shakeYOffset) {
+	_shakeX = shakeXOffset;
+	_shakeY = shakeYOffset;
+}
+
+bool HeadlessSystem::showMouse(bool visible) {
+	bool previous = _mouseVisible;
+	_mouseVisible = visible;
+	return previous;
+}
+
+void HeadlessSystem::warpMouse(int x, int y) {
+	if (!_screen.empty()) {
+		x = std::clamp(x, 0, _screen.w - 1);
+		y = std::clamp(y, 0, _screen.h - 1);
+	}
+	Common::Point pos((int16)x, (int16)y);
+	setManagerMousePos(*_eventManager, pos);
+	Common::Event move(Common::EVENT_MOUSEMOVE);
+	move.mouse = pos;
+	_eventManager->pushEvent(move);
+}
+
+void HeadlessSystem::setMouseCursor(const void *buf, uint w, uint h, int hotspotX, int hotspotY, uint32 keycolor,
+                                    bool dontScale, const Graphics::PixelFormat *format, const byte *mask) {
+	// No cursor is drawn into headless frames: screenshots and checksums show
+	// the game screen alone.
+}
+
+void HeadlessSystem::getTimeAndDate(TimeDate &td, bool skipRecord) const {
+	time_t now = kVirtualEpoch + (time_t)(_virtualMillis / 1000);
+	struct tm utc;
+	gmtime_r(&now, &utc);
+	td.tm_sec = utc.tm_sec;
+	td.tm_min = utc.tm_min;
+	td.tm_hour = utc.tm_hour;
+	td.tm_mday = utc.tm_mday;
+	td.tm_mon = utc.tm_mon;
+	td.tm_year = utc.tm_year;
+	td.tm_wday = utc.tm_wday;
+}
+
+void HeadlessSystem::advanceTime(uint32 ms) {
+	_virtualMillis += ms;
+}
+
+void HeadlessSystem::setInputScript(const InputScript &script) {
+	if (_scriptSource)
+		_eventManager->unregisterSource(_scriptSource);
+	_scriptSource = new InputScriptSource(script, [this]() { return getMillis(); });
+	_eventManager->registerSource(_scriptSource, true);
+}
+
+bool HeadlessSystem::inputScriptFinished() const {
+	return _scriptSource && _scriptSource->finished();
+}
+
+uint64 HeadlessSystem::frameChecksum() const {
+	uint64 hash = kFnvOffsetBasis;
+	if (_presented.empty())
+		return hash;
+	const size_t rowBytes = (size_t)_presented.w * _presented.format.bytesPerPixel;
+	for (int y = 0; y < _presented.h; y++)
+		hash = fnv1a(hash, (const byte *)_presented.getBasePtr(0, y), rowBytes);
+	if (_presented.format.isCLUT8())
+		hash = fnv1a(hash, _presentedPalette, sizeof(_presentedPalette));
+	return hash;
+}
+
+bool HeadlessSystem::screenshot(const Common::String &pngPath) const {
+	Common::String problem;
+	if (!writeSurfacePNG(pngPath, _presented, _presentedPalette, &problem)) {
+		warning("%s", problem.c_str());
+		return false;
+	}
+	return true;
+}

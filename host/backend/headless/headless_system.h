@@ -1,0 +1,149 @@
+#ifndef BACKEND_HEADLESS_HEADLESS_SYSTEM_H
+#define BACKEND_HEADLESS_HEADLESS_SYSTEM_H
+
+#include "backend/system.h"
+#include "common/str.h"
+#include "graphics/surface.h"
+
+#include <memory>
+#include <vector>
+
+class InputScript;
+class InputScriptSource;
+
+/**
+ * The backend for tests and scripted runs: no window, no audio device, no
+ * real time. Everything a run shows or hears is a function of the calls the
+ * engine makes and of the input script, so two runs of the same script give
+ * the same frames.
+ *
+ * - Time is virtual: getMillis() starts at 0 and moves only when the engine
+ *   sleeps through delayMillis(). The wall-clock date is a fixed start
+ *   (2000-01-01 00:00:00 UTC) plus the virtual time.
+ * - The screen is memory in the mode's pixel format. updateScreen() copies the
+ *   back buffer and the palette to the presented frame, which tests read.
+ * - Input comes from an InputScript, delivered once virtual time reaches each
+ *   event's time.
+ *
+ * Install as `g_system = new HeadlessSystem(...); g_system->initBackend();`,
+ * tear down with `delete g_system; g_system = nullptr;`.
+ */
+class HeadlessSystem : public OSystem {
+public:
+	/** `savePath` empty: the "savepath" setting, else "./saves" (see SaveFileManager). */
+	explicit HeadlessSystem(const Common::String &savePath = Common::String());
+	~HeadlessSystem() override;
+
+	void initBackend() override;
+
+	bool hasFeature(Feature f) override;
+	void setFeatureState(Feature f, bool enable) override;
+	bool getFeatureState(Feature f) override;
+
+	// Screen.
+	void initSize(uint width, uint height, const Graphics::PixelFormat *format = nullptr) override;
+	int16 getWidth() override { return _screen.w; }
+	int16 getHeight() override { return _screen.h; }
+	Graphics::PixelFormat getScreenFormat() const override { return _screen.format; }
+	PaletteManager *getPaletteManager() override;
+	void copyRectToScreen(const void *buf, int pitch, int x, int y, int w, int h) override;
+	Graphics::Surface *lockScreen() override;
+	void unlockScreen() override;
+	void fillScreen(uint32 color) override;
+	void updateScreen() override;
+	void setShakePos(int shakeXOffset, int shakeYOffset) override;
+
+	// Mouse.
+	bool showMouse(bool visible) override;
+	void warpMouse(int x, int y) override;
+	void setMouseCursor(const void *buf, uint w, uint h, int hotspotX, int hotspotY, uint32 keycolor,
+	                    bool dontScale = false, const Graphics::PixelFormat *format = nullptr,
+	                    const byte *mask = nullptr) override;
+
+	// Time.
+	uint32 getMillis(bool skipRecord = false) override { return (uint32)_virtualMillis; }
+	void delayMillis(uint msecs) override { advanceTime(msecs); }
+	void getTimeAndDate(TimeDate &td, bool skipRecord = false) const override;
+
+	Common::EventManager *getEventManager() override { return _eventManager.get(); }
+	Common::SaveFileManager *getSavefileManager() override { return _saveFileManager.get(); }
+
+	// What tests and the launcher drive and read.
+
+	/** Replaces the input script; its events are delivered from the next poll on. */
+	void setInputScript(const InputScript &script);
+	/** True when a script is set and every one of its events has been delivered. */
+	bool inputScriptFinished() const;
+
+	/** After this many presented frames a quit event is queued; 0 = no limit. */
+	void setFrameLimit(uint32 frames) { _frameLimit = frames; }
+	uint32 getFrameCount() const { return _frameCount; }
+
+	/** The last presented frame (empty before the first updateScreen()). */
+	const Graphics::Surface &getPresentedFrame() const { return _presented; }
+	/** The 256 RGB triples in effect when the last frame was presented. */
+	const byte *getPresentedPalette() const { return _presentedPalette; }
+	/** The palette as set now. */
+	const byte *getCurrentPalette() const { return _palette; }
+
+	/**
+	 * FNV-1a over the presented frame's pixels (row by row, without pitch
+	 * padding) and, in CLUT8, its palette: equal checksums mean the same picture.
+	 */
+	uint64 frameChecksum() const;
+
+	/** Writes the presented frame as an RGB PNG; on failure warns and returns false. */
+	bool screenshot(const Common::String &pngPath) const;
+
+	int getShakeXOffset() const { return _shakeX; }
+	int getShakeYOffset() const { return _shakeY; }
+	bool isMouseVisible() const { return _mouseVisible; }
+
+	/** Moves the virtual clock to a given value (tests of wrapping arithmetic). */
+	void setVirtualTime(uint32 millis) { _virtualMillis = millis; }
+
+protected:
+	/**
+	 * Everything that happens while `ms` of virtual time pass. This is where
+	 * the mixer will render `ms` worth of audio and due timer procs will fire,
+	 * on the caller's thread, so that sound and timers stay as deterministic
+	 * as the picture.
+	 */
+	virtual void advanceTime(uint32 ms);
+
+private:
+	class Palette;
+
+	void resizeScreen(uint width, uint height, const Graphics::PixelFormat &format);
+
+	std::unique_ptr<Common::EventManager> _eventManager;
+	std::unique_ptr<Common::SaveFileManager> _saveFileManager;
+	std::unique_ptr<Palette> _paletteManager;
+	Common::String _savePath;
+
+	/** Owned by the event manager once registered. */
+	InputScriptSource *_scriptSource = nullptr;
+
+	uint64 _virtualMillis = 0;
+
+	// Back buffer the engine writes, and the frame it last presented.
+	std::vector<byte> _screenPixels;
+	Graphics::Surface _screen;
+	std::vector<byte> _presentedPixels;
+	Graphics::Surface _presented;
+	Graphics::Surface _locked;
+
+	byte _palette[256 * 3] = {};
+	byte _presentedPalette[256 * 3] = {};
+
+	uint32 _frameCount = 0;
+	uint32 _frameLimit = 0;
+	bool _frameLimitReached = false;
+
+	int _shakeX = 0;
+	int _shakeY = 0;
+	bool _mouseVisible = false;
+	uint32 _featureStates = 0;
+};
+
+#endif
