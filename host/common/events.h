@@ -140,6 +140,8 @@ public:
 	void pushEvent(const Event &event);
 
 	Point getMousePos() const { return _mousePos; }
+	/** For backends that move the pointer themselves (warpMouse): effective at once. */
+	void setMousePos(const Point &pos) { _mousePos = pos; }
 	/** Held buttons: bit 0 left, bit 1 right, bit 2 middle. */
 	int getButtonState() const { return _buttonState; }
 	/** The KBD_* flags of the latest key event. */

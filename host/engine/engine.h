@@ -41,6 +41,7 @@ void destroyDebugger(Debugger *debugger);
  * Proof of one pause request. While any token is held the engine is paused;
  * releasing the last one resumes it. Tokens move but do not copy; releasing
  * an empty (default-constructed, moved-from or cleared) token does nothing.
+ * A token must not outlive its engine.
  */
 class PauseToken {
 public:

@@ -381,6 +381,7 @@ TEST_F(HeadlessTest, FrameLimitDeliversQuit) {
 TEST_F(HeadlessTest, WarpMouseIsClampedAndQueuesAMove) {
 	initGraphics(320, 200);
 	system->warpMouse(400, -5);
+	EXPECT_EQ(system->getEventManager()->getMousePos(), Common::Point(319, 0));
 	std::vector<Event> events = drainEvents();
 	ASSERT_EQ(events.size(), 1u);
 	EXPECT_EQ(events[0].type, Common::EVENT_MOUSEMOVE);

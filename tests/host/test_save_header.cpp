@@ -168,7 +168,7 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, SaveHeaderDamage,
     ::testing::Values(
         Damage{"empty", [](Bytes &b) { b.clear(); }},
-        Damage{"trailer cut", [](Bytes &b) { b.resize(b.size() - 1); }},
+        Damage{"trailer cut", [](Bytes &b) { b.pop_back(); }},
         Damage{"trailer tag", [](Bytes &b) { b.back() = 'X'; }},
         Damage{"offset past the end", [](Bytes &b) { WRITE_LE_UINT32(&b[b.size() - 8], 0xFFFFFFF0u); }},
         Damage{"offset one late", [](Bytes &b) { WRITE_LE_UINT32(&b[b.size() - 8], (uint32)L.header + 1); }},

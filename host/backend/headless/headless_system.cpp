@@ -37,17 +37,6 @@ uint64 fnv1a(uint64 hash, const byte *data, size_t size) {
 	return hash;
 }
 
-/**
- * Engines read getMousePos() right after warpMouse() and expect the new
- * position before the queued move is polled. The event manager only learns
- * positions from delivered events unless it offers a setter.
- */
-template<typename Manager>
-void setManagerMousePos(Manager &manager, const Common::Point &pos) {
-	if constexpr (requires { manager.setMousePos(pos); })
-		manager.setMousePos(pos);
-}
-
 /** 2000-01-01 00:00:00 UTC: the wall clock of every headless run starts here. */
 const time_t kVirtualEpoch = 946684800;
 
@@ -233,7 +222,7 @@ void HeadlessSystem::warpMouse(int x, int y) {
 		y = std::clamp(y, 0, _screen.h - 1);
 	}
 	Common::Point pos((int16)x, (int16)y);
-	setManagerMousePos(*_eventManager, pos);
+	_eventManager->setMousePos(pos);
 	Common::Event move(Common::EVENT_MOUSEMOVE);
 	move.mouse = pos;
 	_eventManager->pushEvent(move);
