@@ -2,6 +2,7 @@
 
 #include "backend/headless/headless_system.h"
 #include "backend/headless/script.h"
+#include "backend/sdl2/sdl_system.h"
 #include "common/archive.h"
 #include "common/config-manager.h"
 #include "common/events.h"
@@ -17,6 +18,7 @@
 #include <cstring>
 #include <filesystem>
 #include <system_error>
+#include <thread>
 
 namespace Launcher {
 
@@ -43,6 +45,21 @@ bool sameFolder(const String &a, const String &b) {
 	if (fs::equivalent(a.c_str(), b.c_str(), ec))
 		return true;
 	return absoluteFolder(a) == absoluteFolder(b);
+}
+
+// While a window is up, error() also shows its message over the window:
+// a player started from a desktop icon has no terminal to read.
+SdlSystem *s_errorWindow = nullptr;
+std::thread::id s_mainThread;
+
+[[noreturn]] void fatalErrorWithWindow(const char *message) {
+	if (s_errorWindow)
+		s_errorWindow->showErrorBox(message);
+	// Only the main thread can unwind to the session; an error on the audio
+	// thread ends the process as error() does without a session.
+	if (std::this_thread::get_id() != s_mainThread)
+		Common::exitOnFatalError(message);
+	Common::throwFatalError(message);
 }
 
 } // namespace
@@ -157,17 +174,55 @@ void GameSession::setUpTarget() {
 		ConfMan.setTransient("boot_param", String::format("%d", *_options.bootParam));
 	if (_options.randomSeed)
 		ConfMan.setTransient("random_seed", String::format("%u", *_options.randomSeed));
+	if (_options.fullscreen)
+		ConfMan.setTransient("fullscreen", "true");
 	if (ConfMan.hasKey("random_seed"))
 		Common::RandomSource::setHostSeed((uint32)ConfMan.getInt("random_seed"));
 }
 
-void GameSession::startBackend(const InputScript &script) {
-	_system = new HeadlessSystem(_options.savePath);
+bool GameSession::startBackend(const InputScript &script) {
+	if (_options.headless) {
+		_headless = new HeadlessSystem(_options.savePath);
+		_system = _headless;
+		g_system = _system;
+		_headless->initBackend();
+		_headless->setFrameLimit(_options.frames);
+		if (!script.empty())
+			_headless->setInputScript(script);
+		return true;
+	}
+
+	_window = new SdlSystem(_options.savePath);
+	_system = _window;
 	g_system = _system;
-	_system->initBackend();
-	_system->setFrameLimit(_options.frames);
-	if (!script.empty())
-		_system->setInputScript(script);
+	_window->setWindowTitle(_game.title.empty() ? _game.gameId : _game.title);
+	String problem;
+	if (!_window->open(problem)) {
+		report("%s (--headless runs without a window)", problem.c_str());
+		return false;
+	}
+	_window->initBackend();
+	_window->setFrameLimit(_options.frames);
+	// A run that ends by itself (tests, recordings) has nobody to click a box away.
+	_window->setErrorBoxesEnabled(_options.frames == 0);
+	if (!script.empty()) {
+		SdlSystem *window = _window;
+		_window->addEventSource(new InputScriptSource(script, [window]() { return window->getMillis(); }));
+	}
+	return true;
+}
+
+bool GameSession::writeScreenshots() {
+	bool written = true;
+	if (!_options.screenshot.empty()) {
+		if (_headless)
+			written = _headless->screenshot(_options.screenshot) && written;
+		else if (_window)
+			written = _window->screenshot(_options.screenshot) && written;
+	}
+	if (!_options.windowScreenshot.empty() && _window)
+		written = _window->windowScreenshot(_options.windowScreenshot) && written;
+	return written;
 }
 
 void GameSession::installKeymaps() {
@@ -202,11 +257,17 @@ int GameSession::run(const String &pluginDir, const InputScript &script) {
 	if (!loadPlugin(pluginDir))
 		return kExitFailure;
 	setUpTarget();
-	startBackend(script);
+	if (!startBackend(script)) {
+		tearDown();
+		return kExitFailure;
+	}
 
 	// error() inside the engine unwinds to here, so that the engine, the
 	// backend and the plug-in are still taken down and the settings written.
-	Common::FatalErrorHandler previous = Common::setFatalErrorHandler(Common::throwFatalError);
+	s_errorWindow = _window;
+	s_mainThread = std::this_thread::get_id();
+	Common::FatalErrorHandler previous =
+	    Common::setFatalErrorHandler(_window ? fatalErrorWithWindow : Common::throwFatalError);
 	int status;
 	try {
 		status = runEngine();
@@ -215,12 +276,13 @@ int GameSession::run(const String &pluginDir, const InputScript &script) {
 		status = kExitFailure;
 	}
 	Common::setFatalErrorHandler(previous);
+	s_errorWindow = nullptr;
 
 	if (_engine) {
 		_plugin->getMetaEngine().destroyInstance(_engine, _detected);
 		_engine = nullptr;
 	}
-	if (!_options.screenshot.empty() && !_system->screenshot(_options.screenshot))
+	if (!writeScreenshots())
 		status = kExitFailure;
 	tearDown();
 	return status;
@@ -238,6 +300,8 @@ void GameSession::tearDown() {
 			g_system = nullptr;
 		delete _system;
 		_system = nullptr;
+		_headless = nullptr;
+		_window = nullptr;
 	}
 	SearchMan.remove("game");
 	if (_targetReady) {

@@ -12,6 +12,8 @@
 class Engine;
 class HeadlessSystem;
 class InputScript;
+class OSystem;
+class SdlSystem;
 struct LoadedPlugin;
 
 namespace Launcher {
@@ -69,7 +71,10 @@ public:
 private:
 	bool loadPlugin(const Common::String &pluginDir);
 	void setUpTarget();
-	void startBackend(const InputScript &script);
+	/** The window, or the headless backend with --headless; false (reported) when no window can be made. */
+	bool startBackend(const InputScript &script);
+	/** Writes the screenshots asked for; false when one cannot be written. */
+	bool writeScreenshots();
 	void installKeymaps();
 	int runEngine();
 	/** Takes everything down in reverse order; safe to call twice. */
@@ -82,7 +87,10 @@ private:
 	Common::String _target;
 
 	std::unique_ptr<LoadedPlugin> _plugin;
-	HeadlessSystem *_system = nullptr;
+	/** The installed backend: one of the two below. */
+	OSystem *_system = nullptr;
+	HeadlessSystem *_headless = nullptr;
+	SdlSystem *_window = nullptr;
 	Engine *_engine = nullptr;
 	bool _targetReady = false;
 };

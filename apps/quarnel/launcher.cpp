@@ -194,9 +194,6 @@ int runGame(const Options &options) {
 		}
 	}
 
-	if (!options.headless)
-		report("the window backend is not built yet; running headless");
-
 	ProcessStateGuard processState;
 	loadConfiguration(options);
 	applyDebugSettings(options);

@@ -23,15 +23,17 @@ const OptionInfo kOptions[] = {
 	{"list-engines", ValueKind::kNone, nullptr, "list the engine plug-ins found"},
 	{"detect", ValueKind::kNone, nullptr, "list the games found in PATH and stop"},
 	{"headless", ValueKind::kNone, nullptr, "run without a window (virtual clock, scripted input)"},
+	{"fullscreen", ValueKind::kNone, nullptr, "start the window in full screen (Alt+Enter toggles)"},
 	{"engine", ValueKind::kText, "ID", "run this engine (with --gameid; skips detection)"},
 	{"gameid", ValueKind::kText, "ID", "the game id to run with --engine"},
 	{"target", ValueKind::kText, "NAME", "the configuration target to use or create"},
 	{"config", ValueKind::kText, "FILE", "configuration file (default $XDG_CONFIG_HOME/quarnel/quarnel.ini)"},
 	{"savepath", ValueKind::kText, "DIR", "folder for saved games"},
 	{"plugins", ValueKind::kText, "DIR", "folder holding the engine plug-ins"},
-	{"frames", ValueKind::kUint, "N", "headless: quit after N presented frames"},
-	{"input", ValueKind::kText, "FILE", "headless: input script"},
-	{"screenshot", ValueKind::kText, "FILE.png", "headless: write the last presented frame at exit"},
+	{"frames", ValueKind::kUint, "N", "quit after N presented frames"},
+	{"input", ValueKind::kText, "FILE", "input script (times in ms from the start)"},
+	{"screenshot", ValueKind::kText, "FILE.png", "write the last presented frame at exit"},
+	{"window-screenshot", ValueKind::kText, "FILE.png", "write the window as shown at exit (not headless)"},
 	{"save-slot", ValueKind::kInt, "N", "load this save slot at start"},
 	{"boot-param", ValueKind::kInt, "N", "engine boot parameter"},
 	{"random-seed", ValueKind::kUint, "N", "seed for the engine's random sources"},
@@ -75,6 +77,8 @@ bool apply(Options &options, std::string_view name, const String &value, String 
 		options.detectOnly = true;
 	else if (name == "headless")
 		options.headless = true;
+	else if (name == "fullscreen")
+		options.fullscreen = true;
 	else if (name == "engine")
 		options.engineId = value;
 	else if (name == "gameid")
@@ -93,6 +97,8 @@ bool apply(Options &options, std::string_view name, const String &value, String 
 		options.inputScript = value;
 	else if (name == "screenshot")
 		options.screenshot = value;
+	else if (name == "window-screenshot")
+		options.windowScreenshot = value;
 	else if (name == "save-slot")
 		options.saveSlot = intValue;
 	else if (name == "boot-param")
@@ -165,6 +171,10 @@ bool parseOptions(int argc, const char *const *argv, Options &options, String &e
 		errorMessage = "--engine and --gameid go together";
 		return false;
 	}
+	if (options.headless && !options.windowScreenshot.empty()) {
+		errorMessage = "--window-screenshot needs the window (drop --headless)";
+		return false;
+	}
 	return true;
 }
 
@@ -177,7 +187,7 @@ String usageText() {
 		String left = String("  --") + option.name;
 		if (option.valueName)
 			left += String(" ") + option.valueName;
-		while (left.size() < 26)
+		while (left.size() < 32)
 			left += ' ';
 		text += left + option.help + "\n";
 	}

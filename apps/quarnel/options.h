@@ -28,10 +28,16 @@ struct Options {
 	Common::String savePath;
 	Common::String pluginDir;
 
-	// Headless runs.
+	/** --fullscreen: start the window in full screen (for this run only). */
+	bool fullscreen = false;
+
+	/** Quit after this many presented frames; 0 = run until the game ends. */
 	uint32 frames = 0;
 	Common::String inputScript;
+	/** The last presented frame at game size, written at exit. */
 	Common::String screenshot;
+	/** The window as shown (window size, bars and cursor), written at exit; window runs only. */
+	Common::String windowScreenshot;
 
 	std::optional<int> saveSlot;
 	std::optional<int> bootParam;

@@ -24,6 +24,7 @@ class Mixer;
 
 namespace Graphics {
 struct Surface;
+class ManagedSurface;
 } // namespace Graphics
 
 class AudioCDManager;
@@ -97,6 +98,13 @@ public:
 	virtual const GraphicsMode *getSupportedStretchModes() const;
 	virtual int getStretchMode() const { return 0; }
 	virtual int getScaleFactor() const { return 1; }
+
+	// Overlay: a layer at window resolution drawn over the game picture at
+	// updateScreen() while visible (the hotspot overlay draws into it). Its
+	// pixels carry alpha; 0 is fully transparent. Null when the backend has none.
+	virtual Graphics::ManagedSurface *getOverlaySurface() { return nullptr; }
+	virtual void setOverlayVisible(bool visible) {}
+	virtual bool isOverlayVisible() const { return false; }
 
 	// Mouse and cursor. Positions are in game-screen pixels.
 	virtual bool showMouse(bool visible) = 0;

@@ -1,5 +1,6 @@
 #include "engine/engine.h"
 
+#include "audio/mixer.h"
 #include "backend/system.h"
 #include "common/archive.h"
 #include "common/config-manager.h"
@@ -12,6 +13,8 @@
 #include "common/util.h"
 #include "engine/metaengine.h"
 #include "engine/save_header.h"
+#include "graphics/hotspot.h"
+#include "graphics/managed_surface.h"
 #include "graphics/surface.h"
 #include "graphics/thumbnail.h"
 
@@ -251,11 +254,33 @@ void Engine::pauseEngineIntern(bool pause) {
 void Engine::getHotspotPositions(Common::Array<Graphics::HotspotInfo> &hotspots) {}
 
 void Engine::drawHotspots() {
-	// The overlay is drawn by the host's hotspot renderer, which is not built yet.
+	Graphics::ManagedSurface *overlay = _system ? _system->getOverlaySurface() : nullptr;
+	if (!overlay)
+		return;
+	// Without a place to keep positions between frames they are fetched on
+	// every call; an engine that reports nothing changed keeps what is shown.
+	if (_hotspotsShown && _system->isOverlayVisible() && !hotspotDirty())
+		return;
+	Common::Array<Graphics::HotspotInfo> hotspots;
+	if (_hotspotsShown)
+		getHotspotPositions(hotspots);
+	if (hotspots.empty()) {
+		// Nothing to show removes the overlay (velmora relies on this).
+		if (_system->isOverlayVisible()) {
+			overlay->clear(0);
+			_system->setOverlayVisible(false);
+		}
+		return;
+	}
+	std::unique_ptr<Graphics::HotspotRenderer> renderer(createHotspotRenderer());
+	if (!renderer)
+		renderer.reset(new Graphics::HotspotRenderer());
+	renderer->render(hotspots, *overlay, _system->getWidth(), _system->getHeight());
+	_system->setOverlayVisible(true);
 }
 
 Graphics::HotspotRenderer *Engine::createHotspotRenderer() {
-	return nullptr;
+	return new Graphics::HotspotRenderer();
 }
 
 bool Engine::hideCursorForHotspots() const {
@@ -410,11 +435,13 @@ MetaEngine &Engine::getMetaEngine() const {
 }
 
 // --- Mixer ---
-//
-// Audio::Mixer is only declared so far. Once the audio layer exists these two
-// become _mixer->setVolumeForSoundType(music/SFX/speech, ...) and
-// _mixer->pauseAll(pause); until then there is never a mixer to call.
 
-void Engine::applyMixerVolumes(int music, int sfx, int speech) {}
+void Engine::applyMixerVolumes(int music, int sfx, int speech) {
+	_mixer->setVolumeForSoundType(Audio::Mixer::kMusicSoundType, music);
+	_mixer->setVolumeForSoundType(Audio::Mixer::kSFXSoundType, sfx);
+	_mixer->setVolumeForSoundType(Audio::Mixer::kSpeechSoundType, speech);
+}
 
-void Engine::pauseMixer(bool pause) {}
+void Engine::pauseMixer(bool pause) {
+	_mixer->pauseAll(pause);
+}

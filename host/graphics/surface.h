@@ -1,6 +1,7 @@
 #ifndef GRAPHICS_SURFACE_H
 #define GRAPHICS_SURFACE_H
 
+#include "common/rect.h"
 #include "common/types.h"
 #include "graphics/pixelformat.h"
 
@@ -17,6 +18,11 @@ namespace Graphics {
  * to init()).
  *
  * An empty surface is 0 x 0 with no pixels.
+ *
+ * Every drawing and copying member clips against the surface (and, for
+ * copies, against the source): coordinates partly or wholly outside, and
+ * negative ones, draw only the part that falls inside and never touch memory
+ * outside either surface. Rectangles are right- and bottom-exclusive.
  */
 struct Surface {
 	int16 w = 0;
@@ -66,6 +72,48 @@ struct Surface {
 	/** The pixel value at (x, y) in this surface's format (1 to 4 bytes, native order). */
 	uint32 getPixel(int x, int y) const;
 	void setPixel(int x, int y, uint32 color);
+
+	/** The whole surface as a rectangle at (0, 0). */
+	Common::Rect getBounds() const { return Common::Rect(w, h); }
+
+	/**
+	 * A surface describing the part of this one inside `area` (clipped to the
+	 * surface): same pixels, same pitch, nothing owned.
+	 */
+	Surface getSubArea(const Common::Rect &area);
+	const Surface getSubArea(const Common::Rect &area) const;
+
+	/**
+	 * Copies a width x height block of pixels in this surface's format, rows
+	 * `srcPitch` bytes apart, to (destX, destY).
+	 */
+	void copyRectToSurface(const void *buffer, int srcPitch, int destX, int destY, int width, int height);
+	/**
+	 * Copies `subRect` of `src` to (destX, destY). A source in another format
+	 * is converted; a colour source cannot go to a CLUT8 surface (warning,
+	 * nothing copied), and a CLUT8 source into colour reads as black.
+	 */
+	void copyRectToSurface(const Surface &src, int destX, int destY, const Common::Rect &subRect);
+
+	void fillRect(Common::Rect r, uint32 color);
+	/** A one-pixel outline just inside `r`. */
+	void frameRect(const Common::Rect &r, uint32 color);
+	/** The pixels from x to x2 on row y, both ends included, in either order. */
+	void hLine(int x, int y, int x2, uint32 color);
+	/** The pixels from y to y2 in column x, both ends included, in either order. */
+	void vLine(int x, int y, int y2, uint32 color);
+	/**
+	 * A one-pixel line from (x0, y0) to (x1, y1), both ends included. Along
+	 * the longer axis every step sets one pixel; the other coordinate is the
+	 * exact position rounded half away from the start point, so a line and
+	 * its reverse may differ in the pixels where the rounding ties.
+	 */
+	void drawLine(int x0, int y0, int x1, int y1, uint32 color);
+	/**
+	 * The line of drawLine() drawn with a penW x penH rectangle whose top-left
+	 * corner follows the line.
+	 */
+	void drawThickLine(int x0, int y0, int x1, int y1, int penW, int penH, uint32 color);
 };
 
 /** Frees and deletes a heap surface; for smart pointers and owners of Surface*. */

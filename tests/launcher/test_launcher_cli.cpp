@@ -105,17 +105,6 @@ TEST_F(QuarnelProcessTest, ListEnginesSkipsABadPluginUnlessItWasAskedFor) {
 	EXPECT_NE(asked.status, 0);
 }
 
-TEST_F(QuarnelProcessTest, NormalRunWithoutHeadlessFallsBackWithANotice) {
-	std::string game = (dir.path() / "game").string();
-	std::filesystem::create_directories(game);
-	ProcessResult r = runQuarnel({"--config", (dir.path() / "quarnel.ini").string(), "--plugins",
-	                              QUARNEL_TEST_PLUGIN_DIR, "--savepath", (dir.path() / "saves").string(), "--engine",
-	                              "testengine", "--gameid", "tgame", "--frames", "2", game},
-	                             dir);
-	EXPECT_EQ(r.status, 0) << r.err;
-	EXPECT_EQ(r.err, "quarnel: the window backend is not built yet; running headless\n");
-}
-
 struct OptionErrorCase {
 	std::vector<const char *> args;
 	const char *message;

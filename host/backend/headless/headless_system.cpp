@@ -1,11 +1,14 @@
 #include "backend/headless/headless_system.h"
 
+#include "audio/mixer.h"
 #include "backend/headless/script.h"
 #include "backend/screenshot.h"
 #include "common/events.h"
+#include "common/file.h"
 #include "common/savefile.h"
 #include "common/textconsole.h"
 #include "graphics/initgraphics.h"
+#include "graphics/managed_surface.h"
 
 #include <algorithm>
 #include <cstring>
@@ -39,6 +42,27 @@ uint64 fnv1a(uint64 hash, const byte *data, size_t size) {
 
 /** 2000-01-01 00:00:00 UTC: the wall clock of every headless run starts here. */
 const time_t kVirtualEpoch = 946684800;
+
+const uint kAudioRate = 44100;
+/** Frames mixed per call into the mixer: the buffer size a real device would ask for. */
+const uint kAudioBufferFrames = 1024;
+
+/** A canonical 44-byte header of a 16-bit stereo PCM WAV file holding `dataBytes`. */
+void writeWavHeader(Common::WriteStream &out, uint32 rate, uint32 dataBytes) {
+	out.writeUint32BE(MKTAG('R', 'I', 'F', 'F'));
+	out.writeUint32LE(36 + dataBytes);
+	out.writeUint32BE(MKTAG('W', 'A', 'V', 'E'));
+	out.writeUint32BE(MKTAG('f', 'm', 't', ' '));
+	out.writeUint32LE(16);
+	out.writeUint16LE(1); // PCM
+	out.writeUint16LE(2);
+	out.writeUint32LE(rate);
+	out.writeUint32LE(rate * 4);
+	out.writeUint16LE(4);
+	out.writeUint16LE(16);
+	out.writeUint32BE(MKTAG('d', 'a', 't', 'a'));
+	out.writeUint32LE(dataBytes);
+}
 
 } // namespace
 
@@ -77,9 +101,11 @@ private:
 
 HeadlessSystem::HeadlessSystem(const Common::String &savePath)
     : _eventManager(new Common::EventManager()), _saveFileManager(new Common::SaveFileManager()),
-      _paletteManager(new Palette(_palette)), _savePath(savePath) {}
+      _paletteManager(new Palette(_palette)), _savePath(savePath), _mixer(new Audio::Mixer(kAudioRate)) {}
 
 HeadlessSystem::~HeadlessSystem() {
+	closeAudioDump();
+	_mixer.reset();
 	// The event manager deletes the script source it owns.
 	_scriptSource = nullptr;
 	_eventManager.reset();
@@ -132,6 +158,8 @@ void HeadlessSystem::resizeScreen(uint width, uint height, const Graphics::Pixel
 	// Nothing has been presented in the new mode yet.
 	_presented.init(0, 0, 0, nullptr, format);
 	_locked = Graphics::Surface();
+	_overlay.reset(new Graphics::ManagedSurface((int)width, (int)height,
+	                                            Graphics::PixelFormat::createFormatARGB8888()));
 }
 
 PaletteManager *HeadlessSystem::getPaletteManager() {
@@ -249,6 +277,64 @@ void HeadlessSystem::getTimeAndDate(TimeDate &td, bool skipRecord) const {
 
 void HeadlessSystem::advanceTime(uint32 ms) {
 	_virtualMillis += ms;
+	mixAudio(ms);
+}
+
+Audio::Mixer *HeadlessSystem::getMixer() {
+	return _mixer.get();
+}
+
+void HeadlessSystem::mixAudio(uint32 ms) {
+	_pendingAudioMilliFrames += (uint64)ms * _mixer->getOutputRate();
+	uint64 frames = _pendingAudioMilliFrames / 1000;
+	_pendingAudioMilliFrames %= 1000;
+
+	int16 buffer[2 * kAudioBufferFrames];
+	while (frames > 0) {
+		const uint n = (uint)std::min<uint64>(frames, kAudioBufferFrames);
+		_mixer->mixCallback(buffer, n);
+		if (_audioCapture)
+			_capturedAudio.insert(_capturedAudio.end(), buffer, buffer + 2 * n);
+		if (_audioDump) {
+			byte bytes[4 * kAudioBufferFrames];
+			for (uint i = 0; i < 2 * n; i++)
+				WRITE_LE_UINT16(bytes + 2 * i, (uint16)buffer[i]);
+			_audioDumpDataBytes += _audioDump->write(bytes, 4 * n);
+		}
+		frames -= n;
+	}
+	if (_audioDump && ms > 0) {
+		// Keep the sizes in the header current, so the file is whole at any moment.
+		_audioDump->seek(0);
+		writeWavHeader(*_audioDump, _mixer->getOutputRate(), _audioDumpDataBytes);
+		_audioDump->seek(0, SEEK_END);
+	}
+}
+
+bool HeadlessSystem::setAudioDumpPath(const Common::String &path) {
+	closeAudioDump();
+	if (path.empty())
+		return true;
+	std::unique_ptr<Common::DumpFile> file(new Common::DumpFile());
+	if (!file->open(Common::Path(path), true)) {
+		warning("headless: cannot create the audio dump \"%s\"", path.c_str());
+		return false;
+	}
+	writeWavHeader(*file, _mixer->getOutputRate(), 0);
+	_audioDump = std::move(file);
+	_audioDumpDataBytes = 0;
+	return true;
+}
+
+void HeadlessSystem::closeAudioDump() {
+	if (!_audioDump)
+		return;
+	_audioDump->seek(0);
+	writeWavHeader(*_audioDump, _mixer->getOutputRate(), _audioDumpDataBytes);
+	_audioDump->finalize();
+	if (_audioDump->err())
+		warning("headless: the audio dump could not be written completely");
+	_audioDump.reset();
 }
 
 void HeadlessSystem::setInputScript(const InputScript &script) {

@@ -11,6 +11,14 @@
 class InputScript;
 class InputScriptSource;
 
+namespace Audio {
+class Mixer;
+} // namespace Audio
+
+namespace Common {
+class DumpFile;
+} // namespace Common
+
 /**
  * The backend for tests and scripted runs: no window, no audio device, no
  * real time. Everything a run shows or hears is a function of the calls the
@@ -24,6 +32,10 @@ class InputScriptSource;
  *   back buffer and the palette to the presented frame, which tests read.
  * - Input comes from an InputScript, delivered once virtual time reaches each
  *   event's time.
+ * - Audio is mixed on the caller's thread as virtual time passes: every
+ *   delayMillis(n) mixes exactly the 44100 Hz stereo frames those n ms span
+ *   (fractions of a frame carry over, so no drift builds up). Tests can keep
+ *   the output in memory or have it written to a WAV file.
  *
  * Install as `g_system = new HeadlessSystem(...); g_system->initBackend();`,
  * tear down with `delete g_system; g_system = nullptr;`.
@@ -53,6 +65,12 @@ public:
 	void updateScreen() override;
 	void setShakePos(int shakeXOffset, int shakeYOffset) override;
 
+	// Overlay: ARGB8888 at the screen's size (a headless run has no window).
+	// Null before the first initSize(); presented frames never include it.
+	Graphics::ManagedSurface *getOverlaySurface() override { return _overlay.get(); }
+	void setOverlayVisible(bool visible) override { _overlayVisible = visible; }
+	bool isOverlayVisible() const override { return _overlayVisible; }
+
 	// Mouse.
 	bool showMouse(bool visible) override;
 	void warpMouse(int x, int y) override;
@@ -67,6 +85,7 @@ public:
 
 	Common::EventManager *getEventManager() override { return _eventManager.get(); }
 	Common::SaveFileManager *getSavefileManager() override { return _saveFileManager.get(); }
+	Audio::Mixer *getMixer() override;
 
 	// What tests and the launcher drive and read.
 
@@ -102,6 +121,18 @@ public:
 	/** Moves the virtual clock to a given value (tests of wrapping arithmetic). */
 	void setVirtualTime(uint32 millis) { _virtualMillis = millis; }
 
+	/** Keeps the mixed output (interleaved stereo) in memory from now on, or stops keeping it; off at start. */
+	void setAudioCapture(bool enable) { _audioCapture = enable; }
+	/** Everything mixed while capture was on. */
+	const std::vector<int16> &capturedAudio() const { return _capturedAudio; }
+	void clearCapturedAudio() { _capturedAudio.clear(); }
+	/**
+	 * Also writes the mixed output to a 16-bit stereo WAV file at `path`, kept
+	 * valid after every write; an empty path closes it. False (with a
+	 * warning) when the file cannot be created.
+	 */
+	bool setAudioDumpPath(const Common::String &path);
+
 protected:
 	/**
 	 * Everything that happens while `ms` of virtual time pass. This is where
@@ -115,6 +146,9 @@ private:
 	class Palette;
 
 	void resizeScreen(uint width, uint height, const Graphics::PixelFormat &format);
+	/** Mixes the frames `ms` of virtual time span and hands them to the capture and the dump. */
+	void mixAudio(uint32 ms);
+	void closeAudioDump();
 
 	std::unique_ptr<Common::EventManager> _eventManager;
 	std::unique_ptr<Common::SaveFileManager> _saveFileManager;
@@ -125,6 +159,14 @@ private:
 	InputScriptSource *_scriptSource = nullptr;
 
 	uint64 _virtualMillis = 0;
+
+	std::unique_ptr<Audio::Mixer> _mixer;
+	/** Elapsed time × output rate not yet mixed, in thousandths of a frame. */
+	uint64 _pendingAudioMilliFrames = 0;
+	bool _audioCapture = false;
+	std::vector<int16> _capturedAudio;
+	std::unique_ptr<Common::DumpFile> _audioDump;
+	uint32 _audioDumpDataBytes = 0;
 
 	// Back buffer the engine writes, and the frame it last presented.
 	std::vector<byte> _screenPixels;
@@ -139,6 +181,9 @@ private:
 	uint32 _frameCount = 0;
 	uint32 _frameLimit = 0;
 	bool _frameLimitReached = false;
+
+	std::unique_ptr<Graphics::ManagedSurface> _overlay;
+	bool _overlayVisible = false;
 
 	int _shakeX = 0;
 	int _shakeY = 0;
