@@ -1,5 +1,6 @@
 #include "game_session.h"
 
+#include "backend/headless/headless_presenter.h"
 #include "backend/headless/headless_system.h"
 #include "backend/headless/script.h"
 #include "backend/sdl2/sdl_system.h"
@@ -12,6 +13,7 @@
 #include "common/textconsole.h"
 #include "engine/engine.h"
 #include "engine/plugin_loader.h"
+#include "gui/console_runner.h"
 #include "launcher.h"
 #include "options.h"
 
@@ -164,6 +166,9 @@ void GameSession::setUpTarget() {
 		ConfMan.set("platform", Common::getPlatformCode(_game.platform), _target);
 	if (!_game.extra.empty())
 		ConfMan.set("extra", _game.extra, _target);
+	// Command-line settings are the target's own, as if set in its options dialog.
+	for (const auto &[key, value] : _options.settings)
+		ConfMan.set(key, value, _target);
 	ConfMan.setActiveDomain(_target);
 	_targetReady = true;
 
@@ -189,9 +194,15 @@ bool GameSession::startBackend(const InputScript &script) {
 		_headless->setFrameLimit(_options.frames);
 		if (!script.empty())
 			_headless->setInputScript(script);
+		for (const String &text : _options.dialogAnswers) {
+			String problem;
+			_headless->dialogAnswers().pushAnswer(text, problem);
+		}
 		return true;
 	}
 
+	if (!_options.dialogAnswers.empty())
+		warning("--dialog-answer only answers dialogs of headless runs; ignored");
 	_window = new SdlSystem(_options.savePath);
 	_system = _window;
 	g_system = _system;
@@ -223,6 +234,22 @@ bool GameSession::writeScreenshots() {
 	if (!_options.windowScreenshot.empty() && _window)
 		written = _window->windowScreenshot(_options.windowScreenshot) && written;
 	return written;
+}
+
+bool GameSession::requestConsole() {
+	if (!_options.debugger && _options.debuggerScript.empty())
+		return true;
+	GUI::TerminalConsole &console = GUI::TerminalConsole::instance();
+	console.setReadStandardInput(_options.debugger);
+	String problem;
+	if (!_options.debuggerScript.empty() && !console.openScript(_options.debuggerScript, problem)) {
+		report("%s", problem.c_str());
+		console.reset();
+		return false;
+	}
+	_consoleStart = std::make_unique<GUI::ConsoleStartHook>();
+	_system->getEventManager()->addHooks(_consoleStart.get());
+	return true;
 }
 
 void GameSession::installKeymaps() {
@@ -257,7 +284,7 @@ int GameSession::run(const String &pluginDir, const InputScript &script) {
 	if (!loadPlugin(pluginDir))
 		return kExitFailure;
 	setUpTarget();
-	if (!startBackend(script)) {
+	if (!startBackend(script) || !requestConsole()) {
 		tearDown();
 		return kExitFailure;
 	}
@@ -277,6 +304,8 @@ int GameSession::run(const String &pluginDir, const InputScript &script) {
 	}
 	Common::setFatalErrorHandler(previous);
 	s_errorWindow = nullptr;
+	if (_consoleStart && !_consoleStart->hasOpened() && status == kExitOk)
+		report("the game installed no debugger console");
 
 	if (_engine) {
 		_plugin->getMetaEngine().destroyInstance(_engine, _detected);
@@ -292,6 +321,12 @@ void GameSession::tearDown() {
 	if (_engine) {
 		_plugin->getMetaEngine().destroyInstance(_engine, _detected);
 		_engine = nullptr;
+	}
+	if (_consoleStart) {
+		if (_system)
+			_system->getEventManager()->removeHooks(_consoleStart.get());
+		_consoleStart.reset();
+		GUI::TerminalConsole::instance().reset();
 	}
 	// The keymaps die with the backend's event manager; they may hold texts
 	// of the plug-in, so the backend goes before the plug-in is unloaded.

@@ -16,6 +16,10 @@ class OSystem;
 class SdlSystem;
 struct LoadedPlugin;
 
+namespace GUI {
+class ConsoleStartHook;
+} // namespace GUI
+
 namespace Launcher {
 
 struct Options;
@@ -75,6 +79,8 @@ private:
 	bool startBackend(const InputScript &script);
 	/** Writes the screenshots asked for; false when one cannot be written. */
 	bool writeScreenshots();
+	/** --debugger / --debugger-script: arranges the console's opening; false (reported) when the script is unreadable. */
+	bool requestConsole();
 	void installKeymaps();
 	int runEngine();
 	/** Takes everything down in reverse order; safe to call twice. */
@@ -92,6 +98,7 @@ private:
 	HeadlessSystem *_headless = nullptr;
 	SdlSystem *_window = nullptr;
 	Engine *_engine = nullptr;
+	std::unique_ptr<GUI::ConsoleStartHook> _consoleStart;
 	bool _targetReady = false;
 };
 

@@ -1,6 +1,9 @@
 #include "options.h"
 
+#include "gui/dialog.h"
+
 #include <charconv>
+#include <cstring>
 #include <string_view>
 
 namespace Launcher {
@@ -34,6 +37,10 @@ const OptionInfo kOptions[] = {
 	{"input", ValueKind::kText, "FILE", "input script (times in ms from the start)"},
 	{"screenshot", ValueKind::kText, "FILE.png", "write the last presented frame at exit"},
 	{"window-screenshot", ValueKind::kText, "FILE.png", "write the window as shown at exit (not headless)"},
+	{"debugger", ValueKind::kNone, nullptr, "open the debugger console at the first frame (reads stdin)"},
+	{"debugger-script", ValueKind::kText, "FILE", "open the debugger console at the first frame, run FILE's lines"},
+	{"set", ValueKind::kText, "KEY=VALUE", "store a setting in the target's configuration (repeatable)"},
+	{"dialog-answer", ValueKind::kText, "ANSWER", "answer the next host dialog of a headless run (repeatable)"},
 	{"save-slot", ValueKind::kInt, "N", "load this save slot at start"},
 	{"boot-param", ValueKind::kInt, "N", "engine boot parameter"},
 	{"random-seed", ValueKind::kUint, "N", "seed for the engine's random sources"},
@@ -99,7 +106,26 @@ bool apply(Options &options, std::string_view name, const String &value, String 
 		options.screenshot = value;
 	else if (name == "window-screenshot")
 		options.windowScreenshot = value;
-	else if (name == "save-slot")
+	else if (name == "debugger")
+		options.debugger = true;
+	else if (name == "debugger-script")
+		options.debuggerScript = value;
+	else if (name == "set") {
+		const char *equals = strchr(value.c_str(), '=');
+		if (!equals || equals == value.c_str()) {
+			errorMessage = String::format("--set needs KEY=VALUE, not '%s'", value.c_str());
+			return false;
+		}
+		options.settings.emplace_back(String(value.c_str(), equals - value.c_str()), String(equals + 1));
+	} else if (name == "dialog-answer") {
+		GUI::DialogAnswer answer;
+		String problem;
+		if (!GUI::DialogAnswer::parse(value, answer, problem)) {
+			errorMessage = String::format("--dialog-answer: %s", problem.c_str());
+			return false;
+		}
+		options.dialogAnswers.push_back(value);
+	} else if (name == "save-slot")
 		options.saveSlot = intValue;
 	else if (name == "boot-param")
 		options.bootParam = intValue;

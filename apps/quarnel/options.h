@@ -5,6 +5,8 @@
 #include "common/types.h"
 
 #include <optional>
+#include <utility>
+#include <vector>
 
 namespace Launcher {
 
@@ -38,6 +40,16 @@ struct Options {
 	Common::String screenshot;
 	/** The window as shown (window size, bars and cursor), written at exit; window runs only. */
 	Common::String windowScreenshot;
+
+	/** --debugger: open the game's console at the first frame, reading standard input. */
+	bool debugger = false;
+	/** --debugger-script: the same, reading the console lines from this file. */
+	Common::String debuggerScript;
+
+	/** --set KEY=VALUE (repeatable): written to the target's configuration before the game starts. */
+	std::vector<std::pair<Common::String, Common::String>> settings;
+	/** --dialog-answer TEXT (repeatable): scripted answers for host dialogs in headless runs. */
+	std::vector<Common::String> dialogAnswers;
 
 	std::optional<int> saveSlot;
 	std::optional<int> bootParam;

@@ -68,11 +68,10 @@ public:
 	bool seek(uint32 where) { return seek(Timestamp(where, getRate())); }
 
 	/**
-	 * Opens "<basePath>.wav" through the search manager and decodes it; null
-	 * when no such file exists or it cannot be decoded. Only WAV files are
-	 * probed so far: compressed formats (".flac", ".ogg", ".mp3", ".m4a",
-	 * decoded through FFmpeg) are added to this probe by the video layer's
-	 * audio work, in that order after ".wav".
+	 * Opens the first of "<basePath>.wav", ".flac", ".ogg", ".mp3", ".m4a"
+	 * the search manager finds and decodes it (WAV by the host's own decoder,
+	 * the others through FFmpeg as they play); null when none exists or the
+	 * one found cannot be decoded.
 	 */
 	static SeekableAudioStream *openStreamFile(const Common::Path &basePath);
 };

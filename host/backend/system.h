@@ -29,6 +29,10 @@ class ManagedSurface;
 
 class AudioCDManager;
 
+namespace GUI {
+class DialogPresenter;
+} // namespace GUI
+
 /** Wall-clock date and time as the plug-ins store it. */
 struct TimeDate {
 	int tm_sec;
@@ -126,6 +130,8 @@ public:
 	virtual Common::TimerManager *getTimerManager() { return nullptr; }
 	virtual Audio::Mixer *getMixer() { return nullptr; }
 	virtual AudioCDManager *getAudioCDManager() { return nullptr; }
+	/** Shows host dialogs; null when the backend has none (dialogs then answer as cancelled). */
+	virtual GUI::DialogPresenter *getDialogPresenter() { return nullptr; }
 
 	// Other.
 	virtual void applyBackendSettings() {}

@@ -1,4 +1,5 @@
 #include "common/events.h"
+#include "common/keymap.h"
 
 #include "common/keymapper.h"
 
@@ -60,6 +61,9 @@ void EventHooks::openDebugger() {
 }
 
 void EventHooks::toggleFullscreen() {
+}
+
+void EventHooks::hotspotKey(bool pressed) {
 }
 
 void EventHooks::periodicCheck() {
@@ -234,6 +238,11 @@ void EventManager::noteDelivered(const Event &event) {
 	}
 }
 
+static bool isHotspotAction(const Event &event) {
+	return (event.type == EVENT_CUSTOM_ENGINE_ACTION_START || event.type == EVENT_CUSTOM_ENGINE_ACTION_END) &&
+	       event.customType == kHotspotActionType;
+}
+
 bool EventManager::pollEvent(Event &event) {
 	callHook(kHookPeriodic);
 
@@ -241,6 +250,12 @@ bool EventManager::pollEvent(Event &event) {
 		if (!_mapped.empty()) {
 			event = _mapped.front();
 			_mapped.pop_front();
+			if (isHotspotAction(event)) {
+				const std::vector<EventHooks *> snapshot = _hooks;
+				for (EventHooks *hooks : snapshot)
+					hooks->hotspotKey(event.type == EVENT_CUSTOM_ENGINE_ACTION_START);
+				continue;
+			}
 			// Keymapper output has the held modifiers of the source event
 			// already counted; an action's key carries none of its own.
 			trackInput(event, false);

@@ -102,6 +102,8 @@ public:
 	virtual void toggleFullscreen();
 	/** Called at the start of every pollEvent(). */
 	virtual void periodicCheck();
+	/** The host's hotspot key went down (true) or up (false). */
+	virtual void hotspotKey(bool pressed);
 };
 
 /**

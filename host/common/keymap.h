@@ -20,6 +20,9 @@ extern const char *const kStandardActionOpenMainMenu; // "STD_MAINMENU"
 extern const char *const kStandardActionSkip;        // "STD_SKIP"
 extern const char *const kStandardActionHotspots;    // "STD_HOTSPOTS"
 
+/** The custom action id of the host's hotspot key; the event manager keeps it from engines. */
+const uint32 kHotspotActionType = 0xFFFFFF01;
+
 /**
  * Something the player can do, the event it produces and the physical inputs
  * bound to it by default. Ends of the action (releases) produce the matching

@@ -17,22 +17,16 @@
 #include "graphics/managed_surface.h"
 #include "graphics/surface.h"
 #include "graphics/thumbnail.h"
+#include "gui/dialog.h"
+#include "gui/mainmenu.h"
+#include "gui/message.h"
+#include "gui/options.h"
+#include "gui/saveload.h"
+#include "gui/console_runner.h"
 
 #include <cstdio>
 
 Engine *g_engine = nullptr;
-
-namespace GUI {
-
-// No console class exists until the GUI layer is built, so no console can be
-// installed and this is never reached with one. The GUI layer's own
-// definition (which deletes the console) takes precedence over this one.
-__attribute__((weak)) void destroyDebugger(Debugger *debugger) {
-	if (debugger)
-		error("destroyDebugger: the GUI layer that owns consoles is missing");
-}
-
-} // namespace GUI
 
 namespace {
 
@@ -57,11 +51,9 @@ public:
 	explicit Hooks(Engine *engine) : _engine(engine) {}
 
 	void openMainMenu() override { _engine->openMainMenuDialog(); }
-	void openDebugger() override {
-		if (!_engine->getDebugger())
-			warning("This game has no debugger console");
-	}
+	void openDebugger() override { GUI::openEngineConsole(*_engine); }
 	void periodicCheck() override { _engine->checkAutosave(); }
+	void hotspotKey(bool pressed) override { _engine->handleHotspotKey(pressed); }
 
 private:
 	Engine *_engine;
@@ -123,8 +115,8 @@ Engine::~Engine() {
 }
 
 int Engine::runDialog(GUI::Dialog &dialog) {
-	warning("Engine::runDialog: host dialogs are not available yet");
-	return 0;
+	PauseToken pause = pauseEngine();
+	return dialog.runModal();
 }
 
 void Engine::initializePath(const Common::FSNode &gamePath) {
@@ -295,6 +287,19 @@ void Engine::showHotspots(bool show) {
 	_hotspotsShown = show;
 }
 
+void Engine::handleHotspotKey(bool pressed) {
+	if (hotspotsKeyMode() == 1) {
+		if (!pressed)
+			return;
+		showHotspots(!hotspotsShown());
+	} else {
+		if (pressed == hotspotsShown())
+			return;
+		showHotspots(pressed);
+	}
+	drawHotspots();
+}
+
 int Engine::hotspotsKeyMode() const {
 	return 0;
 }
@@ -375,13 +380,37 @@ void Engine::setTotalPlayTime(uint32 ms) {
 // --- Saving ---
 
 bool Engine::saveGameDialog() {
-	warning("Engine::saveGameDialog: the save chooser is not available yet");
-	return false;
+	GUI::SaveLoadChooser dialog(Common::U32String("Save game:"), Common::U32String("Save"), true);
+	int slot;
+	{
+		PauseToken pause = pauseEngine();
+		slot = dialog.runModalWithCurrentTarget();
+	}
+	if (slot < 0)
+		return false;
+	const Common::Error result = saveGameState(slot, dialog.getResultString().encode());
+	if (result.getCode() != Common::kNoError) {
+		GUI::displayErrorDialog(Common::U32String(Common::String::format("Failed to save game (%s)", result.getDesc().c_str())));
+		return false;
+	}
+	return true;
 }
 
 bool Engine::loadGameDialog() {
-	warning("Engine::loadGameDialog: the load chooser is not available yet");
-	return false;
+	GUI::SaveLoadChooser dialog(Common::U32String("Load game:"), Common::U32String("Load"), false);
+	int slot;
+	{
+		PauseToken pause = pauseEngine();
+		slot = dialog.runModalWithCurrentTarget();
+	}
+	if (slot < 0)
+		return false;
+	const Common::Error result = loadGameState(slot);
+	if (result.getCode() != Common::kNoError) {
+		GUI::displayErrorDialog(Common::U32String(Common::String::format("Failed to load game (%s)", result.getDesc().c_str())));
+		return false;
+	}
+	return true;
 }
 
 void Engine::saveAutosaveIfEnabled() {
@@ -410,13 +439,53 @@ void Engine::checkAutosave() {
 // --- Host services ---
 
 void Engine::openMainMenuDialog() {
-	static bool warned = false;
-	if (!warned) {
-		warning("Engine::openMainMenuDialog: the main menu is not available yet");
-		warned = true;
-	}
+	if (_mainMenuOpen)
+		return;
+	_mainMenuOpen = true;
 	PauseToken pause = pauseEngine();
+	bool optionsChanged = false;
+	for (bool again = true; again;) {
+		GUI::MainMenuDialog menu(*this);
+		again = false;
+		switch (runDialog(menu)) {
+		case GUI::MainMenuDialog::kLoad:
+			again = !loadGameDialog();
+			break;
+		case GUI::MainMenuDialog::kSave:
+			again = !saveGameDialog();
+			break;
+		case GUI::MainMenuDialog::kOptions: {
+			GUI::ConfigDialog options;
+			runDialog(options);
+			optionsChanged |= options.settingsChanged();
+			again = true;
+			break;
+		}
+		case GUI::MainMenuDialog::kHelp: {
+			GUI::MessageDialog help(_helpText);
+			runDialog(help);
+			again = true;
+			break;
+		}
+		case GUI::MainMenuDialog::kReturnToLauncher:
+		case GUI::MainMenuDialog::kQuit:
+			if (Common::EventManager *events = eventManager()) {
+				Common::Event end(menu.getResult() == GUI::MainMenuDialog::kQuit ? Common::EVENT_QUIT
+				                                                                 : Common::EVENT_RETURN_TO_LAUNCHER);
+				end.mouse = events->getMousePos();
+				events->pushEvent(end);
+			}
+			break;
+		default:
+			break;
+		}
+	}
 	pause.clear();
+	_mainMenuOpen = false;
+	if (optionsChanged) {
+		syncSoundSettings();
+		applyGameSettings();
+	}
 }
 
 bool Engine::enhancementEnabled(int bit) const {

@@ -85,8 +85,7 @@ public:
 	Engine(const Engine &) = delete;
 	Engine &operator=(const Engine &) = delete;
 
-	// 0: runs a host dialog modally while the engine is paused. There are no
-	// host dialogs yet: warns and returns 0.
+	// 0: runs a host dialog modally while the engine is paused; returns its result.
 	virtual int runDialog(GUI::Dialog &dialog);
 	// 1-2: deletes the console.
 	virtual ~Engine();
@@ -167,7 +166,11 @@ public:
 
 	// --- Saving ---
 
-	/** The save/load chooser; until the host has one, warns and returns false. */
+	/**
+	 * The save (load) chooser, then saveGameState() (loadGameState()) for the
+	 * chosen slot; a failure is shown in an error box. True when a save was
+	 * written (loaded); false when cancelled or failed.
+	 */
 	bool saveGameDialog();
 	bool loadGameDialog();
 	/**
@@ -179,8 +182,18 @@ public:
 
 	// --- Host services ---
 
-	/** The in-game main menu; until the host has one, only pauses and resumes. */
+	/**
+	 * The in-game main menu (GUI::MainMenuDialog), with the engine paused. It
+	 * comes back after Options, Help, and a cancelled save or load; Return to
+	 * launcher and Quit push the matching event. When options were changed,
+	 * syncSoundSettings() and applyGameSettings() follow. Returns normally
+	 * even when a load ran loadGameStream() meanwhile. Does nothing while the
+	 * menu is already open.
+	 */
 	void openMainMenuDialog();
+	/** Text the main menu's Help button shows; none (no button) by default. */
+	void setHelpText(const Common::U32String &text) { _helpText = text; }
+	const Common::U32String &getHelpText() const { return _helpText; }
 	/** Whether every bit of `bit` is set in "enhancements". */
 	bool enhancementEnabled(int bit) const;
 	/** Installs the console and takes ownership; installing a second one is fatal. */
@@ -194,6 +207,12 @@ public:
 
 	/** Whether the hotspot overlay is currently on. */
 	bool hotspotsShown() const { return _hotspotsShown; }
+	/**
+	 * The host's hotspot key went down (`pressed`) or up: shows the overlay
+	 * while it is held (hotspotsKeyMode() 0) or toggles it on each press (1),
+	 * through showHotspots(), then redraws it with drawHotspots().
+	 */
+	void handleHotspotKey(bool pressed);
 	const Common::String &getTargetName() const { return _targetName; }
 
 protected:
@@ -222,6 +241,8 @@ private:
 	std::unique_ptr<Hooks> _hooks;
 	bool _quitRequested = false;
 	bool _hotspotsShown = false;
+	bool _mainMenuOpen = false;
+	Common::U32String _helpText;
 	/** getMillis() when play time 0 would have started. */
 	uint32 _engineStartTime = 0;
 	/** getMillis() when the current pause began. */

@@ -207,6 +207,7 @@ bool MetaEngine::hotspotsEnabled(const Common::String &target) {
 
 Common::Action *MetaEngine::createHotspotAction() {
 	Common::Action *act = new Common::Action(Common::kStandardActionHotspots, Common::U32String("Show hotspots"));
+	act->setCustomEngineActionEvent(Common::kHotspotActionType);
 	act->addDefaultInputMapping("h");
 	return act;
 }

@@ -207,6 +207,8 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(PackCase{"empty", {}, PPTest::kDefaultEfficiency},
                     PackCase{"one_byte", {0x42}, PPTest::kDefaultEfficiency},
                     PackCase{"run", Bytes(5000, 0x07), PPTest::kDefaultEfficiency},
+                    // One literal and one match: the densest packing there is.
+                    PackCase{"long_run", Bytes(1000000, 0x00), PPTest::kDefaultEfficiency},
                     PackCase{"noise", randomBytes(3000, 5), PPTest::kDefaultEfficiency},
                     PackCase{"text", text("the quick brown fox jumps over the lazy dog; the quick brown fox jumps "
                                           "again, and the lazy dog sleeps on"),
@@ -259,6 +261,10 @@ std::vector<DamageCase> damageCases() {
 	Bytes longer = good;
 	longer[longer.size() - 2] += 1;
 	cases.push_back({"claims_more_output", longer, "ends"});
+	// More than any bit stream of that length could describe: refused before allocating.
+	Bytes impossible = good;
+	impossible[impossible.size() - 4] = 0xFF;
+	cases.push_back({"claims_impossible_output", impossible, "cannot hold"});
 	// The packed bytes cut in the middle (the trailer kept).
 	Bytes cut(good.begin(), good.begin() + 8);
 	cut.insert(cut.end(), good.begin() + 8 + (good.size() - 12) / 2, good.end());

@@ -48,10 +48,11 @@ public:
 };
 
 std::unique_ptr<WinResources> open(const Bytes &exe) {
-	return std::unique_ptr<WinResources>(WinResources::createFromEXE(streamOf(exe), Common::DisposeAfterUse::YES, "test.exe"));
+	return std::unique_ptr<WinResources>(
+	    WinResources::createFromEXE(streamOf(exe), Common::DisposeAfterUse::YES, "test.exe"));
 }
 
-/** The resource's bytes, or an empty optional-like flag when it is missing. */
+/** Copies the resource's bytes into `out`; false when it is missing. */
 bool fetch(WinResources &res, const WinResourceID &type, const WinResourceID &id, Bytes &out) {
 	std::unique_ptr<Common::SeekableReadStream> s(res.getResource(type, id));
 	if (!s)
@@ -287,8 +288,10 @@ TEST_P(WinExeFormatTest, TruncatedFilesServeOnlyIntactResources) {
 		}
 		delete Graphics::WinCursorGroup::createCursorGroup(res.get(), 108);
 	}
-	// The whole panel is there only with the whole file.
-	EXPECT_TRUE(open(full));
+	std::unique_ptr<WinResources> whole = open(full);
+	ASSERT_TRUE(whole);
+	Bytes panel;
+	EXPECT_TRUE(fetch(*whole, "PANEL_CONVERSACIONES", "PANCONVE", panel));
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, WinExeFormatTest, testing::Values(kNE, kPE32, kPE32Plus), formatName);

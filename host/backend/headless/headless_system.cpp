@@ -1,8 +1,11 @@
 #include "backend/headless/headless_system.h"
 
+#include "audio/cdaudio.h"
 #include "audio/mixer.h"
+#include "backend/headless/headless_presenter.h"
 #include "backend/headless/script.h"
 #include "backend/screenshot.h"
+#include "backend/timer_virtual.h"
 #include "common/events.h"
 #include "common/file.h"
 #include "common/savefile.h"
@@ -101,10 +104,12 @@ private:
 
 HeadlessSystem::HeadlessSystem(const Common::String &savePath)
     : _eventManager(new Common::EventManager()), _saveFileManager(new Common::SaveFileManager()),
-      _paletteManager(new Palette(_palette)), _savePath(savePath), _mixer(new Audio::Mixer(kAudioRate)) {}
+      _paletteManager(new Palette(_palette)), _presenter(new HeadlessPresenter()), _savePath(savePath), _timerManager(new VirtualTimerManager()),
+      _mixer(new Audio::Mixer(kAudioRate)) {}
 
 HeadlessSystem::~HeadlessSystem() {
 	closeAudioDump();
+	_audioCDManager.reset();
 	_mixer.reset();
 	// The event manager deletes the script source it owns.
 	_scriptSource = nullptr;
@@ -276,12 +281,39 @@ void HeadlessSystem::getTimeAndDate(TimeDate &td, bool skipRecord) const {
 }
 
 void HeadlessSystem::advanceTime(uint32 ms) {
-	_virtualMillis += ms;
-	mixAudio(ms);
+	// Audio is mixed up to each timer proc's due time (to the millisecond)
+	// before the proc fires, so procs and mixer callbacks see one time line.
+	// The timer clock counts elapsed time only (setVirtualTime() leaves it).
+	while (ms > 0) {
+		const uint64 nowMicros = _timerManager->nowMicros();
+		const uint64 due = _timerManager->nextDueMicros();
+		uint64 untilDueMs = ms;
+		if (due != UINT64_MAX)
+			untilDueMs = due <= nowMicros ? 1 : (due - nowMicros - 1) / 1000 + 1;
+		const uint32 step = (uint32)std::min<uint64>(ms, untilDueMs);
+		_virtualMillis += step;
+		mixAudio(step);
+		ms -= step;
+		_timerManager->advanceTo(nowMicros + (uint64)step * 1000);
+	}
+}
+
+Common::TimerManager *HeadlessSystem::getTimerManager() {
+	return _timerManager.get();
 }
 
 Audio::Mixer *HeadlessSystem::getMixer() {
 	return _mixer.get();
+}
+
+AudioCDManager *HeadlessSystem::getAudioCDManager() {
+	if (!_audioCDManager)
+		_audioCDManager.reset(new AudioCDManager(_mixer.get()));
+	return _audioCDManager.get();
+}
+
+GUI::DialogPresenter *HeadlessSystem::getDialogPresenter() {
+	return _presenter.get();
 }
 
 void HeadlessSystem::mixAudio(uint32 ms) {

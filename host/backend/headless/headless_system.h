@@ -8,8 +8,10 @@
 #include <memory>
 #include <vector>
 
+class HeadlessPresenter;
 class InputScript;
 class InputScriptSource;
+class VirtualTimerManager;
 
 namespace Audio {
 class Mixer;
@@ -85,9 +87,16 @@ public:
 
 	Common::EventManager *getEventManager() override { return _eventManager.get(); }
 	Common::SaveFileManager *getSavefileManager() override { return _saveFileManager.get(); }
+	Common::TimerManager *getTimerManager() override;
 	Audio::Mixer *getMixer() override;
+	/** Plays CD tracks from track files into this system's mixer; made on first use. */
+	AudioCDManager *getAudioCDManager() override;
+	GUI::DialogPresenter *getDialogPresenter() override;
 
 	// What tests and the launcher drive and read.
+
+	/** Where tests and the launcher queue the answers host dialogs get. */
+	HeadlessPresenter &dialogAnswers() { return *_presenter; }
 
 	/** Replaces the input script; its events are delivered from the next poll on. */
 	void setInputScript(const InputScript &script);
@@ -153,14 +162,18 @@ private:
 	std::unique_ptr<Common::EventManager> _eventManager;
 	std::unique_ptr<Common::SaveFileManager> _saveFileManager;
 	std::unique_ptr<Palette> _paletteManager;
+	std::unique_ptr<HeadlessPresenter> _presenter;
 	Common::String _savePath;
 
 	/** Owned by the event manager once registered. */
 	InputScriptSource *_scriptSource = nullptr;
 
 	uint64 _virtualMillis = 0;
+	/** Timer procs fire on the virtual clock, interleaved with the audio mixed in advanceTime(). */
+	std::unique_ptr<VirtualTimerManager> _timerManager;
 
 	std::unique_ptr<Audio::Mixer> _mixer;
+	std::unique_ptr<AudioCDManager> _audioCDManager;
 	/** Elapsed time × output rate not yet mixed, in thousandths of a frame. */
 	uint64 _pendingAudioMilliFrames = 0;
 	bool _audioCapture = false;

@@ -45,6 +45,11 @@ public:
 	void close();
 	bool isOpen() const { return _window != nullptr; }
 	SDL_Window *getWindow() const { return _window; }
+	SDL_Renderer *getRenderer() const { return _renderer; }
+	/** Draws the presented game frame (picture and cursor) without presenting: host dialogs draw on top. */
+	void renderGameFrame() { if (_renderer) renderFrame(); }
+	/** Shows the presented game frame again, as it was before a dialog covered it. */
+	void presentGameFrame() { redraw(); }
 
 	// Screen, as OSystem.
 	void initSize(uint width, uint height, const Graphics::PixelFormat *format);

@@ -1,8 +1,11 @@
 #include "backend/sdl2/sdl_system.h"
 
+#include "audio/cdaudio.h"
+#include "backend/sdl2/imgui_presenter.h"
 #include "backend/sdl2/sdl_audio.h"
 #include "backend/sdl2/sdl_events.h"
 #include "backend/sdl2/sdl_graphics.h"
+#include "backend/timer_threaded.h"
 #include "common/config-manager.h"
 #include "common/events.h"
 #include "common/savefile.h"
@@ -43,15 +46,20 @@ private:
 
 SdlSystem::SdlSystem(const Common::String &savePath)
     : _eventManager(new Common::EventManager()), _saveFileManager(new Common::SaveFileManager()),
-      _graphics(new SdlGraphics()), _audio(new SdlAudio()), _hooks(new Hooks(*this)), _savePath(savePath),
+      _graphics(new SdlGraphics()), _audio(new SdlAudio()), _hooks(new Hooks(*this)),
+      _timerManager(new ThreadedTimerManager()), _savePath(savePath),
       _title(kDefaultTitle), _start(std::chrono::steady_clock::now()) {}
 
 SdlSystem::~SdlSystem() {
 	// The event source maps positions through the graphics, and the mixer
 	// must stop being called before it goes: events first, then sound, then
-	// the window, then SDL itself.
+	// the window, then SDL itself. Timer procs stop before all of them.
+	_timerManager.reset();
+	// The dialog layer draws with the window's renderer: it goes first.
+	_presenter.reset();
 	_eventManager->removeHooks(_hooks.get());
 	_eventManager.reset();
+	_audioCDManager.reset();
 	_audio.reset();
 	_graphics.reset();
 	if (_sdlUp)
@@ -228,13 +236,31 @@ void SdlSystem::delayMillis(uint msecs) {
 	std::this_thread::sleep_for(std::chrono::milliseconds(msecs));
 }
 
+Common::TimerManager *SdlSystem::getTimerManager() {
+	return _timerManager.get();
+}
+
 Audio::Mixer *SdlSystem::getMixer() {
 	return _audio->getMixer();
+}
+
+AudioCDManager *SdlSystem::getAudioCDManager() {
+	if (!_audioCDManager)
+		_audioCDManager.reset(new AudioCDManager(getMixer()));
+	return _audioCDManager.get();
 }
 
 void SdlSystem::applyBackendSettings() {
 	_graphics->setFullscreen(ConfMan.getBool("fullscreen"));
 	_graphics->setStretchMode(configuredStretchMode());
+}
+
+GUI::DialogPresenter *SdlSystem::getDialogPresenter() {
+	if (!_open)
+		return nullptr;
+	if (!_presenter)
+		_presenter.reset(new ImGuiPresenter(*_graphics, *_eventManager));
+	return _presenter.get();
 }
 
 uint32 SdlSystem::getFrameCount() const {

@@ -7,8 +7,10 @@
 #include <chrono>
 #include <memory>
 
+class ImGuiPresenter;
 class SdlAudio;
 class SdlGraphics;
+class ThreadedTimerManager;
 
 namespace Common {
 class EventSource;
@@ -82,9 +84,14 @@ public:
 
 	Common::EventManager *getEventManager() override { return _eventManager.get(); }
 	Common::SaveFileManager *getSavefileManager() override { return _saveFileManager.get(); }
+	Common::TimerManager *getTimerManager() override;
 	Audio::Mixer *getMixer() override;
+	/** Plays CD tracks from track files into the mixer; made on first use. */
+	AudioCDManager *getAudioCDManager() override;
 
 	void applyBackendSettings() override;
+	/** Dialogs drawn with Dear ImGui over the game; null until the window is open. */
+	GUI::DialogPresenter *getDialogPresenter() override;
 
 	// What the launcher drives.
 
@@ -120,7 +127,11 @@ private:
 	std::unique_ptr<Common::SaveFileManager> _saveFileManager;
 	std::unique_ptr<SdlGraphics> _graphics;
 	std::unique_ptr<SdlAudio> _audio;
+	std::unique_ptr<AudioCDManager> _audioCDManager;
 	std::unique_ptr<Hooks> _hooks;
+	/** Its thread starts with the first proc; stopped before sound and window go. */
+	std::unique_ptr<ThreadedTimerManager> _timerManager;
+	std::unique_ptr<ImGuiPresenter> _presenter;
 	Common::String _savePath;
 	Common::String _title;
 

@@ -21,6 +21,16 @@ constexpr uint32 kMaxOffsetBits = 24;
 constexpr uint32 kShortLongMatchOffsetBits = 7;
 
 /**
+ * The most output `bits` packed bits can describe. The densest token is a long
+ * match: each further 3-bit length group adds 7 bytes, so output never exceeds
+ * 7/3 byte per bit plus the few bytes of a token's fixed part. Checked before
+ * the output is allocated.
+ */
+uint64 maxUnpackedFor(uint64 bits) {
+	return bits * 7 / 3 + 16;
+}
+
+/**
  * The packed bits, taken from the last byte towards the first, each byte from
  * its lowest bit up. Several bits read at once form a value most significant
  * bit first.
@@ -175,12 +185,18 @@ byte *PowerPackerStream::unpackBuffer(const byte *src, uint32 srcLen, uint32 &ou
 		return nullptr;
 	}
 
+	const uint32 packedLen = srcLen - kHeaderSize - kTrailerSize;
+	if (unpackedSize > maxUnpackedFor((uint64)packedLen * 8)) {
+		warning("PowerPacker: %u packed bytes cannot hold %u unpacked bytes", packedLen, unpackedSize);
+		return nullptr;
+	}
+
 	byte *out = new (std::nothrow) byte[unpackedSize ? unpackedSize : 1];
 	if (!out) {
 		warning("PowerPacker: cannot allocate %u bytes", unpackedSize);
 		return nullptr;
 	}
-	if (!decrunch(src + kHeaderSize, srcLen - kHeaderSize - kTrailerSize, offsetBits, skipBits, out, unpackedSize)) {
+	if (!decrunch(src + kHeaderSize, packedLen, offsetBits, skipBits, out, unpackedSize)) {
 		delete[] out;
 		return nullptr;
 	}

@@ -24,6 +24,33 @@ const uint kFrameDelay_ms = 10;
 
 } // namespace
 
+TestConsole::TestConsole(TestGameEngine *engine) : _engine(engine) {
+	registerCmd("frame", WRAP_METHOD(TestConsole, cmdFrame));
+	registerCmd("setframe", this, &TestConsole::cmdSetFrame);
+	registerCmd("quitgame", WRAP_METHOD(TestConsole, cmdQuitGame));
+}
+
+bool TestConsole::cmdFrame(int argc, const char **argv) {
+	debugPrintf("Frame %u\n", _engine->getFrame());
+	return true;
+}
+
+bool TestConsole::cmdSetFrame(int argc, const char **argv) {
+	uint32 frame = 0;
+	if (argc != 2 || !GUI::parseConsoleUint(argv[1], frame)) {
+		debugPrintf("Usage: %s <frame number>\n", argv[0]);
+		return true;
+	}
+	_engine->setFrame(frame);
+	debugPrintf("Frame set to %u\n", frame);
+	return true;
+}
+
+bool TestConsole::cmdQuitGame(int argc, const char **argv) {
+	Engine::quitGame();
+	return false;
+}
+
 TestGameEngine::TestGameEngine(OSystem *syst, const ADGameDescription *desc) : Engine(syst), _desc(desc) {}
 
 bool TestGameEngine::hasFeature(EngineFeature f) const {
@@ -65,6 +92,7 @@ Common::Error TestGameEngine::run() {
 	if (!strcmp(_desc->gameId, "broken"))
 		return Common::Error(Common::kReadingFailed, "the broken test game cannot start");
 
+	setDebugger(new TestConsole(this));
 	initGraphics(kScreenWidth, kScreenHeight);
 	setUpPalette();
 

@@ -3,6 +3,7 @@
 
 #include "engine/advancedDetector.h"
 #include "engine/engine.h"
+#include "gui/debugger.h"
 
 // A tiny engine for exercising the plug-in life cycle, the launcher and the
 // headless backend end to end. Its games live in no detection table: the
@@ -12,8 +13,25 @@
 // presented frame, 10 ms of sleep per frame. Escape quits; digit key d saves
 // the frame counter to slot d; "save_slot" at start loads it back. Game id
 // "broken" fails to start, to exercise the launcher's error report.
+//
+// Its console (installed at the start of run()) has "frame" (prints the frame
+// counter), "setframe N" and "quitgame" (ends the game and closes the console).
 
 namespace TestEngine {
+
+class TestGameEngine;
+
+class TestConsole : public GUI::Debugger {
+public:
+	explicit TestConsole(TestGameEngine *engine);
+
+private:
+	bool cmdFrame(int argc, const char **argv);
+	bool cmdSetFrame(int argc, const char **argv);
+	bool cmdQuitGame(int argc, const char **argv);
+
+	TestGameEngine *_engine;
+};
 
 class TestGameEngine : public Engine {
 public:
@@ -28,6 +46,7 @@ public:
 
 	/** Frames drawn so far (restored by a load). */
 	uint32 getFrame() const { return _frame; }
+	void setFrame(uint32 frame) { _frame = frame; }
 
 private:
 	void setUpPalette();
