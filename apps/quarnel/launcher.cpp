@@ -3,6 +3,7 @@
 #include "backend/headless/script.h"
 #include "common/config-manager.h"
 #include "common/debug.h"
+#include "common/engine-data.h"
 #include "common/random.h"
 #include "common/textconsole.h"
 #include "detector.h"
@@ -55,6 +56,15 @@ String pluginDirectory(const Options &options) {
 	if (env && *env)
 		return String(env);
 	return String(QUARNEL_DEFAULT_PLUGIN_DIR);
+}
+
+/** Engine data files ("<engine>.dat") are looked for beside the plug-ins, then in the data folder. */
+void setDataFolders(const String &pluginDir) {
+	const char *env = getenv("QUARNEL_DATA_DIR");
+	Common::Array<Common::Path> folders;
+	folders.push_back(Common::Path(pluginDir));
+	folders.push_back(Common::Path(env && *env ? env : QUARNEL_DEFAULT_DATA_DIR));
+	Common::setEngineDataPaths(folders);
 }
 
 String pluginFileName(const String &path) {
@@ -198,8 +208,10 @@ int runGame(const Options &options) {
 	loadConfiguration(options);
 	applyDebugSettings(options);
 
+	const String pluginDir = pluginDirectory(options);
+	setDataFolders(pluginDir);
 	GameSession session(options, game);
-	return session.run(pluginDirectory(options), script);
+	return session.run(pluginDir, script);
 }
 
 } // namespace

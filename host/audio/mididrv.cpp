@@ -1,6 +1,7 @@
 #include "audio/mididrv.h"
 
 #include "audio/adlib.h"
+#include "audio/fluidsynth/fluidsynth_driver.h"
 #include "audio/null_driver.h"
 #include "common/config-manager.h"
 #include "common/textconsole.h"
@@ -22,7 +23,13 @@ const char *const kInstalledSoundFonts[] = {
 	"/usr/share/sounds/sf2/TimGM6mb.sf2",
 };
 
-std::atomic<MidiDriver::Factory> g_generalMidiFactory{nullptr};
+// FluidSynth is the General MIDI device; tests swap in a fake through
+// MidiDriver::setGeneralMidiFactory().
+MidiDriver *createDefaultGeneralMidi() {
+	return Audio::createFluidSynthDriver();
+}
+
+std::atomic<MidiDriver::Factory> g_generalMidiFactory{&createDefaultGeneralMidi};
 
 bool fileExists(const char *path) {
 	std::error_code ec;
@@ -83,8 +90,8 @@ Common::String MidiDriver::findSoundFont() {
 	return Common::String();
 }
 
-void MidiDriver::setGeneralMidiFactory(Factory factory) {
-	g_generalMidiFactory = factory;
+MidiDriver::Factory MidiDriver::setGeneralMidiFactory(Factory factory) {
+	return g_generalMidiFactory.exchange(factory);
 }
 
 MidiDriver::DeviceHandle MidiDriver::detectDevice(int flags) {

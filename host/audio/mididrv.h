@@ -122,11 +122,12 @@ public:
 	static Common::String findSoundFont();
 
 	/**
-	 * The General MIDI synthesizer lives in its own target; it registers its
-	 * factory here (null unregisters). Without one no GM device is detected.
+	 * The General MIDI synthesizer: FluidSynth unless replaced (null removes
+	 * it). Without one no GM device is detected.
 	 */
 	typedef MidiDriver *(*Factory)();
-	static void setGeneralMidiFactory(Factory factory);
+	/** Replaces the General MIDI device (FluidSynth by default); returns the previous one. */
+	static Factory setGeneralMidiFactory(Factory factory);
 
 	/** Resets sent to a GM device and to an MT-32 before a game's own setup. */
 	void sendGMReset();

@@ -48,13 +48,24 @@ TEST_P(MidiDetect, DeviceFollowsFlagsAndSetting) {
 	const std::string soundfont = dir.write("test.sf2", "RIFF").string();
 	ScopedSetting font("soundfont", c.gmAvailable ? Common::String(soundfont.c_str()) : Common::String());
 	ScopedSetting driver("music_driver", c.setting);
-	MidiDriver::setGeneralMidiFactory(c.gmAvailable ? fakeGeneralMidi : nullptr);
+	const MidiDriver::Factory fluidSynth = MidiDriver::setGeneralMidiFactory(c.gmAvailable ? fakeGeneralMidi : nullptr);
 
 	const MidiDriver::DeviceHandle handle = MidiDriver::detectDevice(c.flags);
 	EXPECT_EQ(MidiDriver::getMusicType(handle), c.expected);
 	std::unique_ptr<MidiDriver> created(MidiDriver::createMidi(handle));
 	EXPECT_NE(created, nullptr);
-	MidiDriver::setGeneralMidiFactory(nullptr);
+	MidiDriver::setGeneralMidiFactory(fluidSynth);
+}
+
+// Without an override the General MIDI device is the FluidSynth driver.
+TEST(MidiDetect, GeneralMidiIsFluidSynthByDefault) {
+	if (MidiDriver::findSoundFont().empty())
+		GTEST_SKIP() << "no soundfont installed";
+	ScopedSetting driver("music_driver", "auto");
+	const MidiDriver::DeviceHandle handle = MidiDriver::detectDevice(0x1408);
+	ASSERT_EQ(MidiDriver::getMusicType(handle), kMusicTypeGM);
+	std::unique_ptr<MidiDriver> created(MidiDriver::createMidi(handle));
+	EXPECT_NE(created, nullptr);
 }
 
 INSTANTIATE_TEST_SUITE_P(
