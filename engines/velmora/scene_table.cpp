@@ -1,0 +1,148 @@
+#include "scene_table.h"
+
+#include "scenes/scene7000.h"
+#include "scenes/unbuilt_scenes.h"
+
+namespace Velmora {
+
+// Runners of scenes not in this build stand in as playUnbuiltScene<N>; a
+// built scene's row names playScene<SceneN> (9101 plays Scene9100's
+// dialogue branch through a runner of its own).
+const GameplaySceneRow kGameplaySceneTable[kGameplaySceneCount] = {
+	{1000, 1000, 1000, playUnbuiltScene<1000>},
+	{1010, 1019, 1012, playUnbuiltScene<1010>},
+	{1020, 1029, 1020, playUnbuiltScene<1020>},
+	{1030, 1031, 1030, playUnbuiltScene<1030>},
+	{1040, 1049, 1040, playUnbuiltScene<1040>},
+	{1050, 1059, 1050, playUnbuiltScene<1050>},
+	{1060, 1069, 1060, playUnbuiltScene<1060>},
+	{1070, 1079, 1070, playUnbuiltScene<1070>},
+	{1080, 1089, 1080, playUnbuiltScene<1080>},
+	{1090, 1099, 1090, playUnbuiltScene<1090>},
+	{2000, 2000, 2000, playUnbuiltScene<2000>},
+	{2010, 2012, 2010, playUnbuiltScene<2010>},
+	{2020, 2029, 2020, playUnbuiltScene<2020>},
+	{2030, 2039, 2030, playUnbuiltScene<2030>},
+	{2040, 2049, 2040, playUnbuiltScene<2040>},
+	{2050, 2051, 2050, playUnbuiltScene<2050>},
+	{2060, 2065, 2062, playUnbuiltScene<2060>},
+	{2070, 2071, 2070, playUnbuiltScene<2070>},
+	{2080, 2081, 2080, playUnbuiltScene<2080>},
+	{2090, 2091, 2090, playUnbuiltScene<2090>},
+	{2100, 2109, 2100, playUnbuiltScene<2100>},
+	{2110, 2111, 2110, playUnbuiltScene<2110>},
+	{3000, 3000, 3000, playUnbuiltScene<3000>},
+	{3010, 3019, 3010, playUnbuiltScene<3010>},
+	{3020, 3029, 3020, playUnbuiltScene<3020>},
+	{3030, 3039, 3030, playUnbuiltScene<3030>},
+	{3040, 3040, 3040, playUnbuiltScene<3040>},
+	{3050, 3059, 3050, playUnbuiltScene<3050>},
+	{3060, 3061, 3060, playUnbuiltScene<3060>},
+	{3070, 3079, 3070, playUnbuiltScene<3070>},
+	{3080, 3089, 3080, playUnbuiltScene<3080>},
+	{3090, 3099, 3090, playUnbuiltScene<3090>},
+	{3100, 3109, 3100, playUnbuiltScene<3100>},
+	{3110, 3111, 3110, playUnbuiltScene<3110>},
+	{4000, 4000, 4000, playUnbuiltScene<4000>},
+	{4010, 4019, 4010, playUnbuiltScene<4010>},
+	{4020, 4021, 4020, playUnbuiltScene<4020>},
+	{4030, 4039, 4030, playUnbuiltScene<4030>},
+	{4040, 4049, 4040, playUnbuiltScene<4040>},
+	{4050, 4059, 4050, playUnbuiltScene<4050>},
+	{4060, 4069, 4060, playUnbuiltScene<4060>},
+	{4070, 4079, 4070, playUnbuiltScene<4070>},
+	{4080, 4080, 4080, playUnbuiltScene<4080>},
+	{4090, 4099, 4090, playUnbuiltScene<4090>},
+	{4100, 4109, 4100, playUnbuiltScene<4100>},
+	{4110, 4119, 4110, playUnbuiltScene<4110>},
+	{5000, 5000, 5000, playUnbuiltScene<5000>},
+	{5010, 5019, 5010, playUnbuiltScene<5010>},
+	{5020, 5020, 5020, playUnbuiltScene<5020>},
+	{5030, 5039, 5030, playUnbuiltScene<5030>},
+	{5040, 5049, 5040, playUnbuiltScene<5040>},
+	{5050, 5059, 5050, playUnbuiltScene<5050>},
+	{5060, 5069, 5060, playUnbuiltScene<5060>},
+	{5070, 5070, 5070, playUnbuiltScene<5070>},
+	{5080, 5080, 5080, playUnbuiltScene<5080>},
+	{5090, 5099, 5090, playUnbuiltScene<5090>},
+	{5100, 5109, 5100, playUnbuiltScene<5100>},
+	{5110, 5119, 5110, playUnbuiltScene<5110>},
+	{5120, 5129, 5120, playUnbuiltScene<5120>},
+	{5130, 5139, 5130, playUnbuiltScene<5130>},
+	{6000, 6000, 6000, playUnbuiltScene<6000>},
+	{6010, 6019, 6010, playUnbuiltScene<6010>},
+	{6020, 6029, 6020, playUnbuiltScene<6020>},
+	{6030, 6039, 6030, playUnbuiltScene<6030>},
+	{6040, 6049, 6040, playUnbuiltScene<6040>},
+	{6050, 6059, 6050, playUnbuiltScene<6050>},
+	{6060, 6061, 6060, playUnbuiltScene<6060>},
+	{6070, 6079, 6070, playUnbuiltScene<6070>},
+	{6080, 6089, 6080, playUnbuiltScene<6080>},
+	{6090, 6090, 6090, playUnbuiltScene<6090>},
+	{6100, 6100, 6100, playUnbuiltScene<6100>},
+	{7000, 7000, 7000, playScene<Scene7000>},
+	{7010, 7019, 7010, playUnbuiltScene<7010>},
+	{7020, 7020, 7020, playUnbuiltScene<7020>},
+	{7030, 7039, 7030, playUnbuiltScene<7030>},
+	{7040, 7049, 7040, playUnbuiltScene<7040>},
+	{7050, 7050, 7050, playUnbuiltScene<7050>},
+	{7060, 7069, 7060, playUnbuiltScene<7060>},
+	{7070, 7072, 7070, playUnbuiltScene<7070>},
+	{7080, 7089, 7080, playUnbuiltScene<7080>},
+	{7090, 7099, 7090, playUnbuiltScene<7090>},
+	{7100, 7109, 7100, playUnbuiltScene<7100>},
+	{8000, 8000, 8000, playUnbuiltScene<8000>},
+	{8010, 8011, 8010, playUnbuiltScene<8010>},
+	{8020, 8020, 8020, playUnbuiltScene<8020>},
+	{9090, 9090, 9090, playUnbuiltScene<9090>},
+	{9101, 9101, 9101, playUnbuiltScene<9101>},
+	{9130, 9130, 9130, playUnbuiltScene<9130>},
+	{9140, 9140, 9140, playUnbuiltScene<9140>},
+	{9150, 9150, 9150, playUnbuiltScene<9150>},
+	{9160, 9160, 9160, playUnbuiltScene<9160>},
+	{9170, 9170, 9170, playUnbuiltScene<9170>},
+	{9180, 9180, 9180, playUnbuiltScene<9180>},
+};
+
+const GameplaySceneRow *findGameplaySceneRow(uint16 state) {
+	for (const GameplaySceneRow &row : kGameplaySceneTable) {
+		if (row.firstState <= state && state <= row.lastState)
+			return &row;
+	}
+	return nullptr;
+}
+
+bool isImplementedGameplayState(int state) {
+	if (state == kTravelScreenState)
+		return true;
+	if (state < 0 || state > 0xFFFF)
+		return false;
+	return findGameplaySceneRow((uint16)state) != nullptr;
+}
+
+bool isGameplayStateInScene(uint16 a, uint16 b) {
+	const GameplaySceneRow *row = findGameplaySceneRow(a);
+	return row && row == findGameplaySceneRow(b);
+}
+
+int gameplaySceneNumberForState(uint16 state) {
+	const GameplaySceneRow *row = findGameplaySceneRow(state);
+	return row ? row->firstState : -1;
+}
+
+int gameplayStateForBootParam(int bootParam) {
+	for (const GameplaySceneRow &row : kGameplaySceneTable) {
+		if (row.firstState == bootParam)
+			return row.bootState;
+	}
+	return bootParam;
+}
+
+GameplaySceneResult runGameplayScene(VelmoraEngine *engine, uint16 state) {
+	const GameplaySceneRow *row = findGameplaySceneRow(state);
+	if (!row)
+		return kSceneNotInTable;
+	return row->runner(engine) ? kScenePlayed : kSceneFailed;
+}
+
+} // namespace Velmora
