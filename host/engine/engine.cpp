@@ -52,7 +52,10 @@ public:
 
 	void openMainMenu() override { _engine->openMainMenuDialog(); }
 	void openDebugger() override { GUI::openEngineConsole(*_engine); }
-	void periodicCheck() override { _engine->checkAutosave(); }
+	void periodicCheck() override {
+		GUI::runAttachedConsole(*_engine);
+		_engine->checkAutosave();
+	}
 	void hotspotKey(bool pressed) override { _engine->handleHotspotKey(pressed); }
 
 private:

@@ -14,6 +14,8 @@ namespace GUI {
 namespace {
 
 ConsoleHost *s_installedHost = nullptr;
+/** How many launcher console requests (ConsoleStartHook) are in force. */
+int s_terminalRequests = 0;
 /** Set for the length of one openEngineConsole() call that names its host. */
 ConsoleHost *s_hostForThisOpening = nullptr;
 
@@ -74,10 +76,19 @@ bool StdioConsoleInput::readLine(Common::String &line) {
 	return true;
 }
 
+const char *const kConsoleGreeting = "Debugger console: 'help' lists the commands, 'exit' resumes the game.\n";
+
+bool runConsoleLine(Debugger &debugger, const Common::String &line) {
+	const char *first = line.c_str() + strspn(line.c_str(), " \t");
+	if (!*first || *first == '#')
+		return true;
+	return debugger.executeLine(line);
+}
+
 bool runConsoleLoop(Debugger &debugger, ConsoleInput &input) {
 	const bool prompt = input.isInteractive();
 	if (prompt)
-		debugger.debugPrintf("Debugger console: 'help' lists the commands, 'exit' resumes the game.\n");
+		debugger.debugPrintf("%s", kConsoleGreeting);
 	for (;;) {
 		if (prompt)
 			debugger.debugPrintf("debug> ");
@@ -87,10 +98,7 @@ bool runConsoleLoop(Debugger &debugger, ConsoleInput &input) {
 				debugger.debugPrintf("\n");
 			return false;
 		}
-		const char *first = line.c_str() + strspn(line.c_str(), " \t");
-		if (!*first || *first == '#')
-			continue;
-		if (!debugger.executeLine(line))
+		if (!runConsoleLine(debugger, line))
 			return true;
 	}
 }
@@ -102,13 +110,17 @@ ConsoleHost::~ConsoleHost() {}
 ConsoleHost &activeConsoleHost() {
 	if (s_hostForThisOpening)
 		return *s_hostForThisOpening;
-	if (s_installedHost)
+	if (s_installedHost && s_terminalRequests == 0)
 		return *s_installedHost;
 	return TerminalConsole::instance();
 }
 
 void setConsoleHost(ConsoleHost *host) {
 	s_installedHost = host;
+}
+
+ConsoleHost *installedConsoleHost() {
+	return s_installedHost;
 }
 
 TerminalConsole &TerminalConsole::instance() {
@@ -163,12 +175,29 @@ void openEngineConsole(Engine &engine, ConsoleHost *host) {
 	}
 	// A command that runs game code may poll events; Ctrl+Alt+D there must
 	// not open a second console inside the first.
-	if (debugger->isActive())
+	if (debugger->isRunning())
 		return;
 	HostOverride chosenHost(host);
+	// An entry the engine attached with is kept: it runs first.
+	if (!debugger->isActive())
+		debugger->attach();
+	runAttachedConsole(engine);
+}
+
+void runAttachedConsole(Engine &engine) {
+	Debugger *debugger = engine.getDebugger();
+	if (!debugger || !debugger->isActive() || debugger->isRunning())
+		return;
 	PauseToken pause = engine.pauseEngine();
-	debugger->attach();
 	debugger->onFrame();
+}
+
+ConsoleStartHook::ConsoleStartHook() {
+	s_terminalRequests++;
+}
+
+ConsoleStartHook::~ConsoleStartHook() {
+	s_terminalRequests--;
 }
 
 void ConsoleStartHook::LauncherInputHost::runConsole(Debugger &debugger) {

@@ -46,10 +46,19 @@ private:
 	bool _ended = false;
 };
 
+/** What an interactive console shows when it opens. */
+extern const char *const kConsoleGreeting;
+
+/**
+ * Runs one line as the console does: blank lines and lines starting with '#'
+ * are skipped, so scripts can carry comments. Returns whether the console
+ * stays open.
+ */
+bool runConsoleLine(Debugger &debugger, const Common::String &line);
+
 /**
  * Feeds lines to an attached console until a command closes it (returns
- * true) or the input ends (returns false). Blank lines and lines starting
- * with '#' are skipped, so scripts can carry comments.
+ * true) or the input ends (returns false).
  */
 bool runConsoleLoop(Debugger &debugger, ConsoleInput &input);
 
@@ -67,10 +76,18 @@ public:
 	virtual void runConsole(Debugger &debugger) = 0;
 };
 
-/** The host in use: the one installed with setConsoleHost(), else the terminal console. */
+/**
+ * The host in use: the one installed with setConsoleHost(), else the terminal
+ * console. While the launcher's --debugger / --debugger-script request is in
+ * force (a ConsoleStartHook exists) every opening uses the terminal console,
+ * so that Ctrl+Alt+D goes on reading the script or standard input even in a
+ * window.
+ */
 ConsoleHost &activeConsoleHost();
-/** Installs a host (not owned); null restores the terminal console. */
+/** Installs a host (not owned), e.g. a window's; null restores the terminal console. */
 void setConsoleHost(ConsoleHost *host);
+/** The host installed with setConsoleHost(), or null. */
+ConsoleHost *installedConsoleHost();
 
 /**
  * The console on the process's terminal. When opened by Ctrl+Alt+D it reads
@@ -108,6 +125,13 @@ private:
 void openEngineConsole(Engine &engine, ConsoleHost *host = nullptr);
 
 /**
+ * The host's check once per event poll and once per presented frame: when
+ * the engine's console was attached (Debugger::attach) since, it runs now,
+ * modally, with the engine paused. Does nothing while the console is open.
+ */
+void runAttachedConsole(Engine &engine);
+
+/**
  * The launcher's --debugger / --debugger-script request: at the first event
  * poll where the running engine has a console, opens it on the terminal
  * console's launcher input. Engines install their console at the start of
@@ -115,6 +139,11 @@ void openEngineConsole(Engine &engine, ConsoleHost *host = nullptr);
  */
 class ConsoleStartHook : public Common::EventHooks {
 public:
+	ConsoleStartHook();
+	~ConsoleStartHook() override;
+	ConsoleStartHook(const ConsoleStartHook &) = delete;
+	ConsoleStartHook &operator=(const ConsoleStartHook &) = delete;
+
 	void periodicCheck() override;
 	bool hasOpened() const { return _opened; }
 

@@ -125,8 +125,17 @@ void Debugger::registerBuiltIns() {
 // --- Host operations --------------------------------------------------------
 
 void Debugger::onFrame() {
-	if (!_isActive)
+	// A command that runs game code may present a frame or poll events,
+	// which comes back here while the console is open.
+	if (!_isActive || _isRunning)
 		return;
+	// Closed afterwards even when a command ends in error(), so that the
+	// next frame does not reopen it.
+	struct Closer {
+		Debugger &debugger;
+		~Closer() { debugger._isRunning = debugger._isActive = false; }
+	} closer{*this};
+	_isRunning = true;
 	preEnter();
 	bool keepRunning = true;
 	if (!_entry.empty()) {
@@ -136,7 +145,7 @@ void Debugger::onFrame() {
 	}
 	if (keepRunning)
 		activeConsoleHost().runConsole(*this);
-	_isActive = false;
+	_isRunning = _isActive = false;
 	postEnter();
 }
 

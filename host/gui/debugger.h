@@ -82,13 +82,18 @@ public:
 	void debugPrintf(const char *fmt, ...) GCC_PRINTF(2, 3);
 	/** Where output goes; an empty function restores standard output. */
 	void setOutput(OutputSink sink);
+	/** The sink in use (empty: standard output), for a host that captures the output for a while. */
+	const OutputSink &getOutput() const { return _output; }
 
 	/** Splits and runs one typed line; returns whether the console stays open. */
 	bool executeLine(const Common::String &line);
 	/** Splits a line into arguments as the console does. */
 	static Common::StringArray splitArguments(const Common::String &line);
 
+	/** Attached: the console opens at the host's next frame, or is open now. */
 	bool isActive() const { return _isActive; }
+	/** The console is open (inside onFrame()); a second opening from inside it does nothing. */
+	bool isRunning() const { return _isRunning; }
 	/** Leaves the attached state without running the console. */
 	void detach();
 
@@ -115,6 +120,7 @@ private:
 	std::map<Common::String, VarPointer> _vars;
 	OutputSink _output;
 	bool _isActive = false;
+	bool _isRunning = false;
 	Common::String _entry;
 };
 

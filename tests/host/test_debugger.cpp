@@ -3,6 +3,7 @@
 #include "common/config-manager.h"
 #include "common/debug.h"
 #include "common/events.h"
+#include "backend/headless/headless_system.h"
 #include "common/textconsole.h"
 #include "engine/engine.h"
 #include "engine_fake_system.h"
@@ -10,6 +11,7 @@
 #include "gui/debugger.h"
 #include "support/tempdir.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -524,5 +526,104 @@ TEST_F(EngineConsoleTest, TheStartHookOpensTheConsoleOnceItExists) {
 	system->events().removeHooks(&hook);
 	GUI::TerminalConsole::instance().reset();
 }
+
+// --- An attached console opens at the host's next check -----------------------------
+
+/** Runs scripted lines; first it runs `comeBack`, as a command running game code would. */
+class ReenteringHost : public GUI::ConsoleHost {
+public:
+	explicit ReenteringHost(std::function<void()> comeBack) : _comeBack(std::move(comeBack)) {}
+	void runConsole(GUI::Debugger &debugger) override {
+		if (++runs > 1)
+			return;
+		pausedWhileOpen = g_engine && g_engine->isPaused();
+		argsAtOpen = static_cast<RecordingConsole &>(debugger).lastArgs;
+		_comeBack();
+		LinesInput input({"echo typed", "exit"});
+		GUI::runConsoleLoop(debugger, input);
+	}
+	int runs = 0;
+	bool pausedWhileOpen = false;
+	std::vector<std::string> argsAtOpen;
+
+private:
+	std::function<void()> _comeBack;
+};
+
+struct CheckCase {
+	const char *name;
+	/** One turn of the host's check: an event poll or a presented frame. */
+	void (*check)(HeadlessSystem &system);
+};
+
+class AttachedConsoleTest : public testing::TestWithParam<CheckCase> {
+protected:
+	void SetUp() override {
+		ConfMan.setActiveDomain(kTarget);
+		system = std::make_unique<HeadlessSystem>(dir.str());
+		g_system = system.get();
+		system->initBackend();
+		system->initSize(8, 8);
+		system->getEventManager()->registerSource(&keys, false);
+		engine = std::make_unique<BareEngine>(system.get());
+		console = new RecordingConsole();
+		engine->setDebugger(console);
+	}
+	void TearDown() override {
+		GUI::setConsoleHost(nullptr);
+		engine.reset();
+		system->getEventManager()->unregisterSource(&keys);
+		g_system = nullptr;
+		system.reset();
+		ConfMan.removeGameDomain(kTarget);
+		ConfMan.setActiveDomain("");
+	}
+	void check() { GetParam().check(*system); }
+
+	TestSupport::TempDir dir;
+	std::unique_ptr<HeadlessSystem> system;
+	Common::QueuedEventSource keys;
+	std::unique_ptr<BareEngine> engine;
+	RecordingConsole *console = nullptr;
+};
+
+TEST_P(AttachedConsoleTest, OpensOnceWithTheGamePausedAndNeverInsideItself) {
+	// Inside the console: the same check again, and Ctrl+Alt+D.
+	ReenteringHost host([this]() {
+		check();
+		Common::Event down(Common::EVENT_KEYDOWN);
+		down.kbd = Common::KeyState(Common::KEYCODE_d, 'd', Common::KBD_CTRL | Common::KBD_ALT);
+		keys.push(down);
+		Common::Event event;
+		while (system->getEventManager()->pollEvent(event)) {
+		}
+	});
+	GUI::setConsoleHost(&host);
+
+	check();
+	EXPECT_EQ(host.runs, 0);
+
+	console->attach("echo entry");
+	check();
+	EXPECT_EQ(host.runs, 1);
+	EXPECT_TRUE(host.pausedWhileOpen);
+	EXPECT_EQ(host.argsAtOpen, (std::vector<std::string>{"echo", "entry"}));
+	EXPECT_EQ(console->lastArgs, (std::vector<std::string>{"echo", "typed"}));
+	EXPECT_FALSE(console->isActive());
+	EXPECT_FALSE(engine->isPaused());
+
+	check();
+	EXPECT_EQ(host.runs, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Checks, AttachedConsoleTest,
+    testing::Values(CheckCase{"EventPoll",
+                              [](HeadlessSystem &system) {
+	                              Common::Event event;
+	                              system.getEventManager()->pollEvent(event);
+                              }},
+                    CheckCase{"PresentedFrame", [](HeadlessSystem &system) { system.updateScreen(); }}),
+    [](const testing::TestParamInfo<CheckCase> &info) { return std::string(info.param.name); });
 
 } // namespace

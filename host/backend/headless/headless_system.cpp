@@ -10,27 +10,15 @@
 #include "common/file.h"
 #include "common/savefile.h"
 #include "common/textconsole.h"
-#include "graphics/initgraphics.h"
+#include "engine/engine.h"
 #include "graphics/managed_surface.h"
+#include "gui/console_runner.h"
 
 #include <algorithm>
-#include <cstring>
 #include <ctime>
+#include <utility>
 
 namespace {
-
-// The formats a headless screen can hold: every layout an engine asks for,
-// plus the two 32-bit RGBA orders that text layers and cursors use.
-bool isSupportedScreenFormat(const Graphics::PixelFormat &format) {
-	using Graphics::PixelFormat;
-	static const PixelFormat kFormats[] = {
-		PixelFormat::createFormatCLUT8(),    PixelFormat::createFormatRGB565(),
-		PixelFormat::createFormatRGB555(),   PixelFormat::createFormatXRGB8888(),
-		PixelFormat::createFormatARGB8888(), PixelFormat::createFormatRGBA32(),
-		PixelFormat::createFormatRGBA8888(),
-	};
-	return std::find(std::begin(kFormats), std::end(kFormats), format) != std::end(kFormats);
-}
 
 const uint64 kFnvOffsetBasis = 0xcbf29ce484222325ull;
 const uint64 kFnvPrime = 0x100000001b3ull;
@@ -69,42 +57,9 @@ void writeWavHeader(Common::WriteStream &out, uint32 rate, uint32 dataBytes) {
 
 } // namespace
 
-class HeadlessSystem::Palette : public PaletteManager {
-public:
-	explicit Palette(byte *colors) : _colors(colors) {}
-
-	void setPalette(const byte *colors, uint start, uint num) override {
-		if (!clip(start, num, "setPalette"))
-			return;
-		memcpy(_colors + start * 3, colors, num * 3);
-	}
-
-	void grabPalette(byte *colors, uint start, uint num) const override {
-		if (!clip(start, num, "grabPalette"))
-			return;
-		memcpy(colors, _colors + start * 3, num * 3);
-	}
-
-private:
-	static bool clip(uint start, uint &num, const char *what) {
-		if (start >= 256) {
-			if (num)
-				warning("%s: start %u is past the 256 palette entries", what, start);
-			return false;
-		}
-		if (num > 256 - start) {
-			warning("%s: %u entries from %u run past the palette; %u used", what, num, start, 256 - start);
-			num = 256 - start;
-		}
-		return num > 0;
-	}
-
-	byte *_colors;
-};
-
 HeadlessSystem::HeadlessSystem(const Common::String &savePath)
     : _eventManager(new Common::EventManager()), _saveFileManager(new Common::SaveFileManager()),
-      _paletteManager(new Palette(_palette)), _presenter(new HeadlessPresenter()), _savePath(savePath), _timerManager(new VirtualTimerManager()),
+      _presenter(new HeadlessPresenter()), _savePath(savePath), _timerManager(new VirtualTimerManager()),
       _mixer(new Audio::Mixer(kAudioRate)) {}
 
 HeadlessSystem::~HeadlessSystem() {
@@ -141,93 +96,35 @@ bool HeadlessSystem::getFeatureState(Feature f) {
 }
 
 void HeadlessSystem::initSize(uint width, uint height, const Graphics::PixelFormat *format) {
-	Graphics::PixelFormat wanted = format ? *format : Graphics::PixelFormat::createFormatCLUT8();
-	if (!isSupportedScreenFormat(wanted)) {
-		char text[64];
-		warning("headless: pixel format %s is not supported; the screen stays CLUT8",
-		        Graphics::describePixelFormat(wanted, text));
-		wanted = Graphics::PixelFormat::createFormatCLUT8();
-	}
-	if (width > 32767 || height > 32767) {
-		warning("headless: screen size %ux%u is too large; keeping %dx%d", width, height, _screen.w, _screen.h);
+	Graphics::PixelFormat chosen;
+	if (!_screen.chooseMode(width, height, format, "headless", chosen))
 		return;
-	}
-	resizeScreen(width, height, wanted);
-}
-
-void HeadlessSystem::resizeScreen(uint width, uint height, const Graphics::PixelFormat &format) {
-	const size_t bytes = (size_t)width * height * format.bytesPerPixel;
-	_screenPixels.assign(bytes, 0);
-	_presentedPixels.assign(bytes, 0);
-	_screen.init((int16)width, (int16)height, (int32)(width * format.bytesPerPixel), _screenPixels.data(), format);
-	// Nothing has been presented in the new mode yet.
-	_presented.init(0, 0, 0, nullptr, format);
-	_locked = Graphics::Surface();
+	_screen.resize(width, height, chosen);
 	_overlay.reset(new Graphics::ManagedSurface((int)width, (int)height,
 	                                            Graphics::PixelFormat::createFormatARGB8888()));
 }
 
 PaletteManager *HeadlessSystem::getPaletteManager() {
-	return _paletteManager.get();
+	return &_screen.paletteManager();
 }
 
 void HeadlessSystem::copyRectToScreen(const void *buf, int pitch, int x, int y, int w, int h) {
-	if (_screen.empty() || !buf || w <= 0 || h <= 0)
-		return;
-	const int bpp = _screen.format.bytesPerPixel;
-	const byte *src = (const byte *)buf;
-
-	// Clip against the screen; the source pointer follows the cut.
-	if (x < 0) {
-		if (-x >= w)
-			return;
-		src += (size_t)(-x) * bpp;
-		w += x;
-		x = 0;
-	}
-	if (y < 0) {
-		if (-y >= h)
-			return;
-		src += (ptrdiff_t)(-y) * pitch;
-		h += y;
-		y = 0;
-	}
-	if (x >= _screen.w || y >= _screen.h)
-		return;
-	w = std::min(w, _screen.w - x);
-	h = std::min(h, _screen.h - y);
-
-	byte *dst = (byte *)_screen.getBasePtr(x, y);
-	for (int row = 0; row < h; row++) {
-		memcpy(dst, src, (size_t)w * bpp);
-		dst += _screen.pitch;
-		src += pitch;
-	}
+	_screen.copyRect(buf, pitch, x, y, w, h);
 }
 
 Graphics::Surface *HeadlessSystem::lockScreen() {
-	// A view of the presented frame: what the player sees, not what has been
-	// copied since. Writes through it are not shown.
-	_locked = _presented;
-	return &_locked;
+	// What the player saw, not what has been copied since.
+	return _screen.lockPresented();
 }
 
 void HeadlessSystem::unlockScreen() {}
 
 void HeadlessSystem::fillScreen(uint32 color) {
-	if (_screen.empty())
-		return;
-	for (int y = 0; y < _screen.h; y++)
-		for (int x = 0; x < _screen.w; x++)
-			_screen.setPixel(x, y, color);
+	_screen.fill(color);
 }
 
 void HeadlessSystem::updateScreen() {
-	if (!_screen.empty()) {
-		_presentedPixels = _screenPixels;
-		_presented.init(_screen.w, _screen.h, _screen.pitch, _presentedPixels.data(), _screen.format);
-	}
-	memcpy(_presentedPalette, _palette, sizeof(_palette));
+	_screen.present();
 	_frameCount++;
 
 	if (_frameLimit && _frameCount >= _frameLimit && !_frameLimitReached) {
@@ -236,6 +133,9 @@ void HeadlessSystem::updateScreen() {
 		quit.mouse = _eventManager->getMousePos();
 		_eventManager->pushEvent(quit);
 	}
+	// An engine that attached its console gets it at the next frame.
+	if (g_engine)
+		GUI::runAttachedConsole(*g_engine);
 }
 
 void HeadlessSystem::setShakePos(int shakeXOffset, int shakeYOffset) {
@@ -244,15 +144,13 @@ void HeadlessSystem::setShakePos(int shakeXOffset, int shakeYOffset) {
 }
 
 bool HeadlessSystem::showMouse(bool visible) {
-	bool previous = _mouseVisible;
-	_mouseVisible = visible;
-	return previous;
+	return std::exchange(_mouseVisible, visible);
 }
 
 void HeadlessSystem::warpMouse(int x, int y) {
-	if (!_screen.empty()) {
-		x = std::clamp(x, 0, _screen.w - 1);
-		y = std::clamp(y, 0, _screen.h - 1);
+	if (!_screen.back().empty()) {
+		x = std::clamp(x, 0, _screen.width() - 1);
+		y = std::clamp(y, 0, _screen.height() - 1);
 	}
 	Common::Point pos((int16)x, (int16)y);
 	_eventManager->setMousePos(pos);
@@ -382,19 +280,20 @@ bool HeadlessSystem::inputScriptFinished() const {
 
 uint64 HeadlessSystem::frameChecksum() const {
 	uint64 hash = kFnvOffsetBasis;
-	if (_presented.empty())
+	const Graphics::Surface &presented = _screen.presented();
+	if (presented.empty())
 		return hash;
-	const size_t rowBytes = (size_t)_presented.w * _presented.format.bytesPerPixel;
-	for (int y = 0; y < _presented.h; y++)
-		hash = fnv1a(hash, (const byte *)_presented.getBasePtr(0, y), rowBytes);
-	if (_presented.format.isCLUT8())
-		hash = fnv1a(hash, _presentedPalette, sizeof(_presentedPalette));
+	const size_t rowBytes = (size_t)presented.w * presented.format.bytesPerPixel;
+	for (int y = 0; y < presented.h; y++)
+		hash = fnv1a(hash, (const byte *)presented.getBasePtr(0, y), rowBytes);
+	if (presented.format.isCLUT8())
+		hash = fnv1a(hash, _screen.presentedPalette(), 256 * 3);
 	return hash;
 }
 
 bool HeadlessSystem::screenshot(const Common::String &pngPath) const {
 	Common::String problem;
-	if (!writeSurfacePNG(pngPath, _presented, _presentedPalette, &problem)) {
+	if (!writeSurfacePNG(pngPath, _screen.presented(), _screen.presentedPalette(), &problem)) {
 		warning("%s", problem.c_str());
 		return false;
 	}

@@ -1,6 +1,7 @@
 #ifndef BACKEND_HEADLESS_HEADLESS_SYSTEM_H
 #define BACKEND_HEADLESS_HEADLESS_SYSTEM_H
 
+#include "backend/screen_buffer.h"
 #include "backend/system.h"
 #include "common/str.h"
 #include "graphics/surface.h"
@@ -56,9 +57,9 @@ public:
 
 	// Screen.
 	void initSize(uint width, uint height, const Graphics::PixelFormat *format = nullptr) override;
-	int16 getWidth() override { return _screen.w; }
-	int16 getHeight() override { return _screen.h; }
-	Graphics::PixelFormat getScreenFormat() const override { return _screen.format; }
+	int16 getWidth() override { return _screen.width(); }
+	int16 getHeight() override { return _screen.height(); }
+	Graphics::PixelFormat getScreenFormat() const override { return _screen.format(); }
 	PaletteManager *getPaletteManager() override;
 	void copyRectToScreen(const void *buf, int pitch, int x, int y, int w, int h) override;
 	Graphics::Surface *lockScreen() override;
@@ -108,11 +109,11 @@ public:
 	uint32 getFrameCount() const { return _frameCount; }
 
 	/** The last presented frame (empty before the first updateScreen()). */
-	const Graphics::Surface &getPresentedFrame() const { return _presented; }
+	const Graphics::Surface &getPresentedFrame() const { return _screen.presented(); }
 	/** The 256 RGB triples in effect when the last frame was presented. */
-	const byte *getPresentedPalette() const { return _presentedPalette; }
+	const byte *getPresentedPalette() const { return _screen.presentedPalette(); }
 	/** The palette as set now. */
-	const byte *getCurrentPalette() const { return _palette; }
+	const byte *getCurrentPalette() const { return _screen.palette(); }
 
 	/**
 	 * FNV-1a over the presented frame's pixels (row by row, without pitch
@@ -152,16 +153,12 @@ protected:
 	virtual void advanceTime(uint32 ms);
 
 private:
-	class Palette;
-
-	void resizeScreen(uint width, uint height, const Graphics::PixelFormat &format);
 	/** Mixes the frames `ms` of virtual time span and hands them to the capture and the dump. */
 	void mixAudio(uint32 ms);
 	void closeAudioDump();
 
 	std::unique_ptr<Common::EventManager> _eventManager;
 	std::unique_ptr<Common::SaveFileManager> _saveFileManager;
-	std::unique_ptr<Palette> _paletteManager;
 	std::unique_ptr<HeadlessPresenter> _presenter;
 	Common::String _savePath;
 
@@ -181,15 +178,7 @@ private:
 	std::unique_ptr<Common::DumpFile> _audioDump;
 	uint32 _audioDumpDataBytes = 0;
 
-	// Back buffer the engine writes, and the frame it last presented.
-	std::vector<byte> _screenPixels;
-	Graphics::Surface _screen;
-	std::vector<byte> _presentedPixels;
-	Graphics::Surface _presented;
-	Graphics::Surface _locked;
-
-	byte _palette[256 * 3] = {};
-	byte _presentedPalette[256 * 3] = {};
+	ScreenBuffer _screen;
 
 	uint32 _frameCount = 0;
 	uint32 _frameLimit = 0;

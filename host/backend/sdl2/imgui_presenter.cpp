@@ -1,5 +1,6 @@
 #include "backend/sdl2/imgui_presenter.h"
 
+#include "backend/sdl2/imgui_console.h"
 #include "backend/sdl2/sdl_graphics.h"
 #include "common/events.h"
 #include "common/textconsole.h"
@@ -20,6 +21,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -46,8 +48,6 @@ void centreNextWindow() {
 struct ImGuiPresenter::State {
 	ImGuiContext *context = nullptr;
 	SDL_Renderer *renderer = nullptr;
-	bool cancelRequested = false;
-	bool confirmRequested = false;
 	/** The save chooser's text field, UTF-8. */
 	char description[256] = {};
 	int descriptionSlot = -2;
@@ -58,7 +58,7 @@ struct ImGuiPresenter::State {
 };
 
 ImGuiPresenter::ImGuiPresenter(SdlGraphics &graphics, Common::EventManager &events)
-    : _graphics(graphics), _events(events), _state(new State()) {}
+    : _graphics(graphics), _events(events), _state(new State()), _console(new ConsoleState()) {}
 
 ImGuiPresenter::~ImGuiPresenter() {
 	dropThumbnail();
@@ -71,8 +71,10 @@ ImGuiPresenter::~ImGuiPresenter() {
 }
 
 bool ImGuiPresenter::ensureContext() {
-	if (_state->context)
+	if (_state->context) {
+		ImGui::SetCurrentContext(_state->context);
 		return true;
+	}
 	SDL_Renderer *renderer = _graphics.getRenderer();
 	if (!renderer || !_graphics.getWindow())
 		return false;
@@ -94,72 +96,123 @@ bool ImGuiPresenter::ensureContext() {
 	return true;
 }
 
+namespace {
+
+/** Hides the game's pointer under the system one while a layer is up; restores both on the way out. */
+class PointerSwap {
+public:
+	explicit PointerSwap(SdlGraphics &graphics)
+	    : _graphics(graphics), _gameMouse(graphics.showMouse(false)), _systemCursor(SDL_ShowCursor(SDL_QUERY)) {
+		SDL_ShowCursor(SDL_ENABLE);
+	}
+	~PointerSwap() {
+		SDL_ShowCursor(_systemCursor);
+		_graphics.showMouse(_gameMouse);
+		_graphics.presentGameFrame();
+	}
+	PointerSwap(const PointerSwap &) = delete;
+	PointerSwap &operator=(const PointerSwap &) = delete;
+
+private:
+	SdlGraphics &_graphics;
+	bool _gameMouse;
+	int _systemCursor;
+};
+
+bool isConsoleKey(const SDL_Keysym &key) {
+	// Exactly Ctrl+Alt, as the event manager takes it.
+	return key.sym == SDLK_d && (key.mod & KMOD_CTRL) && (key.mod & KMOD_ALT) && !(key.mod & (KMOD_SHIFT | KMOD_GUI));
+}
+
+} // namespace
+
 void ImGuiPresenter::present(GUI::Dialog &dialog) {
 	if (!ensureContext())
 		return;
-	ImGui::SetCurrentContext(_state->context);
-	_state->cancelRequested = _state->confirmRequested = false;
 	_state->descriptionSlot = -2;
+	runModal([&dialog]() { return dialog.isOpen(); }, [this, &dialog]() { draw(dialog); },
+	         [this, &dialog](const Requests &requests) { handleKeys(dialog, requests); });
+	dropThumbnail();
+}
 
-	// The game's pointer hides under the system one while the dialog is up.
-	const bool gameMouse = _graphics.showMouse(false);
-	const int systemCursor = SDL_ShowCursor(SDL_QUERY);
-	SDL_ShowCursor(SDL_ENABLE);
-
-	while (dialog.isOpen()) {
-		SDL_Event event;
-		while (SDL_PollEvent(&event)) {
-			ImGui_ImplSDL2_ProcessEvent(&event);
-			switch (event.type) {
-			case SDL_QUIT: {
-				Common::Event quit(Common::EVENT_QUIT);
-				quit.mouse = _events.getMousePos();
-				_events.pushEvent(quit);
-				_state->cancelRequested = true;
-				break;
-			}
-			case SDL_KEYDOWN:
-				if (event.key.keysym.sym == SDLK_ESCAPE)
-					_state->cancelRequested = true;
-				else if (event.key.keysym.sym == SDLK_RETURN || event.key.keysym.sym == SDLK_KP_ENTER)
-					_state->confirmRequested = true;
-				break;
-			case SDL_CONTROLLERBUTTONDOWN:
-				if (event.cbutton.button == SDL_CONTROLLER_BUTTON_B)
-					_state->cancelRequested = true;
-				break;
-			default:
-				break;
-			}
-		}
+void ImGuiPresenter::runModal(const std::function<bool()> &isOpen, const std::function<void()> &draw,
+                              const std::function<void(const Requests &)> &afterFrame,
+                              const std::function<bool()> &takesInput) {
+	PointerSwap pointer(_graphics);
+	while (isOpen()) {
+		const Requests requests = !takesInput || takesInput() ? pumpEvents() : Requests();
 
 		ImGui_ImplSDLRenderer_NewFrame();
 		ImGui_ImplSDL2_NewFrame();
 		ImGui::NewFrame();
-		draw(dialog);
+		draw();
 		ImGui::Render();
-		handleKeys(dialog);
-
 		_graphics.renderGameFrame();
 		ImGui_ImplSDLRenderer_RenderDrawData(ImGui::GetDrawData());
 		SDL_RenderPresent(_state->renderer);
-		if (dialog.isOpen())
+
+		afterFrame(requests);
+		if (isOpen())
 			SDL_Delay(kFrameDelayMs);
 	}
-
-	dropThumbnail();
-	SDL_ShowCursor(systemCursor);
-	_graphics.showMouse(gameMouse);
-	_graphics.presentGameFrame();
 }
 
-void ImGuiPresenter::handleKeys(GUI::Dialog &dialog) {
-	if (_state->cancelRequested && dialog.isOpen())
+ImGuiPresenter::Requests ImGuiPresenter::pumpEvents() {
+	// ImGui sees a key only as its state at each frame: a press and its
+	// release in one batch would never be seen, nor would the order of two
+	// presses. So a batch ends before a second event of a key it already
+	// took and before any input that follows a press; the rest waits for
+	// the next frame.
+	Requests requests;
+	std::vector<SDL_Scancode> keysTaken;
+	bool pressTaken = false;
+	SDL_PumpEvents();
+	SDL_Event event;
+	while (SDL_PeepEvents(&event, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1) {
+		const bool isKey = event.type == SDL_KEYDOWN || event.type == SDL_KEYUP;
+		if (isKey && std::find(keysTaken.begin(), keysTaken.end(), event.key.keysym.scancode) != keysTaken.end())
+			break;
+		if ((event.type == SDL_KEYDOWN || event.type == SDL_TEXTINPUT) && pressTaken)
+			break;
+		if (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) != 1)
+			break;
+		if (isKey)
+			keysTaken.push_back(event.key.keysym.scancode);
+		ImGui_ImplSDL2_ProcessEvent(&event);
+		switch (event.type) {
+		case SDL_QUIT: {
+			Common::Event quit(Common::EVENT_QUIT);
+			quit.mouse = _events.getMousePos();
+			_events.pushEvent(quit);
+			requests.cancel = true;
+			break;
+		}
+		case SDL_KEYDOWN:
+			pressTaken = true;
+			if (event.key.keysym.sym == SDLK_ESCAPE)
+				requests.cancel = true;
+			else if (event.key.keysym.sym == SDLK_RETURN || event.key.keysym.sym == SDLK_KP_ENTER)
+				requests.confirm = true;
+			else if (isConsoleKey(event.key.keysym) && !event.key.repeat)
+				requests.consoleKey = true;
+			break;
+		case SDL_CONTROLLERBUTTONDOWN:
+			if (event.cbutton.button == SDL_CONTROLLER_BUTTON_B)
+				requests.cancel = true;
+			break;
+		default:
+			break;
+		}
+	}
+	return requests;
+}
+
+void ImGuiPresenter::handleKeys(GUI::Dialog &dialog, const Requests &requests) {
+	if (requests.cancel && dialog.isOpen())
 		dialog.cancel();
 	// Return in the main menu belongs to ImGui's own navigation (the focused button).
-	if (_state->confirmRequested && dialog.isOpen() && dialog.getKind() != GUI::Dialog::kMainMenu)
+	if (requests.confirm && dialog.isOpen() && dialog.getKind() != GUI::Dialog::kMainMenu)
 		dialog.confirm();
-	_state->cancelRequested = _state->confirmRequested = false;
 }
 
 void ImGuiPresenter::draw(GUI::Dialog &dialog) {

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 using SdlBackend::ViewRect;
 
@@ -24,21 +25,7 @@ const int kInitialWindowHeight = 480;
 /** Larger cursors are refused: no game cursor comes near this, damaged data might. */
 const uint kMaxCursorSize = 512;
 
-// The layouts a screen can have: every one the plug-ins ask for, plus the
-// two 32-bit RGBA orders of text layers and cursors. All of them convert to
-// the texture format on the CPU.
-bool isSupportedScreenFormat(const Graphics::PixelFormat &format) {
-	using Graphics::PixelFormat;
-	static const PixelFormat kFormats[] = {
-		PixelFormat::createFormatCLUT8(),    PixelFormat::createFormatRGB565(),
-		PixelFormat::createFormatRGB555(),   PixelFormat::createFormatXRGB8888(),
-		PixelFormat::createFormatARGB8888(), PixelFormat::createFormatRGBA32(),
-		PixelFormat::createFormatRGBA8888(),
-	};
-	return std::find(std::begin(kFormats), std::end(kFormats), format) != std::end(kFormats);
-}
-
-/** Cursor pixels come in the same layouts, or in any other 2- or 4-byte colour format. */
+/** Cursors come in CLUT8 or in any 2- or 4-byte colour format. */
 bool isSupportedCursorFormat(const Graphics::PixelFormat &format) {
 	return format.isCLUT8() || format.bytesPerPixel == 2 || format.bytesPerPixel == 4;
 }
@@ -52,47 +39,16 @@ SDL_Rect toSdlRect(const ViewRect &view) {
 	return rect;
 }
 
-/** Clips a palette range to the 256 entries; false when nothing is left. */
-bool clipPaletteRange(uint start, uint &num, const char *what) {
-	if (start >= 256) {
-		if (num)
-			warning("%s: start %u is past the 256 palette entries", what, start);
-		return false;
-	}
-	if (num > 256 - start) {
-		warning("%s: %u entries from %u run past the palette; %u used", what, num, start, 256 - start);
-		num = 256 - start;
-	}
-	return num > 0;
-}
-
 } // namespace
 
-class SdlGraphics::ScreenPalette : public PaletteManager {
-public:
-	explicit ScreenPalette(SdlGraphics &owner) : _owner(owner) {}
-
-	void setPalette(const byte *colors, uint start, uint num) override {
-		if (!colors || !clipPaletteRange(start, num, "setPalette"))
-			return;
-		memcpy(_owner._palette + start * 3, colors, num * 3);
-		if (_owner._screen.format.isCLUT8())
-			_owner._textureStale = true;
-		if (!_owner._cursorPaletteEnabled && _owner._cursor.format.isCLUT8())
-			_owner._cursorStale = true;
-	}
-
-	void grabPalette(byte *colors, uint start, uint num) const override {
-		if (!colors || !clipPaletteRange(start, num, "grabPalette"))
-			return;
-		memcpy(colors, _owner._palette + start * 3, num * 3);
-	}
-
-private:
-	SdlGraphics &_owner;
-};
-
-SdlGraphics::SdlGraphics() : _paletteManager(new ScreenPalette(*this)) {}
+SdlGraphics::SdlGraphics() {
+	_screen.setPaletteChangeHandler([this]() {
+		if (_screen.format().isCLUT8())
+			_textureStale = true;
+		if (!_cursorPaletteEnabled && _cursor.format.isCLUT8())
+			_cursorStale = true;
+	});
+}
 
 SdlGraphics::~SdlGraphics() {
 	close();
@@ -146,32 +102,26 @@ void SdlGraphics::close() {
 }
 
 PaletteManager *SdlGraphics::getPaletteManager() {
-	return _paletteManager.get();
+	return &_screen.paletteManager();
 }
 
 void SdlGraphics::initSize(uint width, uint height, const Graphics::PixelFormat *format) {
-	Graphics::PixelFormat wanted = format ? *format : Graphics::PixelFormat::createFormatCLUT8();
-	if (!isSupportedScreenFormat(wanted)) {
-		char text[64];
-		warning("window: pixel format %s is not supported; the screen stays CLUT8",
-		        Graphics::describePixelFormat(wanted, text));
-		wanted = Graphics::PixelFormat::createFormatCLUT8();
-	}
-	if (width > 32767 || height > 32767) {
-		warning("window: screen size %ux%u is too large; keeping %dx%d", width, height, _screen.w, _screen.h);
+	Graphics::PixelFormat wanted;
+	if (!_screen.chooseMode(width, height, format, "window", wanted))
 		return;
-	}
 	if (_renderer && width && height) {
 		SDL_RendererInfo info;
 		if (SDL_GetRendererInfo(_renderer, &info) == 0 && info.max_texture_width && info.max_texture_height &&
 		    (width > (uint)info.max_texture_width || height > (uint)info.max_texture_height)) {
 			warning("window: screen size %ux%u is larger than the renderer's %dx%d; keeping %dx%d", width, height,
-			        info.max_texture_width, info.max_texture_height, _screen.w, _screen.h);
+			        info.max_texture_width, info.max_texture_height, _screen.width(), _screen.height());
 			return;
 		}
 	}
-	const bool sizeChanged = (int)width != _screen.w || (int)height != _screen.h;
-	resizeScreen(width, height, wanted);
+	const bool sizeChanged = (int)width != getWidth() || (int)height != getHeight();
+	_screen.resize(width, height, wanted);
+	_textureStale = true;
+	_shakeX = _shakeY = 0;
 
 	if (!_renderer)
 		return;
@@ -200,20 +150,8 @@ void SdlGraphics::initSize(uint width, uint height, const Graphics::PixelFormat 
 	redraw();
 }
 
-void SdlGraphics::resizeScreen(uint width, uint height, const Graphics::PixelFormat &format) {
-	const size_t bytes = (size_t)width * height * format.bytesPerPixel;
-	_screenPixels.assign(bytes, 0);
-	_presentedPixels.assign(bytes, 0);
-	_screen.init((int16)width, (int16)height, (int32)(width * format.bytesPerPixel), _screenPixels.data(), format);
-	// Nothing has been presented in the new mode yet.
-	_presented.init(0, 0, 0, nullptr, format);
-	_locked = Graphics::Surface();
-	_textureStale = true;
-	_shakeX = _shakeY = 0;
-}
-
 void SdlGraphics::sizeWindowForGame() {
-	if (!_window || _fullscreen || _screen.w <= 0 || _screen.h <= 0)
+	if (!_window || _fullscreen || _screen.width() <= 0 || _screen.height() <= 0)
 		return;
 	int maxW = 0, maxH = 0;
 	SDL_Rect usable;
@@ -222,67 +160,27 @@ void SdlGraphics::sizeWindowForGame() {
 		maxW = usable.w;
 		maxH = usable.h;
 	}
-	const int scale = SdlBackend::defaultWindowScale(_screen.w, _screen.h, maxW, maxH);
-	SDL_SetWindowSize(_window, _screen.w * scale, _screen.h * scale);
+	const int scale = SdlBackend::defaultWindowScale(_screen.width(), _screen.height(), maxW, maxH);
+	SDL_SetWindowSize(_window, _screen.width() * scale, _screen.height() * scale);
 }
 
 void SdlGraphics::copyRectToScreen(const void *buf, int pitch, int x, int y, int w, int h) {
-	if (_screen.empty() || !buf || w <= 0 || h <= 0)
-		return;
-	const int bpp = _screen.format.bytesPerPixel;
-	const byte *src = (const byte *)buf;
-
-	// Clip against the screen; the source pointer follows the cut.
-	if (x < 0) {
-		if (-x >= w)
-			return;
-		src += (size_t)(-x) * bpp;
-		w += x;
-		x = 0;
-	}
-	if (y < 0) {
-		if (-y >= h)
-			return;
-		src += (ptrdiff_t)(-y) * pitch;
-		h += y;
-		y = 0;
-	}
-	if (x >= _screen.w || y >= _screen.h)
-		return;
-	w = std::min(w, _screen.w - x);
-	h = std::min(h, _screen.h - y);
-
-	byte *dst = (byte *)_screen.getBasePtr(x, y);
-	for (int row = 0; row < h; row++) {
-		memcpy(dst, src, (size_t)w * bpp);
-		dst += _screen.pitch;
-		src += pitch;
-	}
-	_textureStale = true;
+	if (_screen.copyRect(buf, pitch, x, y, w, h))
+		_textureStale = true;
 }
 
 Graphics::Surface *SdlGraphics::lockScreen() {
-	// A view of the presented frame: what the player sees, not what has been
-	// copied since. Writes through it are not shown.
-	_locked = _presented;
-	return &_locked;
+	// What the player sees, not what has been copied since.
+	return _screen.lockPresented();
 }
 
 void SdlGraphics::fillScreen(uint32 color) {
-	if (_screen.empty())
-		return;
-	for (int y = 0; y < _screen.h; y++)
-		for (int x = 0; x < _screen.w; x++)
-			_screen.setPixel(x, y, color);
-	_textureStale = true;
+	if (_screen.fill(color))
+		_textureStale = true;
 }
 
 void SdlGraphics::updateScreen(const Common::Point &mouse) {
-	if (!_screen.empty()) {
-		_presentedPixels = _screenPixels;
-		_presented.init(_screen.w, _screen.h, _screen.pitch, _presentedPixels.data(), _screen.format);
-	}
-	memcpy(_presentedPalette, _palette, sizeof(_palette));
+	_screen.present();
 	_frameCount++;
 	_mouse = mouse;
 
@@ -295,7 +193,7 @@ void SdlGraphics::updateScreen(const Common::Point &mouse) {
 }
 
 void SdlGraphics::uploadScreen() {
-	if (!_screenTexture || _screen.empty())
+	if (!_screenTexture || _screen.back().empty())
 		return;
 	void *pixels = nullptr;
 	int pitch = 0;
@@ -303,8 +201,9 @@ void SdlGraphics::uploadScreen() {
 		warning("window: cannot update the screen texture: %s", SDL_GetError());
 		return;
 	}
-	if (!Graphics::crossBlit((byte *)pixels, (const byte *)_screen.getPixels(), (uint)pitch, (uint)_screen.pitch,
-	                         (uint)_screen.w, (uint)_screen.h, kTextureFormat, _screen.format, _palette))
+	if (!Graphics::crossBlit((byte *)pixels, (const byte *)_screen.back().getPixels(), (uint)pitch,
+	                         (uint)_screen.back().pitch, (uint)_screen.width(), (uint)_screen.height(), kTextureFormat,
+	                         _screen.format(), _screen.palette()))
 		warning("window: cannot convert the screen to the window's format");
 	SDL_UnlockTexture(_screenTexture);
 	_textureStale = false;
@@ -314,13 +213,13 @@ ViewRect SdlGraphics::currentView() const {
 	int outW = 0, outH = 0;
 	if (!_renderer || SDL_GetRendererOutputSize(_renderer, &outW, &outH) != 0)
 		return ViewRect();
-	return SdlBackend::computeView(_stretchMode, outW, outH, _screen.w, _screen.h);
+	return SdlBackend::computeView(_stretchMode, outW, outH, _screen.width(), _screen.height());
 }
 
 void SdlGraphics::renderFrame() {
 	SDL_SetRenderDrawColor(_renderer, 0, 0, 0, 255);
 	SDL_RenderClear(_renderer);
-	if (!_screenTexture || _screen.empty())
+	if (!_screenTexture || _screen.back().empty())
 		return;
 
 	const ViewRect view = currentView();
@@ -329,8 +228,8 @@ void SdlGraphics::renderFrame() {
 	// A shaken picture moves inside its rectangle; what it uncovers stays black.
 	SDL_Rect clip = toSdlRect(view);
 	SDL_Rect dst = clip;
-	dst.x += (int)floorDiv((int64)_shakeX * view.w, _screen.w);
-	dst.y += (int)floorDiv((int64)_shakeY * view.h, _screen.h);
+	dst.x += (int)floorDiv((int64)_shakeX * view.w, _screen.width());
+	dst.y += (int)floorDiv((int64)_shakeY * view.h, _screen.height());
 	SDL_RenderSetClipRect(_renderer, &clip);
 	SDL_RenderCopy(_renderer, _screenTexture, nullptr, &dst);
 	if (_mouseVisible)
@@ -344,7 +243,7 @@ void SdlGraphics::drawCursor(const ViewRect &view) {
 	if (!_cursorTexture)
 		return;
 
-	const int gameW = _screen.w, gameH = _screen.h;
+	const int gameW = _screen.width(), gameH = _screen.height();
 	SDL_Rect dst;
 	if (_cursor.dontScale) {
 		// Window pixels, with the hotspot on the pointer's game pixel.
@@ -371,7 +270,7 @@ void SdlGraphics::rebuildCursorTexture() {
 	if (!_renderer || _cursor.w == 0 || _cursor.h == 0)
 		return;
 
-	const byte *palette = _cursorPaletteEnabled ? _cursorPalette : _palette;
+	const byte *palette = _cursorPaletteEnabled ? _cursorPalette : _screen.palette();
 	Graphics::PixelConverter converter(kTextureFormat, _cursor.format, palette);
 	if (!converter.isValid()) {
 		warning("window: the cursor's pixel format cannot be shown");
@@ -404,9 +303,7 @@ void SdlGraphics::setShakePos(int shakeXOffset, int shakeYOffset) {
 }
 
 bool SdlGraphics::showMouse(bool visible) {
-	bool previous = _mouseVisible;
-	_mouseVisible = visible;
-	return previous;
+	return std::exchange(_mouseVisible, visible);
 }
 
 void SdlGraphics::setMouseCursor(const void *buf, uint w, uint h, int hotspotX, int hotspotY, uint32 keycolor,
@@ -441,7 +338,7 @@ void SdlGraphics::setMouseCursor(const void *buf, uint w, uint h, int hotspotX, 
 }
 
 void SdlGraphics::setCursorPalette(const byte *colors, uint start, uint num) {
-	if (!colors || !clipPaletteRange(start, num, "setCursorPalette"))
+	if (!colors || !ScreenBuffer::clipPaletteRange(start, num, "setCursorPalette"))
 		return;
 	memcpy(_cursorPalette + start * 3, colors, num * 3);
 	_cursorPaletteEnabled = true;
@@ -462,7 +359,7 @@ void SdlGraphics::warpMouse(int x, int y) {
 	const ViewRect view = currentView();
 	if (view.w <= 0 || view.h <= 0)
 		return;
-	Common::Point pos = SdlBackend::gameToWindow(view, _screen.w, _screen.h, x, y);
+	Common::Point pos = SdlBackend::gameToWindow(view, _screen.width(), _screen.height(), x, y);
 	SDL_WarpMouseInWindow(_window, pos.x, pos.y);
 }
 
@@ -488,16 +385,16 @@ void SdlGraphics::setStretchMode(SdlBackend::StretchMode mode) {
 
 int SdlGraphics::getScaleFactor() const {
 	const ViewRect view = currentView();
-	if (_screen.w <= 0 || view.w <= 0)
+	if (_screen.width() <= 0 || view.w <= 0)
 		return 1;
-	return std::max(1, view.w / _screen.w);
+	return std::max(1, view.w / _screen.width());
 }
 
 SdlBackend::PointerMapping SdlGraphics::pointerMapping() const {
 	SdlBackend::PointerMapping mapping;
 	mapping.view = currentView();
-	mapping.gameW = _screen.w;
-	mapping.gameH = _screen.h;
+	mapping.gameW = _screen.width();
+	mapping.gameH = _screen.height();
 	return mapping;
 }
 
@@ -548,5 +445,5 @@ bool SdlGraphics::writeWindowScreenshot(const Common::String &path, Common::Stri
 }
 
 bool SdlGraphics::writeGameScreenshot(const Common::String &path, Common::String &problem) const {
-	return writeSurfacePNG(path, _presented, _presentedPalette, &problem);
+	return writeSurfacePNG(path, _screen.presented(), _screen.presentedPalette(), &problem);
 }

@@ -1,6 +1,7 @@
 #ifndef BACKEND_SDL2_SDL_GRAPHICS_H
 #define BACKEND_SDL2_SDL_GRAPHICS_H
 
+#include "backend/screen_buffer.h"
 #include "backend/sdl2/view_geometry.h"
 #include "backend/system.h"
 #include "common/rect.h"
@@ -8,7 +9,6 @@
 #include "graphics/pixelformat.h"
 #include "graphics/surface.h"
 
-#include <memory>
 #include <vector>
 
 struct SDL_Window;
@@ -53,9 +53,9 @@ public:
 
 	// Screen, as OSystem.
 	void initSize(uint width, uint height, const Graphics::PixelFormat *format);
-	int16 getWidth() const { return _screen.w; }
-	int16 getHeight() const { return _screen.h; }
-	Graphics::PixelFormat getScreenFormat() const { return _screen.format; }
+	int16 getWidth() const { return _screen.width(); }
+	int16 getHeight() const { return _screen.height(); }
+	Graphics::PixelFormat getScreenFormat() const { return _screen.format(); }
 	PaletteManager *getPaletteManager();
 	void copyRectToScreen(const void *buf, int pitch, int x, int y, int w, int h);
 	Graphics::Surface *lockScreen();
@@ -90,9 +90,9 @@ public:
 	void handleWindowEvent(const SDL_WindowEvent &event);
 
 	/** The RGB triples of the 256 screen palette entries in effect now. */
-	const byte *getScreenPalette() const { return _palette; }
+	const byte *getScreenPalette() const { return _screen.palette(); }
 	/** The palette that went with the presented frame. */
-	const byte *getPresentedPalette() const { return _presentedPalette; }
+	const byte *getPresentedPalette() const { return _screen.presentedPalette(); }
 	uint32 getFrameCount() const { return _frameCount; }
 
 	/**
@@ -106,8 +106,6 @@ public:
 	bool writeGameScreenshot(const Common::String &path, Common::String &problem) const;
 
 private:
-	class ScreenPalette;
-
 	struct Cursor {
 		std::vector<byte> pixels;
 		std::vector<byte> mask;
@@ -120,7 +118,6 @@ private:
 		Graphics::PixelFormat format;
 	};
 
-	void resizeScreen(uint width, uint height, const Graphics::PixelFormat &format);
 	void sizeWindowForGame();
 	void applyFullscreen();
 	/** Draws the current frame into the renderer's back buffer (not presented). */
@@ -140,16 +137,8 @@ private:
 	bool _fullscreen = false;
 	SdlBackend::StretchMode _stretchMode = SdlBackend::kStretchFit;
 
-	std::vector<byte> _screenPixels;
-	Graphics::Surface _screen;
-	std::vector<byte> _presentedPixels;
-	Graphics::Surface _presented;
-	Graphics::Surface _locked;
+	ScreenBuffer _screen;
 	bool _textureStale = true;
-
-	byte _palette[256 * 3] = {};
-	byte _presentedPalette[256 * 3] = {};
-	std::unique_ptr<ScreenPalette> _paletteManager;
 
 	Cursor _cursor;
 	byte _cursorPalette[256 * 3] = {};

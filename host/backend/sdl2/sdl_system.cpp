@@ -10,6 +10,8 @@
 #include "common/events.h"
 #include "common/savefile.h"
 #include "common/textconsole.h"
+#include "engine/engine.h"
+#include "gui/console_runner.h"
 
 #include <SDL.h>
 
@@ -56,6 +58,8 @@ SdlSystem::~SdlSystem() {
 	// the window, then SDL itself. Timer procs stop before all of them.
 	_timerManager.reset();
 	// The dialog layer draws with the window's renderer: it goes first.
+	if (_presenter && GUI::installedConsoleHost() == _presenter.get())
+		GUI::setConsoleHost(nullptr);
 	_presenter.reset();
 	_eventManager->removeHooks(_hooks.get());
 	_eventManager.reset();
@@ -92,6 +96,9 @@ bool SdlSystem::open(Common::String &problem) {
 	    true);
 	_eventManager->addHooks(_hooks.get());
 	_saveFileManager->setSavePath(_savePath);
+	// Ctrl+Alt+D opens the console in the window from now on.
+	_presenter.reset(new ImGuiPresenter(*_graphics, *_eventManager));
+	GUI::setConsoleHost(_presenter.get());
 	_open = true;
 	return true;
 }
@@ -185,6 +192,9 @@ void SdlSystem::updateScreen() {
 		quit.mouse = _eventManager->getMousePos();
 		_eventManager->pushEvent(quit);
 	}
+	// An engine that attached its console gets it at the next frame.
+	if (g_engine)
+		GUI::runAttachedConsole(*g_engine);
 }
 
 void SdlSystem::setShakePos(int shakeXOffset, int shakeYOffset) {
@@ -256,11 +266,7 @@ void SdlSystem::applyBackendSettings() {
 }
 
 GUI::DialogPresenter *SdlSystem::getDialogPresenter() {
-	if (!_open)
-		return nullptr;
-	if (!_presenter)
-		_presenter.reset(new ImGuiPresenter(*_graphics, *_eventManager));
-	return _presenter.get();
+	return _open ? _presenter.get() : nullptr;
 }
 
 uint32 SdlSystem::getFrameCount() const {

@@ -90,7 +90,11 @@ public:
 	AudioCDManager *getAudioCDManager() override;
 
 	void applyBackendSettings() override;
-	/** Dialogs drawn with Dear ImGui over the game; null until the window is open. */
+	/**
+	 * Dialogs drawn with Dear ImGui over the game; null until the window is
+	 * open. From then until the backend goes, the same layer is also the
+	 * debugger console's host (GUI::setConsoleHost).
+	 */
 	GUI::DialogPresenter *getDialogPresenter() override;
 
 	// What the launcher drives.
