@@ -7,6 +7,8 @@
 #include "common/textconsole.h"
 #include "graphics/managed_surface.h"
 
+#include "debug_channels.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -241,7 +243,7 @@ bool ChunkArchive::readVariableChunk(uint32 chunk, Common::Array<byte> &dest) {
 		warning("Failed to read %s chunk %u", pathText().c_str(), chunk);
 		return false;
 	}
-	debugC(1, kVelmoraDebugResources, "Loaded %s variable chunk %u: offset=%u size=%u", pathText().c_str(), chunk,
+	debugC(1, kDebugResources, "Loaded %s variable chunk %u: offset=%u size=%u", pathText().c_str(), chunk,
 	       table.offsets[chunk], size);
 	return true;
 }
@@ -262,7 +264,7 @@ bool ChunkArchive::readFixedChunk(uint32 chunk, byte *dest, uint32 capacity, uin
 		warning("Failed to read %s chunk %u", pathText().c_str(), chunk);
 		return false;
 	}
-	debugC(1, kVelmoraDebugResources, "Loaded %s fixed chunk %u: offset=%u size=%u", pathText().c_str(), chunk,
+	debugC(1, kDebugResources, "Loaded %s fixed chunk %u: offset=%u size=%u", pathText().c_str(), chunk,
 	       table.offsets[chunk], size);
 	return true;
 }

@@ -16,9 +16,6 @@ class ManagedSurface;
 
 namespace Velmora {
 
-/** Debug channel of resource, chunk and sound traces. */
-static const uint32 kVelmoraDebugResources = 2;
-
 /**
  * Little-endian reads at a byte offset of a chunk held in memory. Offsets come
  * from game data, so a read that would pass the end (or whose offset is

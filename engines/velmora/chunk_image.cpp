@@ -209,18 +209,39 @@ bool placeActorRun(const Graphics::Surface &target, int x, int y, int minRow, ui
 	return true;
 }
 
+/** One run of an actor stream: its offset from the sprite origin and length. */
+struct ActorRun {
+	uint8 dx;
+	uint8 dy;
+	uint32 length;
+	const byte *pixels; ///< colour runs only; shadow runs carry no pixels
+};
+
+/** Reads the next run and steps past it; false when the data ends inside it. */
+bool readActorRun(ByteCursor &cursor, bool withPixels, ActorRun &run) {
+	if (!cursor.fits(3))
+		return false;
+	run.dx = cursor.peek8(0);
+	run.dy = cursor.peek8(1);
+	run.length = cursor.peek8(2);
+	run.pixels = nullptr;
+	if (withPixels) {
+		if (!cursor.fits(3 + (uint64)run.length))
+			return false;
+		run.pixels = cursor.here() + 3;
+		cursor.skip(run.length);
+	}
+	cursor.skip(3);
+	return true;
+}
+
 } // namespace
 
 uint32 skipActorRunStream(const Common::Array<byte> &data, uint32 offset, uint32 base, uint32 runCount) {
 	ByteCursor cursor(data, (uint64)base + offset);
-	for (uint32 run = 0; run < runCount; ++run) {
-		if (!cursor.fits(3))
-			break;
-		uint32 length = cursor.peek8(2);
-		if (!cursor.fits(3 + (uint64)length))
-			break;
-		cursor.skip(3 + length);
-	}
+	ActorRun run;
+	for (uint32 r = 0; r < runCount && readActorRun(cursor, true, run); ++r)
+		continue;
 	return (uint32)(cursor.pos() - base);
 }
 
@@ -233,21 +254,13 @@ void drawActorRunStream(const Common::Array<byte> &data, uint32 offset, uint32 b
 	}
 	bool depthActive = depth && depth->isActive();
 	ByteCursor cursor(data, (uint64)base + offset);
-	for (uint32 run = 0; run < runCount; ++run) {
-		if (!cursor.fits(3))
-			break;
-		uint8 dx = cursor.peek8(0);
-		uint8 dy = cursor.peek8(1);
-		uint32 length = cursor.peek8(2);
-		if (!cursor.fits(3 + (uint64)length))
-			break;
-		const byte *pixels = cursor.here() + 3;
-		cursor.skip(3 + length);
+	ActorRun run;
+	for (uint32 r = 0; r < runCount && readActorRun(cursor, true, run); ++r) {
 		ActorRunPlacement place;
-		if (!placeActorRun(target, x, y, minRow, dx, dy, length, place))
+		if (!placeActorRun(target, x, y, minRow, run.dx, run.dy, run.length, place))
 			continue;
 		byte *dest = (byte *)target.getBasePtr(place.col, place.row);
-		const byte *src = pixels + place.skipped;
+		const byte *src = run.pixels + place.skipped;
 		if (!depthActive) {
 			memcpy(dest, src, place.length);
 			continue;
@@ -268,15 +281,10 @@ void drawActorPaletteRemapRunStream(const Common::Array<byte> &data, uint32 offs
 		return;
 	bool depthActive = depth && depth->isActive();
 	ByteCursor cursor(data, (uint64)base + offset);
-	for (uint32 run = 0; run < runCount; ++run) {
-		if (!cursor.fits(3))
-			break;
-		uint8 dx = cursor.peek8(0);
-		uint8 dy = cursor.peek8(1);
-		uint32 length = cursor.peek8(2);
-		cursor.skip(3);
+	ActorRun run;
+	for (uint32 r = 0; r < runCount && readActorRun(cursor, false, run); ++r) {
 		ActorRunPlacement place;
-		if (!placeActorRun(target, x, y, minRow, dx, dy, length, place))
+		if (!placeActorRun(target, x, y, minRow, run.dx, run.dy, run.length, place))
 			continue;
 		byte *dest = (byte *)target.getBasePtr(place.col, place.row);
 		for (uint32 i = 0; i < place.length; ++i) {

@@ -1,6 +1,7 @@
 #include "font.h"
 
 #include "chunk_archive.h"
+#include "debug_channels.h"
 
 #include "common/debug.h"
 #include "common/endian.h"
@@ -208,7 +209,7 @@ void VelmoraFont::loadCharacterMap(Common::SeekableReadStream *exe, const Common
 				return;
 		}
 	}
-	debugC(1, kVelmoraDebugResources, "Using built-in Velmora font character map for %s", exeName.c_str());
+	debugC(1, kDebugResources, "Using built-in Velmora font character map for %s", exeName.c_str());
 	for (uint i = 0; i < 256; i++)
 		_characterMap[i] = kBuiltin.map[i];
 }

@@ -31,31 +31,6 @@ const int kDemoEndingBootParam = 255;
 const uint16 kChapter7Bootstrap = 7000;
 const uint16 kDemoStartState = 4000;
 
-// Vuv's tile codes for a debug start, by item id (0xFF: cannot hold it).
-// Items 45 and 95 change with the story and are filled in separately.
-const uint8 kBootItemCodes[109] = {
-	0xFF, 9, 92, 3, 4, 10, 13, 71, 72, 6,
-	7, 79, 80, 79, 81, 80, 97, 23, 106, 1,
-	89, 105, 22, 94, 103, 2, 83, 93, 95, 5,
-	11, 51, 46, 4, 0, 76, 96, 21, 26, 28,
-	38, 35, 40, 44, 12, 0xFF, 39, 15, 90, 34,
-	49, 25, 86, 84, 43, 47, 88, 33, 57, 80,
-	58, 91, 68, 18, 98, 63, 55, 48, 66, 16,
-	36, 27, 20, 56, 59, 31, 102, 65, 87, 67,
-	37, 29, 77, 17, 32, 61, 41, 73, 62, 99,
-	74, 78, 100, 69, 53, 0xFF, 82, 101, 52, 107,
-	85, 75, 110, 109, 108, 60, 8, 54, 70};
-const uint8 kChangingItem = 45;
-const uint8 kAlternateTileItem = 95;
-const uint8 kAlternateTileCode = 64;
-const uint8 kDefaultTileCode95 = 50;
-
-/** Tile of item 45 for `sceneFlags` entry 6 values 1..9; every other value shows tile 104. */
-uint8 bootChangingItemCode(uint8 state) {
-	static const uint8 kCodes[10] = {104, 30, 104, 45, 104, 125, 104, 14, 104, 24};
-	return state < ARRAYSIZE(kCodes) ? kCodes[state] : 104;
-}
-
 const uint8 kBootStartingItems[] = {106, 9, 1};
 const uint8 kDemoExtraItem = 25;
 
@@ -135,12 +110,7 @@ BootStart planBootStart(int bootParam, bool demo, Common::Language language) {
 }
 
 void prepareGameplayStateForBootParam(GameplayState &state, int bootParam, bool demo) {
-	uint8 *codes = state.inventoryItemCodes[kOwnerVuv];
-	const bool hadAlternateTile = codes[kAlternateTileItem] == kAlternateTileCode;
-	memset(codes, kNoInventoryItemCode, kInventoryTableSize);
-	memcpy(codes, kBootItemCodes, sizeof(kBootItemCodes));
-	codes[kChangingItem] = bootChangingItemCode(state.sceneFlags[kFlagChangingItemState]);
-	codes[kAlternateTileItem] = hadAlternateTile ? kAlternateTileCode : kDefaultTileCode95;
+	resetInventoryItemCodes(state, kOwnerVuv);
 
 	memset(state.inventorySlots[kOwnerVuv], 0, kInventoryTableSize);
 	memset(state.inventorySlotOfItem[kOwnerVuv], 0, kInventoryTableSize);

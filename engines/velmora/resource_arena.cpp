@@ -4,6 +4,7 @@
 #include "common/textconsole.h"
 #include "graphics/managed_surface.h"
 
+#include "debug_channels.h"
 #include "indexed_buffer.h"
 
 #include <algorithm>
@@ -86,7 +87,7 @@ bool SceneResources::loadVariableChunk(uint32 chunk, Common::Array<byte> &dest) 
 bool SceneResources::loadChunkTo(const char *label, uint32 chunk, Common::Array<byte> &dest, uint32 byteOffset) {
 	if (!archive.readChunkTo(chunk, dest, byteOffset))
 		return false;
-	debugC(1, kVelmoraDebugResources, "Loaded %s chunk %u at %s buffer offset %u: size=%u",
+	debugC(1, kDebugResources, "Loaded %s chunk %u at %s buffer offset %u: size=%u",
 	       archive.pathText().c_str(), chunk, label, byteOffset, archive.chunkSize(chunk));
 	return true;
 }
@@ -114,7 +115,7 @@ bool SceneResources::loadArenaChunk(const char *label, uint32 chunk, uint32 slot
 		return false;
 	slotOffsets[slot] = arenaFill;
 	slotSizes[slot] = size;
-	debugC(1, kVelmoraDebugResources, "Loaded %s arena chunk %u as local chunk %u: offset=%u size=%u",
+	debugC(1, kDebugResources, "Loaded %s arena chunk %u as local chunk %u: offset=%u size=%u",
 	       archive.pathText().c_str(), chunk, slot, arenaFill, size);
 	arenaFill += size;
 	return true;
@@ -146,7 +147,7 @@ bool SceneResources::loadArenaChunkAlias(const char *label, uint32 branchChunk, 
 		return false;
 	slotOffsets[targetSlot] = offset;
 	slotSizes[targetSlot] = size;
-	debugC(1, kVelmoraDebugResources, "Loaded %s branch chunk %u as arena chunk %u: offset=%u size=%u",
+	debugC(1, kDebugResources, "Loaded %s branch chunk %u as arena chunk %u: offset=%u size=%u",
 	       archive.pathText().c_str(), branchChunk, targetSlot, offset, size);
 	return true;
 }

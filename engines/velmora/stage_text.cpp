@@ -1,6 +1,7 @@
 #include "stage_text.h"
 
 #include "chunk_archive.h"
+#include "debug_channels.h"
 #include "text_translation.h"
 
 #include "common/debug.h"
@@ -197,7 +198,7 @@ bool SceneTextStore::readStage(Common::SeekableReadStream &stream, const char *l
 	_stageCues.swap(cues);
 	_stageSmallRows.swap(smallRows);
 	_stageLargeRows.swap(largeRows);
-	debugC(1, kVelmoraDebugResources, "Loaded %s stage %u text rows: smallRows=%u largeRows=%u", label, stage,
+	debugC(1, kDebugResources, "Loaded %s stage %u text rows: smallRows=%u largeRows=%u", label, stage,
 	       smallCount, largeCount);
 	return true;
 }

@@ -11,6 +11,7 @@
 #include "graphics/surface.h"
 
 #include "cursor.h"
+#include "debug_channels.h"
 #include "game_strings.h"
 #include "gameplay_state.h"
 #include "sound/audio_players.h"
@@ -25,14 +26,6 @@ namespace Velmora {
 class Console;
 class GameplayLoopDelegate;
 class VelmoraFont;
-
-// Debug channel masks of the first game (bit masks, as the host reads them).
-enum VelmoraDebugChannel {
-	kDebugEngine = 1,    ///< engine core and rooms
-	kDebugResources = 2, ///< resources, chunk loads and sound
-	kDebugInventory = 3, ///< inventory panel
-	kDebugWalking = 4    ///< walking and path clicks
-};
 
 /**
  * The first game's engine object. It owns every service that outlives one

@@ -5,50 +5,22 @@
 // may never outgrow what the file can supply, and every slot must lie inside
 // the arena.
 
-#include "common/archive.h"
 #include "common/memstream.h"
 #include "common/textconsole.h"
 
 #include "chunk_archive.h"
 #include "resource_arena.h"
 
-#include <cstdlib>
+#include "velmora_fuzz.h"
+
 #include <memory>
 
 namespace {
 
 const char *const kArchiveName = "RESOURCE.F00";
 
-void quiet(const char *) {}
-
-void check(bool condition) {
-	if (!condition)
-		abort();
-}
-
-/** One file, the fuzz input, under kArchiveName. */
-class InputArchive : public Common::Archive {
-public:
-	InputArchive(const uint8_t *data, size_t size) : _data(data), _size((uint32)size) {}
-
-	bool hasFile(const Common::Path &path) const override { return path.equalsIgnoreCase(Common::Path(kArchiveName)); }
-	int listMembers(Common::ArchiveMemberList &list) const override {
-		list.push_back(Common::ArchiveMemberPtr(new Common::GenericArchiveMember(Common::Path(kArchiveName), *this)));
-		return 1;
-	}
-	Common::ArchiveMemberPtr getMember(const Common::Path &path) const override {
-		if (!hasFile(path))
-			return Common::ArchiveMemberPtr();
-		return Common::ArchiveMemberPtr(new Common::GenericArchiveMember(Common::Path(kArchiveName), *this));
-	}
-	Common::SeekableReadStream *createReadStreamForMember(const Common::Path &path) const override {
-		return hasFile(path) ? new Common::MemoryReadStream(_data, _size) : nullptr;
-	}
-
-private:
-	const uint8_t *_data;
-	uint32 _size;
-};
+using VelmoraFuzz::check;
+using VelmoraFuzz::quiet;
 
 void checkArena(const Velmora::SceneResources &resources, uint64 limit) {
 	check(resources.arena.size() <= limit);
@@ -79,7 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	if (size > 0xFFFFFFFFu)
 		return 0;
 
-	SearchMan.add("fuzz-input", new InputArchive(data, size), 1000, true);
+	VelmoraFuzz::ScopedInputArchive input("fuzz-input", data, (uint32)size, {kArchiveName});
 
 	{
 		Velmora::ChunkArchive archive;
@@ -133,7 +105,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 		uint32 offset, entrySize;
 		Velmora::Resource000ChunkTables::readEntry(stream, size > 1 ? data[1] % 100 : 0, offset, entrySize);
 	}
-
-	SearchMan.remove("fuzz-input");
 	return 0;
 }

@@ -4,18 +4,20 @@
 // placement and target height; the rest is the image data. Drawing must stay
 // inside the target, which ASan checks.
 
+#include "common/endian.h"
 #include "common/textconsole.h"
 #include "graphics/managed_surface.h"
 
 #include "chunk_image.h"
 #include "palette.h"
 
-#include <cstdlib>
+#include "velmora_fuzz.h"
+
 #include <cstring>
 
 namespace {
 
-void quiet(const char *) {}
+using VelmoraFuzz::quiet;
 
 struct Header {
 	uint32 offset;
@@ -33,14 +35,6 @@ struct Header {
 
 const size_t kHeaderSize = 28;
 
-uint16 le16(const uint8_t *p) {
-	return (uint16)(p[0] | (p[1] << 8));
-}
-
-uint32 le32(const uint8_t *p) {
-	return (uint32)le16(p) | ((uint32)le16(p + 2) << 16);
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
@@ -48,17 +42,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	if (size < kHeaderSize || size > 0x100000)
 		return 0;
 	Header h;
-	h.offset = le32(data);
-	h.base = le32(data + 4);
-	h.frameCount = le16(data + 8);
-	h.frame = le16(data + 10);
-	h.x = (int16)le16(data + 12);
-	h.y = (int16)le16(data + 14);
-	h.yOffset = (int16)le16(data + 16);
-	h.minRow = (int16)le16(data + 18);
-	h.targetHeight = le16(data + 20) % 600 + 1;
-	h.runCount = le16(data + 22);
-	h.actorY = (int32)le32(data + 24);
+	h.offset = READ_LE_UINT32(data);
+	h.base = READ_LE_UINT32(data + 4);
+	h.frameCount = READ_LE_UINT16(data + 8);
+	h.frame = READ_LE_UINT16(data + 10);
+	h.x = (int16)READ_LE_UINT16(data + 12);
+	h.y = (int16)READ_LE_UINT16(data + 14);
+	h.yOffset = (int16)READ_LE_UINT16(data + 16);
+	h.minRow = (int16)READ_LE_UINT16(data + 18);
+	h.targetHeight = READ_LE_UINT16(data + 20) % 600 + 1;
+	h.runCount = READ_LE_UINT16(data + 22);
+	h.actorY = (int32)READ_LE_UINT32(data + 24);
 
 	// Small offsets most of the time, so the decoders get past their first checks.
 	if (!(h.offset & 0x80000000u))
@@ -112,11 +106,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	bank.pixels = image;
 	for (size_t pos = 0; pos + 16 <= image.size() && bank.descriptors.size() < 78; pos += 16) {
 		Velmora::ActiveActorSpriteDescriptor d;
-		d.streamOffset = le32(image.data() + pos) % 0x40000;
-		d.colourRunCount = le16(image.data() + pos + 4);
-		d.shadowRunCount = le16(image.data() + pos + 6);
-		d.hotX = (int16)le16(image.data() + pos + 8);
-		d.hotY = (int16)le16(image.data() + pos + 10);
+		d.streamOffset = READ_LE_UINT32(image.data() + pos) % 0x40000;
+		d.colourRunCount = READ_LE_UINT16(image.data() + pos + 4);
+		d.shadowRunCount = READ_LE_UINT16(image.data() + pos + 6);
+		d.hotX = (int16)READ_LE_UINT16(image.data() + pos + 8);
+		d.hotY = (int16)READ_LE_UINT16(image.data() + pos + 10);
 		bank.descriptors.push_back(d);
 	}
 	Velmora::drawActorSpriteFrame(bank, (uint8)((h.frame >> 8) % 7), (uint8)(h.frame % 14), h.x, h.y, h.minRow,

@@ -13,16 +13,12 @@
 #include "font.h"
 #include "speech_overlay.h"
 
-#include <cstdlib>
+#include "velmora_fuzz.h"
 
 namespace {
 
-void quiet(const char *) {}
-
-void check(bool condition) {
-	if (!condition)
-		abort();
-}
+using VelmoraFuzz::check;
+using VelmoraFuzz::quiet;
 
 Graphics::Surface &screen() {
 	static Graphics::Surface s;

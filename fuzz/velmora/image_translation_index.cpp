@@ -12,7 +12,8 @@
 #include "chunk_archive.h"
 #include "image_translation.h"
 
-#include <cstdlib>
+#include "velmora_fuzz.h"
+
 #include <cstring>
 #include <map>
 #include <string>
@@ -26,12 +27,8 @@ const char kStageText[] = "velmora fuzz stage text";
 const uint32 kPictureWidth = 3;
 const uint32 kPictureHeight = 2;
 
-void quiet(const char *) {}
-
-void check(bool condition) {
-	if (!condition)
-		abort();
-}
+using VelmoraFuzz::check;
+using VelmoraFuzz::quiet;
 
 void put16(std::vector<byte> &out, uint32 v) {
 	out.push_back((byte)v);

@@ -8,27 +8,27 @@
 #include "gameplay_state.h"
 #include "savegame.h"
 
+#include "velmora_fuzz.h"
+
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 #include <memory>
 
 namespace {
+
+using VelmoraFuzz::check;
 
 bool sameState(const Velmora::GameplayState &a, const Velmora::GameplayState &b) {
 	return std::memcmp(static_cast<const void *>(&a), static_cast<const void *>(&b), sizeof(a)) == 0;
 }
 
 void checkInvariants(Velmora::GameplayState &s) {
-	for (uint8 owner = 0; owner < Velmora::kInventoryOwnerCount; ++owner) {
-		if (s.repairInventoryList(owner))
-			abort();
-	}
-	if (s.inventoryOwner > 1 || s.savedActorX >= Velmora::kRoomWidth || s.savedActorY >= Velmora::kRoomHeight ||
-	    s.savedActorFacing > Velmora::kMaxActorFacing || s.savedActorCel > Velmora::kMaxActorWalkCel ||
-	    s.savedViewportX > Velmora::kMaxViewportX || (s.mineStationVisitMask() >> 9) != 0)
-		abort();
+	for (uint8 owner = 0; owner < Velmora::kInventoryOwnerCount; ++owner)
+		check(!s.repairInventoryList(owner));
+	check(!(s.inventoryOwner > 1 || s.savedActorX >= Velmora::kRoomWidth || s.savedActorY >= Velmora::kRoomHeight ||
+	        s.savedActorFacing > Velmora::kMaxActorFacing || s.savedActorCel > Velmora::kMaxActorWalkCel ||
+	        s.savedViewportX > Velmora::kMaxViewportX || (s.mineStationVisitMask() >> 9) != 0));
 }
 
 } // namespace
@@ -45,17 +45,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 
 	Common::MemoryReadStream in(data, (uint32)size);
 	if (Velmora::readSaveBody(in, *state).getCode() != Common::kNoError) {
-		if (!sameState(*state, *before))
-			abort();
+		check(sameState(*state, *before));
 		return 0;
 	}
 	checkInvariants(*state);
 
 	Common::MemoryWriteStreamDynamic out(Common::DisposeAfterUse::YES);
-	if (Velmora::writeSaveBody(*state, out).getCode() != Common::kNoError)
-		abort();
+	check(Velmora::writeSaveBody(*state, out).getCode() == Common::kNoError);
 	Common::MemoryReadStream again(out.getData(), (uint32)out.size());
-	if (Velmora::readSaveBody(again, *before).getCode() != Common::kNoError || !sameState(*state, *before))
-		abort();
+	check(Velmora::readSaveBody(again, *before).getCode() == Common::kNoError && sameState(*state, *before));
 	return 0;
 }

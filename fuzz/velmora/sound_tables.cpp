@@ -9,58 +9,19 @@
 // bit 1 Italian speech, bit 2 demo effect map, bit 3 positional audio).
 
 #include "backend/headless/headless_system.h"
-#include "common/archive.h"
 #include "common/memstream.h"
 #include "common/textconsole.h"
 
 #include "sound/audio_players.h"
 
-#include <cstdlib>
+#include "velmora_fuzz.h"
 
 namespace {
 
-const char *const kArchives[] = {"RESOURCE.M09", "RESOURCE.S09", "RESOURCE.004", "RESOURCE.000"};
 const uint32 kHeaderSize = 4;
 
-void quiet(const char *) {}
-
-void check(bool condition) {
-	if (!condition)
-		abort();
-}
-
-/** Every sound archive name, each opening the same bytes. */
-class InputArchive : public Common::Archive {
-public:
-	InputArchive(const uint8_t *data, uint32 size) : _data(data), _size(size) {}
-
-	bool hasFile(const Common::Path &path) const override { return nameOf(path) != nullptr; }
-	int listMembers(Common::ArchiveMemberList &list) const override {
-		for (const char *name : kArchives)
-			list.push_back(Common::ArchiveMemberPtr(new Common::GenericArchiveMember(Common::Path(name), *this)));
-		return (int)ARRAYSIZE(kArchives);
-	}
-	Common::ArchiveMemberPtr getMember(const Common::Path &path) const override {
-		const char *name = nameOf(path);
-		if (!name)
-			return Common::ArchiveMemberPtr();
-		return Common::ArchiveMemberPtr(new Common::GenericArchiveMember(Common::Path(name), *this));
-	}
-	Common::SeekableReadStream *createReadStreamForMember(const Common::Path &path) const override {
-		return hasFile(path) ? new Common::MemoryReadStream(_data, _size) : nullptr;
-	}
-
-private:
-	static const char *nameOf(const Common::Path &path) {
-		for (const char *name : kArchives)
-			if (path.equalsIgnoreCase(Common::Path(name)))
-				return name;
-		return nullptr;
-	}
-
-	const uint8_t *_data;
-	uint32 _size;
-};
+using VelmoraFuzz::check;
+using VelmoraFuzz::quiet;
 
 void checkSpan(bool found, uint32 start, uint32 size, uint32 fileSize, bool wholeSamples) {
 	if (!found)
@@ -135,8 +96,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 
 	readTables(file, fileSize, id, effect);
 
-	SearchMan.add("fuzz-sound-input", new InputArchive(file, fileSize), 1000, true);
+	VelmoraFuzz::ScopedInputArchive input("fuzz-sound-input", file, fileSize,
+	                                      {"RESOURCE.M09", "RESOURCE.S09", "RESOURCE.004", "RESOURCE.000"});
 	playEverything(id, effect, flags);
-	SearchMan.remove("fuzz-sound-input");
 	return 0;
 }

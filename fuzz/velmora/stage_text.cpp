@@ -10,18 +10,14 @@
 
 #include "stage_text.h"
 
-#include <cstdlib>
+#include "velmora_fuzz.h"
 
 namespace {
 
 using Velmora::SceneTextStore;
 
-void quiet(const char *) {}
-
-void check(bool condition) {
-	if (!condition)
-		abort();
-}
+using VelmoraFuzz::check;
+using VelmoraFuzz::quiet;
 
 bool sameTables(const SceneTextStore &a, const SceneTextStore &b) {
 	return a.decodeKey() == b.decodeKey() && a.stageCues() == b.stageCues() &&

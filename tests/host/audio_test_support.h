@@ -1,8 +1,8 @@
 #ifndef TESTS_HOST_AUDIO_TEST_SUPPORT_H
 #define TESTS_HOST_AUDIO_TEST_SUPPORT_H
 
-// Small pieces shared by the audio tests: streams built from sample vectors,
-// a stream that reports its own deletion, and a warning collector.
+// Small pieces shared by the audio tests: streams built from sample vectors
+// and a stream that reports its own deletion.
 
 #include "audio/audiostream.h"
 #include "audio/decoders/raw.h"
@@ -60,39 +60,6 @@ public:
 private:
 	Audio::AudioStream *_inner;
 	std::atomic<int> &_deletions;
-};
-
-/** Collects warnings while it exists. */
-class WarningCollector {
-public:
-	WarningCollector() {
-		lines().clear();
-		Common::setLogSink(&WarningCollector::sink);
-	}
-	~WarningCollector() { Common::setLogSink(nullptr); }
-	WarningCollector(const WarningCollector &) = delete;
-	WarningCollector &operator=(const WarningCollector &) = delete;
-
-	bool saw(const std::string &fragment) const {
-		for (const std::string &line : lines())
-			if (line.find(fragment) != std::string::npos)
-				return true;
-		return false;
-	}
-	size_t count() const { return lines().size(); }
-	std::string all() const {
-		std::string text;
-		for (const std::string &line : lines())
-			text += line + "\n";
-		return text;
-	}
-
-private:
-	static std::vector<std::string> &lines() {
-		static std::vector<std::string> collected;
-		return collected;
-	}
-	static void sink(const char *line) { lines().push_back(line); }
 };
 
 } // namespace AudioTest

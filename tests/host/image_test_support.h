@@ -1,8 +1,7 @@
 #ifndef TESTS_HOST_IMAGE_TEST_SUPPORT_H
 #define TESTS_HOST_IMAGE_TEST_SUPPORT_H
 
-// Shared by the picture decoder tests: a byte writer for building files and
-// a capture of the warnings a decoder gives.
+// Shared by the picture decoder tests: a byte writer for building files.
 
 #include "common/textconsole.h"
 #include "common/types.h"
@@ -36,37 +35,6 @@ struct Bytes {
 	}
 	void append(const std::vector<byte> &more) { data.insert(data.end(), more.begin(), more.end()); }
 	void zeros(size_t n) { data.insert(data.end(), n, 0); }
-};
-
-/** Collects warnings while alive. */
-class WarningCapture {
-public:
-	WarningCapture() {
-		lines().clear();
-		Common::setLogSink(collect);
-	}
-	~WarningCapture() { Common::setLogSink(nullptr); }
-
-	const std::vector<std::string> &all() const { return lines(); }
-	bool contains(const std::string &part) const {
-		for (const std::string &line : lines())
-			if (line.find(part) != std::string::npos)
-				return true;
-		return false;
-	}
-	std::string joined() const {
-		std::string s;
-		for (const std::string &line : lines())
-			s += line + "\n";
-		return s;
-	}
-
-private:
-	static std::vector<std::string> &lines() {
-		static std::vector<std::string> store;
-		return store;
-	}
-	static void collect(const char *line) { lines().push_back(line); }
 };
 
 } // namespace ImageTest

@@ -9,6 +9,7 @@
 #include "support/tempdir.h"
 
 #include "audio_test_support.h"
+#include "support/warning_capture.h"
 
 #include <algorithm>
 #include <cmath>
@@ -28,7 +29,7 @@ namespace {
 
 using namespace Audio;
 using AudioTest::readAll;
-using AudioTest::WarningCollector;
+using TestSupport::WarningCapture;
 using Bytes = std::vector<byte>;
 
 bool haveSox() {
@@ -211,7 +212,7 @@ TEST_F(SoxDamageTest, ATruncatedWavPlaysWhatIsThereAndWarns) {
 	ASSERT_TRUE(make({"cut", "wav", 22050, 2, "-b 16"}));
 	// The canonical header is 44 bytes; keep 250 frames and one stray byte.
 	bytes.resize(44 + 1000 + 1);
-	WarningCollector warnings;
+	WarningCapture warnings;
 	std::unique_ptr<SeekableAudioStream> stream(wav(bytes));
 	ASSERT_TRUE(stream);
 	EXPECT_TRUE(warnings.saw("data chunk at offset 36 claims"));
@@ -229,7 +230,7 @@ TEST_F(SoxDamageTest, ATruncatedADPCMWavPlaysItsWholeBlocksAndThePartialOne) {
 	ASSERT_EQ(info.formatTag, kWAVFormatMSADPCM);
 	// One full block, then the header and 10 bytes (20 frames) of the next.
 	bytes.resize((size_t)info.dataOffset + info.blockAlign + 7 + 10);
-	WarningCollector warnings;
+	WarningCapture warnings;
 	std::unique_ptr<SeekableAudioStream> stream(wav(bytes));
 	ASSERT_TRUE(stream);
 	EXPECT_EQ(readAll(*stream), prefix(reference, info.samplesPerBlock + 2 + 20));
@@ -259,7 +260,7 @@ TEST_F(SoxDamageTest, ATruncatedVocPlaysWhatIsThereAndWarns) {
 	ASSERT_TRUE(make({"cutvoc", "voc", 11025, 1, "-b 8"}));
 	// Header (26) + block header (4) + rate and codec (2) + 300 samples.
 	bytes.resize(26 + 4 + 2 + 300);
-	WarningCollector warnings;
+	WarningCapture warnings;
 	std::unique_ptr<SeekableAudioStream> stream(voc(bytes));
 	ASSERT_TRUE(stream);
 	EXPECT_EQ(readAll(*stream), prefix(reference, 300));
@@ -372,14 +373,14 @@ TEST(VocBlocksTest, DamagedBlocksAreSkippedOrCutWithWarnings) {
 	     {4096}, "block 1 at offset 7 is cut off"},
 	};
 	for (const Case &c : cases) {
-		WarningCollector warnings;
+		WarningCapture warnings;
 		std::unique_ptr<SeekableAudioStream> stream(voc(c.file));
 		ASSERT_TRUE(stream) << c.name;
 		EXPECT_EQ(readAll(*stream), c.expected) << c.name;
 		EXPECT_TRUE(warnings.saw(c.warning)) << c.name << ": " << warnings.all();
 	}
 
-	WarningCollector warnings;
+	WarningCapture warnings;
 	EXPECT_EQ(voc({0}), nullptr);
 	EXPECT_EQ(voc({}), nullptr);
 	EXPECT_TRUE(warnings.saw("no sound block"));
@@ -434,7 +435,7 @@ TEST(WavHeaderTest, DamagedOrUnsupportedFilesAreRefusedWithAWarning) {
 	    {"ADPCM block too small", wavHeader(2, 2, 8000, 10, 4, 0), "unusable layout"},
 	};
 	for (const Case &c : cases) {
-		WarningCollector warnings;
+		WarningCapture warnings;
 		EXPECT_EQ(wav(c.file), nullptr) << c.name;
 		EXPECT_TRUE(warnings.saw(c.warning)) << c.name << ": " << warnings.all();
 	}

@@ -12,6 +12,7 @@
 #include "support/tempdir.h"
 
 #include "audio_test_support.h"
+#include "support/warning_capture.h"
 
 #include <atomic>
 #include <chrono>
@@ -385,7 +386,7 @@ TEST(MixerTest, NullStreamsDuplicateIdsAndAFullTableAreDropped) {
 	mixer.stopAll();
 	for (int i = 0; i < Mixer::kMaxChannels; i++)
 		mixer.playStream(Mixer::kPlainSoundType, nullptr, makeConstantStream(0, 10, 8000));
-	AudioTest::WarningCollector warnings;
+	TestSupport::WarningCapture warnings;
 	SoundHandle extra;
 	mixer.playStream(Mixer::kPlainSoundType, &extra, new TrackedStream(makeConstantStream(0, 10, 8000), deleted));
 	EXPECT_FALSE(mixer.isSoundHandleActive(extra));

@@ -7,6 +7,7 @@
 #include "support/tempdir.h"
 
 #include "audio_test_support.h"
+#include "support/warning_capture.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -89,7 +90,7 @@ TEST(RawStreamTest, SeeksToAFrameAndRefusesPositionsPastTheEnd) {
 
 TEST(RawStreamTest, RefusesANullStreamAndAnUnusableRate) {
 	EXPECT_EQ(makeRawStream((Common::SeekableReadStream *)nullptr, 8000, 0), nullptr);
-	AudioTest::WarningCollector warnings;
+	TestSupport::WarningCapture warnings;
 	// The owned buffer is freed on refusal (the sanitizer build checks the leak).
 	byte *data = (byte *)malloc(4);
 	EXPECT_EQ(makeRawStream(data, 4, 0, FLAG_UNSIGNED, Common::DisposeAfterUse::YES), nullptr);
@@ -104,7 +105,7 @@ TEST(RawStreamTest, AReadStoppingEarlyEndsTheSound) {
 		int64 size() const override { return 16; }
 	};
 	static const byte bytes[8] = {0x80, 0x81, 0x82, 0x83, 0x84, 0x85, 0x86, 0x87};
-	AudioTest::WarningCollector warnings;
+	TestSupport::WarningCapture warnings;
 	std::unique_ptr<SeekableAudioStream> stream(makeRawStream(new ShortStream(bytes), 8000, FLAG_UNSIGNED));
 	const std::vector<int16> got = readAll(*stream);
 	EXPECT_EQ(got.size(), 8u);
@@ -158,7 +159,7 @@ TEST(LoopingStreamTest, LoopsAPartOfASeekableStream) {
 	stream.reset(makeLoopingAudioStream(makeSampleStream({0, 1, 2, 3}, 1000), Timestamp(3, 1000), Timestamp(), 2));
 	EXPECT_EQ(readAll(*stream), (std::vector<int16>{3, 3}));
 
-	AudioTest::WarningCollector warnings;
+	TestSupport::WarningCapture warnings;
 	EXPECT_EQ(makeLoopingAudioStream(makeSampleStream({0, 1}, 1000), Timestamp(2, 1000), Timestamp(), 2), nullptr);
 	EXPECT_TRUE(warnings.saw("is empty"));
 }
@@ -219,11 +220,11 @@ TEST(QueuingStreamTest, NeverEndsUntilFinishedAndDrained) {
 
 TEST(QueuingStreamTest, RefusesStreamsOfAnotherShapeAndLateStreams) {
 	std::unique_ptr<QueuingAudioStream> queue(makeQueuingAudioStream(22050, true));
-	AudioTest::WarningCollector warnings;
+	TestSupport::WarningCapture warnings;
 	queue->queueAudioStream(makeSampleStream({1, 2}, 11025, true));
 	queue->queueAudioStream(makeSampleStream({1, 2}, 22050, false));
 	EXPECT_EQ(queue->numQueuedStreams(), 0u);
-	EXPECT_EQ(warnings.count(), 2u);
+	EXPECT_EQ(warnings.lines().size(), 2u);
 
 	// A stereo queue reads raw buffers as stereo even without the flag.
 	byte *data = (byte *)malloc(4);

@@ -8,6 +8,7 @@
 #include "support/tempdir.h"
 
 #include "audio_test_support.h"
+#include "support/warning_capture.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -23,7 +24,7 @@
 
 namespace {
 
-using AudioTest::WarningCollector;
+using TestSupport::WarningCapture;
 
 constexpr int kRate = 44100;
 /** Mixing step: 10 ms. */
@@ -197,7 +198,7 @@ TEST_F(CDManager, MissingTrackWarnsAndPlaysNothing) {
 	ASSERT_TRUE(makeTrack(dir, "track01", "wav"));
 	mount();
 	ASSERT_TRUE(cd.play(1, -1, 0, 0));
-	WarningCollector warnings;
+	WarningCapture warnings;
 	EXPECT_FALSE(cd.play(7, 1, 0, 0));
 	EXPECT_TRUE(warnings.saw("CD track 7")) << warnings.all();
 	// The track that played is replaced by nothing.

@@ -5,6 +5,7 @@
 #include "graphics/surface.h"
 #include "image/bmp.h"
 #include "image_test_support.h"
+#include "support/warning_capture.h"
 
 #include <climits>
 #include <cstdint>
@@ -19,7 +20,7 @@
 namespace {
 
 using ImageTest::Bytes;
-using ImageTest::WarningCapture;
+using TestSupport::WarningCapture;
 
 enum : uint32 { kRGB = 0, kRLE8 = 1, kRLE4 = 2, kBitfields = 3, kAlphaBitfields = 6 };
 
@@ -339,8 +340,8 @@ TEST(BmpDecoder, DecodesRle8WithEscapes) {
 	};
 	WarningCapture warnings;
 	Image::BitmapDecoder decoder;
-	ASSERT_TRUE(decode(decoder, writeBmp(f))) << warnings.joined();
-	EXPECT_TRUE(warnings.contains("clipped")) << warnings.joined();
+	ASSERT_TRUE(decode(decoder, writeBmp(f))) << warnings.all();
+	EXPECT_TRUE(warnings.saw("clipped")) << warnings.all();
 	const byte expected[3][5] = {{7, 7, 7, 1, 2}, {9, 9, 0, 0, 0}, {0, 0, 0, 5, 5}};
 	const Graphics::Surface *s = decoder.getSurface();
 	ASSERT_NE(s, nullptr);
@@ -367,8 +368,8 @@ TEST(BmpDecoder, DecodesRle4WithOddLiteralRuns) {
 	};
 	WarningCapture warnings;
 	Image::BitmapDecoder decoder;
-	ASSERT_TRUE(decode(decoder, writeBmp(f))) << warnings.joined();
-	EXPECT_TRUE(warnings.all().empty()) << warnings.joined();
+	ASSERT_TRUE(decode(decoder, writeBmp(f))) << warnings.all();
+	EXPECT_TRUE(warnings.lines().empty()) << warnings.all();
 	const byte expected[2][6] = {{1, 2, 1, 10, 11, 12}, {3, 4, 5, 6, 7, 0}};
 	const Graphics::Surface *s = decoder.getSurface();
 	ASSERT_NE(s, nullptr);
@@ -416,7 +417,7 @@ TEST(BmpDecoder, ShrinksAPaletteThatOverlapsThePixels) {
 	std::vector<byte> file = writeBmp(f);
 	file.resize(file.size() + 2000, 0); // room for a full palette, so only the overlap is wrong
 	ASSERT_TRUE(decode(decoder, file));
-	EXPECT_TRUE(warnings.contains("overlaps")) << warnings.joined();
+	EXPECT_TRUE(warnings.saw("overlaps")) << warnings.all();
 	EXPECT_EQ(decoder.getPaletteColorCount(), 4);
 	EXPECT_EQ(decoder.getPalette()[3 * 3], 0xA0);
 }
@@ -548,7 +549,7 @@ TEST_P(BmpDamaged, IsRefusedWithAWarningAndKeepsThePreviousPicture) {
 
 	WarningCapture warnings;
 	EXPECT_FALSE(decode(decoder, GetParam().make()));
-	EXPECT_TRUE(warnings.contains(GetParam().warningPart)) << warnings.joined();
+	EXPECT_TRUE(warnings.saw(GetParam().warningPart)) << warnings.all();
 	ASSERT_NE(decoder.getSurface(), nullptr);
 	EXPECT_EQ(decoder.getSurface()->getPixels(), pixelsBefore);
 	EXPECT_EQ(decoder.getSurface()->w, 4);
@@ -581,7 +582,7 @@ TEST(BmpDecoder, EmptyStreamAndDestroy) {
 	EXPECT_EQ(decoder.getSurface(), nullptr);
 	WarningCapture warnings;
 	EXPECT_FALSE(decode(decoder, {}));
-	EXPECT_FALSE(warnings.all().empty());
+	EXPECT_FALSE(warnings.lines().empty());
 	ASSERT_TRUE(decode(decoder, writeBmp(smallIndexedFile())));
 	decoder.destroy();
 	EXPECT_EQ(decoder.getSurface(), nullptr);

@@ -4,6 +4,7 @@
 #include "graphics/surface.h"
 #include "image/pict.h"
 #include "image_test_support.h"
+#include "support/warning_capture.h"
 
 #include <algorithm>
 #include <cstring>
@@ -17,7 +18,7 @@
 namespace {
 
 using ImageTest::Bytes;
-using ImageTest::WarningCapture;
+using TestSupport::WarningCapture;
 
 struct Rect16 {
 	int top, left, bottom, right;
@@ -253,8 +254,8 @@ TEST_P(PictIndexed, DecodesIndicesAndColourTable) {
 
 	Image::PICTDecoder decoder;
 	WarningCapture warnings;
-	ASSERT_TRUE(decode(decoder, p.finish())) << warnings.joined();
-	EXPECT_TRUE(warnings.all().empty()) << warnings.joined();
+	ASSERT_TRUE(decode(decoder, p.finish())) << warnings.all();
+	EXPECT_TRUE(warnings.lines().empty()) << warnings.all();
 	expectIndexed(decoder, c.width, c.height, index);
 	ASSERT_EQ(decoder.getPaletteColorCount(), colors);
 	const byte *pal = decoder.getPalette();
@@ -364,8 +365,8 @@ TEST_P(PictDirect, DecodesToXRGB8888) {
 
 	Image::PICTDecoder decoder;
 	WarningCapture warnings;
-	ASSERT_TRUE(decode(decoder, p.finish())) << warnings.joined();
-	EXPECT_TRUE(warnings.all().empty()) << warnings.joined();
+	ASSERT_TRUE(decode(decoder, p.finish())) << warnings.all();
+	EXPECT_TRUE(warnings.lines().empty()) << warnings.all();
 	expectColors(decoder, c.width, c.height, expected);
 	EXPECT_EQ(decoder.getPalette(), nullptr);
 }
@@ -404,8 +405,8 @@ TEST(PictDecoder, PlacesBandsByTheirDestinationInAnOffsetFrame) {
 	}
 	Image::PICTDecoder decoder;
 	WarningCapture warnings;
-	ASSERT_TRUE(decode(decoder, p.finish())) << warnings.joined();
-	EXPECT_TRUE(warnings.all().empty()) << warnings.joined();
+	ASSERT_TRUE(decode(decoder, p.finish())) << warnings.all();
+	EXPECT_TRUE(warnings.lines().empty()) << warnings.all();
 	expectIndexed(decoder, 10, 8, index);
 }
 
@@ -454,7 +455,7 @@ TEST(PictDecoder, ClipsARunThatOverflowsItsRow) {
 	Image::PICTDecoder decoder;
 	WarningCapture warnings;
 	ASSERT_TRUE(decode(decoder, p.finish()));
-	EXPECT_TRUE(warnings.contains("clipped")) << warnings.joined();
+	EXPECT_TRUE(warnings.saw("clipped")) << warnings.all();
 	expectIndexed(decoder, 8, 2, [](int, int y) { return y == 0 ? 7u : 3u; });
 }
 
@@ -464,7 +465,7 @@ TEST(PictDecoder, AcceptsAPictureWithoutItsEndOpcode) {
 	Image::PICTDecoder decoder;
 	WarningCapture warnings;
 	ASSERT_TRUE(decode(decoder, file));
-	EXPECT_TRUE(warnings.contains("end-of-picture")) << warnings.joined();
+	EXPECT_TRUE(warnings.saw("end-of-picture")) << warnings.all();
 	EXPECT_EQ(*(const byte *)decoder.getSurface()->getBasePtr(3, 5), 5);
 }
 
@@ -494,7 +495,7 @@ TEST_P(PictDamaged, IsRefusedWithAWarningAndKeepsThePreviousPicture) {
 	const void *before = decoder.getSurface()->getPixels();
 	WarningCapture warnings;
 	EXPECT_FALSE(decode(decoder, GetParam().make()));
-	EXPECT_TRUE(warnings.contains(GetParam().warningPart)) << warnings.joined();
+	EXPECT_TRUE(warnings.saw(GetParam().warningPart)) << warnings.all();
 	ASSERT_NE(decoder.getSurface(), nullptr);
 	EXPECT_EQ(decoder.getSurface()->getPixels(), before);
 	EXPECT_EQ(decoder.getSurface()->h, 2);

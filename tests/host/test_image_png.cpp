@@ -4,6 +4,7 @@
 #include "graphics/surface.h"
 #include "image/png.h"
 #include "image_test_support.h"
+#include "support/warning_capture.h"
 
 #include <png.h>
 
@@ -18,7 +19,7 @@
 
 namespace {
 
-using ImageTest::WarningCapture;
+using TestSupport::WarningCapture;
 
 struct PngImage {
 	uint32 width = 1;
@@ -124,7 +125,7 @@ TEST_P(PngPaletted, KeepsIndicesAndPalette) {
 
 	Image::PNGDecoder decoder;
 	WarningCapture warnings;
-	ASSERT_TRUE(decode(decoder, writePng(img))) << warnings.joined();
+	ASSERT_TRUE(decode(decoder, writePng(img))) << warnings.all();
 	const Graphics::Surface *s = decoder.getSurface();
 	ASSERT_NE(s, nullptr);
 	EXPECT_EQ(s->format, Graphics::PixelFormat::createFormatCLUT8());
@@ -206,7 +207,7 @@ TEST_P(PngColor, DecodesToRGBA32) {
 
 	Image::PNGDecoder decoder;
 	WarningCapture warnings;
-	ASSERT_TRUE(decode(decoder, writePng(img))) << warnings.joined();
+	ASSERT_TRUE(decode(decoder, writePng(img))) << warnings.all();
 	const Graphics::Surface *s = decoder.getSurface();
 	ASSERT_NE(s, nullptr);
 	EXPECT_EQ(s->format, Graphics::PixelFormat::createFormatRGBA32());
@@ -298,7 +299,7 @@ TEST_P(PngDamaged, IsRefusedWithAWarningAndKeepsThePreviousPicture) {
 	const void *before = decoder.getSurface()->getPixels();
 	WarningCapture warnings;
 	EXPECT_FALSE(decode(decoder, GetParam().make()));
-	EXPECT_TRUE(warnings.contains(GetParam().warningPart)) << warnings.joined();
+	EXPECT_TRUE(warnings.saw(GetParam().warningPart)) << warnings.all();
 	ASSERT_NE(decoder.getSurface(), nullptr);
 	EXPECT_EQ(decoder.getSurface()->getPixels(), before);
 	EXPECT_EQ(decoder.getSurface()->w, 3);

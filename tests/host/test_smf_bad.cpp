@@ -4,6 +4,7 @@
 
 #include "audio_test_support.h"
 #include "midi_test_support.h"
+#include "support/warning_capture.h"
 
 #include <memory>
 #include <ostream>
@@ -18,7 +19,7 @@
 namespace {
 
 using namespace MidiTest;
-using AudioTest::WarningCollector;
+using TestSupport::WarningCapture;
 
 struct BadCase {
 	const char *name;
@@ -103,7 +104,7 @@ TEST_P(DamagedSMF, StopsWithAWarningAndNoOverrun) {
 	std::unique_ptr<byte[]> data(new byte[c.smf.size()]);
 	std::copy(c.smf.begin(), c.smf.end(), data.get());
 
-	WarningCollector warnings;
+	WarningCapture warnings;
 	RecordingDriver driver;
 	std::unique_ptr<MidiParser> parser(MidiParser::createParser_SMF());
 	ASSERT_TRUE(parser->loadMusic(data.get(), (uint32)c.smf.size()));
@@ -149,7 +150,7 @@ TEST(DamagedSMF, FilesThatAreNoSMFAreRefused) {
 	const Bytes riff = {'R', 'I', 'F', 'F', 0, 0, 0, 6, 0, 0, 0, 1, 0, 96, 0, 0};
 	const Bytes cut = {'M', 'T', 'h', 'd', 0, 0, 0};
 
-	WarningCollector warnings;
+	WarningCapture warnings;
 	for (const Bytes *bytes : std::vector<const Bytes *>{&smpte, &format3, &zeroDivision, &longHeader, &noTracks, &riff, &cut}) {
 		std::unique_ptr<byte[]> data(new byte[bytes->size()]);
 		std::copy(bytes->begin(), bytes->end(), data.get());

@@ -5,6 +5,7 @@
 #include "graphics/wincursor.h"
 #include "support/tempdir.h"
 #include "winexe_builder.h"
+#include "support/warning_capture.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -19,28 +20,6 @@
 using namespace WinExeBuilder;
 
 namespace {
-
-std::vector<std::string> g_log;
-
-void captureLog(const char *line) {
-	g_log.push_back(line);
-}
-
-int warningsContaining(const std::string &text) {
-	int count = 0;
-	for (const std::string &line : g_log)
-		count += line.rfind("WARNING: ", 0) == 0 && line.find(text) != std::string::npos;
-	return count;
-}
-
-class LogCapture {
-public:
-	LogCapture() {
-		g_log.clear();
-		Common::setLogSink(captureLog);
-	}
-	~LogCapture() { Common::setLogSink(nullptr); }
-};
 
 /** A picture of w x h with `colors` distinct colours plus transparent and inverting pixels. */
 std::vector<int64> colorPicture(int w, int h, int colors, bool withInvert) {
@@ -222,9 +201,9 @@ TEST_P(DIBDamageTest, RefusedWithAWarning) {
 		set32(dib, d.offset, d.value);
 	// Exact-size heap copy, so that ASan sees any read past the end.
 	std::unique_ptr<Common::SeekableReadStream> in(streamOf(dib));
-	LogCapture log;
+	TestSupport::WarningCapture log;
 	EXPECT_EQ(Graphics::loadWindowsCursorFromDIB(*in, 16, 16), nullptr);
-	EXPECT_EQ(warningsContaining(d.warning), 1) << (g_log.empty() ? "no log" : g_log[0]);
+	EXPECT_EQ(log.count(d.warning), 1u) << log.all();
 }
 
 INSTANTIATE_TEST_SUITE_P(Damages, DIBDamageTest, testing::ValuesIn(kDIBDamages),

@@ -10,6 +10,7 @@
 #include "graphics/wincursor.h"
 #include "support/tempdir.h"
 #include "winexe_builder.h"
+#include "support/warning_capture.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -24,28 +25,6 @@ using Common::WinResources;
 using namespace WinExeBuilder;
 
 namespace {
-
-std::vector<std::string> g_log;
-
-void captureLog(const char *line) {
-	g_log.push_back(line);
-}
-
-int warningsContaining(const std::string &text) {
-	int count = 0;
-	for (const std::string &line : g_log)
-		count += line.rfind("WARNING: ", 0) == 0 && line.find(text) != std::string::npos;
-	return count;
-}
-
-class LogCapture {
-public:
-	LogCapture() {
-		g_log.clear();
-		Common::setLogSink(captureLog);
-	}
-	~LogCapture() { Common::setLogSink(nullptr); }
-};
 
 std::unique_ptr<WinResources> open(const Bytes &exe) {
 	return std::unique_ptr<WinResources>(
@@ -141,7 +120,7 @@ const char *formatName(const testing::TestParamInfo<Format> &info) {
 class WinExeFormatTest : public testing::TestWithParam<Format> {};
 
 TEST_P(WinExeFormatTest, FindsResourcesByIntegerAndByNameIgnoringCase) {
-	LogCapture log;
+	TestSupport::WarningCapture log;
 	std::unique_ptr<WinResources> res = open(buildFixture(GetParam()));
 	ASSERT_TRUE(res);
 
@@ -161,11 +140,11 @@ TEST_P(WinExeFormatTest, FindsResourcesByIntegerAndByNameIgnoringCase) {
 	EXPECT_TRUE(ids[0].isString());
 	EXPECT_EQ(ids[0], WinResourceID("obj_pal"));
 	EXPECT_EQ(res->getIDList(Common::kWinCursor).size(), 1u);
-	EXPECT_EQ(g_log.size(), 0u);
+	EXPECT_EQ(log.lines().size(), 0u);
 }
 
 TEST_P(WinExeFormatTest, MissingResourcesAreNullWithoutWarnings) {
-	LogCapture log;
+	TestSupport::WarningCapture log;
 	std::unique_ptr<WinResources> res = open(buildFixture(GetParam()));
 	ASSERT_TRUE(res);
 	Bytes data;
@@ -178,7 +157,7 @@ TEST_P(WinExeFormatTest, MissingResourcesAreNullWithoutWarnings) {
 	EXPECT_TRUE(res->getIDList(Common::kWinVersion).empty());
 	EXPECT_TRUE(res->getLangList(Common::kWinBitmap, 999).empty());
 	EXPECT_EQ(Graphics::WinCursorGroup::createCursorGroup(res.get(), 109), nullptr);
-	EXPECT_EQ(g_log.size(), 0u);
+	EXPECT_EQ(log.lines().size(), 0u);
 }
 
 TEST_P(WinExeFormatTest, LanguagesOfAResource) {
@@ -212,7 +191,7 @@ TEST_P(WinExeFormatTest, ResourceStreamsOutliveTheReader) {
 }
 
 TEST_P(WinExeFormatTest, CursorGroupGivesTheMonochromeCursorExactly) {
-	LogCapture log;
+	TestSupport::WarningCapture log;
 	std::unique_ptr<WinResources> res = open(buildFixture(GetParam()));
 	ASSERT_TRUE(res);
 	std::unique_ptr<Graphics::WinCursorGroup> group(Graphics::WinCursorGroup::createCursorGroup(res.get(), 108));
@@ -243,7 +222,7 @@ TEST_P(WinExeFormatTest, CursorGroupGivesTheMonochromeCursorExactly) {
 		const byte *rgb = c->getPalette() + 3 * p;
 		EXPECT_EQ(((int64)rgb[0] << 16) | (rgb[1] << 8) | rgb[2], want) << "pixel " << i % 32 << "," << i / 32;
 	}
-	EXPECT_EQ(g_log.size(), 0u);
+	EXPECT_EQ(log.lines().size(), 0u);
 }
 
 TEST_P(WinExeFormatTest, BitmapResourceDecodes) {
@@ -272,7 +251,7 @@ TEST_P(WinExeFormatTest, BitmapResourceDecodes) {
  * the original bytes, and nothing may read outside the buffer.
  */
 TEST_P(WinExeFormatTest, TruncatedFilesServeOnlyIntactResources) {
-	LogCapture log;
+	TestSupport::WarningCapture log;
 	const Bytes full = buildFixture(GetParam());
 	const std::vector<Resource> all = fixtureResources();
 	for (size_t cut = 0; cut < full.size(); cut += (cut < 0x800 ? 1 : 97)) {
@@ -320,7 +299,7 @@ TEST_F(WinExeFileTest, OpensThroughTheSearchPathIgnoringCase) {
 }
 
 TEST_F(WinExeFileTest, MissingOrNonWindowsFilesGiveNullQuietly) {
-	LogCapture log;
+	TestSupport::WarningCapture log;
 	Bytes dos = dosStub();
 	set32(dos, 0x3C, 0); // a DOS program: the "new header" is its own MZ
 	_dir.write("DOS.EXE", std::vector<unsigned char>(dos.begin(), dos.end()));
@@ -333,7 +312,7 @@ TEST_F(WinExeFileTest, MissingOrNonWindowsFilesGiveNullQuietly) {
 	EXPECT_EQ(WinResources::createFromEXE(Common::Path("DOS.EXE")), nullptr);
 	EXPECT_EQ(WinResources::createFromEXE(Common::Path("README.TXT")), nullptr);
 	EXPECT_EQ(WinResources::createFromEXE(Common::Path("WILD.EXE")), nullptr);
-	EXPECT_EQ(warningsContaining(""), 0);
+	EXPECT_EQ(log.count(""), 0u);
 }
 
 // --- Damaged tables ---
@@ -406,10 +385,10 @@ TEST_P(WinExeDamageTest, RefusedWithAWarning) {
 	Bytes exe = d.format == kNE ? fixtureNE().bytes : fixturePE().bytes;
 	d.apply(exe);
 
-	LogCapture log;
+	TestSupport::WarningCapture log;
 	std::unique_ptr<WinResources> res = open(exe);
 	EXPECT_EQ((bool)res, d.opens);
-	EXPECT_GE(warningsContaining(d.warning), 1) << (g_log.empty() ? "no log" : g_log[0]);
+	EXPECT_GE(log.count(d.warning), 1u) << log.all();
 	if (!res)
 		return;
 	// Whatever is still served is intact.
@@ -431,7 +410,7 @@ INSTANTIATE_TEST_SUITE_P(Damages, WinExeDamageTest, testing::ValuesIn(kDamages),
 TEST(WinExeDamage, PanelPastTheEndIsTheOnlyLoss) {
 	Bytes exe = fixtureNE().bytes;
 	set16(exe, fixtureNE().nameRecordOffsets[kPanel], 0xFFFF);
-	LogCapture log;
+	TestSupport::WarningCapture log;
 	std::unique_ptr<WinResources> res = open(exe);
 	ASSERT_TRUE(res);
 	Bytes data;
@@ -448,12 +427,12 @@ TEST(WinExeDamage, CursorWhoseHeaderLiesMakesTheGroupNull) {
 		{Common::kWinGroupCursor, 108, cursorGroup({{32, 32, 1, 308, 7}, {32, 32, 1, 308, 8}})},
 		{Common::kWinCursor, 7, cursorResource(16, 16, dib)},
 	};
-	LogCapture log;
+	TestSupport::WarningCapture log;
 	std::unique_ptr<WinResources> res = open(buildPE(resources).bytes);
 	ASSERT_TRUE(res);
 	EXPECT_EQ(Graphics::WinCursorGroup::createCursorGroup(res.get(), 108), nullptr);
-	EXPECT_GE(warningsContaining("header claims 4096 bytes"), 1);
-	EXPECT_GE(warningsContaining("cursor 8 of group 108 is missing"), 1);
+	EXPECT_GE(log.count("header claims 4096 bytes"), 1u);
+	EXPECT_GE(log.count("cursor 8 of group 108 is missing"), 1u);
 }
 
 TEST(WinExeDamage, GroupWithABadHeaderIsNull) {
@@ -463,11 +442,11 @@ TEST(WinExeDamage, GroupWithABadHeaderIsNull) {
 		{Common::kWinGroupCursor, 108, group},
 		{Common::kWinCursor, 7, cursorResource(16, 16, cursorDIB(32, 32, 1, monochromePicture()))},
 	};
-	LogCapture log;
+	TestSupport::WarningCapture log;
 	std::unique_ptr<WinResources> res = open(buildNE(resources).bytes);
 	ASSERT_TRUE(res);
 	EXPECT_EQ(Graphics::WinCursorGroup::createCursorGroup(res.get(), 108), nullptr);
-	EXPECT_EQ(warningsContaining("cursor group 108 is damaged"), 1);
+	EXPECT_EQ(log.count("cursor group 108 is damaged"), 1u);
 }
 
 // --- Seeds for the fuzz targets ---

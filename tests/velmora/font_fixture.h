@@ -7,8 +7,6 @@
 
 #include "velmora_fixtures.h"
 
-#include "common/textconsole.h"
-
 #include <cstring>
 #include <string>
 #include <vector>
@@ -73,8 +71,7 @@ inline Bytes buildPe32(uint32 imageBase, const std::vector<PeSection> &sections)
 	Bytes b(0x40, 0);
 	b[0] = 'M';
 	b[1] = 'Z';
-	const uint32 e = 0x40;
-	std::memcpy(b.data() + 0x3C, &e, 4);
+	VelmoraFixtures::setUint32LE(b, 0x3C, 0x40);
 	const Bytes signature = {'P', 'E', 0, 0};
 	b.insert(b.end(), signature.begin(), signature.end());
 	VelmoraFixtures::putUint16LE(b, 0x14C);
@@ -87,7 +84,7 @@ inline Bytes buildPe32(uint32 imageBase, const std::vector<PeSection> &sections)
 	b.resize(optional + 224, 0);
 	b[optional] = 0x0B;
 	b[optional + 1] = 0x01;
-	std::memcpy(b.data() + optional + 28, &imageBase, 4);
+	VelmoraFixtures::setUint32LE(b, optional + 28, imageBase);
 
 	const size_t table = b.size();
 	b.resize(table + 40 * sections.size(), 0);
@@ -98,12 +95,12 @@ inline Bytes buildPe32(uint32 imageBase, const std::vector<PeSection> &sections)
 			rawPointer = (uint32)b.size();
 			b.insert(b.end(), s.data.begin(), s.data.end());
 		}
-		byte *h = b.data() + table + 40 * i;
-		std::memcpy(h, ".data", 5);
-		std::memcpy(h + 8, &s.virtualSize, 4);
-		std::memcpy(h + 12, &s.virtualAddress, 4);
-		std::memcpy(h + 16, &s.rawSize, 4);
-		std::memcpy(h + 20, &rawPointer, 4);
+		const size_t h = table + 40 * i;
+		std::memcpy(b.data() + h, ".data", 5);
+		VelmoraFixtures::setUint32LE(b, h + 8, s.virtualSize);
+		VelmoraFixtures::setUint32LE(b, h + 12, s.virtualAddress);
+		VelmoraFixtures::setUint32LE(b, h + 16, s.rawSize);
+		VelmoraFixtures::setUint32LE(b, h + 20, rawPointer);
 	}
 	return b;
 }
@@ -130,32 +127,6 @@ inline Bytes fuzzInput(const Bytes &exe, const Bytes &resource000) {
 	b.insert(b.end(), resource000.begin(), resource000.end());
 	return b;
 }
-
-/** Collects the warnings issued while it lives. */
-class WarningLog {
-public:
-	WarningLog() {
-		lines().clear();
-		Common::setLogSink(capture);
-	}
-	~WarningLog() { Common::setLogSink(nullptr); }
-
-	/** How many warnings contain `text`. */
-	int count(const std::string &text) const {
-		int n = 0;
-		for (const std::string &line : lines())
-			n += line.rfind("WARNING: ", 0) == 0 && line.find(text) != std::string::npos;
-		return n;
-	}
-	int total() const { return count(""); }
-
-private:
-	static std::vector<std::string> &lines() {
-		static std::vector<std::string> all;
-		return all;
-	}
-	static void capture(const char *line) { lines().push_back(line); }
-};
 
 } // namespace FontFixture
 

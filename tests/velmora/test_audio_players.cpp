@@ -5,6 +5,7 @@
 #include "common/textconsole.h"
 #include "sound/audio_players.h"
 #include "velmora_fixtures.h"
+#include "support/warning_capture.h"
 
 #include <climits>
 #include <functional>
@@ -16,36 +17,6 @@ namespace {
 
 using namespace Velmora;
 using VelmoraFixtures::Bytes;
-
-/** Collects warnings while it exists. */
-class WarningLog {
-public:
-	WarningLog() {
-		lines().clear();
-		Common::setLogSink(&WarningLog::sink);
-	}
-	~WarningLog() { Common::setLogSink(nullptr); }
-	bool saw(const std::string &fragment) const {
-		for (const std::string &line : lines())
-			if (line.find(fragment) != std::string::npos)
-				return true;
-		return false;
-	}
-	bool empty() const { return lines().empty(); }
-	std::string all() const {
-		std::string out;
-		for (const std::string &line : lines())
-			out += line + "\n";
-		return out;
-	}
-
-private:
-	static std::vector<std::string> &lines() {
-		static std::vector<std::string> collected;
-		return collected;
-	}
-	static void sink(const char *line) { lines().push_back(line); }
-};
 
 /**
  * An archive that starts with `entries` uint32 offsets; entry i spans from
@@ -77,10 +48,7 @@ public:
 	}
 
 private:
-	static void put(Bytes &out, uint32 id, uint32 value) {
-		for (int b = 0; b < 4; b++)
-			out[4 * id + b] = (byte)(value >> (8 * b));
-	}
+	static void put(Bytes &out, uint32 id, uint32 value) { VelmoraFixtures::setUint32LE(out, 4 * id, value); }
 
 	uint32 _entries;
 	std::map<uint32, Bytes> _bodies;
@@ -373,7 +341,7 @@ TEST_P(VelmoraSoundTableTest, RefusesDamagedTablesAndLeavesThePlayerSilent) {
 			_folder.remove(k.archive);
 		else
 			write(c.file);
-		WarningLog log;
+		TestSupport::WarningCapture log;
 		uint32 start = 0, size = 0;
 		EXPECT_FALSE(readSpan((uint16)c.id, start, size)) << c.what;
 		EXPECT_TRUE(log.saw(c.warning)) << c.what << ": expected \"" << c.warning << "\", got\n" << log.all();
@@ -394,7 +362,7 @@ TEST_F(VelmoraSoundPlayersTest, MusicCuesLoseAnOddLastByte) {
 	uint32 start = 0, size = 0;
 	ASSERT_TRUE(music.readCueSpan("RESOURCE.M09", 0, start, size));
 	EXPECT_EQ(size, 6u);
-	WarningLog log;
+	TestSupport::WarningCapture log;
 	EXPECT_FALSE(music.readCueSpan("RESOURCE.M09", 1, start, size));
 	EXPECT_TRUE(log.saw("RESOURCE.M09 cue 1 is empty"));
 
@@ -550,7 +518,7 @@ TEST_F(VelmoraSoundPlayersTest, ResidentEffectsRefuseDamagedHeaders) {
 			_folder.remove("RESOURCE.000");
 		else
 			_folder.write("RESOURCE.000", c.file);
-		WarningLog log;
+		TestSupport::WarningCapture log;
 		uint32 start = 0, size = 0;
 		EXPECT_FALSE(player.readSampleSpan(c.effect, start, size)) << c.what;
 		EXPECT_FALSE(player.playSample(c.effect, 100)) << c.what;
@@ -597,7 +565,7 @@ TEST_F(VelmoraSoundPlayersTest, PositionalSoundsFollowTheView) {
 
 TEST_F(VelmoraSoundPlayersTest, SpeechWithoutDataNeverOpensTheArchive) {
 	SpeechPlayer speech(Common::EN_ANY, false, false);
-	WarningLog log;
+	TestSupport::WarningCapture log;
 	EXPECT_FALSE(speech.playSample(1, 100, false, nullptr, 0));
 	EXPECT_FALSE(speech.playSampleAt(1, 0, 0, 100));
 	EXPECT_TRUE(log.empty()) << log.all();

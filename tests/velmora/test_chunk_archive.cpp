@@ -5,6 +5,7 @@
 
 #include "chunk_archive.h"
 #include "velmora_fixtures.h"
+#include "support/warning_capture.h"
 
 #include <memory>
 
@@ -109,7 +110,7 @@ TEST(ChunkTable, ReadsOffsetsThenSizesAndClearsTheRest) {
 class ChunkArchiveFile : public testing::Test {
 protected:
 	GameFolder folder;
-	WarningCapture warnings;
+	TestSupport::WarningCapture warnings;
 	ChunkArchive archive;
 
 	void openWith(const Bytes &bytes, uint32 entries = 40) {

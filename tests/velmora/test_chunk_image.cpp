@@ -8,6 +8,7 @@
 #include "indexed_buffer.h"
 #include "palette.h"
 #include "velmora_fixtures.h"
+#include "support/warning_capture.h"
 
 #include <array>
 #include <vector>
@@ -266,7 +267,7 @@ TEST(IndexedBuffer, RowsHoldTheBytesLinearly) {
 	EXPECT_TRUE(buffer.empty());
 	EXPECT_EQ(buffer.surface.getPixels(), nullptr);
 
-	WarningCapture warnings;
+	TestSupport::WarningCapture warnings;
 	buffer.resize(32768u * 1024u);  // more rows than a host surface can have
 	EXPECT_TRUE(buffer.empty());
 	EXPECT_EQ(buffer.byteSize, 0u);

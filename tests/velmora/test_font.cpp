@@ -7,6 +7,7 @@
 #include "common/memstream.h"
 #include "graphics/surface.h"
 #include "support/tempdir.h"
+#include "support/warning_capture.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -223,10 +224,10 @@ TEST(VelmoraFontLoad, FailuresWarnAndLeaveTheFontEmpty) {
 		GameFolder folder;
 		if (c.present)
 			folder.write("RESOURCE.000", c.resource());
-		WarningLog log;
+		TestSupport::WarningCapture log;
 		VelmoraFont font;
 		EXPECT_FALSE(font.load()) << c.name;
-		EXPECT_EQ(log.count(c.warning), 1) << c.name;
+		EXPECT_EQ(log.count(c.warning), 1u) << c.name;
 		EXPECT_FALSE(font.isLoaded()) << c.name;
 		EXPECT_EQ(font.getCharWidth('A'), 0) << c.name;
 		EXPECT_EQ(font.getMaxCharWidth(), 0) << c.name;
@@ -236,7 +237,7 @@ TEST(VelmoraFontLoad, FailuresWarnAndLeaveTheFontEmpty) {
 TEST(VelmoraFontLoad, MapIsBuiltEvenWhenTheTablesFail) {
 	GameFolder folder;
 	folder.write("RESOURCE.000", Bytes(100, 0));
-	WarningLog log;
+	TestSupport::WarningCapture log;
 	VelmoraFont font;
 	EXPECT_FALSE(font.load());
 	EXPECT_EQ(font.characterMap().size(), 256u);

@@ -5,6 +5,7 @@
 #include "text_translation.h"
 
 #include "common/config-manager.h"
+#include "support/warning_capture.h"
 
 #include <string>
 
@@ -130,7 +131,7 @@ TEST_F(GameStringsTest, TranslationReplacesOnlyTranslatedEntries) {
 	EXPECT_EQ(strings.action[1], original.action[1]) << "no language active yet";
 
 	ASSERT_TRUE(translation.setLanguage("xx"));
-	TextFixtures::WarningCapture warnings;
+	TestSupport::WarningCapture warnings;
 	strings.applyTranslation(translation);
 	EXPECT_STREQ(strings.action[1], "Stroll to");
 	EXPECT_STREQ(strings.verb[2], "Chat");

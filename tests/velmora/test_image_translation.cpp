@@ -8,6 +8,7 @@
 #include "common/file.h"
 #include "common/memstream.h"
 #include "common/zip-archive.h"
+#include "support/warning_capture.h"
 
 #include <functional>
 #include <map>
@@ -18,7 +19,7 @@
 using TextFixtures::Bytes;
 using TextFixtures::IndexArchive;
 using TextFixtures::IndexOverlay;
-using TextFixtures::WarningCapture;
+using TestSupport::WarningCapture;
 using Velmora::ImageTranslationArchive;
 using Velmora::ResourceChunkTable;
 

@@ -9,6 +9,7 @@
 #include "main_flow.h"
 #include "scene_table.h"
 #include "scenes/inventory_action_tables.h"
+#include "support/warning_capture.h"
 
 #include <gtest/gtest.h>
 
@@ -37,7 +38,7 @@ class VelmoraBootStart : public ::testing::TestWithParam<BootCase> {};
 
 TEST_P(VelmoraBootStart, FollowsTheBootParameter) {
 	const BootCase &c = GetParam();
-	VelmoraFixtures::WarningCapture warnings;
+	TestSupport::WarningCapture warnings;
 	const BootStart start = planBootStart(c.bootParam, c.demo, c.language);
 	EXPECT_EQ(start.kind, c.kind);
 	EXPECT_EQ(start.value, c.value);
@@ -223,7 +224,7 @@ TEST_F(VelmoraRun, FontThatCannotBeLoadedEndsTheStart) {
 
 TEST_F(VelmoraRun, FailedIntroSceneEndsWithTheSceneError) {
 	writeGameData(false);
-	VelmoraFixtures::WarningCapture warnings;
+	TestSupport::WarningCapture warnings;
 	EXPECT_EQ(run(VelmoraTest::fullGame()).getCode(), Common::kReadingFailed);
 	EXPECT_TRUE(warnings.has("Scene 9000 is not available in this build"));
 }
@@ -241,7 +242,7 @@ TEST_F(VelmoraRun, NewGameDrawsItsVariantBytes) {
 TEST_F(VelmoraRun, DebugStartRunsTheBootstrapThenTheRoomsBootState) {
 	writeGameData(true);
 	ConfMan.setInt("boot_param", 1010);
-	VelmoraFixtures::WarningCapture warnings;
+	TestSupport::WarningCapture warnings;
 	EXPECT_EQ(run(VelmoraTest::fullGame()).getCode(), Common::kReadingFailed);
 	const GameplayState &s = engine->gameplayState();
 	EXPECT_EQ(s.gameplayState, 1012);
@@ -253,7 +254,7 @@ TEST_F(VelmoraRun, DebugStartRunsTheBootstrapThenTheRoomsBootState) {
 TEST_F(VelmoraRun, BootIntoTheBootstrapAloneContinuesInRoom7010) {
 	writeGameData(true);
 	ConfMan.setInt("boot_param", 7000);
-	VelmoraFixtures::WarningCapture warnings;
+	TestSupport::WarningCapture warnings;
 	EXPECT_EQ(run(VelmoraTest::fullGame()).getCode(), Common::kReadingFailed);
 	EXPECT_EQ(engine->gameplayState().gameplayState, 7010);
 	EXPECT_EQ(engine->gameplayState().inventoryCounts[kOwnerVuv], 0); // no preparation
@@ -270,7 +271,7 @@ TEST_F(VelmoraRun, DemoHasNoRowForTheTravelScreen) {
 TEST_F(VelmoraRun, SpanishDemoEndingAloneEndsTheRunWithItsResult) {
 	writeGameData(false);
 	ConfMan.setInt("boot_param", 9001);
-	VelmoraFixtures::WarningCapture warnings;
+	TestSupport::WarningCapture warnings;
 	EXPECT_EQ(run(VelmoraTest::spanishDemo()).getCode(), Common::kReadingFailed);
 	EXPECT_TRUE(warnings.has("The Spanish demo ending is not available in this build"));
 	EXPECT_FALSE(warnings.has("Scene 9000 is not available in this build"));
@@ -296,7 +297,7 @@ TEST_P(VelmoraMainLoop, EndsAsTheStateSays) {
 	VelmoraEngine &e = makeEngine(VelmoraTest::fullGame());
 	e.gameplayState().gameplayState = c.state;
 	e.requestLeaveCurrentFlow();
-	VelmoraFixtures::WarningCapture warnings;
+	TestSupport::WarningCapture warnings;
 	EXPECT_EQ(e.runMainLoop().getCode(), c.result);
 	EXPECT_EQ(e.gameplayState().gameplayState, c.state);
 	EXPECT_FALSE(e.leaveCurrentFlowRequested()); // cleared before the scene
@@ -315,7 +316,7 @@ TEST_F(VelmoraRun, QuitRequestEndsTheLoopBeforeAnyScene) {
 	VelmoraEngine &e = makeEngine(VelmoraTest::fullGame());
 	e.gameplayState().gameplayState = 1010;
 	Engine::quitGame();
-	VelmoraFixtures::WarningCapture warnings;
+	TestSupport::WarningCapture warnings;
 	EXPECT_EQ(e.runMainLoop().getCode(), Common::kNoError);
 	EXPECT_TRUE(warnings.warnings().empty());
 }

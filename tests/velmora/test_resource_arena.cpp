@@ -5,6 +5,7 @@
 #include "indexed_buffer.h"
 #include "resource_arena.h"
 #include "velmora_fixtures.h"
+#include "support/warning_capture.h"
 
 using namespace VelmoraFixtures;
 using Velmora::SceneResources;
@@ -17,7 +18,7 @@ const char *const kLabel = "Scene 1010";
 class SceneResourcesTest : public testing::Test {
 protected:
 	GameFolder folder;
-	WarningCapture warnings;
+	TestSupport::WarningCapture warnings;
 	SceneResources resources;
 
 	/** Chunk c (for c in 2..5) is c + 3 bytes of value c; chunk 7 a 9-byte branch; chunks 0 and 1 picture and palette. */
@@ -156,7 +157,7 @@ TEST_F(SceneResourcesTest, FixedVariableAndOffsetLoads) {
 // leaves its slot empty.
 TEST(SceneResourcesDamaged, ArenaIsSizedFromReadableChunksOnly) {
 	GameFolder folder;
-	WarningCapture warnings;
+	TestSupport::WarningCapture warnings;
 	ChunkArchiveBuilder builder;
 	builder.chunk(0, filled(10, 1)).chunk(1, filled(10, 2)).chunk(2, filled(10, 3));
 	builder.rawEntry(1, builder.offsetOf(1), 0xFFFFFF00u);   // claims 4 GB

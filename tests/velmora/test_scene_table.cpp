@@ -7,6 +7,7 @@
 
 #include "scene_table.h"
 #include "scenes/inventory_action_tables.h"
+#include "support/warning_capture.h"
 
 #include <gtest/gtest.h>
 
@@ -88,7 +89,7 @@ protected:
 
 TEST_F(VelmoraSceneRunners, StateOutsideTheTablePlaysNothing) {
 	VelmoraEngine &e = makeEngine(VelmoraTest::fullGame());
-	VelmoraFixtures::WarningCapture warnings;
+	TestSupport::WarningCapture warnings;
 	EXPECT_EQ(runGameplayScene(&e, 65535), kSceneNotInTable);
 	EXPECT_EQ(runGameplayScene(&e, 255), kSceneNotInTable);
 	EXPECT_TRUE(warnings.warnings().empty());
@@ -96,7 +97,7 @@ TEST_F(VelmoraSceneRunners, StateOutsideTheTablePlaysNothing) {
 
 TEST_F(VelmoraSceneRunners, SceneMissingFromTheBuildFailsNamingItself) {
 	VelmoraEngine &e = makeEngine(VelmoraTest::fullGame());
-	VelmoraFixtures::WarningCapture warnings;
+	TestSupport::WarningCapture warnings;
 	EXPECT_EQ(runGameplayScene(&e, 1015), kSceneFailed);
 	EXPECT_TRUE(warnings.has("Scene 1010 is not available in this build"));
 	EXPECT_EQ(e.gameplayState().gameplayState, 0); // runners never write the state
@@ -144,7 +145,7 @@ TEST_F(VelmoraSceneRunners, BootstrapFailsWhenTheTablesCannotBeRead) {
 	GameplayState &s = e.gameplayState();
 	s.inventoryFixedActions[8] = 1234;
 
-	VelmoraFixtures::WarningCapture warnings;
+	TestSupport::WarningCapture warnings;
 	EXPECT_EQ(runGameplayScene(&e, 7000), kSceneFailed);
 	EXPECT_TRUE(warnings.has("RESOURCE.000 inventory action tables are out of range"));
 	EXPECT_EQ(s.inventoryFixedActions[8], 1234); // a failed read leaves the tables as they were
@@ -156,14 +157,14 @@ TEST_F(VelmoraSceneRunners, InventoryTableOffsetCannotWrapPastTheFile) {
 	resource.entry(50, Bytes(16, 0)).rawEntry(50, 0xFFFFFFF0u, 16);
 	folder.write("RESOURCE.000", resource.build());
 	VelmoraEngine &e = makeEngine(VelmoraTest::fullGame());
-	VelmoraFixtures::WarningCapture warnings;
+	TestSupport::WarningCapture warnings;
 	EXPECT_FALSE(loadInventoryActionTables(e.gameplayState(), kSecondCharacterActionTableOffset));
 	EXPECT_TRUE(warnings.has("RESOURCE.000 inventory action tables are out of range"));
 }
 
 TEST_F(VelmoraSceneRunners, MissingResourceFileFailsTheTableLoad) {
 	VelmoraEngine &e = makeEngine(VelmoraTest::fullGame());
-	VelmoraFixtures::WarningCapture warnings;
+	TestSupport::WarningCapture warnings;
 	EXPECT_FALSE(loadInventoryActionTables(e.gameplayState(), kFirstCharacterActionTableOffset));
 	EXPECT_TRUE(warnings.has("Failed to open RESOURCE.000 inventory action tables"));
 }

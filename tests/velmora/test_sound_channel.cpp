@@ -5,6 +5,7 @@
 #include "audio/mixer.h"
 #include "common/textconsole.h"
 #include "sound/sound_channel.h"
+#include "support/warning_capture.h"
 
 #include <algorithm>
 #include <cctype>
@@ -16,29 +17,6 @@
 namespace {
 
 using Velmora::SoundChannel;
-
-/** Collects warnings while it exists. */
-class WarningLog {
-public:
-	WarningLog() {
-		lines().clear();
-		Common::setLogSink(&WarningLog::sink);
-	}
-	~WarningLog() { Common::setLogSink(nullptr); }
-	bool saw(const std::string &fragment) const {
-		for (const std::string &line : lines())
-			if (line.find(fragment) != std::string::npos)
-				return true;
-		return false;
-	}
-
-private:
-	static std::vector<std::string> &lines() {
-		static std::vector<std::string> collected;
-		return collected;
-	}
-	static void sink(const char *line) { lines().push_back(line); }
-};
 
 /** A constant 16-bit mono stream that counts its own deletion. */
 class CountedStream : public Audio::AudioStream {
@@ -248,7 +226,7 @@ TEST_F(VelmoraSoundChannelTest, RefusesBadArgumentsAndKeepsPlaying) {
 	             {"infinite rolloff", true, true, std::numeric_limits<float>::infinity()}};
 	int expectedDeletions = 0;
 	for (const auto &c : cases) {
-		WarningLog log;
+		TestSupport::WarningCapture log;
 		const Common::Point source(10, 10);
 		EXPECT_FALSE(channel.play(c.withMixer ? &_mixer : nullptr, Audio::Mixer::kSFXSoundType,
 		                          c.withStream ? stream() : nullptr, 50, &source, 0, c.rolloff,

@@ -4,6 +4,7 @@
 #include "text_fixtures.h"
 
 #include "common/memstream.h"
+#include "support/warning_capture.h"
 
 #include <functional>
 #include <string>
@@ -11,7 +12,7 @@
 using TextFixtures::Bytes;
 using TextFixtures::Cue;
 using TextFixtures::StageTextFileBuilder;
-using TextFixtures::WarningCapture;
+using TestSupport::WarningCapture;
 using Velmora::SceneSpeechCue;
 using Velmora::SceneTextStore;
 

@@ -5,6 +5,7 @@
 #include "text_translation.h"
 
 #include "common/archive.h"
+#include "support/warning_capture.h"
 
 #include <cstring>
 #include <functional>
@@ -13,7 +14,7 @@
 using TextFixtures::Bytes;
 using TextFixtures::CatalogueLanguage;
 using TextFixtures::StageTextFileBuilder;
-using TextFixtures::WarningCapture;
+using TestSupport::WarningCapture;
 using Velmora::SceneTextStore;
 using Velmora::TextTranslation;
 

@@ -14,6 +14,8 @@ using VelmoraFixtures::putBytes;
 using VelmoraFixtures::putUint16LE;
 using VelmoraFixtures::putUint32LE;
 using VelmoraFixtures::putUint8;
+using VelmoraFixtures::setUint16LE;
+using VelmoraFixtures::setUint32LE;
 
 namespace {
 
@@ -27,28 +29,14 @@ const uint32 kSmallWidth = 41;
 const uint32 kLargeWidth = 321;
 
 void writeCue(Bytes &out, size_t at, const Cue &cue) {
-	out[at] = (byte)cue.record;
-	out[at + 1] = (byte)(cue.record >> 8);
+	setUint16LE(out, at, cue.record);
 	out[at + 2] = cue.lines;
-	out[at + 3] = (byte)cue.sample;
-	out[at + 4] = (byte)(cue.sample >> 8);
-}
-
-void writeUint32At(Bytes &out, size_t at, uint32 value) {
-	for (int i = 0; i < 4; ++i)
-		out[at + i] = (byte)(value >> (8 * i));
+	setUint16LE(out, at + 3, cue.sample);
 }
 
 void putString(Bytes &out, const std::string &text) {
 	putUint16LE(out, (uint16)text.size());
 	out.insert(out.end(), text.begin(), text.end());
-}
-
-std::vector<std::string> *g_lines = nullptr;
-
-void captureLine(const char *line) {
-	if (g_lines)
-		g_lines->push_back(line);
 }
 
 } // namespace
@@ -98,8 +86,7 @@ StageTextFileBuilder &StageTextFileBuilder::staticRows(uint32 section, uint32 bl
                                                        const std::vector<std::string> &large) {
 	const size_t counts = blockOffset + kStaticCueBytes;
 	_header[counts] = (byte)small.size();
-	_header[counts + 1] = (byte)large.size();
-	_header[counts + 2] = (byte)(large.size() >> 8);
+	setUint16LE(_header, counts + 1, (uint16)large.size());
 	Bytes block = scrambleRows(small, kSmallWidth);
 	putBytes(block, scrambleRows(large, kLargeWidth));
 	_blocks.push_back({section, block});
@@ -145,18 +132,17 @@ Bytes StageTextFileBuilder::build() const {
 	memcpy(out.data(), _key.data(), kKeySize);
 	for (const Block &block : _blocks) {
 		if (block.index < kSectionCount)
-			writeUint32At(out, kSectionTable + 4 * block.index, (uint32)out.size());
+			setUint32LE(out, kSectionTable + 4 * block.index, (uint32)out.size());
 		const size_t start = out.size();
 		putBytes(out, block.bytes);
 		auto counts = _rawCounts.find(block.index);
 		if (counts != _rawCounts.end() && block.bytes.size() >= kStageCueBytes + 3) {
 			out[start + kStageCueBytes] = counts->second.first;
-			out[start + kStageCueBytes + 1] = (byte)counts->second.second;
-			out[start + kStageCueBytes + 2] = (byte)(counts->second.second >> 8);
+			setUint16LE(out, start + kStageCueBytes + 1, counts->second.second);
 		}
 	}
 	for (const auto &raw : _rawSections)
-		writeUint32At(out, kSectionTable + 4 * raw.first, raw.second);
+		setUint32LE(out, kSectionTable + 4 * raw.first, raw.second);
 	return out;
 }
 
@@ -327,45 +313,6 @@ std::string md5Hex(const Bytes &bytes) {
 	uint8 digest[Common::kMD5DigestBytes];
 	Common::md5Buffer(bytes.data(), bytes.size(), digest);
 	return Common::md5DigestToString(digest).c_str();
-}
-
-// --- Warnings ---
-
-WarningCapture::WarningCapture() {
-	static std::vector<std::string> lines;
-	lines.clear();
-	g_lines = &lines;
-	Common::setLogSink(captureLine);
-}
-
-WarningCapture::~WarningCapture() {
-	Common::setLogSink(nullptr);
-	g_lines = nullptr;
-}
-
-bool WarningCapture::saw(const std::string &text) const {
-	for (const std::string &line : lines()) {
-		if (line.find(text) != std::string::npos)
-			return true;
-	}
-	return false;
-}
-
-const std::vector<std::string> &WarningCapture::lines() const {
-	static const std::vector<std::string> none;
-	return g_lines ? *g_lines : none;
-}
-
-std::string WarningCapture::all() const {
-	std::string out;
-	for (const std::string &line : lines())
-		out += line + "\n";
-	return out;
-}
-
-void WarningCapture::clear() {
-	if (g_lines)
-		g_lines->clear();
 }
 
 } // namespace TextFixtures

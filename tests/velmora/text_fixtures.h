@@ -2,8 +2,7 @@
 #define TESTS_VELMORA_TEXT_FIXTURES_H
 
 // Builders for the text tests: the scrambled stage text file, a translation
-// catalogue, a stored ZIP, 8-bit BMP pictures and the translated-image index,
-// plus a warning capture.
+// catalogue, a stored ZIP, 8-bit BMP pictures and the translated-image index.
 
 #include "velmora_fixtures.h"
 
@@ -111,17 +110,6 @@ Bytes buildVelmoraDat(const std::vector<CatalogueLanguage> &languages, const Byt
 /** MD5 of a byte block as 32 lower-case hex characters. */
 std::string md5Hex(const Bytes &bytes);
 Bytes bytesOf(const std::string &text);
-
-/** Collects warnings while alive. */
-class WarningCapture {
-public:
-	WarningCapture();
-	~WarningCapture();
-	bool saw(const std::string &text) const;
-	const std::vector<std::string> &lines() const;
-	std::string all() const;
-	void clear();
-};
 
 } // namespace TextFixtures
 

@@ -1,6 +1,7 @@
 #include "velmora_fixtures.h"
 
 #include "common/archive.h"
+#include "common/endian.h"
 #include "common/fs.h"
 #include "common/path.h"
 #include "common/textconsole.h"
@@ -17,17 +18,27 @@ void putUint8(Bytes &out, uint8 value) {
 }
 
 void putUint16LE(Bytes &out, uint16 value) {
-	out.push_back((byte)(value & 0xFF));
-	out.push_back((byte)(value >> 8));
+	out.resize(out.size() + 2);
+	setUint16LE(out, out.size() - 2, value);
 }
 
 void putUint32LE(Bytes &out, uint32 value) {
-	for (int i = 0; i < 4; ++i)
-		out.push_back((byte)((value >> (8 * i)) & 0xFF));
+	out.resize(out.size() + 4);
+	setUint32LE(out, out.size() - 4, value);
 }
 
 void putBytes(Bytes &out, const Bytes &more) {
 	out.insert(out.end(), more.begin(), more.end());
+}
+
+void setUint16LE(Bytes &out, size_t at, uint16 value) {
+	assert(at <= out.size() && out.size() - at >= 2);
+	WRITE_LE_UINT16(out.data() + at, value);
+}
+
+void setUint32LE(Bytes &out, size_t at, uint32 value) {
+	assert(at <= out.size() && out.size() - at >= 4);
+	WRITE_LE_UINT32(out.data() + at, value);
 }
 
 Bytes filled(size_t count, byte value) {
@@ -56,11 +67,6 @@ struct TableLayout {
 	uint32 bodyStart;
 };
 
-void writeWord(Bytes &out, uint32 pos, uint32 value) {
-	for (int i = 0; i < 4; ++i)
-		out[pos + i] = (byte)((value >> (8 * i)) & 0xFF);
-}
-
 Bytes layOut(const TableLayout &layout, const std::map<uint32, Bytes> &bodies,
              const std::map<uint32, std::pair<uint32, uint32>> &raw, byte leading, std::vector<uint32> *offsetsOut) {
 	Bytes out(layout.bodyStart, 0);
@@ -75,14 +81,14 @@ Bytes layOut(const TableLayout &layout, const std::map<uint32, Bytes> &bodies,
 			size = (uint32)it->second.size();
 			putBytes(out, it->second);
 		}
-		writeWord(out, layout.offsetPos + 4 * i, offsets[i]);
-		writeWord(out, layout.sizePos + 4 * i, size);
+		setUint32LE(out, layout.offsetPos + 4 * i, offsets[i]);
+		setUint32LE(out, layout.sizePos + 4 * i, size);
 	}
 	for (const auto &entry : raw) {
 		if (entry.first >= layout.entryCount)
 			continue;
-		writeWord(out, layout.offsetPos + 4 * entry.first, entry.second.first);
-		writeWord(out, layout.sizePos + 4 * entry.first, entry.second.second);
+		setUint32LE(out, layout.offsetPos + 4 * entry.first, entry.second.first);
+		setUint32LE(out, layout.sizePos + 4 * entry.first, entry.second.second);
 	}
 	if (offsetsOut)
 		*offsetsOut = offsets;
@@ -192,40 +198,6 @@ void GameFolder::remove(const std::string &name) {
 
 const std::filesystem::path &GameFolder::path() const {
 	return _dir->path();
-}
-
-namespace {
-
-std::vector<std::string> g_capturedWarnings;
-
-void captureLine(const char *line) {
-	static const char kPrefix[] = "WARNING: ";
-	if (strncmp(line, kPrefix, sizeof(kPrefix) - 1) == 0)
-		g_capturedWarnings.push_back(line + sizeof(kPrefix) - 1);
-}
-
-} // namespace
-
-WarningCapture::WarningCapture() {
-	g_capturedWarnings.clear();
-	Common::setLogSink(captureLine);
-}
-
-WarningCapture::~WarningCapture() {
-	Common::setLogSink(nullptr);
-	g_capturedWarnings.clear();
-}
-
-const std::vector<std::string> &WarningCapture::warnings() const {
-	return g_capturedWarnings;
-}
-
-bool WarningCapture::has(const std::string &text) const {
-	return std::find(g_capturedWarnings.begin(), g_capturedWarnings.end(), text) != g_capturedWarnings.end();
-}
-
-void WarningCapture::clear() {
-	g_capturedWarnings.clear();
 }
 
 } // namespace VelmoraFixtures

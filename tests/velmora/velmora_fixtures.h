@@ -31,6 +31,9 @@ void putUint8(Bytes &out, uint8 value);
 void putUint16LE(Bytes &out, uint16 value);
 void putUint32LE(Bytes &out, uint32 value);
 void putBytes(Bytes &out, const Bytes &more);
+/** Overwrites bytes at `at`, which must already lie inside `out`. */
+void setUint16LE(Bytes &out, size_t at, uint16 value);
+void setUint32LE(Bytes &out, size_t at, uint32 value);
 /** `count` bytes of `value`. */
 Bytes filled(size_t count, byte value);
 /** count bytes 0, 1, 2, ... (mod 256) starting at `first`: easy to tell apart. */
@@ -109,23 +112,6 @@ private:
 	std::unique_ptr<TestSupport::TempDir> _dir;
 	Common::String _searchName;
 	Common::FSDirectory *_archive = nullptr;  // owned by SearchMan
-};
-
-/**
- * Collects warning() lines (without their "WARNING: " prefix) and debug lines
- * while alive, instead of printing them. One capture at a time.
- */
-class WarningCapture {
-public:
-	WarningCapture();
-	~WarningCapture();
-	WarningCapture(const WarningCapture &) = delete;
-	WarningCapture &operator=(const WarningCapture &) = delete;
-
-	const std::vector<std::string> &warnings() const;
-	/** True when some warning equals `text` exactly. */
-	bool has(const std::string &text) const;
-	void clear();
 };
 
 } // namespace VelmoraFixtures

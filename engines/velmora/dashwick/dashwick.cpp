@@ -11,11 +11,35 @@ namespace Velmora {
 
 namespace {
 
-Common::Action *newCustomAction(const char *id, const char *description, DashwickAction action) {
-	Common::Action *act = new Common::Action(id, ::_(description));
-	act->setCustomEngineActionEvent((Common::CustomEventType)action);
-	return act;
-}
+/** What an action sends: a mouse click, or one of the game's custom actions. */
+enum class KeyEvent { kLeftClick, kRightClick, kCustom };
+
+struct KeyActionDef {
+	const char *id;
+	const char *description;
+	KeyEvent event;
+	DashwickAction action;   ///< read only for KeyEvent::kCustom
+	const char *mappings[3]; ///< default inputs; unused slots are null
+};
+
+// In the order the keymap lists them.
+const KeyActionDef kKeyActions[] = {
+	{Common::kStandardActionLeftClick, "Perform action", KeyEvent::kLeftClick, kDashwickActionScrollLeft,
+	 {"MOUSE_LEFT", "JOY_A"}},
+	{Common::kStandardActionRightClick, "Next action / Cancel", KeyEvent::kRightClick, kDashwickActionScrollLeft,
+	 {"MOUSE_RIGHT", "JOY_B"}},
+	{"SCROLL_LEFT", "Scroll left", KeyEvent::kCustom, kDashwickActionScrollLeft, {"LEFT"}},
+	{"SCROLL_RIGHT", "Scroll right", KeyEvent::kCustom, kDashwickActionScrollRight, {"RIGHT"}},
+	{"SCROLL_START", "Scroll to the left edge", KeyEvent::kCustom, kDashwickActionScrollStart, {"HOME"}},
+	{"SCROLL_END", "Scroll to the right edge", KeyEvent::kCustom, kDashwickActionScrollEnd, {"END"}},
+	{Common::kStandardActionOpenMainMenu, "Game menu", KeyEvent::kCustom, kDashwickActionGameMenu,
+	 {"F5", "JOY_START"}},
+	{"CANCEL_ACTION", "Skip cutscene / Cancel action / Menu", KeyEvent::kCustom, kDashwickActionCancel, {"ESCAPE"}},
+	{"INVENTORY", "Inventory", KeyEvent::kCustom, kDashwickActionInventory, {"i", "JOY_Y"}},
+	{"CYCLE_ACTION", "Next action / Cancel", KeyEvent::kCustom, kDashwickActionCycle, {"TAB"}},
+	{Common::kStandardActionSkip, "Skip line", KeyEvent::kCustom, kDashwickActionSkipLine,
+	 {"SPACE", "RETURN", "JOY_X"}},
+};
 
 } // namespace
 
@@ -47,57 +71,25 @@ Common::KeymapArray DashwickEngine::initKeymaps() {
 	using namespace Common;
 	Keymap *keymap = new Keymap(kKeymapTypeGame, "dashwick", "Dashwick: Pellandor");
 
-	Action *act = new Action(kStandardActionLeftClick, ::_("Perform action"));
-	act->setLeftClickEvent();
-	act->addDefaultInputMapping("MOUSE_LEFT");
-	act->addDefaultInputMapping("JOY_A");
-	keymap->addAction(act);
-
-	act = new Action(kStandardActionRightClick, ::_("Next action / Cancel"));
-	act->setRightClickEvent();
-	act->addDefaultInputMapping("MOUSE_RIGHT");
-	act->addDefaultInputMapping("JOY_B");
-	keymap->addAction(act);
-
-	act = newCustomAction("SCROLL_LEFT", "Scroll left", kDashwickActionScrollLeft);
-	act->addDefaultInputMapping("LEFT");
-	keymap->addAction(act);
-
-	act = newCustomAction("SCROLL_RIGHT", "Scroll right", kDashwickActionScrollRight);
-	act->addDefaultInputMapping("RIGHT");
-	keymap->addAction(act);
-
-	act = newCustomAction("SCROLL_START", "Scroll to the left edge", kDashwickActionScrollStart);
-	act->addDefaultInputMapping("HOME");
-	keymap->addAction(act);
-
-	act = newCustomAction("SCROLL_END", "Scroll to the right edge", kDashwickActionScrollEnd);
-	act->addDefaultInputMapping("END");
-	keymap->addAction(act);
-
-	act = newCustomAction(kStandardActionOpenMainMenu, "Game menu", kDashwickActionGameMenu);
-	act->addDefaultInputMapping("F5");
-	act->addDefaultInputMapping("JOY_START");
-	keymap->addAction(act);
-
-	act = newCustomAction("CANCEL_ACTION", "Skip cutscene / Cancel action / Menu", kDashwickActionCancel);
-	act->addDefaultInputMapping("ESCAPE");
-	keymap->addAction(act);
-
-	act = newCustomAction("INVENTORY", "Inventory", kDashwickActionInventory);
-	act->addDefaultInputMapping("i");
-	act->addDefaultInputMapping("JOY_Y");
-	keymap->addAction(act);
-
-	act = newCustomAction("CYCLE_ACTION", "Next action / Cancel", kDashwickActionCycle);
-	act->addDefaultInputMapping("TAB");
-	keymap->addAction(act);
-
-	act = newCustomAction(kStandardActionSkip, "Skip line", kDashwickActionSkipLine);
-	act->addDefaultInputMapping("SPACE");
-	act->addDefaultInputMapping("RETURN");
-	act->addDefaultInputMapping("JOY_X");
-	keymap->addAction(act);
+	for (const KeyActionDef &def : kKeyActions) {
+		Action *act = new Action(def.id, ::_(def.description));
+		switch (def.event) {
+		case KeyEvent::kLeftClick:
+			act->setLeftClickEvent();
+			break;
+		case KeyEvent::kRightClick:
+			act->setRightClickEvent();
+			break;
+		case KeyEvent::kCustom:
+			act->setCustomEngineActionEvent((CustomEventType)def.action);
+			break;
+		}
+		for (const char *mapping : def.mappings) {
+			if (mapping)
+				act->addDefaultInputMapping(mapping);
+		}
+		keymap->addAction(act);
+	}
 
 	KeymapArray keymaps;
 	keymaps.push_back(keymap);

@@ -8,14 +8,14 @@
 #include "common/substream.h"
 #include "common/textconsole.h"
 
+#include "debug_channels.h"
+
 #include <algorithm>
 #include <climits>
 
 namespace Velmora {
 
 namespace {
-
-const uint32 kSoundDebugChannel = 2;
 
 const char *const kDefaultMusicArchive = "RESOURCE.M09";
 const char *const kDefaultSoundBank = "RESOURCE.S09";
@@ -150,6 +150,30 @@ Audio::SeekableAudioStream *makeSpanStream(Common::File *file, uint32 start, uin
 	return Audio::makeRawStream(span, rate, flags, Common::DisposeAfterUse::YES);
 }
 
+/**
+ * A stream over entry `id` of the offset table of `archive`, with the span
+ * it covers; null (after a warning) when the id, the file, the table or the
+ * stream fails.
+ */
+Audio::SeekableAudioStream *openTableSpanStream(const Common::Path &archive, SoundTableKind kind, uint32 entries,
+                                                uint32 id, int rate, byte flags, uint32 &start, uint32 &size) {
+	if (!validTableId(archive, kind, entries, id))
+		return nullptr;
+	Common::File *file = openArchive(archive);
+	if (!file)
+		return nullptr;
+	if (!readSoundTableSpan(*file, archive, kind, entries, id, start, size)) {
+		delete file;
+		return nullptr;
+	}
+	Audio::SeekableAudioStream *stream = makeSpanStream(file, start, size, rate, flags);
+	if (!stream)
+		warning(kind == SoundTableKind::kMusicCues ? "Failed to create raw stream for %s cue %u"
+		                                           : "Failed to create raw stream for %s sample %u",
+		        nameOf(archive).c_str(), id);
+	return stream;
+}
+
 Audio::AudioStream *loopIf(Audio::SeekableAudioStream *stream, bool loop) {
 	return loop ? Audio::makeLoopingAudioStream(stream, 0) : stream;
 }
@@ -243,21 +267,11 @@ bool MusicPlayer::readCueSpan(const Common::Path &archive, uint16 cue, uint32 &s
 
 bool MusicPlayer::playMusicCue(uint16 cue, uint8 volume, bool loop) {
 	stop();
-	if (!validTableId(_archive, SoundTableKind::kMusicCues, kMusicTableEntries, cue))
-		return false;
-	Common::File *file = openArchive(_archive);
-	if (!file)
-		return false;
 	uint32 start = 0, size = 0;
-	if (!readSoundTableSpan(*file, _archive, SoundTableKind::kMusicCues, kMusicTableEntries, cue, start, size)) {
-		delete file;
+	Audio::SeekableAudioStream *stream = openTableSpanStream(_archive, SoundTableKind::kMusicCues, kMusicTableEntries,
+	                                                         cue, kEffectRate, kSigned16Flags, start, size);
+	if (!stream)
 		return false;
-	}
-	Audio::SeekableAudioStream *stream = makeSpanStream(file, start, size, kEffectRate, kSigned16Flags);
-	if (!stream) {
-		warning("Failed to create raw stream for %s cue %u", nameOf(_archive).c_str(), cue);
-		return false;
-	}
 	if (!_channel.play(hostMixer(), Audio::Mixer::kMusicSoundType, loopIf(stream, loop), musicPlayVolume(volume),
 	                   nullptr, 0, 1.0f, SoundChannel::kPositionAttenuateAndPan))
 		return false;
@@ -266,7 +280,7 @@ bool MusicPlayer::playMusicCue(uint16 cue, uint8 volume, bool loop) {
 	_lastVolume = volume;
 	_lastLoop = loop;
 	_hasLastCue = true;
-	debugC(1, kSoundDebugChannel, "Started music %s cue %u: offset=%u size=%u loop=%u", nameOf(_archive).c_str(), cue,
+	debugC(1, kDebugResources, "Started music %s cue %u: offset=%u size=%u loop=%u", nameOf(_archive).c_str(), cue,
 	       start, size, loop ? 1u : 0u);
 	return true;
 }
@@ -326,28 +340,18 @@ bool SpeechPlayer::playSample(uint16 sample, uint8 volume, bool loop, const Comm
 	if (!_speechAvailable)
 		return false;
 	const Common::Path archive(kSpeechArchive);
-	if (!validTableId(archive, SoundTableKind::kSamples, kSpeechTableEntries, sample))
-		return false;
-	Common::File *file = openArchive(archive);
-	if (!file)
-		return false;
 	uint32 start = 0, size = 0;
-	if (!readSoundTableSpan(*file, archive, SoundTableKind::kSamples, kSpeechTableEntries, sample, start, size)) {
-		delete file;
+	Audio::SeekableAudioStream *stream = openTableSpanStream(archive, SoundTableKind::kSamples, kSpeechTableEntries,
+	                                                         sample, (int)_sampleRate, _rawFlags, start, size);
+	if (!stream)
 		return false;
-	}
-	Audio::SeekableAudioStream *stream = makeSpanStream(file, start, size, (int)_sampleRate, _rawFlags);
-	if (!stream) {
-		warning("Failed to create raw stream for %s sample %u", kSpeechArchive, sample);
-		return false;
-	}
 	const uint32 durationMs = (uint32)((uint64)size * 1000 / ((uint64)_sampleRate * _bytesPerSample));
 	if (!_channel.play(hostMixer(), Audio::Mixer::kSpeechSoundType, loopIf(stream, loop), speechPlayVolume(volume),
 	                   position, listenerX, 0.0f, SoundChannel::kPositionPanOnly))
 		return false;
 
 	_lastDurationMs = durationMs;
-	debugC(1, kSoundDebugChannel,
+	debugC(1, kDebugResources,
 	       "Started speech %s sample %u: offset=%u size=%u format=%u-bit/%uHz duration=%u ms loop=%u", kSpeechArchive,
 	       sample, start, size, 8u * _bytesPerSample, _sampleRate, durationMs, loop ? 1u : 0u);
 	return true;
@@ -396,26 +400,16 @@ bool SoundBank0Player::readSampleSpan(uint16 sample, uint32 &start, uint32 &size
 
 bool SoundBank0Player::playSample(uint16 sample, uint8 volume, bool loop) {
 	stop();
-	if (!validTableId(_archive, SoundTableKind::kSamples, kBankTableEntries, sample))
-		return false;
-	Common::File *file = openArchive(_archive);
-	if (!file)
-		return false;
 	uint32 start = 0, size = 0;
-	if (!readSoundTableSpan(*file, _archive, SoundTableKind::kSamples, kBankTableEntries, sample, start, size)) {
-		delete file;
+	Audio::SeekableAudioStream *stream = openTableSpanStream(_archive, SoundTableKind::kSamples, kBankTableEntries,
+	                                                         sample, kEffectRate, kUnsigned8Flags, start, size);
+	if (!stream)
 		return false;
-	}
-	Audio::SeekableAudioStream *stream = makeSpanStream(file, start, size, kEffectRate, kUnsigned8Flags);
-	if (!stream) {
-		warning("Failed to create raw stream for %s sample %u", nameOf(_archive).c_str(), sample);
-		return false;
-	}
 	if (!_channel.play(hostMixer(), Audio::Mixer::kSFXSoundType, loopIf(stream, loop), bankPlayVolume(volume), nullptr,
 	                   0, 1.0f, SoundChannel::kPositionAttenuateAndPan))
 		return false;
 
-	debugC(1, kSoundDebugChannel, "Started sound %s sample %u: offset=%u size=%u loop=%u", nameOf(_archive).c_str(),
+	debugC(1, kDebugResources, "Started sound %s sample %u: offset=%u size=%u loop=%u", nameOf(_archive).c_str(),
 	       sample, start, size, loop ? 1u : 0u);
 	return true;
 }
@@ -503,7 +497,7 @@ bool ResidentSoundEffectPlayer::playSample(uint8 effect, uint8 volume, const Com
 	                                position, listenerX, 0.0f, SoundChannel::kPositionPanOnly))
 		return false;
 
-	debugC(1, kSoundDebugChannel, "Started resident sound %s effect %u: offset=%u size=%u", kResidentArchive, effect,
+	debugC(1, kDebugResources, "Started resident sound %s effect %u: offset=%u size=%u", kResidentArchive, effect,
 	       start, size);
 	return true;
 }

@@ -1,0 +1,78 @@
+#ifndef FUZZ_VELMORA_VELMORA_FUZZ_H
+#define FUZZ_VELMORA_VELMORA_FUZZ_H
+
+// What the velmora fuzz targets share: a silent log, a check that stops the
+// run, and the fuzz input served under game file names through SearchMan.
+
+#include "common/archive.h"
+#include "common/memstream.h"
+#include "common/path.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <initializer_list>
+#include <vector>
+
+namespace VelmoraFuzz {
+
+inline void quiet(const char *) {}
+
+inline void check(bool condition) {
+	if (!condition)
+		abort();
+}
+
+/** Every name given opens the same bytes: the fuzz input, which it does not own. */
+class InputArchive : public Common::Archive {
+public:
+	InputArchive(const uint8_t *data, uint32 size, std::initializer_list<const char *> names)
+	    : _data(data), _size(size), _names(names) {}
+
+	bool hasFile(const Common::Path &path) const override { return nameOf(path) != nullptr; }
+	int listMembers(Common::ArchiveMemberList &list) const override {
+		for (const char *name : _names)
+			list.push_back(Common::ArchiveMemberPtr(new Common::GenericArchiveMember(Common::Path(name), *this)));
+		return (int)_names.size();
+	}
+	Common::ArchiveMemberPtr getMember(const Common::Path &path) const override {
+		const char *name = nameOf(path);
+		if (!name)
+			return Common::ArchiveMemberPtr();
+		return Common::ArchiveMemberPtr(new Common::GenericArchiveMember(Common::Path(name), *this));
+	}
+	Common::SeekableReadStream *createReadStreamForMember(const Common::Path &path) const override {
+		return hasFile(path) ? new Common::MemoryReadStream(_data, _size) : nullptr;
+	}
+
+private:
+	const char *nameOf(const Common::Path &path) const {
+		for (const char *name : _names)
+			if (path.equalsIgnoreCase(Common::Path(name)))
+				return name;
+		return nullptr;
+	}
+
+	const uint8_t *_data;
+	uint32 _size;
+	std::vector<const char *> _names;
+};
+
+/** Serves the input under `names` while alive (SearchMan owns the archive). */
+class ScopedInputArchive {
+public:
+	ScopedInputArchive(const char *searchName, const uint8_t *data, uint32 size,
+	                   std::initializer_list<const char *> names)
+	    : _searchName(searchName) {
+		SearchMan.add(_searchName, new InputArchive(data, size, names), 1000, true);
+	}
+	~ScopedInputArchive() { SearchMan.remove(_searchName); }
+	ScopedInputArchive(const ScopedInputArchive &) = delete;
+	ScopedInputArchive &operator=(const ScopedInputArchive &) = delete;
+
+private:
+	const char *_searchName;
+};
+
+} // namespace VelmoraFuzz
+
+#endif
