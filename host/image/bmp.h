@@ -25,23 +25,12 @@ namespace Image {
  * past the end of a row are clipped (with a warning), pixels below the last
  * row refuse the picture.
  */
-class BitmapDecoder : public ImageDecoder {
+class BitmapDecoder : public DecodedImageDecoder {
 public:
-	BitmapDecoder() = default;
-	~BitmapDecoder() override {}
-
 	bool loadStream(Common::SeekableReadStream &stream) override;
-	void destroy() override { _image.clear(); }
-
-	const Graphics::Surface *getSurface() const override { return _image.getSurface(); }
-	const byte *getPalette() const override { return _image.getPalette(); }
-	uint16 getPaletteColorCount() const override { return _image.getPaletteColorCount(); }
 
 	/** Decodes a whole file image already in memory. */
 	bool loadFromMemory(const byte *data, size_t size);
-
-private:
-	DecodedImage _image;
 };
 
 } // namespace Image

@@ -81,6 +81,19 @@ private:
 	uint16 _paletteColorCount = 0;
 };
 
+/** A decoder that keeps its picture in a DecodedImage. */
+class DecodedImageDecoder : public ImageDecoder {
+public:
+	void destroy() override { _image.clear(); }
+
+	const Graphics::Surface *getSurface() const override { return _image.getSurface(); }
+	const byte *getPalette() const override { return _image.getPalette(); }
+	uint16 getPaletteColorCount() const override { return _image.getPaletteColorCount(); }
+
+protected:
+	DecodedImage _image;
+};
+
 /**
  * Reads everything from the stream's position to its end. Refuses (with a
  * warning naming `decoderName`) streams past kMaxImageFileBytes and reads that

@@ -28,23 +28,12 @@ namespace Image {
  * version 1 pictures are refused. PackBits runs are clipped to their row;
  * a row whose byte count runs past the data refuses the picture.
  */
-class PICTDecoder : public ImageDecoder {
+class PICTDecoder : public DecodedImageDecoder {
 public:
-	PICTDecoder() = default;
-	~PICTDecoder() override {}
-
 	bool loadStream(Common::SeekableReadStream &stream) override;
-	void destroy() override { _image.clear(); }
-
-	const Graphics::Surface *getSurface() const override { return _image.getSurface(); }
-	const byte *getPalette() const override { return _image.getPalette(); }
-	uint16 getPaletteColorCount() const override { return _image.getPaletteColorCount(); }
 
 	/** Decodes a whole file image already in memory. */
 	bool loadFromMemory(const byte *data, size_t size);
-
-private:
-	DecodedImage _image;
 };
 
 } // namespace Image

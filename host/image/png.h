@@ -16,23 +16,12 @@ namespace Image {
  *   alpha 255 where the file has none. 16-bit samples are reduced to 8 bits
  *   the way libpng does it.
  */
-class PNGDecoder : public ImageDecoder {
+class PNGDecoder : public DecodedImageDecoder {
 public:
-	PNGDecoder() = default;
-	~PNGDecoder() override {}
-
 	bool loadStream(Common::SeekableReadStream &stream) override;
-	void destroy() override { _image.clear(); }
-
-	const Graphics::Surface *getSurface() const override { return _image.getSurface(); }
-	const byte *getPalette() const override { return _image.getPalette(); }
-	uint16 getPaletteColorCount() const override { return _image.getPaletteColorCount(); }
 
 	/** Decodes a whole file image already in memory. */
 	bool loadFromMemory(const byte *data, size_t size);
-
-private:
-	DecodedImage _image;
 };
 
 } // namespace Image

@@ -6,6 +6,7 @@
 #include "common/memstream.h"
 #include "common/stream.h"
 #include "support/tempdir.h"
+#include "support/stream_text.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -25,14 +26,7 @@ using Common::String;
 
 namespace {
 
-std::string readAll(SeekableReadStream *stream) {
-	std::unique_ptr<SeekableReadStream> owned(stream);
-	if (!owned)
-		return "<null>";
-	std::string out((size_t)owned->size(), '\0');
-	owned->read(out.data(), (uint32)out.size());
-	return out;
-}
+using TestSupport::readAll;
 
 SeekableReadStream *memoryStream(const std::string &text) {
 	byte *copy = (byte *)malloc(text.size() + 1);

@@ -5,6 +5,7 @@
 #include "common/memstream.h"
 #include "common/textconsole.h"
 #include "pp_packer.h"
+#include "support/warning_capture.h"
 
 #include <zlib.h>
 
@@ -19,25 +20,9 @@ namespace {
 
 typedef std::vector<uint8_t> Bytes;
 
-std::vector<std::string> g_warnings;
-void captureLog(const char *line) {
-	g_warnings.push_back(line);
-}
-
 class QuietLog : public testing::Test {
 protected:
-	void SetUp() override {
-		g_warnings.clear();
-		Common::setLogSink(captureLog);
-	}
-	void TearDown() override { Common::setLogSink(nullptr); }
-	static bool warned(const std::string &text) {
-		for (const std::string &line : g_warnings) {
-			if (line.find(text) != std::string::npos)
-				return true;
-		}
-		return false;
-	}
+	TestSupport::WarningCapture _log;
 };
 
 Bytes randomBytes(size_t n, uint32_t seed) {
@@ -182,7 +167,7 @@ TEST_P(PowerPackerRoundTrip, UnpacksWhatThePackerWrote) {
 
 	uint32 size = 12345;
 	std::unique_ptr<byte[]> out(PowerPackerStream::unpackBuffer(packed.data(), (uint32)packed.size(), size));
-	ASSERT_TRUE(out) << (g_warnings.empty() ? "" : g_warnings.back());
+	ASSERT_TRUE(out) << _log.last();
 	ASSERT_EQ(size, original.size());
 	EXPECT_TRUE(std::equal(original.begin(), original.end(), out.get()));
 
@@ -199,7 +184,7 @@ TEST_P(PowerPackerRoundTrip, UnpacksWhatThePackerWrote) {
 	EXPECT_TRUE(stream.eos());
 	read.resize(original.size());
 	EXPECT_EQ(read, original);
-	EXPECT_TRUE(g_warnings.empty());
+	EXPECT_TRUE(_log.empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -313,13 +298,13 @@ std::vector<DamageCase> damageCases() {
 TEST_F(PowerPackerDamage, IsRefusedWithAWarning) {
 	for (const DamageCase &c : damageCases()) {
 		SCOPED_TRACE(c.name);
-		g_warnings.clear();
+		_log.clear();
 		uint32 size = 99;
 		byte *out = PowerPackerStream::unpackBuffer(c.data.data(), (uint32)c.data.size(), size);
 		EXPECT_EQ(out, nullptr);
 		delete[] out;
 		EXPECT_EQ(size, 0u);
-		EXPECT_TRUE(warned(c.warning)) << (g_warnings.empty() ? "no warning" : g_warnings.back());
+		EXPECT_TRUE(_log.saw(c.warning)) << _log.last();
 	}
 }
 

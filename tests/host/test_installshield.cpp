@@ -9,6 +9,8 @@
 #include "common/textconsole.h"
 #include "installshield_writer.h"
 #include "support/tempdir.h"
+#include "support/warning_capture.h"
+#include "support/stream_text.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -31,35 +33,9 @@ using TestSupport::TempDir;
 
 namespace {
 
+using TestSupport::readAll;
+
 typedef std::vector<uint8_t> Bytes;
-
-std::vector<std::string> g_warnings;
-void captureLog(const char *line) {
-	g_warnings.push_back(line);
-}
-
-bool warned(const std::string &text) {
-	for (const std::string &line : g_warnings) {
-		if (line.find(text) != std::string::npos)
-			return true;
-	}
-	return false;
-}
-
-std::string lastWarning() {
-	return g_warnings.empty() ? "no warning" : g_warnings.back();
-}
-
-std::string readAll(SeekableReadStream *stream) {
-	std::unique_ptr<SeekableReadStream> owned(stream);
-	if (!owned)
-		return "<null>";
-	std::string out((size_t)owned->size(), '\0');
-	if (!out.empty()) {
-		EXPECT_EQ(owned->read(out.data(), (uint32)out.size()), out.size());
-	}
-	return out;
-}
 
 std::string patterned(size_t n) {
 	std::string out(n, '\0');
@@ -96,15 +72,12 @@ FSNode nodeOf(const std::filesystem::path &path) {
 
 class InstallShieldTest : public testing::Test {
 protected:
-	void SetUp() override {
-		g_warnings.clear();
-		Common::setLogSink(captureLog);
-	}
 	void TearDown() override {
 		SearchMan.remove("cabinet-game");
 		SearchMan.remove("cabinet-holder");
-		Common::setLogSink(nullptr);
 	}
+
+	TestSupport::WarningCapture _log;
 
 	std::filesystem::path writeCab(const std::string &relative, const Bytes &bytes) {
 		return _dir.write(relative, bytes);
@@ -137,7 +110,7 @@ void expectFixtureContents(const Archive &archive) {
 TEST_F(InstallShieldTest, ReadsEveryFileOfAVersion6Cabinet) {
 	const std::filesystem::path cab = writeCab("data1.cab", ISTest::writeCabinet(cabFiles()));
 	std::unique_ptr<Archive> archive(Common::makeInstallShieldArchive(nodeOf(cab)));
-	ASSERT_TRUE(archive) << lastWarning();
+	ASSERT_TRUE(archive) << _log.last();
 	expectFixtureContents(*archive);
 
 	EXPECT_TRUE(archive->isPathDirectory("data"));
@@ -155,17 +128,17 @@ TEST_F(InstallShieldTest, ReadsEveryFileOfAVersion6Cabinet) {
 	ASSERT_TRUE(stream);
 	ASSERT_TRUE(stream->seek(150000));
 	EXPECT_EQ(stream->readByte(), (byte)cabFiles()[1].contents[150000]);
-	EXPECT_TRUE(g_warnings.empty()) << lastWarning();
+	EXPECT_TRUE(_log.empty()) << _log.last();
 }
 
 TEST_F(InstallShieldTest, WithoutComponentsOrInASubfolderOfTheGame) {
 	writeCab("Install/DATA1.CAB", ISTest::writeCabinet(cabFiles(), nullptr, false));
 	SearchMan.addDirectory("cabinet-game", FSNode(Path(_dir.str().c_str())), 0, 2);
 	std::unique_ptr<Archive> archive(Common::makeInstallShieldArchive(Path("install/data1.cab")));
-	ASSERT_TRUE(archive) << lastWarning();
+	ASSERT_TRUE(archive) << _log.last();
 	expectFixtureContents(*archive);
 	EXPECT_EQ(Common::makeInstallShieldArchive(Path("install/data2.cab")), nullptr);
-	EXPECT_TRUE(g_warnings.empty()) << lastWarning();
+	EXPECT_TRUE(_log.empty()) << _log.last();
 }
 
 /** An archive whose files exist only in memory. */
@@ -205,7 +178,7 @@ TEST_F(InstallShieldTest, CabinetReachableOnlyAsAStreamIsCopiedForTheArchivesLif
 	const std::set<std::string> before = cabinetTempFolders();
 
 	std::unique_ptr<Archive> archive(Common::makeInstallShieldArchive(Path("Setup/Data1.cab")));
-	ASSERT_TRUE(archive) << lastWarning();
+	ASSERT_TRUE(archive) << _log.last();
 	EXPECT_EQ(cabinetTempFolders().size(), before.size() + 1);
 	expectFixtureContents(*archive);
 	archive.reset();
@@ -215,14 +188,14 @@ TEST_F(InstallShieldTest, CabinetReachableOnlyAsAStreamIsCopiedForTheArchivesLif
 TEST_F(InstallShieldTest, MissingCabinetGivesNullWithoutWarning) {
 	EXPECT_EQ(Common::makeInstallShieldArchive(Path("data1.cab")), nullptr);
 	EXPECT_EQ(Common::makeInstallShieldArchive(nodeOf(_dir.path() / "data1.cab")), nullptr);
-	EXPECT_TRUE(g_warnings.empty()) << lastWarning();
+	EXPECT_TRUE(_log.empty()) << _log.last();
 }
 
 TEST_F(InstallShieldTest, NameOutsideTheLibrarysVolumePatternIsRefused) {
 	// The library finds a set's files as "<name up to its first digit or dot><n>.cab".
 	const std::filesystem::path cab = writeCab("disk2data1.cab", ISTest::writeCabinet(cabFiles()));
 	EXPECT_EQ(Common::makeInstallShieldArchive(nodeOf(cab)), nullptr);
-	EXPECT_TRUE(warned("disk1.cab")) << lastWarning();
+	EXPECT_TRUE(_log.saw("disk1.cab")) << _log.last();
 }
 
 TEST_F(InstallShieldTest, FixtureAgreesWithTheUnshieldTool) {
@@ -333,13 +306,13 @@ TEST_P(InstallShieldDamageTest, IsRefusedWithAWarningNamingTheFile) {
 	if (!c.member) {
 		EXPECT_FALSE(archive);
 	} else {
-		ASSERT_TRUE(archive) << lastWarning();
+		ASSERT_TRUE(archive) << _log.last();
 		EXPECT_TRUE(archive->hasFile(c.member));
 		EXPECT_EQ(archive->createReadStreamForMember(c.member), nullptr);
 		EXPECT_EQ(readAll(archive->createReadStreamForMember("README.TXT")), cabFiles()[0].contents);
 	}
-	EXPECT_TRUE(warned("data1.cab")) << lastWarning();
-	EXPECT_TRUE(warned(c.warning)) << lastWarning();
+	EXPECT_TRUE(_log.saw("data1.cab")) << _log.last();
+	EXPECT_TRUE(_log.saw(c.warning)) << _log.last();
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, InstallShieldDamageTest, testing::ValuesIn(damageCases()),

@@ -7,6 +7,8 @@
 #include "common/memstream.h"
 #include "common/textconsole.h"
 #include "support/tempdir.h"
+#include "support/warning_capture.h"
+#include "support/stream_text.h"
 
 #include <cstring>
 #include <map>
@@ -23,20 +25,7 @@ using Common::SharedArchiveContents;
 
 namespace {
 
-std::vector<std::string> g_warnings;
-void captureLog(const char *line) {
-	g_warnings.push_back(line);
-}
-
-std::string readAll(SeekableReadStream *stream) {
-	std::unique_ptr<SeekableReadStream> owned(stream);
-	if (!owned)
-		return "<null>";
-	std::string out((size_t)owned->size(), '\0');
-	if (!out.empty())
-		owned->read(out.data(), (uint32)out.size());
-	return out;
-}
+using TestSupport::readAll;
 
 SharedArchiveContents contentsOf(const std::string &bytes) {
 	byte *data = new byte[bytes.size()];
@@ -216,8 +205,6 @@ public:
 class MemcachingSearchTest : public testing::Test {
 protected:
 	void SetUp() override {
-		g_warnings.clear();
-		Common::setLogSink(captureLog);
 		_game.write("Greeting.txt", "hello");
 		_game.write("one.txt", "one");
 		_game.write("two.txt", "two");
@@ -229,11 +216,11 @@ protected:
 	void TearDown() override {
 		SearchMan.remove("memcache-translated");
 		SearchMan.remove("memcache-game");
-		Common::setLogSink(nullptr);
 	}
 
 	TestSupport::TempDir _game;
 	UppercasingArchive *_archive = nullptr;
+	TestSupport::WarningCapture _log;
 };
 
 TEST_F(MemcachingSearchTest, WrapsTheGamesOwnFileFoundAfterItself) {
@@ -282,8 +269,8 @@ TEST_F(MemcachingSearchTest, AskingForTheMemberBeingBuiltGivesMissingAndAWarning
 	Common::File file;
 	ASSERT_TRUE(file.open("self.txt"));
 	EXPECT_EQ(readAll(file.readStream((uint32)file.size())), "ME");
-	ASSERT_EQ(g_warnings.size(), 1u);
-	EXPECT_NE(g_warnings[0].find("being built"), std::string::npos);
+	ASSERT_EQ(_log.lines().size(), 1u);
+	EXPECT_NE(_log.lines()[0].find("being built"), std::string::npos);
 }
 
 } // namespace

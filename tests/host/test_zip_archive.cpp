@@ -8,6 +8,8 @@
 #include "common/textconsole.h"
 #include "common/zip-archive.h"
 #include "support/tempdir.h"
+#include "support/warning_capture.h"
+#include "support/stream_text.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -27,33 +29,7 @@ using TestSupport::TempDir;
 
 namespace {
 
-std::vector<std::string> g_warnings;
-void captureLog(const char *line) {
-	g_warnings.push_back(line);
-}
-
-bool warned(const std::string &text) {
-	for (const std::string &line : g_warnings) {
-		if (line.find(text) != std::string::npos)
-			return true;
-	}
-	return false;
-}
-
-std::string lastWarning() {
-	return g_warnings.empty() ? "no warning" : g_warnings.back();
-}
-
-std::string readAll(SeekableReadStream *stream) {
-	std::unique_ptr<SeekableReadStream> owned(stream);
-	if (!owned)
-		return "<null>";
-	std::string out((size_t)owned->size(), '\0');
-	if (!out.empty()) {
-		EXPECT_EQ(owned->read(out.data(), (uint32)out.size()), out.size());
-	}
-	return out;
-}
+using TestSupport::readAll;
 
 SeekableReadStream *memoryStream(const std::string &bytes) {
 	byte *copy = (byte *)malloc(bytes.size() + 1);
@@ -152,19 +128,18 @@ protected:
 	void SetUp() override {
 		if (!ZipFixtures::get().ok())
 			GTEST_SKIP() << "the zip command is not available";
-		g_warnings.clear();
-		Common::setLogSink(captureLog);
 		SearchMan.addDirectory("zip-fixtures", Common::FSNode(Path(ZipFixtures::get().dir().str().c_str())), 0, 1);
 	}
 	void TearDown() override {
 		SearchMan.remove("zip-fixtures");
-		Common::setLogSink(nullptr);
 	}
+
+	TestSupport::WarningCapture _log;
 };
 
 TEST_P(ZipArchiveTest, ReadsEveryMemberWholeIgnoringCase) {
 	std::unique_ptr<Archive> zip(openFixture(GetParam(), false));
-	ASSERT_TRUE(zip) << lastWarning();
+	ASSERT_TRUE(zip) << _log.last();
 
 	for (const SourceFile &file : sourceFiles()) {
 		SCOPED_TRACE(file.path);
@@ -179,7 +154,7 @@ TEST_P(ZipArchiveTest, ReadsEveryMemberWholeIgnoringCase) {
 	EXPECT_FALSE(zip->hasFile("Level1.bin")) << "a nested member is not found by its bare name";
 	EXPECT_EQ(zip->createReadStreamForMember("Data"), nullptr) << "folders have no data";
 	EXPECT_EQ(zip->createReadStreamForMember("missing.txt"), nullptr);
-	EXPECT_TRUE(g_warnings.empty()) << lastWarning();
+	EXPECT_TRUE(_log.empty()) << _log.last();
 }
 
 TEST_P(ZipArchiveTest, CompressedMembersSeekAndOutliveTheArchive) {
@@ -269,13 +244,11 @@ INSTANTIATE_TEST_SUITE_P(Sources, ZipArchiveTest,
                          [](const testing::TestParamInfo<OpenCase> &info) { return std::string(info.param.name); });
 
 TEST(ZipArchiveMissing, MissingFileGivesNullWithoutWarning) {
-	g_warnings.clear();
-	Common::setLogSink(captureLog);
+	TestSupport::WarningCapture log;
 	EXPECT_EQ(Common::makeZipArchive(Path("no-such-archive.zip")), nullptr);
 	EXPECT_EQ(Common::makeZipArchive(Common::FSNode(Path("/nonexistent/dir/x.zip"))), nullptr);
 	EXPECT_EQ(Common::makeZipArchive((SeekableReadStream *)nullptr), nullptr);
-	Common::setLogSink(nullptr);
-	EXPECT_TRUE(g_warnings.empty()) << lastWarning();
+	EXPECT_TRUE(log.empty()) << log.last();
 }
 
 // --- Damaged archives ---
@@ -327,10 +300,9 @@ protected:
 	void SetUp() override {
 		if (!ZipFixtures::get().ok())
 			GTEST_SKIP() << "the zip command is not available";
-		g_warnings.clear();
-		Common::setLogSink(captureLog);
 	}
-	void TearDown() override { Common::setLogSink(nullptr); }
+
+	TestSupport::WarningCapture _log;
 };
 
 TEST_P(ZipDamageTest, IsRefusedWithAWarningNamingTheFile) {
@@ -344,14 +316,14 @@ TEST_P(ZipDamageTest, IsRefusedWithAWarningNamingTheFile) {
 	if (!c.member) {
 		EXPECT_FALSE(zip);
 	} else {
-		ASSERT_TRUE(zip) << lastWarning();
+		ASSERT_TRUE(zip) << _log.last();
 		EXPECT_TRUE(zip->hasFile(c.member));
 		EXPECT_EQ(zip->createReadStreamForMember(c.member), nullptr);
 		// The other members are still readable.
 		EXPECT_EQ(readAll(zip->createReadStreamForMember("README.TXT")), sourceFiles()[0].contents);
 	}
-	EXPECT_TRUE(warned("damaged-fixture.zip")) << lastWarning();
-	EXPECT_TRUE(warned(c.warning)) << lastWarning();
+	EXPECT_TRUE(_log.saw("damaged-fixture.zip")) << _log.last();
+	EXPECT_TRUE(_log.saw(c.warning)) << _log.last();
 }
 
 std::vector<DamageCase> damageCases() {
@@ -392,7 +364,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, ZipDamageTest, testing::ValuesIn(damageCases()),
 TEST(ZipDamage, RandomCorruptionNeverReadsOutOfBounds) {
 	if (!ZipFixtures::get().ok())
 		GTEST_SKIP() << "the zip command is not available";
-	Common::setLogSink(captureLog);
+	TestSupport::WarningCapture quiet;
 	const std::string good = ZipFixtures::get().bytes("Deflated.ZIP");
 	std::mt19937 rng(7);
 	for (int round = 0; round < 300; ++round) {
@@ -407,8 +379,6 @@ TEST(ZipDamage, RandomCorruptionNeverReadsOutOfBounds) {
 		for (const ArchiveMemberPtr &member : members)
 			delete member->createReadStream();
 	}
-	g_warnings.clear();
-	Common::setLogSink(nullptr);
 }
 
 } // namespace

@@ -65,6 +65,10 @@ size_t WarningCapture::count(const std::string &fragment) const {
 	});
 }
 
+std::string WarningCapture::last() const {
+	return captured().empty() ? "no warning" : captured().back();
+}
+
 std::string WarningCapture::all() const {
 	std::string out;
 	for (const std::string &line : captured())

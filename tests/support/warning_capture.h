@@ -31,6 +31,8 @@ public:
 	size_t count(const std::string &fragment = std::string()) const;
 	/** True when nothing at all was logged. */
 	bool empty() const { return lines().empty(); }
+	/** The last line logged, or "no warning": for failure messages. */
+	std::string last() const;
 	/** Every line, each ended by a newline: for failure messages. */
 	std::string all() const;
 	void clear();
