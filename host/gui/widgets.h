@@ -132,8 +132,6 @@ public:
 private:
 	Common::U32String _label;
 	ThemeEngine::FontStyle _style;
-	Common::Language _lang;
-	bool _useEllipsis;
 	Graphics::TextAlign _align = Graphics::kTextAlignStart;
 };
 
@@ -151,7 +149,6 @@ public:
 private:
 	Common::U32String _label;
 	uint32 _cmd;
-	uint8 _hotkey;
 	bool _state = false;
 };
 
