@@ -65,10 +65,9 @@ const char *getLanguageDescription(Language lang);
  * Platforms. Only some values are fixed by the plug-ins: -1, 9, 0x13 (the
  * console CD platform) and 0x0a, 0x11, 0x15, 0x20 (written by a plug-in without
  * saying what they are). The names of 9, 0x0a, 0x11, 0x15 and 0x20, and the
- * values of Amiga and of the rest, are the host's own reading. The type is fixed
- * so that any value read from a file is a valid Platform, named or not.
+ * values of Amiga and of the rest, are the host's own reading.
  */
-enum Platform : int {
+enum Platform {
 	kPlatformUnknown = -1,
 	kPlatformAtariST = 0,
 	kPlatformAmiga = 1,

@@ -67,11 +67,11 @@ void OptionsContainerWidget::defineLayout(ThemeEval &layouts, const Common::Stri
 StaticTextWidget::StaticTextWidget(GuiObject *boss, const Common::String &name, const Common::U32String &label,
                                    const Common::U32String &tooltip, ThemeEngine::FontStyle style,
                                    Common::Language lang, bool useEllipsis)
-    : Widget(boss, name, tooltip, kStaticText), _label(label), _style(style) {}
+    : Widget(boss, name, tooltip, kStaticText), _label(label), _style(style), _lang(lang), _useEllipsis(useEllipsis) {}
 
 CheckboxWidget::CheckboxWidget(GuiObject *boss, const Common::String &name, const Common::U32String &label,
                                const Common::U32String &tooltip, uint32 cmd, uint8 hotkey)
-    : Widget(boss, name, tooltip, kCheckbox), _label(label), _cmd(cmd) {}
+    : Widget(boss, name, tooltip, kCheckbox), _label(label), _cmd(cmd), _hotkey(hotkey) {}
 
 PopUpWidget::PopUpWidget(GuiObject *boss, const Common::String &name, const Common::U32String &tooltip, uint32 cmd)
     : Widget(boss, name, tooltip, kPopUp), _cmd(cmd) {}

@@ -132,6 +132,8 @@ public:
 private:
 	Common::U32String _label;
 	ThemeEngine::FontStyle _style;
+	Common::Language _lang;
+	bool _useEllipsis;
 	Graphics::TextAlign _align = Graphics::kTextAlignStart;
 };
 
@@ -149,6 +151,7 @@ public:
 private:
 	Common::U32String _label;
 	uint32 _cmd;
+	uint8 _hotkey;
 	bool _state = false;
 };
 
