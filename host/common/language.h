@@ -12,7 +12,7 @@
 
 namespace Common {
 
-enum Language {
+enum Language : int {
 	UNK_LANG = -1,
 	AR_ARB = 0,
 	BG_BUL = 1,
@@ -67,7 +67,7 @@ const char *getLanguageDescription(Language lang);
  * saying what they are). The names of 9, 0x0a, 0x11, 0x15 and 0x20, and the
  * values of Amiga and of the rest, are the host's own reading.
  */
-enum Platform {
+enum Platform : int {
 	kPlatformUnknown = -1,
 	kPlatformAtariST = 0,
 	kPlatformAmiga = 1,

@@ -128,6 +128,8 @@ public:
 	Graphics::TextAlign getAlign() const { return _align; }
 	void setAlign(Graphics::TextAlign align) { _align = align; }
 	ThemeEngine::FontStyle getFontStyle() const { return _style; }
+	Common::Language getLanguage() const { return _lang; }
+	bool usesEllipsis() const { return _useEllipsis; }
 
 private:
 	Common::U32String _label;
@@ -147,6 +149,7 @@ public:
 	void toggle() { _state = !_state; }
 	const Common::U32String &getLabel() const { return _label; }
 	uint32 getCmd() const { return _cmd; }
+	uint8 getHotkey() const { return _hotkey; }
 
 private:
 	Common::U32String _label;

@@ -261,7 +261,7 @@ std::vector<DamageCase> damageCases() {
 	c.push_back({"component_group_table_missing", [](Bytes &b, const ISTest::CabLayout &l) {
 		             put32(b, l.componentDescriptor + 4 + 0x6b + 2, 0);
 	             }, nullptr, "file group table"});
-	c.push_back({"files_linked_in_a_loop", [fd1](Bytes &b, const ISTest::CabLayout &l) {
+	c.push_back({"files_linked_in_a_loop", [](Bytes &b, const ISTest::CabLayout &l) {
 		             put32(b, l.fileDescriptors + 0x4c, 1);
 		             b[l.fileDescriptors + 0x54] = 1;
 		             put32(b, l.fileDescriptors + fd1 + 0x4c, 0);
@@ -278,13 +278,13 @@ std::vector<DamageCase> damageCases() {
 		             for (int i = 10; i < 40; ++i)
 			             b[l.dataOffsets[1] + i] ^= 0x5A;
 	             }, "Data/Sub/Deep.BIN", "cannot unpack member"});
-	c.push_back({"expanded_size_lies", [fd1](Bytes &b, const ISTest::CabLayout &l) {
+	c.push_back({"expanded_size_lies", [](Bytes &b, const ISTest::CabLayout &l) {
 		             put32(b, l.fileDescriptors + fd1 + 0x02, 200001);
 	             }, "Data/Sub/Deep.BIN", "cannot unpack member"});
-	c.push_back({"expanded_size_beyond_ceiling", [fd1](Bytes &b, const ISTest::CabLayout &l) {
+	c.push_back({"expanded_size_beyond_ceiling", [](Bytes &b, const ISTest::CabLayout &l) {
 		             put32(b, l.fileDescriptors + fd1 + 0x02, 0xF0000000);
 	             }, "Data/Sub/Deep.BIN", "more than the limit"});
-	c.push_back({"data_offset_past_end", [fd1](Bytes &b, const ISTest::CabLayout &l) {
+	c.push_back({"data_offset_past_end", [](Bytes &b, const ISTest::CabLayout &l) {
 		             put32(b, l.fileDescriptors + fd1 + 0x12, (uint32_t)b.size() + 5000);
 	             }, "Data/Sub/Deep.BIN", "cannot unpack member"});
 	c.push_back({"truncated_in_the_data", [](Bytes &b, const ISTest::CabLayout &l) {
