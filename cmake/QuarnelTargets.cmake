@@ -47,9 +47,53 @@ function(quarnel_add_plugin name)
   target_link_libraries(${name}_core PUBLIC quarnel_host ${PL_LIBS})
   target_include_directories(${name}_core PUBLIC "${CMAKE_CURRENT_SOURCE_DIR}")
   quarnel_target_defaults(${name}_core)
+  quarnel_target_speedups(${name}_core PCH engine.h)
   add_library(${name} MODULE ${PL_ENTRY})
   target_link_libraries(${name} PRIVATE ${name}_core)
   quarnel_target_defaults(${name})
   set_target_properties(${name} PROPERTIES
     PREFIX "" OUTPUT_NAME "${name}" LIBRARY_OUTPUT_DIRECTORY "${QUARNEL_PLUGIN_DIR}")
+endfunction()
+
+# Compile-time speed-ups every target made by the functions here gets:
+#  - unity builds: a target's sources compiled in batches of QUARNEL_UNITY_BATCH;
+#  - precompiled headers: the standard library, the host's widest headers and,
+#    for the tests, GoogleTest (cmake/pch/*.h).
+# Opting out, when merged code breaks a unity batch (two files defining the same
+# name in anonymous namespaces, a macro left defined, a `using namespace`):
+#  - one file: add its path to QUARNEL_UNITY_SKIP_FILES in cmake/UnitySkip.cmake,
+#    or set the source property SKIP_UNITY_BUILD_INCLUSION in its CMakeLists.txt;
+#  - one target: add it to QUARNEL_UNITY_SKIP_TARGETS there, or
+#    set_target_properties(<target> PROPERTIES UNITY_BUILD OFF) after creating it;
+#  - everything: -DQUARNEL_UNITY=OFF (and -DQUARNEL_PCH=OFF for the headers).
+option(QUARNEL_UNITY "Compile each target's sources in batches (unity build)" ON)
+option(QUARNEL_PCH "Precompile the widest headers" ON)
+# Test files are full of same-named helpers (kRate, a Case struct per file) and
+# gain little once GoogleTest is precompiled: they are compiled one by one.
+option(QUARNEL_UNITY_TESTS "Unity builds for the test programs too" OFF)
+set(QUARNEL_UNITY_BATCH 8 CACHE STRING "Sources per unity batch")
+include(UnitySkip)
+
+# quarnel_target_speedups(<target> PCH <header> [NO_UNITY]): unity batches (unless
+# NO_UNITY) and the given precompiled header for a target of this directory.
+function(quarnel_target_speedups target)
+  cmake_parse_arguments(SU "NO_UNITY" "PCH" "" ${ARGN})
+  get_target_property(sources ${target} SOURCES)
+  list(LENGTH sources count)
+  if(count LESS 2)
+    return()
+  endif()
+  if(QUARNEL_UNITY AND NOT SU_NO_UNITY AND NOT target IN_LIST QUARNEL_UNITY_SKIP_TARGETS)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${QUARNEL_UNITY_BATCH})
+    foreach(source ${sources})
+      get_filename_component(path "${source}" ABSOLUTE)
+      file(RELATIVE_PATH path "${PROJECT_SOURCE_DIR}" "${path}")
+      if(path IN_LIST QUARNEL_UNITY_SKIP_FILES)
+        set_source_files_properties(${source} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+      endif()
+    endforeach()
+  endif()
+  if(QUARNEL_PCH AND SU_PCH)
+    target_precompile_headers(${target} PRIVATE "${PROJECT_SOURCE_DIR}/cmake/pch/${SU_PCH}")
+  endif()
 endfunction()

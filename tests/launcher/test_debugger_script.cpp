@@ -41,7 +41,7 @@ protected:
 	std::vector<std::string> arguments(const std::vector<std::string> &extra) const {
 		std::vector<std::string> args = {"--headless", "--config", (home.path() / "quarnel.ini").string(),
 		                                 "--savepath", (home.path() / "saves").string(), "--plugins",
-		                                 QUARNEL_TEST_PLUGIN_DIR, "--engine", "testengine", "--gameid", "tgame"};
+		                                 QUARNEL_TEST_TESTENGINE_DIR, "--engine", "testengine", "--gameid", "tgame"};
 		args.insert(args.end(), extra.begin(), extra.end());
 		args.push_back(gameDir().string());
 		return args;

@@ -46,7 +46,7 @@ class QuarnelProcessTest : public testing::Test {
 protected:
 	std::vector<std::string> common(std::vector<std::string> args) const {
 		std::vector<std::string> all = {"--headless", "--config", (dir.path() / "quarnel.ini").string(),
-		                                "--plugins", QUARNEL_TEST_PLUGIN_DIR};
+		                                "--plugins", QUARNEL_TEST_TESTENGINE_DIR};
 		all.insert(all.end(), args.begin(), args.end());
 		return all;
 	}
@@ -92,7 +92,7 @@ TEST_F(QuarnelProcessTest, UnknownEngineAndRefusedPluginAreReportedOnOneLine) {
 }
 
 TEST_F(QuarnelProcessTest, ListEnginesSkipsABadPluginUnlessItWasAskedFor) {
-	ProcessResult good = runQuarnel({"--list-engines", "--plugins", QUARNEL_TEST_PLUGIN_DIR}, dir);
+	ProcessResult good = runQuarnel({"--list-engines", "--plugins", QUARNEL_TEST_TESTENGINE_DIR}, dir);
 	EXPECT_EQ(good.status, 0) << good.err;
 	EXPECT_EQ(good.out.rfind("testengine ", 0), 0u) << good.out;
 

@@ -65,7 +65,7 @@ protected:
 
 	int launch(const std::vector<std::string> &extra, const char *gameId = "tgame") {
 		std::vector<std::string> args = {"quarnel", "--headless", "--config", configFile().string(),
-		                                 "--savepath", saveDir().string(), "--plugins", QUARNEL_TEST_PLUGIN_DIR,
+		                                 "--savepath", saveDir().string(), "--plugins", QUARNEL_TEST_TESTENGINE_DIR,
 		                                 "--engine", "testengine", "--gameid", gameId};
 		args.insert(args.end(), extra.begin(), extra.end());
 		args.push_back(gameDir().string());

@@ -10,12 +10,12 @@
 
 namespace {
 
-const char *const kTestEnginePlugin = QUARNEL_TEST_PLUGIN_DIR "/testengine.so";
+const std::string kTestEnginePlugin = std::string(QUARNEL_TEST_TESTENGINE_DIR) + "/testengine.so";
 
 TEST(PluginLoaderTest, TestEngineExportsTheVersionsTheHostExpects) {
 	// Asked directly, without the loader, so that a loader that skipped the
 	// checks would not hide a plug-in built with wrong values.
-	void *handle = dlopen(kTestEnginePlugin, RTLD_NOW | RTLD_LOCAL);
+	void *handle = dlopen(kTestEnginePlugin.c_str(), RTLD_NOW | RTLD_LOCAL);
 	ASSERT_TRUE(handle) << dlerror();
 	struct {
 		const char *symbol;
@@ -35,7 +35,7 @@ TEST(PluginLoaderTest, TestEngineExportsTheVersionsTheHostExpects) {
 
 TEST(PluginLoaderTest, LoadsTheTestEngineAndAsksItsMetaEngine) {
 	Common::String problem;
-	std::unique_ptr<LoadedPlugin> plugin = PluginLoader::load(kTestEnginePlugin, problem);
+	std::unique_ptr<LoadedPlugin> plugin = PluginLoader::load(kTestEnginePlugin.c_str(), problem);
 	ASSERT_TRUE(plugin) << problem.c_str();
 	EXPECT_STREQ(plugin->getMetaEngine().getName(), "testengine");
 	EXPECT_FALSE(plugin->getBuildDate().empty());
@@ -53,7 +53,7 @@ TEST(PluginLoaderTest, RefusesAPluginOfAnotherVersionNamingTheFile) {
 }
 
 TEST(PluginLoaderTest, ScanFindsThePluginsOfAFolder) {
-	Common::StringArray files = PluginLoader::scanDirectory(QUARNEL_TEST_PLUGIN_DIR);
+	Common::StringArray files = PluginLoader::scanDirectory(QUARNEL_TEST_TESTENGINE_DIR);
 	bool found = false;
 	for (const Common::String &file : files)
 		found = found || file.hasSuffix("/testengine.so");

@@ -59,7 +59,7 @@ protected:
 		                                  "--savepath",
 		                                  (dir.path() / "saves").string(),
 		                                  "--plugins",
-		                                  QUARNEL_TEST_PLUGIN_DIR,
+		                                  QUARNEL_TEST_TESTENGINE_DIR,
 		                                  "--engine",
 		                                  "testengine",
 		                                  "--gameid",
