@@ -7,6 +7,7 @@
 
 #include "support/tempdir.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -210,6 +211,81 @@ inline Bytes writeRawAVI(const RawAVI &spec) {
 		endChunk(out, idx1);
 	}
 	endChunk(out, riff);
+	return out;
+}
+
+/** A Bink film's plane fills: one colour per frame, in Y'CbCr. */
+struct BinkFill {
+	uint8_t y, u, v;
+};
+
+/** What the Bink writer puts in the file. */
+struct BinkSpec {
+	int width = 64;
+	int height = 48;
+	uint32_t rateNum = 15, rateDen = 1;
+	std::vector<BinkFill> frames = {{16, 128, 128}, {235, 128, 128}, {81, 90, 240}, {145, 54, 34}, {41, 240, 110}};
+	/** Frames marked as key frames in the index. */
+	std::set<int> keyFrames = {0};
+	/** Sound tracks (each frame carries an empty sound block per track). */
+	int audioTracks = 0;
+};
+
+/**
+ * A Bink film (version 'k') whose frames each fill their three planes with
+ * one value: a one-colour picture per frame, the simplest thing the format
+ * can say.
+ */
+inline Bytes writeBink(const BinkSpec &spec) {
+	std::vector<Bytes> frames;
+	for (const BinkFill &fill : spec.frames) {
+		Bytes f;
+		for (int t = 0; t < spec.audioTracks; t++)
+			put32(f, 0);
+		// A 32-bit frame header, then per plane (Y, then V, then U: this
+		// version swaps the chroma planes) the fill flag and the fill
+		// value, read least significant bit first, padded to 32 bits.
+		put32(f, 0);
+		for (uint8_t value : {fill.y, fill.v, fill.u})
+			put32(f, 1u | (uint32_t)value << 1);
+		frames.push_back(f);
+	}
+	const uint32_t count = (uint32_t)frames.size();
+	const uint32_t indexAt = 48 + (uint32_t)spec.audioTracks * 12;
+	uint32_t offset = indexAt + (count + 1) * 4;
+	uint32_t largest = 0;
+	Bytes index;
+	for (uint32_t i = 0; i < count; i++) {
+		put32(index, offset | (spec.keyFrames.count((int)i) ? 1 : 0));
+		offset += (uint32_t)frames[i].size();
+		largest = std::max<uint32_t>(largest, (uint32_t)frames[i].size());
+	}
+	put32(index, offset);
+
+	Bytes out;
+	putTag(out, "BIKk");
+	put32(out, offset - 8);
+	put32(out, count);
+	put32(out, largest);
+	put32(out, count);
+	put32(out, (uint32_t)spec.width);
+	put32(out, (uint32_t)spec.height);
+	put32(out, spec.rateNum);
+	put32(out, spec.rateDen);
+	put32(out, 0);
+	put32(out, (uint32_t)spec.audioTracks);
+	put32(out, 0); // version 'k': a field of unknown use
+	for (int t = 0; t < spec.audioTracks; t++)
+		put32(out, 4096);
+	for (int t = 0; t < spec.audioTracks; t++) {
+		put16(out, 22050);
+		put16(out, 0);
+	}
+	for (int t = 0; t < spec.audioTracks; t++)
+		put32(out, (uint32_t)t);
+	out.insert(out.end(), index.begin(), index.end());
+	for (const Bytes &f : frames)
+		out.insert(out.end(), f.begin(), f.end());
 	return out;
 }
 

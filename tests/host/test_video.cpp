@@ -7,6 +7,7 @@
 #include "graphics/surface.h"
 #include "support/warning_capture.h"
 #include "video/avi_decoder.h"
+#include "video/bink_decoder.h"
 
 #include <gtest/gtest.h>
 
@@ -33,13 +34,15 @@ protected:
 	}
 
 	/** A decoder over `bytes` (kept alive by the fixture); null when the load fails. */
-	Video::AVIDecoder *load(const Bytes &bytes) {
+	template<class Decoder = Video::AVIDecoder>
+	Decoder *load(const Bytes &bytes) {
 		films.push_back(bytes);
-		auto decoder = std::make_unique<Video::AVIDecoder>();
+		auto decoder = std::make_unique<Decoder>();
 		if (!decoder->loadStream(new Common::MemoryReadStream(films.back().data(), (uint32)films.back().size())))
 			return nullptr;
+		Decoder *result = decoder.get();
 		decoders.push_back(std::move(decoder));
-		return decoders.back().get();
+		return result;
 	}
 
 	Video::AVIDecoder *loadFile(const std::string &name) {
@@ -50,7 +53,7 @@ protected:
 	TestSupport::TempDir dir;
 	HeadlessSystem *system = nullptr;
 	std::list<Bytes> films;
-	std::vector<std::unique_ptr<Video::AVIDecoder>> decoders;
+	std::vector<std::unique_ptr<Video::VideoDecoder>> decoders;
 };
 
 /** FNV-1a over a frame's visible pixels. */
@@ -501,5 +504,129 @@ TEST_F(VideoTest, DamagedSoundIsSilenceWhileThePictureGoesOn) {
 	for (int16 sample : system->capturedAudio())
 		ASSERT_EQ(sample, 0);
 }
+
+// --- Bink ---
+
+/** The RGB a Bink fill shows (limited-range BT.601), for comparison within a few steps. */
+struct BinkColour {
+	BinkFill fill;
+	uint8_t r, g, b;
+};
+
+const BinkColour kBinkColours[] = {
+    {{16, 128, 128}, 0, 0, 0},   {{235, 128, 128}, 255, 255, 255}, {{81, 90, 240}, 255, 0, 0},
+    {{145, 54, 34}, 0, 255, 0},  {{41, 240, 110}, 0, 0, 255},      {{126, 128, 128}, 128, 128, 128},
+};
+
+void expectColour(const Graphics::Surface &frame, int x, int y, const BinkColour &c, const char *what) {
+	uint8_t r, g, b;
+	frame.format.colorToRGB(pixelAt(frame, x, y), r, g, b);
+	EXPECT_NEAR(r, c.r, 9) << what;
+	EXPECT_NEAR(g, c.g, 9) << what;
+	EXPECT_NEAR(b, c.b, 9) << what;
+}
+
+TEST_F(VideoTest, BinkFillsShowTheirColourInEveryFormat) {
+	BinkSpec spec;
+	spec.frames.clear();
+	for (const BinkColour &c : kBinkColours)
+		spec.frames.push_back(c.fill);
+	for (const Graphics::PixelFormat &format :
+	     {Graphics::PixelFormat::createFormatRGB565(), Graphics::PixelFormat::createFormatARGB8888()}) {
+		Video::BinkDecoder *bink = load<Video::BinkDecoder>(writeBink(spec));
+		ASSERT_NE(bink, nullptr);
+		EXPECT_FALSE(bink->hasAudio());
+		ASSERT_TRUE(bink->setOutputPixelFormat(format));
+		EXPECT_EQ(bink->getFrameCount(), (uint32)std::size(kBinkColours));
+		for (const BinkColour &c : kBinkColours) {
+			const Graphics::Surface *frame = bink->decodeNextFrame();
+			ASSERT_NE(frame, nullptr);
+			ASSERT_EQ(frame->format, format);
+			for (auto [x, y] : {std::pair{0, 0}, {63, 47}, {30, 20}})
+				expectColour(*frame, x, y, c, "fill");
+			if (format.aBits())
+				EXPECT_EQ(pixelAt(*frame, 5, 5) >> 24, 0xFFu);
+		}
+		EXPECT_EQ(bink->decodeNextFrame(), nullptr);
+		EXPECT_TRUE(bink->endOfVideo());
+	}
+}
+
+TEST_F(VideoTest, BinkRateDurationAndSeeks) {
+	BinkSpec spec;
+	spec.rateNum = 30000;
+	spec.rateDen = 1001;
+	spec.frames.clear();
+	for (int i = 0; i < 40; i++)
+		spec.frames.push_back(kBinkColours[i % std::size(kBinkColours)].fill);
+	spec.keyFrames = {0, 10, 20, 30};
+	Video::BinkDecoder *bink = load<Video::BinkDecoder>(writeBink(spec));
+	ASSERT_NE(bink, nullptr);
+	EXPECT_EQ(bink->getFrameRate(), Common::Rational(30000, 1001));
+	const Audio::Timestamp duration = bink->getDuration();
+	EXPECT_EQ(duration.framerate(), 30000u);
+	EXPECT_EQ((uint64)duration.secs() * 30000 + duration.numberOfFrames(), 40u * 1001);
+	for (uint frame : {5u, 25u, 0u, 39u, 10u, 11u, 3u}) {
+		ASSERT_TRUE(bink->seekToFrame(frame)) << frame;
+		EXPECT_EQ(bink->getCurFrame(), (int)frame - 1);
+		const Graphics::Surface *picture = bink->decodeNextFrame();
+		ASSERT_NE(picture, nullptr);
+		EXPECT_EQ(bink->getCurFrame(), (int)frame);
+		expectColour(*picture, 9, 9, kBinkColours[frame % std::size(kBinkColours)], "after a seek");
+	}
+}
+
+TEST_F(VideoTest, BinkSoundTrackIsReported) {
+	BinkSpec spec;
+	spec.audioTracks = 1;
+	Video::BinkDecoder *bink = load<Video::BinkDecoder>(writeBink(spec));
+	ASSERT_NE(bink, nullptr);
+	EXPECT_TRUE(bink->hasAudio());
+	for (size_t i = 0; i < spec.frames.size(); i++)
+		ASSERT_NE(bink->decodeNextFrame(), nullptr);
+}
+
+BinkSpec binkWith(std::function<void(BinkSpec &)> change) {
+	BinkSpec spec;
+	change(spec);
+	return spec;
+}
+
+struct BinkDamage {
+	const char *name;
+	std::function<void(Bytes &)> damage;
+	BinkSpec spec;
+};
+
+class DamagedBink : public VideoTest, public testing::WithParamInterface<BinkDamage> {};
+
+TEST_P(DamagedBink, IsRefusedWithAWarning) {
+	Bytes data = writeBink(GetParam().spec);
+	if (GetParam().damage)
+		GetParam().damage(data);
+	TestSupport::WarningCapture warnings;
+	EXPECT_EQ(load<Video::BinkDecoder>(data), nullptr);
+	EXPECT_GT(warnings.count(), 0u);
+}
+
+const BinkDamage kBinkDamages[] = {
+    {"Truncated", [](Bytes &d) { d.resize(d.size() - 5); }, BinkSpec()},
+    {"HeaderOnly", [](Bytes &d) { d.resize(30); }, BinkSpec()},
+    {"BadVersion", [](Bytes &d) { d[3] = 'z'; }, BinkSpec()},
+    {"SizeLies", [](Bytes &d) { set32(d, 4, 0x7FFFFFF0); }, BinkSpec()},
+    {"NoFrames", [](Bytes &d) { set32(d, 8, 0); }, BinkSpec()},
+    {"TooManyFrames", [](Bytes &d) { set32(d, 8, 5000000); }, BinkSpec()},
+    {"IndexPastTheEnd", [](Bytes &d) { set32(d, 8, 100000); }, BinkSpec()},
+    {"FrameBeforeTheIndex", [](Bytes &d) { set32(d, 48, 8); }, BinkSpec()},
+    {"FramesOutOfOrder", [](Bytes &d) { set32(d, 48 + 8, 60 | 1); }, BinkSpec()},
+    {"FramePastTheEnd", [](Bytes &d) { set32(d, 48 + 8, (uint32_t)d.size() + 16); }, BinkSpec()},
+    {"NoRate", [](Bytes &d) { set32(d, 32, 0); }, BinkSpec()},
+    {"TooManySoundTracks", [](Bytes &d) { set32(d, 40, 300); }, BinkSpec()},
+    {"TooWide", nullptr, binkWith([](BinkSpec &s) { s.width = 4100; })},
+    {"ZeroHeight", nullptr, binkWith([](BinkSpec &s) { s.height = 0; })},
+};
+
+INSTANTIATE_TEST_SUITE_P(Video, DamagedBink, testing::ValuesIn(kBinkDamages),
+                         [](const testing::TestParamInfo<BinkDamage> &info) { return std::string(info.param.name); });
 
 } // namespace
