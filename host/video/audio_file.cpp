@@ -122,19 +122,7 @@ bool CompressedAudioStream::open(const char *name) {
 		warning("%s: no sample rate", _name.c_str());
 		return false;
 	}
-	AVChannelLayout inLayout;
-	if (_codec->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC || _codec->ch_layout.nb_channels <= 0)
-		av_channel_layout_default(&inLayout, std::max(_codec->ch_layout.nb_channels, 1));
-	else
-		av_channel_layout_copy(&inLayout, &_codec->ch_layout);
-	_channels = inLayout.nb_channels == 1 ? 1 : 2;
-	AVChannelLayout outLayout;
-	av_channel_layout_default(&outLayout, _channels);
-	result = swr_alloc_set_opts2(&_swr, &outLayout, AV_SAMPLE_FMT_S16, _rate, &inLayout, _codec->sample_fmt, _rate, 0,
-	                             nullptr);
-	av_channel_layout_uninit(&inLayout);
-	av_channel_layout_uninit(&outLayout);
-	if (result < 0 || swr_init(_swr) < 0) {
+	if (!(_swr = makeS16Resampler(_codec, _channels))) {
 		warning("%s: cannot convert its samples", _name.c_str());
 		return false;
 	}

@@ -5,10 +5,15 @@
 
 // FFmpeg's headers declare C functions without extern "C".
 extern "C" {
+#include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
+#include <libavutil/channel_layout.h>
 #include <libavutil/log.h>
 #include <libavutil/mem.h>
+#include <libswresample/swresample.h>
 }
+
+#include <algorithm>
 
 namespace Video {
 
@@ -39,6 +44,25 @@ std::string ffmpegError(int code) {
 	char text[AV_ERROR_MAX_STRING_SIZE] = {};
 	av_strerror(code, text, sizeof(text));
 	return text;
+}
+
+SwrContext *makeS16Resampler(const AVCodecContext *codec, int &channels) {
+	AVChannelLayout inLayout;
+	if (codec->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC || codec->ch_layout.nb_channels <= 0)
+		av_channel_layout_default(&inLayout, std::max(codec->ch_layout.nb_channels, 1));
+	else
+		av_channel_layout_copy(&inLayout, &codec->ch_layout);
+	channels = inLayout.nb_channels == 1 ? 1 : 2;
+	AVChannelLayout outLayout;
+	av_channel_layout_default(&outLayout, channels);
+	SwrContext *swr = nullptr;
+	const int result = swr_alloc_set_opts2(&swr, &outLayout, AV_SAMPLE_FMT_S16, codec->sample_rate, &inLayout,
+	                                       codec->sample_fmt, codec->sample_rate, 0, nullptr);
+	av_channel_layout_uninit(&inLayout);
+	av_channel_layout_uninit(&outLayout);
+	if (result < 0 || swr_init(swr) < 0)
+		swr_free(&swr);
+	return swr;
 }
 
 void FFmpegInput::close() {

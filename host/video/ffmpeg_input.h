@@ -3,8 +3,10 @@
 
 #include <string>
 
+struct AVCodecContext;
 struct AVFormatContext;
 struct AVIOContext;
+struct SwrContext;
 
 namespace Common {
 class SeekableReadStream;
@@ -14,6 +16,13 @@ namespace Video {
 
 /** FFmpeg's text for an error code (av_err2str does not compile in C++). */
 std::string ffmpegError(int code);
+
+/**
+ * A converter from the samples `codec` decodes to interleaved 16-bit at the
+ * same rate, mono or stereo (more channels are mixed down to stereo); the
+ * channel count goes to `channels`. Null when swresample refuses.
+ */
+SwrContext *makeS16Resampler(const AVCodecContext *codec, int &channels);
 
 /**
  * An FFmpeg demuxer reading a Common::SeekableReadStream through custom IO:

@@ -351,19 +351,7 @@ void VideoDecoder::State::openAudio() {
 		return;
 	}
 	audioRate = audio->sample_rate;
-	AVChannelLayout inLayout;
-	if (audio->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC || audio->ch_layout.nb_channels <= 0)
-		av_channel_layout_default(&inLayout, std::max(audio->ch_layout.nb_channels, 1));
-	else
-		av_channel_layout_copy(&inLayout, &audio->ch_layout);
-	audioChannels = inLayout.nb_channels == 1 ? 1 : 2;
-	AVChannelLayout outLayout;
-	av_channel_layout_default(&outLayout, audioChannels);
-	result = swr_alloc_set_opts2(&swr, &outLayout, AV_SAMPLE_FMT_S16, audioRate, &inLayout, audio->sample_fmt,
-	                             audioRate, 0, nullptr);
-	av_channel_layout_uninit(&inLayout);
-	av_channel_layout_uninit(&outLayout);
-	if (result < 0 || swr_init(swr) < 0) {
+	if (!(swr = makeS16Resampler(audio, audioChannels))) {
 		warning("%s film: cannot convert its sound; playing without it", kindName);
 		avcodec_free_context(&audio);
 		audioBroken = true;
