@@ -73,27 +73,27 @@ const GameDetectionEntry kDetectionTable[] = {
 
 	// Museum demo: interface pictures and the font come as loose files, not from RESOURCE.000
 	{"velmora", "dashwick", "Museum demo", "Dashwick: Pellandor", Common::UNK_LANG, Common::kPlatformWindows,
-	 kFlagDemo | kFlagDashwickMuseumDemo, GUIO_GAMEOPTIONS1,
+	 kFlagDemo | kFlagDashwickMuseumDemo, GUIO_GAMEOPTIONS1 GUIO_GAMEOPTIONS2,
 	 {"raton10.spf", "RESOURCE.OBD", "TEMP_LET.VAL", "RESOURCE.003", nullptr, nullptr},
 	 {0, 0, 0, 0, 0, 0, 0, 0}, {nullptr, nullptr, nullptr, nullptr}},
 	// Shack demo: the story card archive that only this demo ships, beside the shack's room archive
 	{"velmora", "dashwick", "Demo", "Dashwick: Pellandor", Common::UNK_LANG, Common::kPlatformWindows, kFlagDemo,
-	 GUIO_GAMEOPTIONS1,
+	 GUIO_GAMEOPTIONS1 GUIO_GAMEOPTIONS2,
 	 {"RESOURCE.X01", "RESOURCE.E03", "RESOURCE.000", "RESOURCE.003", nullptr, nullptr},
 	 {0, 0, 0, 0, 0, 0, 0, 0}, {nullptr, nullptr, nullptr, nullptr}},
 	// Installed full game with its data in a Resource folder; the intro and menu music tells it from the first game
 	{"velmora", "dashwick", "", "Dashwick: Pellandor", Common::UNK_LANG, Common::kPlatformWindows, 0,
-	 GUIO_GAMEOPTIONS1,
+	 GUIO_GAMEOPTIONS1 GUIO_GAMEOPTIONS2,
 	 {"Resource/RESOURCE.000", "Resource/RESOURCE.002", "Resource/RESOURCE.003", nullptr, nullptr, nullptr},
 	 {0, 0, 0, 0, 0, 0, 0, 0}, {nullptr, nullptr, nullptr, nullptr}},
 	// Full game with its data files straight in the folder
 	{"velmora", "dashwick", "", "Dashwick: Pellandor", Common::UNK_LANG, Common::kPlatformWindows, 0,
-	 GUIO_GAMEOPTIONS1,
+	 GUIO_GAMEOPTIONS1 GUIO_GAMEOPTIONS2,
 	 {"RESOURCE.000", "RESOURCE.002", "RESOURCE.003", nullptr, nullptr, nullptr},
 	 {0, 0, 0, 0, 0, 0, 0, 0}, {nullptr, nullptr, nullptr, nullptr}},
 	// Full game run from its installation disc: the cabinet and the loose text archive stand in for the data folder
 	{"velmora", "dashwick", "", "Dashwick: Pellandor", Common::UNK_LANG, Common::kPlatformWindows, 0,
-	 GUIO_GAMEOPTIONS1,
+	 GUIO_GAMEOPTIONS1 GUIO_GAMEOPTIONS2,
 	 {"data1.cab", "data2.ps", nullptr, nullptr, nullptr, nullptr},
 	 {0, 0, 0, 0, 0, 0, 0, 0}, {nullptr, nullptr, nullptr, nullptr}},
 

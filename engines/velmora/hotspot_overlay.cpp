@@ -86,16 +86,6 @@ bool screenRotated() {
 	       Common::parseRotationMode(ConfMan.get("rotation_mode")) != 0;
 }
 
-/**
- * The part of the window where the host may draw the picture. The host
- * reports no inset for any of its windows, so this is the whole drawing area.
- */
-Common::Rect safeDrawingArea(int destW, int destH) {
-	if (destW <= 0 || destH <= 0)
-		return Common::Rect();
-	return Common::Rect((int16)destW, (int16)destH);
-}
-
 void VelmoraHotspotRenderer::prepareRender(const Common::Array<Graphics::HotspotInfo> &hotspots, int gameW, int gameH,
                                            int destW, int destH) {
 	_gameW = gameW;
@@ -109,7 +99,7 @@ void VelmoraHotspotRenderer::prepareRender(const Common::Array<Graphics::Hotspot
 	StretchSizing sizing;
 	if (!currentStretchSizing(sizing) || screenRotated())
 		return;
-	const Common::Rect area = safeDrawingArea(destW, destH);
+	const Common::Rect area = g_system->getSafeOverlayArea();
 	if (area.isEmpty() || gameW <= 0 || gameH <= 0)
 		return;
 

@@ -1,5 +1,8 @@
 #include "backend/system.h"
 
+#include "graphics/managed_surface.h"
+
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 #include <vector>
@@ -27,6 +30,25 @@ void OSystem::fillScreen(uint32 color) {
 	}
 	for (int y = 0; y < h; y++)
 		copyRectToScreen(row.data(), (int)row.size(), 0, y, w, 1);
+}
+
+Common::Rect OSystem::getSafeOverlayArea(int16 *width, int16 *height) {
+	int16 w = 0, h = 0;
+	if (const Graphics::ManagedSurface *overlay = getOverlaySurface()) {
+		w = overlay->w;
+		h = overlay->h;
+	} else {
+		w = getWidth();
+		h = getHeight();
+	}
+	// Callers size pictures by it: an empty area would stop them.
+	w = std::max<int16>(w, 1);
+	h = std::max<int16>(h, 1);
+	if (width)
+		*width = w;
+	if (height)
+		*height = h;
+	return Common::Rect(w, h);
 }
 
 const OSystem::GraphicsMode *OSystem::getSupportedStretchModes() const {

@@ -1,6 +1,7 @@
 #ifndef BACKEND_SYSTEM_H
 #define BACKEND_SYSTEM_H
 
+#include "common/rect.h"
 #include "common/types.h"
 #include "graphics/pixelformat.h"
 
@@ -107,6 +108,13 @@ public:
 	// updateScreen() while visible (the hotspot overlay draws into it). Its
 	// pixels carry alpha; 0 is fully transparent. Null when the backend has none.
 	virtual Graphics::ManagedSurface *getOverlaySurface() { return nullptr; }
+	/**
+	 * The part of the window where pictures may be drawn, in window pixels,
+	 * from (0, 0); `width` and `height`, when given, get the window's
+	 * drawing size. Never empty. This host reports no insets, so it is the
+	 * whole drawing area: the overlay's size, else the game screen's.
+	 */
+	virtual Common::Rect getSafeOverlayArea(int16 *width = nullptr, int16 *height = nullptr);
 	virtual void setOverlayVisible(bool visible) {}
 	virtual bool isOverlayVisible() const { return false; }
 

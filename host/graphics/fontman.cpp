@@ -2,6 +2,7 @@
 
 #include "common/textconsole.h"
 #include "graphics/builtin_font.h"
+#include "graphics/ttf.h"
 
 namespace Graphics {
 
@@ -18,7 +19,24 @@ const Font *FontManager::getFontByUsage(int usage) const {
 	}
 	if (_installed[usage])
 		return _installed[usage].get();
+	if (!_outlineTried[usage]) {
+		_outlineTried[usage] = true;
+		static const struct {
+			const char *file;
+			int size;
+		} kOutlineFonts[kUsageCount] = {{"DejaVuSansMono.ttf", 12}, {"DejaVuSans.ttf", 14}, {"DejaVuSans.ttf", 18}};
+		_outline[usage].reset(loadTTFFontFromArchive(kOutlineFonts[usage].file, kOutlineFonts[usage].size));
+	}
+	if (_outline[usage])
+		return _outline[usage].get();
 	return &builtinFont((FontUsage)usage);
+}
+
+void FontManager::reloadOutlineFonts() {
+	for (int usage = 0; usage < kUsageCount; usage++) {
+		_outline[usage].reset();
+		_outlineTried[usage] = false;
+	}
 }
 
 void FontManager::setFont(FontUsage usage, Font *font) {

@@ -1,5 +1,7 @@
 #include "video/audio_file.h"
 
+#include "video/ffmpeg_input.h"
+
 #include "audio/audiostream.h"
 #include "common/stream.h"
 #include "common/textconsole.h"
@@ -22,34 +24,10 @@ namespace Video {
 
 namespace {
 
-constexpr int kIOBufferSize = 32768;
 /** Seeks closer than this (in seconds) decode forward instead of asking the demuxer. */
 constexpr int kDecodeForwardSeconds = 5;
 /** How far before a seek target decoding resumes. */
 constexpr int kPrerollSeconds = 1;
-
-std::string ffmpegError(int code) {
-	char text[AV_ERROR_MAX_STRING_SIZE] = {};
-	av_strerror(code, text, sizeof(text));
-	return text;
-}
-
-int readPacket(void *opaque, uint8_t *buf, int size) {
-	auto *stream = static_cast<Common::SeekableReadStream *>(opaque);
-	const uint32 got = stream->read(buf, (uint32)size);
-	return got == 0 ? AVERROR_EOF : (int)got;
-}
-
-int64_t seekStream(void *opaque, int64_t offset, int whence) {
-	auto *stream = static_cast<Common::SeekableReadStream *>(opaque);
-	// Demuxers ask for the size this way (to find an index at the end).
-	if (whence & AVSEEK_SIZE)
-		return stream->size();
-	whence &= ~AVSEEK_FORCE;
-	if (!stream->seek(offset, whence))
-		return -1;
-	return stream->pos();
-}
 
 class CompressedAudioStream : public Audio::SeekableAudioStream {
 public:
@@ -79,7 +57,7 @@ private:
 	Common::DisposeAfterUse::Flag _dispose;
 	std::string _name;
 
-	AVIOContext *_io = nullptr;
+	FFmpegInput _demuxer;
 	AVFormatContext *_format = nullptr;
 	AVCodecContext *_codec = nullptr;
 	SwrContext *_swr = nullptr;
@@ -109,42 +87,17 @@ CompressedAudioStream::~CompressedAudioStream() {
 	av_packet_free(&_packet);
 	swr_free(&_swr);
 	avcodec_free_context(&_codec);
-	if (_format)
-		avformat_close_input(&_format);
-	if (_io) {
-		av_freep(&_io->buffer);
-		avio_context_free(&_io);
-	}
+	_demuxer.close();
 	if (_dispose == Common::DisposeAfterUse::YES)
 		delete _input;
 }
 
 bool CompressedAudioStream::open(const char *name) {
 	_name = name ? name : "audio file";
-	// FFmpeg's notes (e.g. on encoder padding it trims) are not ours to show; its errors are.
-	if (av_log_get_level() > AV_LOG_ERROR)
-		av_log_set_level(AV_LOG_ERROR);
-	// The buffer must come from av_malloc: the demuxer may replace it.
-	byte *ioBuffer = (byte *)av_malloc(kIOBufferSize);
-	if (!ioBuffer)
+	if (!_demuxer.open(_input, nullptr, _name.c_str()))
 		return false;
-	_io = avio_alloc_context(ioBuffer, kIOBufferSize, 0, _input, readPacket, nullptr, seekStream);
-	if (!_io) {
-		av_free(ioBuffer);
-		return false;
-	}
-	_format = avformat_alloc_context();
-	if (!_format)
-		return false;
-	_format->pb = _io;
-	_format->flags |= AVFMT_FLAG_CUSTOM_IO;
-	int result = avformat_open_input(&_format, _name.c_str(), nullptr, nullptr);
-	if (result < 0) {
-		// A failed open frees the context.
-		_format = nullptr;
-		warning("%s: not an audio file FFmpeg can read (%s)", _name.c_str(), ffmpegError(result).c_str());
-		return false;
-	}
+	_format = _demuxer.format();
+	int result;
 	if ((result = avformat_find_stream_info(_format, nullptr)) < 0) {
 		warning("%s: cannot read stream information (%s)", _name.c_str(), ffmpegError(result).c_str());
 		return false;
@@ -169,19 +122,7 @@ bool CompressedAudioStream::open(const char *name) {
 		warning("%s: no sample rate", _name.c_str());
 		return false;
 	}
-	AVChannelLayout inLayout;
-	if (_codec->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC || _codec->ch_layout.nb_channels <= 0)
-		av_channel_layout_default(&inLayout, std::max(_codec->ch_layout.nb_channels, 1));
-	else
-		av_channel_layout_copy(&inLayout, &_codec->ch_layout);
-	_channels = inLayout.nb_channels == 1 ? 1 : 2;
-	AVChannelLayout outLayout;
-	av_channel_layout_default(&outLayout, _channels);
-	result = swr_alloc_set_opts2(&_swr, &outLayout, AV_SAMPLE_FMT_S16, _rate, &inLayout, _codec->sample_fmt, _rate, 0,
-	                             nullptr);
-	av_channel_layout_uninit(&inLayout);
-	av_channel_layout_uninit(&outLayout);
-	if (result < 0 || swr_init(_swr) < 0) {
+	if (!(_swr = makeS16Resampler(_codec, _channels))) {
 		warning("%s: cannot convert its samples", _name.c_str());
 		return false;
 	}

@@ -433,3 +433,14 @@ TEST_F(HeadlessTest, ScreenshotBeforeAnyFrameFailsWithAWarning) {
 }
 
 } // namespace
+
+TEST_F(HeadlessTest, SafeOverlayAreaIsTheWholeDrawingAreaAndNeverEmpty) {
+	int16 w = 0, h = 0;
+	EXPECT_FALSE(system->getSafeOverlayArea(&w, &h).isEmpty()) << "before any screen";
+	system->initSize(640, 480);
+	EXPECT_EQ(system->getSafeOverlayArea(&w, &h), Common::Rect(640, 480));
+	EXPECT_EQ(w, 640);
+	EXPECT_EQ(h, 480);
+	system->initSize(320, 200);
+	EXPECT_EQ(system->getSafeOverlayArea(), Common::Rect(320, 200));
+}

@@ -183,11 +183,14 @@ public:
 	const GraphicsMode *getSupportedStretchModes() const override { return modes; }
 	int getStretchMode() const override { return stretchMode; }
 	int getScaleFactor() const override { return scale; }
+	Common::Rect getSafeOverlayArea(int16 *, int16 *) override { return safeArea; }
 
 	static const GraphicsMode modes[];
 	int stretchMode = 0;
 	int scale = 1;
 	bool rotation = false;
+	/** The window's drawing area; a fake may report an empty one. */
+	Common::Rect safeArea;
 
 private:
 	OSystem *_previous;
@@ -242,9 +245,11 @@ TEST(VelmoraHotspotRenderer, PlacesPositionsOnThePicture) {
 	};
 	for (const RenderCase &c : cases) {
 		DisplaySystem system;
+	system.safeArea = Common::Rect(1280, 960);
 		system.stretchMode = c.mode;
 		system.scale = c.scale;
 		system.rotation = c.rotation;
+		system.safeArea = Common::Rect((int16)c.destW, (int16)c.destH);
 		ConfMan.setTransient("rotation_mode", c.rotationSetting);
 
 		std::unique_ptr<Graphics::HotspotRenderer> renderer(createVelmoraHotspotRenderer());
@@ -274,6 +279,7 @@ TEST(VelmoraHotspotRenderer, PlacesPositionsOnThePicture) {
 
 TEST(VelmoraHotspotRenderer, NegativeOffsetsTruncateTowardZero) {
 	DisplaySystem system;
+	system.safeArea = Common::Rect(1280, 960);
 	system.stretchMode = kCenter;
 	system.scale = 1;
 	std::unique_ptr<Graphics::HotspotRenderer> renderer(createVelmoraHotspotRenderer());

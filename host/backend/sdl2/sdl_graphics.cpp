@@ -209,6 +209,14 @@ void SdlGraphics::uploadScreen() {
 	_textureStale = false;
 }
 
+void SdlGraphics::outputSize(int &width, int &height) const {
+	width = height = 0;
+	if (_renderer)
+		SDL_GetRendererOutputSize(_renderer, &width, &height);
+	width = std::clamp(width, 1, 0x7FFF);
+	height = std::clamp(height, 1, 0x7FFF);
+}
+
 ViewRect SdlGraphics::currentView() const {
 	int outW = 0, outH = 0;
 	if (!_renderer || SDL_GetRendererOutputSize(_renderer, &outW, &outH) != 0)

@@ -82,6 +82,8 @@ public:
 	bool isFullscreen() const { return _fullscreen; }
 	void setStretchMode(SdlBackend::StretchMode mode);
 	SdlBackend::StretchMode getStretchMode() const { return _stretchMode; }
+	/** The window's drawing size in pixels, each side at least 1. */
+	void outputSize(int &width, int &height) const;
 	/** Window pixels per game pixel, rounded down, at least 1. */
 	int getScaleFactor() const;
 	/** Where the picture is now, for mapping pointer positions. */

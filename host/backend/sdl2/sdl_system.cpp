@@ -205,6 +205,16 @@ int SdlSystem::getStretchMode() const {
 	return _graphics->getStretchMode();
 }
 
+Common::Rect SdlSystem::getSafeOverlayArea(int16 *width, int16 *height) {
+	int w = 0, h = 0;
+	_graphics->outputSize(w, h);
+	if (width)
+		*width = (int16)w;
+	if (height)
+		*height = (int16)h;
+	return Common::Rect((int16)w, (int16)h);
+}
+
 int SdlSystem::getScaleFactor() const {
 	return _graphics->getScaleFactor();
 }

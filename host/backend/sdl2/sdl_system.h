@@ -69,6 +69,7 @@ public:
 	void setShakePos(int shakeXOffset, int shakeYOffset) override;
 	int getStretchMode() const override;
 	int getScaleFactor() const override;
+	Common::Rect getSafeOverlayArea(int16 *width = nullptr, int16 *height = nullptr) override;
 
 	// Mouse.
 	bool showMouse(bool visible) override;
