@@ -24,7 +24,6 @@ using Bytes = std::vector<byte>;
 
 // Body offsets of the fields the tests patch directly.
 const uint32 kOffState = 4;
-const uint32 kOffHasPose = 6;
 const uint32 kOffInventoryOwner = 18;
 const uint32 kOffMusicEnabled = 61649;
 const uint32 kOffMineTag = 61659;
