@@ -414,6 +414,9 @@ private:
 	bool queueConcurrentPath(int targetX, int targetY, uint8 finalFacing, uint8 finalCel, uint32 frameMillis);
 	void applyPathFrame(const ActorPathFrame &frame);
 	void applyFootstepRule(uint32 frameIndex);
+	/** Plays the queued walk frame by frame; true when a wait was interrupted. */
+	bool playBlockingWalkFrames(bool endOnPendingSkip);
+	void consumeStepAdvanceRequest();
 	void drawAndPresent();
 	ActorDepthTest actorDepthTest(int x, int y) const;
 };

@@ -186,6 +186,34 @@ void PlayableScene::finishConcurrentActorPath(bool allowSkip) {
 	}
 }
 
+bool PlayableScene::playBlockingWalkFrames(bool endOnPendingSkip) {
+	const Common::Array<ActorPathFrame> &frames = _pathController.frames();
+	_activeActorWalking = true;
+	_viewportFollowX = _activeActorX;
+	_concurrentPathFootstepSounded = false;
+	bool interrupted = false;
+	for (uint32 i = 1; i < frames.size() && !(endOnPendingSkip && _skipRequested); i++) {
+		if (_engine->shouldQuit())
+			break;
+		applyPathFrame(frames[i]);
+		applyFootstepRule(i);
+		if (waitSceneMillis(kPlayerWalkFrameMillis, true)) {
+			interrupted = true;
+			break;
+		}
+	}
+	_activeActorWalking = false;
+	_concurrentPathFootstepSounded = false;
+	return interrupted;
+}
+
+void PlayableScene::consumeStepAdvanceRequest() {
+	if (_stepAdvanceRequested) {
+		_stepAdvanceRequested = false;
+		_skipRequested = false;
+	}
+}
+
 bool PlayableScene::walkActiveActorTo(int x, int y, uint8 finalFacing, uint8 finalCel, bool stopOnSkip) {
 	queueActorPathWithPaletteRegionRouting(_activeActorX, _activeActorY, x, y, finalFacing, finalCel);
 	const Common::Array<ActorPathFrame> &frames = _pathController.frames();
@@ -193,39 +221,23 @@ bool PlayableScene::walkActiveActorTo(int x, int y, uint8 finalFacing, uint8 fin
 		drawAndPresent();
 		return true;
 	}
-	_activeActorWalking = true;
-	_viewportFollowX = _activeActorX;
-	_concurrentPathFootstepSounded = false;
-	for (uint32 i = 1; i < frames.size(); i++) {
-		if (_engine->shouldQuit())
-			break;
-		applyPathFrame(frames[i]);
-		applyFootstepRule(i);
-		if (!waitSceneMillis(kPlayerWalkFrameMillis, true))
-			continue;
-		_activeActorWalking = false;
-		_concurrentPathFootstepSounded = false;
-		if (_engine->shouldLeaveCurrentFlow())
-			return false;
-		if (stopOnSkip) {
-			_stepAdvanceRequested = false;
-			_skipRequested = false;
-			drawAndPresent();
-			return false;
-		}
-		applyPathFrame(frames.back());
-		_viewportFollowX = frames.back().x;
-		if (_stepAdvanceRequested) {
-			_stepAdvanceRequested = false;
-			_skipRequested = false;
-		}
+	if (!playBlockingWalkFrames(false)) {
 		drawAndPresent();
-		return true;
+		return !_engine->shouldLeaveCurrentFlow();
 	}
-	_activeActorWalking = false;
-	_concurrentPathFootstepSounded = false;
+	if (_engine->shouldLeaveCurrentFlow())
+		return false;
+	if (stopOnSkip) {
+		_stepAdvanceRequested = false;
+		_skipRequested = false;
+		drawAndPresent();
+		return false;
+	}
+	applyPathFrame(frames.back());
+	_viewportFollowX = frames.back().x;
+	consumeStepAdvanceRequest();
 	drawAndPresent();
-	return !_engine->shouldLeaveCurrentFlow();
+	return true;
 }
 
 void PlayableScene::runEntryPath(int x0, int y0, uint8 facing, int x1, int y1) {
@@ -234,35 +246,13 @@ void PlayableScene::runEntryPath(int x0, int y0, uint8 facing, int x1, int y1) {
 	drawAndPresent();
 	queueActorPathWithPaletteRegionRouting(x0, y0, x1, y1, kKeepFacing, 0);
 	const Common::Array<ActorPathFrame> &frames = _pathController.frames();
-	_activeActorWalking = true;
-	_viewportFollowX = _activeActorX;
-	_concurrentPathFootstepSounded = false;
-	for (uint32 i = 1; i < frames.size() && !_skipRequested; i++) {
-		if (_engine->shouldQuit())
-			break;
-		applyPathFrame(frames[i]);
-		applyFootstepRule(i);
-		if (!waitSceneMillis(kPlayerWalkFrameMillis, true))
-			continue;
-		_activeActorWalking = false;
-		_concurrentPathFootstepSounded = false;
-		if (_engine->shouldLeaveCurrentFlow())
-			return;
-		// Escape alone stays pending for the caller; Enter and Space are used up.
-		if (_stepAdvanceRequested) {
-			_stepAdvanceRequested = false;
-			_skipRequested = false;
-		}
-		break;
-	}
-	if (_engine->shouldLeaveCurrentFlow()) {
-		_activeActorWalking = false;
+	// Escape alone stays pending for the caller; Enter and Space are used up.
+	if (playBlockingWalkFrames(true) && !_engine->shouldLeaveCurrentFlow())
+		consumeStepAdvanceRequest();
+	if (_engine->shouldLeaveCurrentFlow())
 		return;
-	}
 	const uint8 endFacing = frames.empty() ? facing : frames.back().facing;
 	setActiveActorPose(x1, y1, endFacing, 0);
-	_activeActorWalking = false;
-	_concurrentPathFootstepSounded = false;
 	_viewportFollowX = x1;
 	drawAndPresent();
 }
