@@ -10,6 +10,8 @@
 
 #include "gameplay_state.h"
 #include "rooms/playable_scene.h"
+#include "scene_table.h"
+#include "velmora.h"
 
 #include <gtest/gtest.h>
 
@@ -371,17 +373,66 @@ TEST_F(PlayableSceneTest, HoverClickWalkAndActionEndTheLoop) {
 	EXPECT_TRUE(room.play());
 	EXPECT_EQ(room.entrySequences, 1);
 	const Common::String walkDoor = gameString(engine.gameStrings(), 1);
+	const Common::String lookDoor = gameString(engine.gameStrings(), 4) + " door";
 	bool sawHover = false;
 	for (uint8 item : room.hovered)
 		sawHover |= item == kDoorItem;
 	EXPECT_TRUE(sawHover);
 	EXPECT_NE(std::find(room.captions.begin(), room.captions.end(), walkDoor), room.captions.end())
 	    << "a verb without an action names item 0";
+	EXPECT_NE(std::find(room.captions.begin(), room.captions.end(), lookDoor), room.captions.end())
+	    << "the verb chosen in the panel stays for the hover";
 	ASSERT_EQ(room.actions, std::vector<uint16>{kLookAction}) << warnings.all();
 	EXPECT_EQ(room.actionPoses[0], Common::Point(kDoorWalkToX, kDoorWalkToY)) << "the action runs on arrival";
 	EXPECT_EQ(room.activeActorFacing(), 0) << "mode 1 faces the target's facing";
 	EXPECT_EQ(engine.gameplayState().gameplayState, kNextRoomState);
 	EXPECT_FALSE(engine.gameplayState().hasSavedActorPose) << "cleared once the state left the room";
+}
+
+TEST_F(PlayableSceneTest, RoomsPlayThroughTheSceneRunner) {
+	VelmoraEngine &engine = startEngine();
+	Common::Event quit;
+	quit.type = Common::EVENT_QUIT;
+	script({{40, quit}});
+	EXPECT_TRUE(playScene<TestRoom>(&engine));
+	EXPECT_TRUE(engine.shouldQuit());
+
+	// A room whose files are missing fails, and the main flow sees the failure.
+	folder.remove("RESOURCE.A01");
+	WarningCapture warnings;
+	EXPECT_FALSE(playScene<TestRoom>(&engine));
+	EXPECT_TRUE(warnings.saw("Scene 1010 load failed: RESOURCE.A01 chunk table")) << warnings.all();
+}
+
+TEST_F(PlayableSceneTest, LeavingAndItemNames) {
+	VelmoraEngine &engine = startEngine();
+	TestRoom room(&engine);
+	ASSERT_TRUE(room.load());
+	EXPECT_FALSE(room.didLeaveSceneAfterLoop());
+	engine.gameplayState().gameplayState = 1015;
+	EXPECT_FALSE(room.didLeaveSceneAfterLoop()) << "another entry state of the same room";
+	engine.gameplayState().gameplayState = 255;
+	EXPECT_FALSE(room.didLeaveSceneAfterLoop()) << "the demo's end";
+	engine.gameplayState().gameplayState = kNextRoomState;
+	EXPECT_TRUE(room.didLeaveSceneAfterLoop());
+	EXPECT_TRUE(room.shouldExitGameplayLoop());
+	EXPECT_EQ(room.inventoryItemName(0, kRelationItem), " key");
+	EXPECT_EQ(room.inventoryItemName(1, kRelationItem), "") << "the other character's items";
+}
+
+TEST_F(PlayableSceneTest, OverlayListsTheNamedHotspotsOfTheWindow) {
+	VelmoraEngine &engine = startEngine();
+	TestRoom room(&engine);
+	ASSERT_TRUE(room.load());
+	Common::Array<Graphics::HotspotInfo> positions;
+	appendGameplayLoopHotspots(room, positions);
+	ASSERT_EQ(positions.size(), 1u) << "item 25 is no hotspot";
+	EXPECT_EQ(positions[0].name, Common::U32String(" door"));
+	EXPECT_TRUE(Common::Rect(300, 100, 340, 140).contains(positions[0].position));
+	positions.clear();
+	room.setViewportX(384);
+	appendGameplayLoopHotspots(room, positions);
+	EXPECT_TRUE(positions.empty()) << "the door is out of the window";
 }
 
 TEST_F(PlayableSceneTest, QuitEndsTheLoopAtOnce) {
