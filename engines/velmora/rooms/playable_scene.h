@@ -9,6 +9,7 @@
 #include "graphics/managed_surface.h"
 
 #include "chunk_image.h"
+#include "rooms/ambient_audio.h"
 #include "resource_arena.h"
 #include "rooms/actor_path.h"
 #include "rooms/gameplay_loop.h"
@@ -237,6 +238,19 @@ public:
 	void centerViewportOnActor(int x);
 	void advanceViewportScroll(uint32 elapsedMillis);
 
+	// --- Ambient audio ------------------------------------------------------------------
+
+	/** Applies the room's ambient profile once per period. */
+	void updateAmbientAudioAndMusicCues(uint32 elapsedMs);
+	void updateAmbientSoundCue(const AmbientAudioProfile &profile);
+	void updateAmbientMusicCue(const AmbientAudioProfile &profile);
+	/** Plays a sample on ambient channel 0..2 when that channel is silent. */
+	void ensureAmbientSoundCuePlaying(uint8 channel, uint16 sample, uint8 volume);
+	void stopAmbientSoundCues();
+	SoundBank0Player &soundPlayer(uint8 index) { return _soundPlayers[index & 3]; }
+	uint8 ambientPreviousMusicCue() const { return _ambientPreviousMusicCue; }
+	uint8 ambientSoundCue() const { return _ambientSoundCue; }
+
 	// --- Layers -------------------------------------------------------------------------
 
 	/** Appends a layer of the room (rooms call it in their constructors); returns its number. */
@@ -313,7 +327,9 @@ public:
 	virtual void prepareCustomGameplayLoop() {}
 	virtual void advanceCustomGameplayLoop(uint32 elapsedMs) {}
 	virtual void advancePrimarySpeechAnimation(uint32 elapsedMs) {}
-	virtual void advanceAmbientAudio(uint32 elapsedMs) {}
+	virtual void advanceAmbientAudio(uint32 elapsedMs) { updateAmbientAudioAndMusicCues(elapsedMs); }
+	virtual void advanceFullscreenAnimation(uint32 elapsedMs) { updateAmbientAudioAndMusicCues(elapsedMs); }
+	virtual AmbientAudioProfile ambientAudioProfile() const;
 	virtual void realtimeSpeechEnded(uint8 line, bool notify) {}
 	virtual bool dispatchCustomSceneAction(uint16 actionId) { return false; }
 	virtual bool shouldPlayGameplayClickPath() const { return true; }
@@ -403,6 +419,7 @@ protected:
 
 private:
 	bool loadRoom();
+	uint8 drawAmbientCue(uint8 first, uint8 count, uint8 avoid);
 	void clearConcurrentPathState();
 	void resetAmbientState();
 	void clearActionState();
