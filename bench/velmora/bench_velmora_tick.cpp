@@ -168,8 +168,6 @@ void BM_GameplayTick(benchmark::State &state) {
 			room.drawGameplayFrame();
 			room.presentGameplayFrame(caption, panel);
 		}
-		state.counters["share_of_10ms_tick"] = benchmark::Counter(
-		    (double)state.iterations() / 100.0, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 	}
 	g_system = nullptr;
 	delete system;
