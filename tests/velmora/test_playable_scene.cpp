@@ -109,6 +109,7 @@ protected:
 
 	VelmoraFixtures::GameFolder folder;
 	RoomFiles files;
+	WarningCapture warnings; ///< also keeps the missing sound archives of the test room quiet
 };
 
 // --- Configuration ---------------------------------------------------------------
@@ -225,7 +226,7 @@ TEST_F(PlayableSceneTest, DamagedRoomsFailWithTheirWarningAndLeaveTheStateAsItWa
 		state.inventoryOwner = 1;
 		state.inventoryItemCodes[0][1] = 0x42;
 		state.inventoryFixedActions[7 * 8 + 5] = 0x1234;
-		WarningCapture warnings;
+		warnings.clear();
 		TestRoom room(&engine);
 		EXPECT_FALSE(room.play());
 		EXPECT_TRUE(warnings.has("Scene 1010 load failed before gameplay loop")) << warnings.all();
@@ -369,7 +370,7 @@ TEST_F(PlayableSceneTest, HoverClickWalkAndActionEndTheLoop) {
 	        {320, mouseEvent(Common::EVENT_RBUTTONUP, 310, 120)},
 	        {400, mouseEvent(Common::EVENT_MOUSEMOVE, 312, 120)},
 	        {500, mouseEvent(Common::EVENT_LBUTTONDOWN, 312, 120)}});
-	WarningCapture warnings;
+	warnings.clear();
 	EXPECT_TRUE(room.play());
 	EXPECT_EQ(room.entrySequences, 1);
 	const Common::String walkDoor = gameString(engine.gameStrings(), 1);
@@ -399,7 +400,7 @@ TEST_F(PlayableSceneTest, RoomsPlayThroughTheSceneRunner) {
 
 	// A room whose files are missing fails, and the main flow sees the failure.
 	folder.remove("RESOURCE.A01");
-	WarningCapture warnings;
+	warnings.clear();
 	EXPECT_FALSE(playScene<TestRoom>(&engine));
 	EXPECT_TRUE(warnings.saw("Scene 1010 load failed: RESOURCE.A01 chunk table")) << warnings.all();
 }
@@ -493,7 +494,7 @@ TEST_F(PlayableSceneTest, UnhandledActionsWarnWithTheRoomName) {
 	VelmoraEngine &engine = startEngine();
 	TestRoom room(&engine);
 	ASSERT_TRUE(room.load());
-	WarningCapture warnings;
+	warnings.clear();
 	room.runGameplayAction(kTalkAction);
 	EXPECT_TRUE(warnings.has("Unhandled Scene 1010 action handler 304")) << warnings.all();
 	EXPECT_FALSE(room.actionRunning());

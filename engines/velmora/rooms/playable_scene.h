@@ -103,6 +103,8 @@ public:
 	static const uint8 kRoomScratchFlags = 8;
 	static const uint32 kPlayerWalkFrameMillis = 60;
 
+	class BlockingSequence;
+
 	PlayableScene(VelmoraEngine *engine, const PlayableSceneConfig &config);
 	~PlayableScene() override;
 	PlayableScene(const PlayableScene &) = delete;
