@@ -245,6 +245,15 @@ uint32 skipActorRunStream(const Common::Array<byte> &data, uint32 offset, uint32
 	return (uint32)(cursor.pos() - base);
 }
 
+int lastActorRunRow(const Common::Array<byte> &data, uint32 offset, uint32 base, uint32 runCount, int y) {
+	ByteCursor cursor(data, (uint64)base + offset);
+	ActorRun run;
+	int row = -1;
+	for (uint32 r = 0; r < runCount && readActorRun(cursor, true, run); ++r)
+		row = y + run.dy;
+	return row;
+}
+
 void drawActorRunStream(const Common::Array<byte> &data, uint32 offset, uint32 base, uint32 runCount, int x, int y,
                         int minRow, Graphics::Surface &target, const ActorDepthTest *depth, uint32 *endOut) {
 	if (!isDrawable8Bit(target)) {

@@ -92,6 +92,8 @@ uint32 skipActorRunStream(const Common::Array<byte> &data, uint32 offset, uint32
 void drawActorRunStream(const Common::Array<byte> &data, uint32 offset, uint32 base, uint32 runCount, int x, int y,
                         int minRow, Graphics::Surface &target, const ActorDepthTest *depth, uint32 *endOut);
 
+/** The row (y + run row offset) of the last run header the stream holds, or -1 when it has none. */
+int lastActorRunRow(const Common::Array<byte> &data, uint32 offset, uint32 base, uint32 runCount, int y);
 /** Darkens the pixels a shadow stream names through `remap` (256 entries). */
 void drawActorPaletteRemapRunStream(const Common::Array<byte> &data, uint32 offset, uint32 base, uint32 runCount,
                                     int x, int y, int minRow, Graphics::Surface &target,

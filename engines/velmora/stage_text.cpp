@@ -342,6 +342,20 @@ Common::String SceneTextStore::inventoryItemName(uint8 item) const {
 	return rowText(_staticSmallRows, item, kSmallRowWidth);
 }
 
+bool SceneTextStore::replaceSmallRow(bool stageRows, uint32 rowStart, const char *oldText, const char *newText) {
+	Common::Array<byte> &rows = stageRows ? _stageSmallRows : _staticSmallRows;
+	if ((uint64)rowStart + kSmallRowWidth > rows.size())
+		return false;
+	byte *row = rows.data() + rowStart;
+	if (strncmp((const char *)row, oldText, kSmallRowWidth) != 0)
+		return false;
+	// As strlcpy: at most 40 characters and a terminating NUL.
+	const size_t length = std::min<size_t>(strlen(newText), kSmallRowWidth - 1);
+	memcpy(row, newText, length);
+	row[length] = 0;
+	return true;
+}
+
 // --- Helpers ---
 
 void SceneTextStore::unscramble(Common::Array<byte> &rows, uint32 width, uint32 firstRow) const {

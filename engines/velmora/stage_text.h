@@ -74,6 +74,13 @@ public:
 	Common::String dialogueMenuText(uint8 group, uint8 line) const;
 	Common::String inventoryItemName(uint8 item) const;
 
+	/**
+	 * Replaces the 41-byte small row starting at byte `rowStart` of the stage
+	 * rows (or of the static rows) with `newText` when it reads `oldText`;
+	 * false when the row lies beyond the rows or reads otherwise.
+	 */
+	bool replaceSmallRow(bool stageRows, uint32 rowStart, const char *oldText, const char *newText);
+
 	// Steps of the loaders over an open file; `label` names it in warnings.
 	// Each step changes the store only when it succeeds.
 

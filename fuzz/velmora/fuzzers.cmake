@@ -6,3 +6,6 @@ quarnel_add_fuzzer(velmora_image_translation_index ${CMAKE_CURRENT_LIST_DIR}/ima
 quarnel_add_fuzzer(velmora_chunk_archive ${CMAKE_CURRENT_LIST_DIR}/chunk_archive.cpp LIBS velmora_core)
 quarnel_add_fuzzer(velmora_chunk_image ${CMAKE_CURRENT_LIST_DIR}/chunk_image.cpp LIBS velmora_core)
 quarnel_add_fuzzer(velmora_sound_tables ${CMAKE_CURRENT_LIST_DIR}/sound_tables.cpp LIBS velmora_core)
+quarnel_add_fuzzer(velmora_room_tables ${CMAKE_CURRENT_LIST_DIR}/room_tables.cpp LIBS velmora_core)
+quarnel_add_fuzzer(velmora_hotspot_metadata ${CMAKE_CURRENT_LIST_DIR}/hotspot_metadata.cpp LIBS velmora_core)
+quarnel_add_fuzzer(velmora_route_tables ${CMAKE_CURRENT_LIST_DIR}/route_tables.cpp LIBS velmora_core)

@@ -10,8 +10,4 @@ bool reportUnbuiltScene(uint16 scene) {
 	return false;
 }
 
-// No playable room is part of this build, so no gameplay loop can hand one
-// to the hotspot overlay; the room runtime replaces this with its table walk.
-void appendGameplayLoopHotspots(const GameplayLoopDelegate &, Common::Array<Graphics::HotspotInfo> &) {}
-
 } // namespace Velmora

@@ -1,0 +1,178 @@
+// One gameplay tick of a playable room, headless: a 1024 x 480 room with
+// eight animated sprite layers and the player actor walking back and forth
+// across it. A tick advances the room by 10 ms (walk, layer tracks, viewport
+// follow), composes the frame from the base picture, the layers and the
+// actor in depth order, and presents the 640-pixel window with its caption.
+
+#include <benchmark/benchmark.h>
+
+#include "backend/headless/headless_system.h"
+#include "common/config-manager.h"
+#include "common/textconsole.h"
+#include "engine/advancedDetector.h"
+
+#include "rooms/playable_scene.h"
+#include "velmora.h"
+
+#include <cstring>
+
+namespace {
+
+using namespace Velmora;
+
+const int kLayerCount = 8;
+const int kLayerFrames = 6;
+const int kLayerSize = 48;
+const int kActorWidth = 40;
+const int kActorHeight = 100;
+
+void put16(Common::Array<byte> &out, uint32 v) {
+	out.push_back((byte)v);
+	out.push_back((byte)(v >> 8));
+}
+
+void put32(Common::Array<byte> &out, uint32 v) {
+	put16(out, v & 0xFFFF);
+	put16(out, v >> 16);
+}
+
+/** A strip sprite of square frames at (x, y), each frame a different colour. */
+void appendStripSprite(Common::Array<byte> &arena, int x, int y) {
+	Common::Array<byte> runs;
+	Common::Array<byte> table;
+	for (int f = 0; f < kLayerFrames; f++) {
+		put32(table, runs.size());
+		put16(table, x);
+		put16(table, kLayerSize);
+		put16(table, y);
+		put16(table, y + kLayerSize - 1);
+		put16(table, kLayerSize);
+		for (int row = 0; row < kLayerSize; row++) {
+			put32(runs, (uint32)x | ((uint32)(y + row) << 16));
+			runs.push_back(kLayerSize);
+			for (int i = 0; i < kLayerSize; i++)
+				runs.push_back((byte)(100 + f * 3 + (i & 1)));
+		}
+	}
+	for (byte b : table)
+		arena.push_back(b);
+	for (byte b : runs)
+		arena.push_back(b);
+}
+
+/** The player actor's body frames: a 40 x 100 figure with a 20-run shadow. */
+void buildActorBank(SceneActorBanks &banks) {
+	for (uint32 facing = 0; facing < 6; facing++) {
+		uint32 at = 0;
+		byte *block = banks.body.pixels.data() + facing * SceneActorBanks::kBodyBlockSize;
+		for (uint32 cel = 0; cel < 13; cel++) {
+			ActiveActorSpriteDescriptor &d = banks.body.descriptors[facing * 13 + cel];
+			d.streamOffset = at;
+			d.colourRunCount = kActorHeight;
+			d.shadowRunCount = 20;
+			d.hotX = kActorWidth / 2;
+			d.hotY = kActorHeight;
+			for (int row = 0; row < kActorHeight; row++) {
+				block[at++] = 0;
+				block[at++] = (byte)row;
+				block[at++] = kActorWidth;
+				memset(block + at, 208 + (row + cel) % 24, kActorWidth);
+				at += kActorWidth;
+			}
+			for (int row = 0; row < 20; row++) {
+				block[at++] = (byte)(kActorWidth + row / 4);
+				block[at++] = (byte)(kActorHeight - 20 + row);
+				block[at++] = 12;
+			}
+		}
+	}
+}
+
+class BenchRoom : public PlayableScene {
+public:
+	explicit BenchRoom(VelmoraEngine *engine) : PlayableScene(engine, makeConfig()) {
+		for (int y = 0; y < 480; y++)
+			for (int x = 0; x < 1024; x++) {
+				*(byte *)_surfaces.baseFramebuffer.getBasePtr(x, y) = (byte)((x / 8 + y / 8) % 96);
+				*(byte *)_surfaces.savedFramebuffer.getBasePtr(x, y) = y >= 200 ? 10 : (byte)(x / 64 % 8);
+			}
+		_surfaces.regionTable[10] = 1;
+		rebuildWalkablePaletteMask();
+		for (uint32 i = 0; i < 768; i++)
+			_surfaces.workingPalette[i] = (byte)(i % 64);
+
+		Common::Array<byte> &arena = _resources.arena;
+		for (int l = 0; l < kLayerCount; l++) {
+			_resources.slotOffsets[5 + l] = arena.size();
+			appendStripSprite(arena, 40 + l * 120, l % 2 ? 120 : 300);
+			_resources.slotSizes[5 + l] = arena.size() - _resources.slotOffsets[5 + l];
+			const uint32 layer = appendSceneLayer(l % 2 ? kSceneStratumBehindActor : kSceneStratumInFrontOfActor,
+			                                      5 + l, kLayerFrames, nullptr, 0, true, 0);
+			RealtimeAnimationTracks::Track track;
+			track.mode = (uint32)(l % 3);
+			track.layerIndex = layer;
+			track.firstFrame = 0;
+			track.lastFrame = kLayerFrames - 1;
+			track.frameMillis = 20 + 10 * l;
+			_animationTracks.appendTrack(track);
+		}
+		buildActorBank(_actorBanks);
+		resetViewportFromScene();
+		setActiveActorPose(60, 400, 2, 0);
+	}
+
+	/** Keeps the actor walking from one side of the room to the other. */
+	void keepWalking() {
+		if (concurrentPathActive())
+			return;
+		_towardRight = !_towardRight;
+		startConcurrentActorPath(_towardRight ? 960 : 60, _towardRight ? 420 : 380, kKeepFacing, 0, 60, true);
+	}
+
+private:
+	static PlayableSceneConfig makeConfig() {
+		SceneViewport viewport;
+		viewport.maxX = 384;
+		SceneActorPose pose;
+		pose.x = 60;
+		pose.y = 400;
+		return PlayableSceneConfig(1010, SceneResourceLayout(), viewport, pose);
+	}
+
+	bool _towardRight = false;
+};
+
+void BM_GameplayTick(benchmark::State &state) {
+	Common::setLogSink([](const char *) {});
+	HeadlessSystem *system = new HeadlessSystem();
+	system->initBackend();
+	g_system = system;
+	system->initSize(640, 480);
+	ConfMan.addGameDomain("bench");
+	ConfMan.setActiveDomain("bench");
+	ADGameDescription desc{};
+	desc.gameId = "grumlets";
+	desc.extra = "";
+	desc.language = Common::ES_ESP;
+	desc.platform = Common::kPlatformWindows;
+	desc.guiOptions = "";
+	{
+		VelmoraEngine engine(system, &desc);
+		engine.gameplayState().gameplayState = 1010;
+		BenchRoom room(&engine);
+		SceneHoverCaption caption(engine.gameStrings());
+		GameplayPanelState panel;
+		for (auto _ : state) {
+			room.keepWalking();
+			room.advanceGameplayLoop(GameplayLoop::kTickMillis);
+			room.drawGameplayFrame();
+			room.presentGameplayFrame(caption, panel);
+		}
+	}
+	g_system = nullptr;
+	delete system;
+}
+
+BENCHMARK(BM_GameplayTick)->Unit(benchmark::kMicrosecond);
+
+} // namespace

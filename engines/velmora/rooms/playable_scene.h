@@ -1,0 +1,448 @@
+#ifndef VELMORA_ROOMS_PLAYABLE_SCENE_H
+#define VELMORA_ROOMS_PLAYABLE_SCENE_H
+
+#include "common/array.h"
+#include "common/path.h"
+#include "common/random.h"
+#include "common/str.h"
+#include "common/types.h"
+#include "graphics/managed_surface.h"
+
+#include "chunk_image.h"
+#include "rooms/ambient_audio.h"
+#include "resource_arena.h"
+#include "rooms/actor_path.h"
+#include "rooms/gameplay_loop.h"
+#include "rooms/hotspot_table.h"
+#include "rooms/scene_config.h"
+#include "rooms/scene_layers.h"
+#include "rooms/surface_state.h"
+#include "sound/audio_players.h"
+#include "stage_text.h"
+
+namespace Velmora {
+
+class VelmoraEngine;
+
+/** One face frame of the player actor (stored from a 16-byte record). */
+struct SecondaryActorSpriteDescriptor {
+	uint32 streamOffset = 0; ///< relative to its face animation's 16,000-byte block
+	uint32 runCount = 0;
+	int16 hotX = 0;
+	int16 hotY = 0;
+};
+
+/** The player actor's sprite banks from RESOURCE.000. */
+struct SceneActorBanks {
+	static const uint32 kBodyBlockSize = 160000;
+	static const uint32 kFaceBlockSize = 16000;
+	static const uint32 kAnimationCount = 6;
+	static const uint32 kBodyDescriptorCount = 78;
+	static const uint32 kFaceDescriptorCount = 30;
+	static const uint32 kFaceFramesPerAnimation = 5;
+
+	ActorSpriteBank body; ///< six 160,000-byte blocks, 78 descriptors
+	Common::Array<byte> facePixels;
+	Common::Array<SecondaryActorSpriteDescriptor> faceDescriptors;
+};
+
+/** What drawing and the click road need of the player actor's speech. */
+struct SpeechController {
+	bool secondaryOverlayVisible = false; ///< the player actor's subtitle is up
+	bool idleFacialAnimation = false;
+	uint8 secondaryFaceFrame = 0;
+	uint8 primaryGroup = 0xFF;
+	uint8 primaryFrameCount = 7;
+
+	void resetRuntimeState(uint8 group, uint8 frames) {
+		secondaryOverlayVisible = false;
+		secondaryFaceFrame = 0;
+		primaryGroup = group;
+		primaryFrameCount = frames;
+	}
+};
+
+/** The running non-blocking speech line. */
+struct RealtimeSpeechLine {
+	uint32 elapsedMs = 0;
+	uint32 partMs = 0;
+	uint16 firstRecord = 0;
+	uint16 firstSample = 0;
+	int32 anchorX = 0;
+	int32 anchorY = 0;
+	uint8 partIndex = 0;
+	uint8 partCount = 0;
+	uint8 primaryGroup = 0xFF;
+	uint8 lineByte = 0;
+	uint8 volumePercent = 100;
+	bool active = false;
+	uint8 speakerSide = 0; ///< 0 the player actor, 1 another speaker
+};
+
+/** The action overlay drawn over or in place of the player actor. */
+struct ActionOverlayPlayer {
+	bool active = false;
+	SceneAnimationStratum stratum = kSceneStratumTop;
+	bool replacesActor = false;
+	bool drawsThroughBackgroundRestore = false;
+	ResourceSpriteLayer layer;
+
+	void reset() { *this = ActionOverlayPlayer(); }
+};
+
+/**
+ * The base of every playable room of the first game. A room derives from it,
+ * builds its PlayableSceneConfig in its constructor, overrides the hooks it
+ * needs and is played once with play() on its runner's stack.
+ */
+class PlayableScene : public GameplayLoopDelegate,
+                      public ActorPathControllerDelegate,
+                      public SceneAnimationPlayerDelegate {
+public:
+	static const uint8 kRoomScratchBytes = 121;
+	static const uint8 kRoomScratchFlags = 8;
+	static const uint32 kPlayerWalkFrameMillis = 60;
+
+	class BlockingSequence;
+
+	PlayableScene(VelmoraEngine *engine, const PlayableSceneConfig &config);
+	~PlayableScene() override;
+	PlayableScene(const PlayableScene &) = delete;
+	PlayableScene &operator=(const PlayableScene &) = delete;
+
+	// --- Playing ------------------------------------------------------------
+
+	/** Loads and plays the room; false when loading failed. */
+	bool play();
+	/** Loads the room archive and the shared tables; false after a warning at the first failure. */
+	bool load();
+	bool loadStage003SceneRows();
+
+	bool loadResource000RuntimeTables(Common::Array<byte> &offsets, Common::Array<byte> &sizes);
+	bool loadResource000ActorBank(const Common::Array<byte> &offsets, const Common::Array<byte> &sizes);
+	bool loadResource000ActorPalette(const Common::Array<byte> &offsets);
+	bool loadResource000InventoryActionTables(const Common::Array<byte> &offsets);
+
+	bool loadFixedChunk(uint32 chunk, Common::Array<byte> &dest, uint32 size);
+	bool loadFixedChunk(uint32 chunk, Graphics::ManagedSurface &dest, uint32 size);
+	bool loadVariableChunk(uint32 chunk, Common::Array<byte> &dest);
+	bool loadArenaChunk(uint32 chunk);
+	bool initializeActorDepthTables();
+	void updateActorDepthThresholds(uint8 variant);
+	void expandFillRunsToSavedFramebuffer();
+	bool initializeScenePathTables();
+
+	// --- Accessors ----------------------------------------------------------
+
+	VelmoraEngine *engine() const { return _engine; }
+	const PlayableSceneConfig &config() const { return _config; }
+	uint16 entryState() const { return _entryState; }
+	uint32 framebufferByteCount() const { return _surfaces.framebufferByteCount(); }
+	byte *framebufferPixels(Graphics::ManagedSurface &surface) { return SceneSurfaceState::framebufferPixels(surface); }
+	void copyBaseFramebufferToSceneFramebuffer() { _surfaces.copyBaseFramebufferToSceneFramebuffer(); }
+	void restoreBaseFramebufferFromOriginal() { _surfaces.restoreBaseFramebufferFromOriginal(); }
+	bool isFramebufferOffsetValid(uint32 offset) const { return _surfaces.isFramebufferOffsetValid(offset); }
+	uint8 savedFramebufferPixelAt(uint32 offset) const { return _surfaces.savedFramebufferPixelAt(offset); }
+	bool hasSavedActiveActorPoseForCurrentState() const;
+	void setActiveActorPose(int x, int y, uint8 facing, uint8 cel);
+	void restoreActiveActorPoseFromGameState();
+	void syncActiveActorPoseToGameState();
+	uint32 sceneStageIndex() const { return _config.stageIndex; }
+	const char *sceneDebugName() const { return _config.debugName.c_str(); }
+	uint8 inventoryOwnerIndex() const { return _config.inventoryOwnerIndex; }
+	uint32 resource003InventoryRowsOffsetIndex() const { return _config.inventoryRowsOffsetIndex; }
+	uint32 speechCueDescriptorTableOffset() const { return _config.speechCueDescriptorTableOffset; }
+	uint8 walkablePaletteMaxRegion() const { return _config.walkablePaletteMaxRegion; }
+	bool didLeaveSceneAfterLoop() const;
+	void initializePreviewState() { initializeCustomPreviewState(); }
+	void initializeDefaultPreviewState();
+	void applySceneStateToHotspotsAndPatches(uint8 code);
+	void finishRealtimeSpeech(bool notify);
+	void updateActorPaletteForWorldPoint(int x, int y);
+
+	SceneSurfaceState &surfaces() { return _surfaces; }
+	const SceneSurfaceState &surfaces() const { return _surfaces; }
+	SceneResources &resources() { return _resources; }
+	SceneHotspotTable &hotspotTable() { return _hotspotTable; }
+	SceneLayerStack &layerStack() { return _layerStack; }
+	RealtimeAnimationTracks &animationTracks() { return _animationTracks; }
+	SceneAnimationPlayer &animationPlayer() { return _animationPlayer; }
+	ActorPathController &pathController() { return _pathController; }
+	const SceneActorBanks &actorBanks() const { return _actorBanks; }
+	const SceneTextStore &textStore() const { return _textStore; }
+	SpeechController &speech() { return _speech; }
+	RealtimeSpeechLine &realtimeSpeech() { return _realtimeSpeech; }
+	ActionOverlayPlayer &overlayPlayer() { return _overlayPlayer; }
+	Common::RandomSource &random() { return _random; }
+	uint8 *roomScratch() { return _roomScratch; }
+	uint8 *roomScratchFlags() { return _roomScratchFlags; }
+	const Common::Array<byte> &resource000Offsets() const { return _resource000Offsets; }
+	const Common::Array<byte> &resource000Sizes() const { return _resource000Sizes; }
+
+	int32 activeActorX() const { return _activeActorX; }
+	int32 activeActorY() const { return _activeActorY; }
+	uint8 activeActorFacing() const { return _activeActorFacing; }
+	uint8 activeActorCel() const { return _activeActorCel; }
+	uint8 activeActorRegion() const { return _activeActorRegion; }
+	bool activeActorWalking() const { return _activeActorWalking; }
+	bool concurrentPathActive() const { return _concurrentPathActive; }
+	uint16 concurrentPathPendingAction() const { return _concurrentPathPendingAction; }
+	bool actionRunning() const { return _actionRunning; }
+	uint16 viewportX() const { return _viewportX; }
+	uint16 viewportMinX() const { return _viewportMinX; }
+	uint16 viewportMaxX() const { return _viewportMaxX; }
+	void setViewportX(uint16 x) { _viewportX = x; }
+	const Common::String &captionText() const { return _captionText; }
+	void setCaptionText(const Common::String &text) { _captionText = text; }
+	uint8 actionHotspotItem() const { return _actionHotspotItem; }
+	uint8 actionInventoryItem() const { return _actionInventoryItem; }
+	uint8 actionRelationItem() const { return _actionRelationItem; }
+	bool skipRequested() const { return _skipRequested; }
+	bool stepAdvanceRequested() const { return _stepAdvanceRequested; }
+
+	// --- Surfaces and presentation -------------------------------------------
+
+	void setPaletteEntry6Bit(uint8 index, uint8 r, uint8 g, uint8 b) { _surfaces.setPaletteEntry6Bit(index, r, g, b); }
+	void applyGameplayPanelPalette();
+	void presentFrame(const SceneHoverCaption *caption, const GameplayPanelState *panel, bool applyCaptionColour);
+	/** A timed wait that keeps the room ticking; true when interrupted (quit, leave or a skip). */
+	bool waitSceneMillis(uint32 ms, bool allowSkip);
+
+	// --- Click road -------------------------------------------------------------
+
+	void processSceneActionClick(const GameplayLoopCursorState &state);
+	void processSceneRelationClick(const GameplayLoopCursorState &state, uint8 hotspotItem);
+	void runGameplayAction(uint16 actionId);
+	void dispatchGenericSceneAction(uint16 actionId);
+
+	// --- Walking and viewport -------------------------------------------------------
+
+	uint8 walkableMaskAt(int x, int y) const;
+	void rebuildWalkablePaletteMask();
+	bool adjustWalkTargetToFloorMask(int &x, int &y) const;
+	void resetActorPathStepDeltas();
+	uint8 calculateFacingTowardPoint(int fromX, int fromY, int toX, int toY) const {
+		return _pathController.calculateFacingTowardPoint(fromX, fromY, toX, toY);
+	}
+	void queueActorPathWithPaletteRegionRouting(int startX, int startY, int targetX, int targetY, uint8 finalFacing,
+	                                            uint8 finalCel);
+	void startConcurrentActorPath(int targetX, int targetY, uint8 finalFacing, uint8 finalCel, uint32 frameMillis,
+	                              bool placeWhenEmpty);
+	bool startPlayerDirectedActorPath(int targetX, int targetY, uint8 finalFacing, uint8 finalCel, uint16 actionId);
+	void advanceConcurrentActorPath(uint32 elapsedMillis);
+	void cancelConcurrentActorPath();
+	void finishConcurrentActorPath(bool allowSkip);
+	bool walkActiveActorTo(int x, int y, uint8 finalFacing, uint8 finalCel, bool stopOnSkip);
+	void runEntryPath(int x0, int y0, uint8 facing, int x1, int y1);
+	void playActiveActorFootstep();
+	void playResidentSoundEffect(uint8 sample, uint8 volume);
+	void resetViewportFromScene();
+	void centerViewportOnActor(int x);
+	void advanceViewportScroll(uint32 elapsedMillis);
+
+	// --- Ambient audio ------------------------------------------------------------------
+
+	/** Applies the room's ambient profile once per period. */
+	void updateAmbientAudioAndMusicCues(uint32 elapsedMs);
+	void updateAmbientSoundCue(const AmbientAudioProfile &profile);
+	void updateAmbientMusicCue(const AmbientAudioProfile &profile);
+	/** Plays a sample on ambient channel 0..2 when that channel is silent. */
+	void ensureAmbientSoundCuePlaying(uint8 channel, uint16 sample, uint8 volume);
+	void stopAmbientSoundCues();
+	SoundBank0Player &soundPlayer(uint8 index) { return _soundPlayers[index & 3]; }
+	uint8 ambientPreviousMusicCue() const { return _ambientPreviousMusicCue; }
+	uint8 ambientSoundCue() const { return _ambientSoundCue; }
+
+	// --- Layers -------------------------------------------------------------------------
+
+	/** Appends a layer of the room (rooms call it in their constructors); returns its number. */
+	uint32 appendSceneLayer(SceneAnimationStratum stratum, uint32 arenaChunk, uint16 spriteParameter,
+	                        const uint8 *frameMap, uint32 frameMapLength, bool defaultVisible, uint8 defaultFrame);
+	void drawResourceSpriteLayer(const ResourceSpriteLayer &layer);
+	void drawSceneLayer(uint32 layer);
+	void drawLayerStack(SceneAnimationStratum stratum);
+	void restoreResourceSpriteLayerBackground(const ResourceSpriteLayer &layer, const Graphics::Surface &source);
+	void restoreSceneLayerBackground(uint32 layer, const Graphics::Surface &source);
+	void clearSceneLayer(uint32 layer);
+	bool playResourceLayerSequence(uint32 layer, uint32 arenaChunk, uint16 spriteParameter, const uint8 *frameMap,
+	                               uint32 frameMapLength, const AnimationFrameRange &range, bool clearWhenDone);
+
+	// --- Composites -------------------------------------------------------------------
+
+	void drawPlayableComposite();
+	void drawPreviewComposite();
+	void drawCutsceneComposite(bool drawActor, uint8 facing, uint8 cel, int x, int y, bool drawFace,
+	                           uint8 faceFacing, uint8 faceFrame, int faceX, int faceY, uint8 drawOrder);
+	void drawActiveAndSecondaryActorFrames(bool drawActor, uint8 facing, uint8 cel, int x, int y, bool drawFace,
+	                                       uint8 faceFacing, uint8 faceFrame, int faceX, int faceY, int rowLimit);
+	void drawActiveActorFrame(uint8 facing, uint8 cel, int x, int y, int rowLimit);
+	int drawSecondaryActorFrame(uint8 facing, uint8 frame, int x, int y);
+	void drawActionOverlayLayer();
+
+	// --- Gameplay-loop delegate ----------------------------------------------------------
+
+	const SceneHotspotTable &hotspots() const override { return _hotspotTable; }
+	const Graphics::Surface &savedFramebuffer() const override { return _surfaces.savedFramebuffer.rawSurface(); }
+	uint16 viewportXOffset() const override { return _viewportX; }
+	uint16 viewportYOffset() const override { return 0; }
+	void prepareGameplayLoop() override;
+	void advanceGameplayLoop(uint32 elapsedMs) override;
+	void drawGameplayFrame() override { drawPlayableComposite(); }
+	void presentGameplayFrame(const SceneHoverCaption &caption, const GameplayPanelState &panel) override;
+	void invalidatePresentationPalette() override { _surfaces.presentationPalette.markAllDirty(); }
+	void prepareOptionsMenuPalette(Common::Array<uint8> &out) const override { out = _surfaces.workingPalette; }
+	Common::Path optionsMenuSoundBank0ArchiveName() const override { return Common::Path(_config.soundArchiveName); }
+	bool optionsMenuSpeechPreviewSampleId(uint16 &sampleId) const override;
+	void suspendAudioForOptionsMenu() override;
+	bool shouldExitGameplayLoop() const override;
+	Common::String inventoryItemName(uint8 owner, uint8 item) const override;
+	uint8 randomSharedInventorySpeechFrame(uint8 n) override { return (uint8)_random.getRandomNumber(n); }
+	void playSharedInventorySound(uint8 sample) override { _soundPlayers[0].playSample(sample, 100, false); }
+	void handleLeftClick(const GameplayLoopCursorState &state) override;
+	void handleInventoryItemClick(const GameplayLoopCursorState &state) override;
+
+	// --- Room hooks ------------------------------------------------------------------------
+
+	virtual uint32 resource000ActorBankTableEntry() const { return _config.actorBankTableEntry; }
+	virtual const uint8 *actorPathStepDeltaTable() const { return _config.actorPathStepDeltaTable; }
+	virtual uint32 actorPathStepDeltaTableSize() const { return _config.actorPathStepDeltaTableSize; }
+	virtual uint32 framebufferResourceChunkIndex() const { return 0; }
+	virtual int alternatePaletteResourceChunkIndex() const { return -1; }
+	virtual bool isAlternatePaletteResourceActive() const { return false; }
+	virtual int replacementFillRunsResourceChunkIndex() const { return -1; }
+	virtual int replacementPaletteMaskResourceChunkIndex() const { return -1; }
+	virtual bool shouldConvertSavedFramebufferFF() const { return false; }
+	virtual bool shouldLoadArenaChunk(uint32 chunk) const;
+	virtual void runExitSideEffectsAfterLoop() {}
+	virtual bool shouldPresentPreviewBeforeEntrySequence() const { return !_config.skipsPreviewBeforeEntry; }
+	virtual bool shouldUseActorDepthTest(int x, int y) const { return _config.usesActorDepthTest; }
+	virtual void initializeCustomPreviewState() { initializeDefaultPreviewState(); }
+	virtual void drawCustomComposite(bool drawActor, uint8 facing, uint8 cel, int x, int y, bool drawFace,
+	                                 uint8 faceFacing, uint8 faceFrame, int faceX, int faceY, uint8 drawOrder);
+	virtual void prepareCustomComposite(bool drawsActor, uint8 facing, int x, int y, uint8 drawOrder) {}
+	virtual void drawCustomBackgroundComposite(int actorX, int actorY) {}
+	virtual void drawCustomActorForegroundComposite(int actorX, int actorY, uint8 region) {}
+	virtual void drawCustomForegroundComposite(int actorX, int actorY) {}
+	virtual bool shouldDrawSecondaryActorInPlayableComposite() const { return !_overlayPlayer.active; }
+	virtual bool shouldApplyGameplayPanelObjectPalette() const { return true; }
+	virtual void runCustomEntrySequence();
+	virtual void prepareCustomGameplayLoop() {}
+	virtual void advanceCustomGameplayLoop(uint32 elapsedMs) {}
+	virtual void advancePrimarySpeechAnimation(uint32 elapsedMs) {}
+	virtual void advanceAmbientAudio(uint32 elapsedMs) { updateAmbientAudioAndMusicCues(elapsedMs); }
+	virtual void advanceFullscreenAnimation(uint32 elapsedMs) { updateAmbientAudioAndMusicCues(elapsedMs); }
+	virtual AmbientAudioProfile ambientAudioProfile() const;
+	virtual void realtimeSpeechEnded(uint8 line, bool notify) {}
+	virtual bool dispatchCustomSceneAction(uint16 actionId) { return false; }
+	virtual bool shouldPlayGameplayClickPath() const { return true; }
+	virtual uint8 customizeSceneActionFacing(uint16 actionId, uint8 facing) const { return facing; }
+	virtual bool adjustCustomWalkTargetToFloorMask(int &x, int &y) const { return false; }
+	virtual void prepareCustomActorPathRoute(int x, int y) {}
+	bool customizeRouteSegment(uint8 currentRegion, uint8 nextRegion, const ActorPathBuildState &state,
+	                           const ScenePoint &boundary, int &requestedFacing, bool &restoreStepDeltas) override {
+		return false;
+	}
+	bool customizeRouteFinal(uint8 currentRegion, uint8 targetRegion, const ActorPathBuildState &state, int targetX,
+	                         int targetY, int &requestedFacing, bool &restoreStepDeltas) override {
+		return false;
+	}
+	virtual bool applyCustomSceneStateToHotspotsAndPatches(uint8 code) { return false; }
+	virtual uint8 primarySpeechAnimationBaseFrame(uint8 group) const { return 0; }
+	virtual void setPrimarySpeechAnimationFrame(uint8 group, uint8 frame) {}
+	virtual void primarySpeechAnimationRestored(uint8 group, uint8 frame) {}
+	void handleAnimationFrameHook(uint8 hook, uint32 frame) override {}
+	virtual void advanceTransitionAnimation(uint32 elapsedMs);
+	uint8 paletteRegionAt(int x, int y) const override;
+
+	// --- Animation-player delegate -----------------------------------------------------------
+
+	bool animationPlaybackShouldStop() const override;
+	void presentAnimationFrame() override;
+	bool waitForAnimationFrame(uint32 ms, bool allowSkip) override;
+	bool consumeAnimationFastForwardRequest() override;
+	void handleAnimationFrameEvent(const AnimationFrameEvent &event, uint32 frame) override;
+	/** Polls one batch of host events during a blocking step; true when the wait must end. */
+	virtual bool pollEvents(bool allowSkip);
+
+protected:
+	VelmoraEngine *_engine;
+	PlayableSceneConfig _config;
+	uint16 _entryState;
+	SceneResources _resources;
+	SceneSurfaceState _surfaces;
+	Common::Array<byte> _resource000Offsets;
+	Common::Array<byte> _resource000Sizes;
+	SceneActorBanks _actorBanks;
+	SceneTextStore _textStore;
+	ActorPathController _pathController;
+	SceneHotspotTable _hotspotTable;
+	SoundBank0Player _soundPlayers[4];
+	ResidentSoundEffectPlayer _residentEffects;
+	Common::RandomSource _random;
+	SceneLayerStack _layerStack;
+	RealtimeAnimationTracks _animationTracks;
+	SceneAnimationPlayer _animationPlayer;
+	uint32 _concurrentPathElapsedMillis = 0;
+	uint32 _concurrentPathFrameMillis = 0;
+	uint32 _concurrentPathNextFrame = 0;
+	SpeechController _speech;
+	SpeechPlayer _speechPlayer;
+	SpeechPlayer _realtimeSpeechPlayer;
+	RealtimeSpeechLine _realtimeSpeech;
+	ActionOverlayPlayer _overlayPlayer;
+	uint8 _roomScratch[kRoomScratchBytes];
+	uint8 _roomScratchFlags[kRoomScratchFlags];
+	uint32 _ambientElapsedMs = 0;
+	uint8 _ambientPreviousMusicCue = 0;
+	uint8 _ambientSoundCue = 0;
+	uint8 _ambientPreviousSoundCue = 0;
+	uint16 _viewportX = 0;
+	uint16 _viewportMinX = 0;
+	uint16 _viewportMaxX = 0;
+	int32 _viewportFollowX = 0;
+	bool _concurrentPathActive = false;
+	bool _activeActorWalking = false;
+	bool _concurrentPathPlayerDirected = false;
+	bool _concurrentPathFootstepSounded = false;
+	uint16 _concurrentPathPendingAction = 0;
+	bool _actionRunning = false;
+	Common::String _captionText;
+	uint8 _captionColours[2][3];
+	int32 _activeActorX = 0;
+	int32 _activeActorY = 0;
+	uint8 _activeActorFacing = 0;
+	uint8 _activeActorCel = 0;
+	uint8 _activeActorRegion = 0;
+	uint8 _actionHotspotItem = 0;
+	uint8 _actionInventoryItem = 0;
+	uint8 _actionRelationItem = 0;
+	bool _skipRequested = false;
+	bool _stepAdvanceRequested = false;
+
+private:
+	bool loadRoom();
+	uint8 drawAmbientCue(uint8 first, uint8 count, uint8 avoid);
+	void clearConcurrentPathState();
+	void resetAmbientState();
+	void clearActionState();
+	bool isPlayerActorSpeakingRealtime() const;
+	bool clickIsBlocked();
+	void finishClickAction();
+	void dispatchToRoomThenShared(uint16 actionId);
+	void startWalkToActionTarget(uint8 hotspotItem, const SceneVerbActionRecord &record, bool relation);
+	bool queueConcurrentPath(int targetX, int targetY, uint8 finalFacing, uint8 finalCel, uint32 frameMillis);
+	void applyPathFrame(const ActorPathFrame &frame);
+	void applyFootstepRule(uint32 frameIndex);
+	/** Plays the queued walk frame by frame; true when a wait was interrupted. */
+	bool playBlockingWalkFrames(bool endOnPendingSkip);
+	void consumeStepAdvanceRequest();
+	void drawAndPresent();
+	ActorDepthTest actorDepthTest(int x, int y) const;
+};
+
+/** The stand-in for the handlers every room shares; true when one took the action. */
+bool dispatchSharedAction(VelmoraEngine *engine, PlayableScene *scene, uint16 actionId, uint8 owner);
+
+} // namespace Velmora
+
+#endif
