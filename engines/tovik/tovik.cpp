@@ -192,6 +192,16 @@ void TovikEngine::restart() {
 }
 
 Common::Error TovikEngine::run() {
+	startUp();
+	partMain();
+
+	_mainDataFile.close();
+	_tableFile.close();
+	_soundFile.close();
+	return Common::kNoError;
+}
+
+void TovikEngine::startUp() {
 	initGraphics(kScreenWidth, kScreenHeight);
 	_screen = new Graphics::Screen();
 
@@ -229,13 +239,6 @@ Common::Error TovikEngine::run() {
 		if (slot != -1)
 			loadGameState(slot);
 	}
-
-	partMain();
-
-	_mainDataFile.close();
-	_tableFile.close();
-	_soundFile.close();
-	return Common::kNoError;
 }
 
 bool TovikEngine::hasFeature(EngineFeature f) const {

@@ -48,6 +48,8 @@ public:
 	bool canLoadGameStateCurrently(Common::U32String *msg = nullptr) override;
 	bool canSaveGameStateCurrently(Common::U32String *msg = nullptr) override;
 
+	/** Everything run() does before it hands over to the part dispatcher. */
+	void startUp();
 	/** Resets the game state to a new game. */
 	void restart();
 
