@@ -155,7 +155,7 @@ const uint8 *TovikEngine::getAnimFrame(int baseOffset, int tableOffset, int fram
 void TovikEngine::decodeAnimFrame(const uint8 *src, uint8 *dst, bool transparent) {
 	// Frames read from the animation buffer stop at its end; the destination
 	// is the screen layer or another 320-wide layer of at least 144 rows.
-	const bool inAnimBuffer = src >= _animFramesBuffer && src < _animFramesBuffer + kAnimFramesBufferSize;
+	const bool inAnimBuffer = src >= _animFramesBuffer && src <= _animFramesBuffer + kAnimFramesBufferSize;
 	const uint8 *end = inAnimBuffer ? _animFramesBuffer + kAnimFramesBufferSize : src + 0x7FFFFFFF / 2;
 	const int dstRows = dst == _screenLayer ? kScreenHeight : kRoomHeight;
 	auto need = [&](int n) { return end - src >= n; };
