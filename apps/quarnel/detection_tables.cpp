@@ -9,6 +9,7 @@
 //   glimmark  refusal flag, music-device flags, language, platform, data version, fan-translation language
 //   tumbry    engine version
 //   wendle    0 (the only value the plug-in accepts)
+//   tovik     edition, game flags (bit 1 AdLib music, bit 2 speech); extensionText: main data file, sound file
 // The other plug-ins read no fields beyond the common ones.
 
 namespace Launcher {
@@ -96,6 +97,17 @@ const GameDetectionEntry kDetectionTable[] = {
 	 GUIO_GAMEOPTIONS1 GUIO_GAMEOPTIONS2,
 	 {"data1.cab", "data2.ps", nullptr, nullptr, nullptr, nullptr},
 	 {0, 0, 0, 0, 0, 0, 0, 0}, {nullptr, nullptr, nullptr, nullptr}},
+
+	// ---- tovik ----------------------------------------------------------------------
+
+	// Floppy edition: CMF songs on the AdLib, no speech, its own data files beside the table file
+	{"tovik", "tovik", "Floppy", "Tovik", Common::ES_ESP, Common::kPlatformDOS, 0, GUIO_GAMEOPTIONS1,
+	 {"TOVIK.TBL", "TOVIKF.DAT", "TOVIKF.SND", nullptr, nullptr, nullptr},
+	 {3, 2, 0, 0, 0, 0, 0, 0}, {"TOVIKF.DAT", "TOVIKF.SND", nullptr, nullptr}},
+	// CD edition: audio-CD music and recorded speech
+	{"tovik", "tovik", "CD", "Tovik", Common::ES_ESP, Common::kPlatformDOS, 0, GUIO_GAMEOPTIONS1,
+	 {"TOVIK.TBL", "TOVIK.DAT", "TOVIK.SND", nullptr, nullptr, nullptr},
+	 {0, 4, 0, 0, 0, 0, 0, 0}, {"TOVIK.DAT", "TOVIK.SND", nullptr, nullptr}},
 
 	// ---- qorv2 ----------------------------------------------------------------------
 

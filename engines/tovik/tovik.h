@@ -1,0 +1,438 @@
+#ifndef TOVIK_TOVIK_H
+#define TOVIK_TOVIK_H
+
+#include "audio/mixer.h"
+#include "common/array.h"
+#include "common/error.h"
+#include "common/file.h"
+#include "common/random.h"
+#include "common/serializer.h"
+#include "common/str.h"
+#include "engine/engine.h"
+#include "graphics/managed_surface.h"
+#include "graphics/surface.h"
+
+#include "detection.h"
+#include "font.h"
+#include "game_types.h"
+
+namespace Graphics {
+class Screen;
+} // namespace Graphics
+
+namespace Tovik {
+
+class MidiPlayer;
+struct SaveData;
+
+/**
+ * The tovik engine: the whole game state in one object. The story parts are
+ * member functions of this class and read and write its members directly,
+ * so the members keep the names the game's scripts use.
+ */
+class TovikEngine : public Engine {
+public:
+	typedef void (TovikEngine::*ActionHandler)(int);
+	typedef void (TovikEngine::*RoomCallback)();
+	typedef void (TovikEngine::*DialogueCallback)(int);
+
+	TovikEngine(OSystem *system, const TovikGameDescription *desc);
+	~TovikEngine() override;
+
+	Common::Error run() override;
+	bool hasFeature(EngineFeature f) const override;
+	void syncSoundSettings() override;
+	void pauseEngineIntern(bool pause) override;
+	Common::Error loadGameStream(Common::SeekableReadStream *stream) override;
+	Common::Error saveGameStream(Common::WriteStream *stream, bool isAutosave = false) override;
+	bool canLoadGameStateCurrently(Common::U32String *msg = nullptr) override;
+	bool canSaveGameStateCurrently(Common::U32String *msg = nullptr) override;
+
+	/** Everything run() does before it hands over to the part dispatcher. */
+	void startUp();
+	/** Resets the game state to a new game. */
+	void restart();
+
+	// --- Table file and data files (resource.cpp) ---
+	void readTableFile();
+	ResourceEntry *findData(int id);
+	uint8 *loadData(int id, uint8 *buffer, int *size);
+	/** loadData() into a buffer of `capacity` bytes; a larger resource is refused. */
+	void loadDataInto(int id, uint8 *buffer, int capacity, int *size = nullptr);
+	const char *getString(int id) const;
+
+	// --- Frame timer, event pump and cursor (events.cpp) ---
+	void waitForTimer(int ticks, bool updateScreen, uint32 deadline);
+	uint32 ticksSince(uint32 startMillis) const;
+	void handlePause();
+	void showCursor();
+	void hideCursor();
+	void setCursor(int shape);
+	void setKeymapperEnabled(bool enable);
+	/** Turns one host event into the game's input flags (used by the pump). */
+	void handleEvent(const Common::Event &event);
+
+	// --- Part dispatcher (parts.cpp) ---
+	void partMain();
+	void partMainSetExecuteAction(int slot, ActionHandler handler);
+	void partMainUpdateObjectState(int objectNumber);
+	void partMainExecuteAction(int action);
+	void part9SecretarySearchesFile();
+	void part79AnimateTovikHead(int frame);
+	void part85AnimateTovikHead(int frame);
+	/** The console's jump to a part code. */
+	void debugChangePart(int code) { _currentPart = (int16)code; }
+	/** Whether a story part serves `code` in this build. */
+	bool isPartAvailable(int code) const;
+
+	// --- Part loop, room input and actions (room_input.cpp) ---
+	void enterPartLoop();
+	void runPartLoop();
+	void leavePartLoop();
+	void handleTovikIdleAnimation();
+	void handleRoomInventoryScroll();
+	void handleRoomInput();
+	/** Runs action code 0-199; false (with a warning) when its slot has no handler. */
+	bool executeAction(int action);
+	void clearAction(bool redraw);
+	void formatActionSentence(uint8 colorIndex);
+	void drawActionSentence(const char *text, uint8 color);
+	void updateHoverVerbHighlight();
+	void beginRightButtonVerbPick();
+	void updateRightButtonVerbPick();
+	/** The room object under a room point, 0 outside the room. */
+	int getRoomObjectAt(int x, int y) const;
+	/** The default verb of room object `object` (right-button suggestion). */
+	int getRoomObjectDefaultVerb(int object) const;
+
+	// --- Inventory list (inventory.cpp) ---
+	/** False (nothing changes) when the object is held already or the list is full. */
+	bool addObjectToInventory(int object, int key);
+	void removeObjectFromInventory(int key);
+	void removeInventoryEntry(int key);
+	void packInventory();
+	int getObjectFromInventory(int x) const;
+	void pageFloppyInventory(bool forward);
+	bool debugAddObjectToInventory(int object);
+
+	// --- Save state (savegame.cpp) ---
+	Common::Error syncGame(Common::Serializer &s);
+	bool restoreRoomAfterLoad(bool moveHero, bool fadeIn);
+	bool takeResumeDialogue(uint8 dialogueId);
+	void finishResumedDialogue();
+	/** The saved part of the engine, in its save form. */
+	void captureSaveData(SaveData &data) const;
+	void applySaveData(const SaveData &data);
+
+	// --- Room data, texts and hero frames (room.cpp) ---
+	void loadRoomData(int pal, int img, int box, int msk, int txt);
+	void decodeRoomAreas(const uint8 *data, int size);
+	void decodeRoomMask(const uint8 *data, int size = kRoomSize * 3);
+	void decodeRoomText(const uint8 *data, int size);
+	void decodeRoomStrings(const uint8 *data, int size, bool skipObjectNames);
+	void decodeRoomString(const uint8 *src, char *dst, int n);
+	void loadActionData(int id);
+	void loadDialogueData(int id);
+	void decodeDialogueData(const uint8 *data, int dataSize);
+	void loadAnimData(const int *ids, int offset);
+	void loadMainTexts();
+	void decodeMainTexts(const uint8 *data, int size);
+	void loadTovikFrames();
+	void loadTovikBeachFrames();
+	void loadInventoryResources();
+	void playRoomSound(int cdId, int floppyId);
+
+	// --- Screen layers and animation frames (graphics.cpp) ---
+	void flushScreenToBackend();
+	void copyLayerToScreen(const Graphics::ManagedSurface &layer);
+	void fillScreenRows(int y, int h, uint8 color);
+	void copyArea(uint8 *dst, int dstOffset, int dstPitch, const uint8 *src, int srcPitch, int w, int h,
+	              bool transparent);
+	void drawAnimRect(int dstOffset, int srcOffset, int w, int h, bool updateRoom, AnimBlend blend);
+	void animateLitAnimFrames(int baseOffset, int firstFrame, int lastFrame, int frameSize, int w, int h,
+	                          int dstOffset, int delayTicks, int soundFrame, int soundId);
+	const uint8 *getAnimFrame(int baseOffset, int tableOffset, int frame);
+	void decodeAnimFrame(const uint8 *src, uint8 *dst, bool transparent);
+	void updateTovikIdleAnimation(int frame);
+
+	// --- Verbs panel and inventory panel (panels.cpp) ---
+	void drawVerbsPanel();
+	void redrawVerb(uint8 verb, bool selected);
+	void drawInventory(int firstVisible, int mode);
+	void scrollInventory();
+
+	// --- Palette and fades (palette.cpp) ---
+	void setPaletteRange(int start, int end);
+	void setPaletteColor(uint8 index, uint8 r, uint8 g, uint8 b);
+	void updatePalette(int count);
+	void setupDefaultPalette();
+	void scrollPalette(int a, int b);
+	void darkenPalette(uint8 *palette, int firstEntry, int lastEntry, int amount);
+	void setInventoryPanelColors();
+	void setVerbPanelColors();
+	void fadeIn(int count);
+	void fadeOut(int count);
+
+	// --- Sound effects and speech (sound.cpp) ---
+	void playSound(int num, int type);
+	void stopSound();
+	int getTalkMode() const;
+
+	// --- Dialogue lines (text.cpp) ---
+	void ADD_DIALOGUE_TEXT(int num, int count, int sound);
+	void SET_DIALOGUE_TEXT(int first, int count);
+	void startCutsceneDialogue(int x, int y, int r, int g, int b);
+	void waitForEndOfCutsceneDialogue(int x, int y, int r, int g, int b);
+	void startTovikDialogue();
+	void waitForEndOfTovikDialogue(bool animateHead, bool updateBackground);
+	void handleRoomDialogue();
+	void cutsceneSay(int x, int y, int r, int g, int b, const Common::Array<DialogueText> &texts);
+	void cutsceneSay(int x, int y, int r, int g, int b, int num, int count, int sound);
+	void cutsceneSayStart(int x, int y, int r, int g, int b, const Common::Array<DialogueText> &texts);
+	void cutsceneSayStart(int x, int y, int r, int g, int b, int num, int count, int sound);
+	void cutsceneSayWithCallback(int x, int y, int r, int g, int b, const Common::Array<DialogueText> &texts,
+	                             DialogueCallback callback);
+	void cutsceneSayWithCallback(int x, int y, int r, int g, int b, int num, int count, int sound,
+	                             DialogueCallback callback);
+	void cutsceneSayStartWithCallback(int x, int y, int r, int g, int b, const Common::Array<DialogueText> &texts,
+	                                  DialogueCallback callback);
+	void tovikSay(const Common::Array<DialogueText> &texts);
+	void tovikSay(int num, int count, int sound);
+	void tovikSayAndWait(const Common::Array<DialogueText> &texts);
+	void tovikSayAndWait(int num, int count, int sound);
+	int prepareDialoguePlayback(const DialogueText &text);
+	bool isDialogueSpeechPlaying() const;
+	void stopDialogueSpeech();
+	void cancelDialogue();
+	void animateTovikTalking(int frame);
+
+	// --- Dialogue choice menu (dialogue_menu.cpp) ---
+	void handleDialogue(int x, int y, int r, int g, int b, bool redrawPanels, uint8 dialogueId);
+	void drawDialogueChoices();
+	void drawFloppyDialogueChoice(int line, int color);
+	int selectDialogue();
+	void dialogueAskQuestion();
+	void dialogueReplyToQuestion(int x, int y, int r, int g, int b, int reply);
+
+	// --- Walking (walk.cpp, walk_path.cpp) ---
+	void moveTovik(int facing, int frame);
+	bool waitForTovikMove(RoomCallback callback, bool allowSkip, bool forceSkip, int facing);
+	void handleRoomTovikWalk();
+	void advanceWalkDataLastIndex();
+	void retreatWalkDataLastIndex();
+	void setRoomWalkBounds(int x1, int y1, int x2, int y2, int yLeft, int yRight);
+	void setRoomClickFix(int yStart, int xMin, int xMax, bool searchUp, int yLimit);
+	void fixWalkPosition(int *x, int *y);
+	void buildWalkPath(int srcX, int srcY, int dstX, int dstY);
+	void buildWalkPathSimple(int srcX, int srcY, int dstX, int dstY);
+	void buildWalkPathArea(int srcX, int srcY, int dstX, int dstY);
+	void buildWalkPathAreaUpDirection(int srcX, int srcY, int dstX, int dstY);
+	void buildWalkPathAreaDownDirection(int srcX, int srcY, int dstX, int dstY);
+	void buildWalkPathAreaRightDirection(int srcX, int srcY, int dstX, int dstY);
+	void buildWalkPathAreaLeftDirection(int srcX, int srcY, int dstX, int dstY);
+	int getHorizontalStepsCount(int x1, int y1, int x2, int y2);
+	int getVerticalStepsCount(int x1, int y1, int x2, int y2);
+	/** The hero's present step: `_walkData`[`_walkDataLastIndex` - 1], never before entry 0. */
+	WalkData &heroStep() { return _walkData[_walkDataLastIndex > 0 ? _walkDataLastIndex - 1 : 0]; }
+	/** The walk scale (1-50) of a room point; points outside the room are clamped to it. */
+	int getWalkScale(int x, int y) const;
+	/** The walk area of a room point, 0 outside the room. */
+	int getWalkArea(int x, int y) const;
+
+	// --- Music (music.cpp) ---
+	void playMusic(int cue, bool force);
+	void updateMusic();
+	void startMusic(int resourceId);
+
+	// --- Options menus and save screens (options.cpp, options_floppy.cpp, saveload_screen.cpp) ---
+	void handleOptionsMenu();
+	void loadOptionsMenuTexts();
+	void handleFloppyOptionsMenu();
+	bool originalSaveLoadPage(bool isSave);
+
+	/** The edition draws with the floppy fonts and panels. */
+	bool isFloppy() const { return _edition == kFloppyEdition; }
+	/** The save-state descriptor thumbnail kept by the options menu. */
+	const Graphics::Surface &thumbnail() const { return _thumbnail; }
+	MidiPlayer *midiPlayer() { return _midiPlayer; }
+
+	// ====================================================================
+	// Members, in the order the game's state lists them.
+	// ====================================================================
+
+	const TovikGameDescription *_gameDescription;
+	Common::RandomSource _rnd;
+	MidiPlayer *_midiPlayer = nullptr;
+	uint32 _musicTickLastMillis = 0;
+	uint32 _musicTickRemainder = 0;
+	uint32 _musicTickDivisor = 65536;
+	uint8 _musicDelayCounter = 0xFF;
+	uint8 _musicDelayTarget = 50;
+	bool _musicSuspended = false;
+	uint8 *_musicData = nullptr;
+	int32 _meanwhileMusicCue = 0;
+	Common::File _mainDataFile;
+	Common::File _tableFile;
+	Common::File _soundFile;
+	Audio::SoundHandle _sfxHandle;
+	Audio::SoundHandle _speechHandle;
+	int32 _optionsMenuSelection = 0;
+
+	Graphics::ManagedSurface _screenLayerSurface, _roomLayerSurface, _roomMaskLayerSurface, _dialogueSaveLayerSurface,
+	    _blendBufferSurface, _inventoryPanelLayerSurface, _inventoryImagesSurface, _inventoryPanelBitmapSurface,
+	    _verbsPanelBitmapSurface, _tovikFramesSurface[4], _tovikHeadFramesSurface, _animFramesBufferSurface;
+	uint8 *_screenLayer = nullptr;
+	uint8 *_roomLayer = nullptr;
+	uint8 *_roomMaskLayer = nullptr;
+	uint8 *_dialogueSaveLayer = nullptr;
+	uint8 *_blendBuffer = nullptr;
+	uint8 *_inventoryPanelLayer = nullptr;
+	uint8 *_inventoryImages = nullptr;
+	uint8 *_inventoryPanelBitmap = nullptr;
+	uint8 *_verbsPanelBitmap = nullptr;
+	uint8 *_tovikFrames[4] = {};
+	uint8 *_tovikHeadFrames = nullptr;
+	uint8 *_animFramesBuffer = nullptr;
+	int32 _inventoryPanelBitmapSize = 0;
+	int32 _verbsPanelBitmapSize = 0;
+
+	int32 _screenYOffset = 0;
+	bool _quitRequested = false;
+	bool _loadPending = false;
+	uint8 _resumeDialogueId = 0;
+	bool _dialogueResumed = false;
+	bool _savedWalkInProgress = false;
+	uint8 _creditsState = 0;
+
+	GameStateData _gameState;
+
+	uint8 _mazeNode = 0;
+	uint8 _mazeEntryNode = 0;
+	const void *_mazeRoom = nullptr;
+	int32 _mazeFlicker[2] = {};
+	uint32 _nextFrameMillis = 0;
+	int32 _speedFactor = 1;
+	int32 _textLanguage = 0;
+	int32 _edition = 0;
+	uint32 _gameFlags = 0;
+	uint8 _gameLanguage = 0;
+	const char *_mainDataFileName = nullptr;
+	const char *_soundFileName = nullptr;
+	int32 _cursorFrame = 0;
+	bool _cursorVisible = true;
+	bool _roomAnimationsEnabled = true;
+
+	char _globalDialogueTexts[300][51];
+	RoomObjectArea _roomObjectAreas[256];
+	uint8 _roomActionTable[kRoomActionTableSize];
+	uint8 _roomWalkColumnTable[320];
+	uint8 _roomWalkRowTables[3][144];
+
+	ActionHandler _executeActionHandler[2] = {};
+	ActionState _currentAction;
+	InputState _input;
+	bool _verbPickActive = false;
+	int32 _hoverVerb = -1;
+	int32 _keyboardCursorStep = 1;
+	int32 _verbPickX = 0, _verbPickY = 0;
+	uint8 _inventoryScrolling = 0;
+	int32 _inventoryScrollState[3] = {};
+
+	WalkData _walkData[kWalkDataCount];
+	uint8 _walkFacing = 0;
+	uint8 _walkDataLastIndex = 0;
+	uint8 _walkDataCurrentIndex = 0;
+	uint8 _walkFrame = 0;
+	int32 _walkFromX = 0, _walkFromY = 0, _walkToX = 0, _walkToY = 0;
+
+	int16 _currentPart = 900;
+	bool _canSaveGame = true;
+	bool _canLoadGame = false;
+	Graphics::Surface _thumbnail;
+
+	DialogueState _dialogueState;
+	DialogueText _dialogueTexts[kMaxDialogueTexts];
+	int32 _dialogueTextsBuildCount = 0, _dialogueTextsStart = 0, _dialogueTextsCount = 0;
+	int32 _dialogueDirtyRectY = 0, _dialogueDirtyRectSize = 0;
+	char _dialogueQuestions[kMaxDialogueQuestions][2][41];
+	char _dialogueReplies[kMaxDialogueReplies][51];
+	uint16 _dialogueQuestionSounds[kMaxDialogueQuestions];
+	uint16 _dialogueReplySounds[kMaxDialogueReplies];
+	DialogueChoiceState _dialogueChoiceState;
+
+	uint8 _objectStates[112];
+	uint8 _objectImages[36];
+	InventoryInfo _inventoryInfo;
+	char _verbPrepositions[3][7];
+	char _roomObjectNames[20][31];
+	char _globalObjectNames[37][31];
+	char _verbsName[9][12];
+	bool _part7Flag = false;
+
+	/** Bytes and values owned by particular story parts. */
+	RoomScriptState _roomScriptState;
+
+	uint8 _currentPalette[768];
+	uint8 _targetPalette[768];
+	uint8 _tovikColors[48];
+
+	uint8 *_tovikFramesTail = nullptr;
+	int32 _roomWalkBounds[6] = {};
+	RoomClickFix _roomClickFix;
+	int32 _actionStrideOverride = 0;
+	RoomDataOffsets _roomDataOffsets;
+	DialogueCallback _updateDialogueCallback = nullptr;
+	uint8 _dialogueColors[2] = {0xF0, 0xF1};
+	RoomCallback _updateRoomBackground = nullptr;
+	int32 _stepCounter = 0;
+	int32 _gameTicks = 0;
+
+	int _resourceEntriesCount = 0;
+	int _soundOffsetsCount = 0;
+	uint32 *_soundOffsets = nullptr;
+	Font _cdFont;
+	FloppyDialogueFont _floppyDialogueFont;
+	FloppySentenceFont _floppySentenceFont;
+	TovikFont *_dialogueFont = nullptr;
+	TovikFont *_sentenceFont = nullptr;
+	uint8 _floppySentenceColors[3] = {};
+	ResourceEntry *_resourceEntries = nullptr;
+	Common::Array<StringEntry> _stringEntries;
+	Common::Array<Common::String> _optionsMenuTexts;
+	Graphics::Screen *_screen = nullptr;
+
+private:
+	void createLayer(Graphics::ManagedSurface &surface, uint8 *&pixels, int w, int h);
+	void freeTables();
+	/** Walk to the object or point of a click (room input, step 16). */
+	void startActionWalk(bool toObject, int object, bool twoObjectWalk);
+	/** Ends a right-button verb pick and puts the pointer back. */
+	void endVerbPick();
+	/** Whether the room object's verb-5 / verb-8 flag asks for a second object. */
+	bool takesSecondObject(int kind, int object, int verb) const;
+	int twoObjectActionCell(int preposition) const;
+	uint8 roomActionByte(int offset) const;
+	void restoreDialogueRect();
+	void drawDialogueCanvas(const char *const *rows, int count, int cx, int maxW, int y0);
+	/** One pass of the shared dialogue wait loop; false when it must end. */
+	void runDialogueWait(bool cutscene, int x, int y, int r, int g, int b, bool animateHead, bool updateBackground);
+	void drawTovikHeadFrame(int frame);
+	void addWalkStep(const WalkData &step);
+	void fillStepGeometry(WalkData &step, int x, int y);
+	void crossingPoint(int srcArea, int dstArea, int px, int py, int tx, int ty, bool withTarget, int &qx,
+	                   int &qy);
+	bool resolveMusicResource(int cue, int segment, int &resource) const;
+	void musicTick();
+	uint8 *loadResourceBuffer(int id, int &size);
+
+	/** The builders reached the 100-entry limit while building this path. */
+	bool _walkPathTruncated = false;
+	int _mainTextDialogueCount = 0;
+};
+
+/** The running tovik engine, or null. */
+extern TovikEngine *g_engine;
+
+} // namespace Tovik
+
+#endif
