@@ -448,11 +448,12 @@ Bytes amigaBackground(const Bytes &registers, const std::vector<uint16_t> &globa
                       const std::vector<uint16_t> &rowColors) {
 	Writer w;
 	w.bytes(toPlanes(registers, 320, 200, 6));
-	for (size_t i = 0; i < 32; i++)
+	// Global colours 16-31 share their bytes with row 0's colours.
+	for (size_t i = 0; i < 16; i++)
 		w.be16(i < global.size() ? global[i] : 0);
 	for (size_t i = 0; i < 200 * 16; i++)
 		w.be16(i < rowColors.size() ? rowColors[i] : 0);
-	return w.data; // 48,000 + 64 + 6,400 = 54,464: the row records run 32 bytes past the minimum
+	return w.data;
 }
 
 Bytes lengthPrefixed(const Bytes &bytes) {

@@ -239,7 +239,7 @@ Bytes amigaTail(uint16_t nodeCount, uint16_t hotspotCount, const std::vector<uin
 /** An MXFF font: glyph height, strip height, strip width, (code, position, width) entries, strip pixels. */
 Bytes amigaMxff(uint16_t glyphHeight, uint16_t stripHeight, uint16_t stripWidth,
                 const std::vector<std::array<int, 3>> &glyphs, const Bytes &strip);
-/** A background chunk: six planes of 320 x 200, 32 global colours, 200 rows of 16 colours. */
+/** A background chunk: six planes of 320 x 200, global colours 0-15, 200 rows of 16 colours (row 0 = globals 16-31). */
 Bytes amigaBackground(const Bytes &registers, const std::vector<uint16_t> &global,
                       const std::vector<uint16_t> &rowColors);
 /** A length-prefixed blob. */
