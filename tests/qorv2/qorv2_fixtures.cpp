@@ -331,6 +331,8 @@ void writeAmigaArchive(const TestSupport::TempDir &dir, const Bytes &sceneTable,
 	dir.write("Mdir", mdir.data);
 	for (size_t k = 0; k < volumes.size(); k++)
 		dir.write(std::string("Data") + (char)('A' + k), volumes[k].data);
+	SearchMan.remove("qorv2game");
+	SearchMan.addDirectory("qorv2game", Common::Path(dir.str()), 10);
 }
 
 Bytes amigaInfo(uint32_t startScene, const std::vector<uint16_t> &pens, const std::vector<uint16_t> &uiColors) {
@@ -484,6 +486,12 @@ void EngineFixture::SetUp() {
 	ConfMan.addGameDomain("qorv2test");
 	ConfMan.setActiveDomain("qorv2test");
 	ConfMan.set("path", folder.str(), "qorv2test");
+	SearchMan.addDirectory("qorv2game", Common::Path(folder.str()), 10);
+}
+
+void EngineFixture::writeFile(const std::string &name, const Bytes &bytes) {
+	folder.write(name, bytes);
+	SearchMan.remove("qorv2game");
 	SearchMan.addDirectory("qorv2game", Common::Path(folder.str()), 10);
 }
 

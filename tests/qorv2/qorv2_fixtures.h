@@ -217,7 +217,7 @@ struct AmigaMember {
 	uint16_t volume = 0;
 };
 
-/** Writes Mdir and the volumes (DataA with the scene table first) into `dir`. */
+/** Writes Mdir and the volumes (DataA with the scene table first) into `dir`, the fixture's search folder. */
 void writeAmigaArchive(const TestSupport::TempDir &dir, const Bytes &sceneTable, const std::vector<AmigaMember> &members,
                        uint16_t sceneCount = 1);
 /** An Info file with the given start scene, cursor objects and interface colours. */
@@ -258,7 +258,8 @@ protected:
 
 	/** The engine for a DOS or Amiga description (kept until the test ends). */
 	Qorv2::Qorv2Engine &makeEngine(Common::Platform platform = Common::kPlatformDOS, uint32_t flags = 0);
-	void writeFile(const std::string &name, const Bytes &bytes) { folder.write(name, bytes); }
+	/** Writes a file into the game folder and lets the search path see it. */
+	void writeFile(const std::string &name, const Bytes &bytes);
 	/** An engine whose resource stream is `bytes` (generation `generation`) without start-up. */
 	Qorv2::Qorv2Engine &engineOver(const Bytes &bytes, uint32_t generation);
 
