@@ -146,6 +146,8 @@ public:
 	                                            int objectId);
 	int computeStringIndex(Common::MemoryReadStream *block, int offset);
 	void loadTranslation();
+	/** Reads a translation package from `stream` into the four maps (`name` for messages). */
+	void readTranslationPackage(Common::SeekableReadStream &stream, const Common::String &name);
 	Common::String translateUiLabel(const Common::String &label) const;
 	Common::String translateHotspotLabel(const Common::String &label) const;
 

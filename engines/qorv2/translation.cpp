@@ -158,7 +158,12 @@ void Qorv2Engine::loadTranslation() {
 		warning("Cannot open %s translation package for '%s'", gameId.c_str(), code.c_str());
 		return;
 	}
-	const char *fileName = chosen->fileName.c_str();
+	readTranslationPackage(*stream, chosen->fileName);
+}
+
+void Qorv2Engine::readTranslationPackage(Common::SeekableReadStream &file, const Common::String &name) {
+	Common::SeekableReadStream *stream = &file;
+	const char *fileName = name.c_str();
 	char magic[4] = {};
 	stream->read(magic, 4);
 	if (memcmp(magic, "QRV2", 4)) {
