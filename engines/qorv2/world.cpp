@@ -129,6 +129,10 @@ Common::Array<uint32> Scenes::readSpecialAnimsOffsets(uint16 scene, Common::Seek
 }
 
 void Scenes::setSceneScript(Common::MemoryReadStream *script) {
+	// The executor may run the old script: it moves on to the new one.
+	Script::ScriptExecutor &executor = Script::ScriptExecutor::instance();
+	if (executor.script() == sceneScript)
+		executor.setScript(script);
 	delete sceneScript;
 	sceneScript = script;
 }
