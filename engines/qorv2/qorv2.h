@@ -233,6 +233,8 @@ private:
 	void readHudRecordsV2(Common::SeekableReadStream *stream);
 	bool readFontBlockV2(Common::SeekableReadStream *stream, GlyphTable &font);
 	void createSceneSurfaces(int width, int height);
+	/** Empties both background-animation lists and makes them `count` fresh entries long. */
+	void resetBackgroundAnimations(uint count);
 	bool readAmigaMember(uint16 type, uint16 number, Common::Array<byte> &out) const;
 	void convertAmigaObject(uint16 number, const Common::Array<byte> &payload, uint &filledSlots);
 	void loadAmigaCursorTable();

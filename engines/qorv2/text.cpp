@@ -2,23 +2,16 @@
 
 #include "common/textconsole.h"
 
+#include "resources/picture.h"
+
 namespace Qorv2 {
 
 void GlyphData::readFromMemory(Common::SeekableReadStream *stream) {
 	code = stream->readByte();
 	width = stream->readUint16LE();
 	height = stream->readUint16LE();
-	const uint32 size = (uint32)width * height;
-	const int64 left = stream->size() - stream->pos();
-	if ((int64)size > left) {
+	if (!readPixelBlock(stream, width, height, pixels))
 		width = height = 0;
-		pixels.clear();
-		stream->seek(0, SEEK_END);
-		return;
-	}
-	pixels.resize(size, 0);
-	if (size)
-		stream->read(pixels.data(), size);
 }
 
 void GlyphTable::read(Common::SeekableReadStream *stream, uint total, const char *who) {

@@ -15,19 +15,24 @@ bool bytesLeft(Common::SeekableReadStream *stream, uint32 count) {
 
 } // namespace
 
-void AnimFrame::readFromStream(Common::SeekableReadStream *stream) {
-	width = stream->readUint16LE();
-	height = stream->readUint16LE();
+bool readPixelBlock(Common::SeekableReadStream *stream, uint16 width, uint16 height, Common::Array<byte> &pixels) {
 	const uint32 size = (uint32)width * height;
 	if (!bytesLeft(stream, size)) {
-		width = height = 0;
 		pixels.clear();
 		stream->seek(0, SEEK_END);
-		return;
+		return false;
 	}
 	pixels.resize(size, 0);
 	if (size)
 		stream->read(pixels.data(), size);
+	return true;
+}
+
+void AnimFrame::readFromStream(Common::SeekableReadStream *stream) {
+	width = stream->readUint16LE();
+	height = stream->readUint16LE();
+	if (!readPixelBlock(stream, width, height, pixels))
+		width = height = 0;
 }
 
 void decodeRleRow(const byte *row, uint n, byte *dest, uint width) {

@@ -38,6 +38,13 @@ enum : uint {
 };
 
 /**
+ * Reads width x height pixel bytes into `pixels`. When they would run past
+ * the end of the stream nothing is kept: `pixels` is emptied, the stream is
+ * left at its end and the result is false.
+ */
+bool readPixelBlock(Common::SeekableReadStream *stream, uint16 width, uint16 height, Common::Array<byte> &pixels);
+
+/**
  * Decodes one RLE row of `n` bytes into `dest` (`width` pixels): literal
  * bytes, and runs F0 count value cut at the right edge. The row ends when
  * its pixel count is used up or its bytes are.

@@ -48,7 +48,21 @@ void buildAnimationFrames(const Common::Array<byte> &blob, BackgroundAnimation &
 	decodeBlobFrames(blob, AnimBlobView(blob).frameCount(), anim.frames);
 }
 
+void placeAnimation(BackgroundAnimation &anim, BackgroundAnimationBlob &blob, uint16 x, uint16 y) {
+	anim.x = (int16)x;
+	anim.y = (int16)y;
+	blob.x = x;
+	blob.y = y;
+}
+
 } // namespace
+
+void Qorv2Engine::resetBackgroundAnimations(uint count) {
+	_backgroundAnimations.clear();
+	_backgroundAnimationBlobs.clear();
+	_backgroundAnimations.resize(count);
+	_backgroundAnimationBlobs.resize(count);
+}
 
 bool Qorv2Engine::loadSceneGraphics(uint scene) {
 	if (isAmiga()) {
@@ -199,19 +213,13 @@ bool Qorv2Engine::loadSceneGraphicsV2(uint scene) {
 
 void Qorv2Engine::readBackgroundAnimations(Common::SeekableReadStream *stream) {
 	const uint16 count = stream->readUint16LE();
-	_backgroundAnimations.clear();
-	_backgroundAnimationBlobs.clear();
-	_backgroundAnimations.resize(count);
-	_backgroundAnimationBlobs.resize(count);
+	resetBackgroundAnimations(count);
 	for (uint i = 0; i < count; i++) {
 		BackgroundAnimation &anim = _backgroundAnimations[i];
 		BackgroundAnimationBlob &blob = _backgroundAnimationBlobs[i];
 		const uint16 x = stream->readUint16LE();
 		const uint16 y = stream->readUint16LE();
-		anim.x = (int16)x;
-		anim.y = (int16)y;
-		blob.x = x;
-		blob.y = y;
+		placeAnimation(anim, blob, x, y);
 		const uint32 length = stream->readUint32LE();
 		if (length > kMaxBlobSize || stream->size() - stream->pos() < (int64)length) {
 			// The rest of the list cannot be found past a damaged record.
@@ -230,10 +238,7 @@ void Qorv2Engine::readBackgroundAnimations(Common::SeekableReadStream *stream) {
 
 bool Qorv2Engine::readBackgroundAnimationsV2(Common::SeekableReadStream *stream) {
 	const uint16 count = stream->readUint16LE();
-	_backgroundAnimations.clear();
-	_backgroundAnimationBlobs.clear();
-	_backgroundAnimations.resize(count);
-	_backgroundAnimationBlobs.resize(count);
+	resetBackgroundAnimations(count);
 	for (uint i = 0; i < count; i++) {
 		BackgroundAnimation &anim = _backgroundAnimations[i];
 		BackgroundAnimationBlob &blob = _backgroundAnimationBlobs[i];
@@ -256,10 +261,7 @@ bool Qorv2Engine::readBackgroundAnimationsV2(Common::SeekableReadStream *stream)
 		stream->readByte();
 		const uint16 x = (uint16)((storedX & 0x7FFF) * 2 + (halfX ? 1 : 0));
 		const uint16 y = (uint16)((storedY & 0x7FFF) * 2 + (halfY ? 1 : 0));
-		anim.x = (int16)x;
-		anim.y = (int16)y;
-		blob.x = x;
-		blob.y = y;
+		placeAnimation(anim, blob, x, y);
 		buildAnimationFrames(blob.blob, anim);
 	}
 	return true;
