@@ -404,9 +404,16 @@ bool decodeAmigaMxmmSceneBackground(const byte *data, uint32 size, Common::Array
 	Common::Array<byte> registers(kMapSize, 0);
 	for (uint p = 0; p < 6; p++) {
 		const byte *plane = planes + p * kPlaneSize;
-		for (uint32 i = 0; i < kMapSize; i++)
-			if (plane[i / 8] & (0x80 >> (i % 8)))
-				registers[i] |= (byte)(1 << p);
+		const byte bit = (byte)(1 << p);
+		for (uint32 b = 0; b < kPlaneSize; b++) {
+			const byte bits = plane[b];
+			if (!bits)
+				continue;
+			byte *out = registers.data() + 8 * b;
+			for (uint k = 0; k < 8; k++)
+				if (bits & (0x80 >> k))
+					out[k] |= bit;
+		}
 	}
 
 	Rgb global[32];
@@ -428,13 +435,19 @@ bool decodeAmigaMxmmSceneBackground(const byte *data, uint32 size, Common::Array
 			row[16 + i] = global[i];
 	}
 
+	// A register shows one colour on its row: each row looks each register up
+	// once, at its first pixel, so colours still enter in pixel order.
 	pixels.resize(kMapSize, 0);
 	for (uint y = 0; y < 200; y++) {
 		const Rgb *row = &rows[y * 32];
+		int rowIndex[64];
+		for (int &index : rowIndex)
+			index = -1;
 		for (uint x = 0; x < 320; x++) {
 			const byte c = registers[y * 320 + x];
-			const Rgb color = c < 32 ? row[c] : row[c - 32].half();
-			pixels[y * 320 + x] = lookup.indexOf(color, c);
+			if (rowIndex[c] < 0)
+				rowIndex[c] = lookup.indexOf(c < 32 ? row[c] : row[c - 32].half(), c);
+			pixels[y * 320 + x] = (byte)rowIndex[c];
 		}
 	}
 
