@@ -267,3 +267,26 @@ TEST_F(Qorv2Amiga, MissingArchiveIsFatal) {
 	TestSupport::WarningCapture log;
 	EXPECT_THROW(e.readAmigaResources(), Common::FatalError);
 }
+
+TEST_F(Qorv2Amiga, PaletteWithoutInfoKeepsItsColoursAndDarkensByBrightness) {
+	Qorv2Engine &e = makeEngine(Common::kPlatformAmiga);
+	e._scenePalette.set(5, 9, 9, 9);
+	e.applyAmigaUiPalette();
+	byte r, g, b;
+	e._scenePalette.get(5, r, g, b);
+	EXPECT_EQ(r, 9) << "without Info nothing changes";
+	e.installAmigaPortraitPalette();
+	e._scenePalette.get(17, r, g, b);
+	EXPECT_EQ(Bytes({r, g, b}), Bytes({46, 46, 42}));
+	e._scenePalette.get(23, r, g, b);
+	EXPECT_EQ(Bytes({r, g, b}), Bytes({0, 0, 0}));
+	e._scenePalette.set(1, 63, 63, 63);
+	e._scenePalette.set(2, 0, 0, 0);
+	e._scenePalette.set(3, 20, 20, 20);
+	e._darkenMap.resize(300, 0);
+	e.buildAmigaPanelRemapTable();
+	EXPECT_EQ(e._darkenMap.size(), 256u);
+	EXPECT_EQ(e._darkenMap[1], 242);
+	EXPECT_EQ(e._darkenMap[2], 243);
+	EXPECT_EQ(e._darkenMap[3], 243);
+}

@@ -374,8 +374,6 @@ void Qorv2Engine::installAmigaPortraitPalette() {
 
 void Qorv2Engine::buildAmigaPanelRemapTable() {
 	_darkenMap.resize(256, 0);
-	if (_darkenMap.size() > 256)
-		_darkenMap.resize(256);
 	for (uint i = 0; i < 256; i++) {
 		byte r, g, b;
 		_scenePalette.get(i, r, g, b);
