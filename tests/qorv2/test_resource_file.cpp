@@ -3,6 +3,8 @@
 #include "common/memstream.h"
 #include "common/textconsole.h"
 
+#include "metaengine.h"
+
 using namespace Qorv2;
 using namespace Qorv2Test;
 
@@ -260,4 +262,17 @@ TEST_F(Qorv2Gen1, AnimationsFromSceneDataEndWithTheirPayload) {
 	executor.clearScriptError();
 	EXPECT_FALSE(e.loadAnimationFromSceneData(99, 1, 2, false, 0));
 	EXPECT_EQ(executor.scriptError(), 0x19);
+}
+
+TEST_F(Qorv2Gen1, MetaEngineBuildsAnEngineThatLoadsTheGame) {
+	writeFile("RESOURCE.QRV", buildGen1(gen1Game()));
+	Qorv2MetaEngine meta;
+	EXPECT_STREQ(meta.getName(), "qorv2");
+	desc = description(Common::kPlatformDOS);
+	Engine *created = nullptr;
+	ASSERT_EQ(meta.createInstance(nullptr, &created, &desc).getCode(), Common::kNoError);
+	std::unique_ptr<Engine> owned(created);
+	const Common::Error result = created->run();
+	EXPECT_EQ(result.getCode(), Common::kUnsupportedGameidError);
+	EXPECT_EQ(Scenes::instance().currentScene, 3u) << "the start scene was entered first";
 }
