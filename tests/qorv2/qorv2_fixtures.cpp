@@ -1,5 +1,13 @@
 #include "qorv2_fixtures.h"
 
+// GCC 12 at -O2 takes the vector inserts of these byte builders for
+// out-of-bounds copies (known false positives of its array-bounds and
+// string-operation checks); this file only builds test fixtures.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Warray-bounds"
+#pragma GCC diagnostic ignored "-Wstringop-overread"
+#pragma GCC diagnostic ignored "-Wstringop-overflow"
+#endif
 #include "host/pp_packer.h"
 
 #include <cstring>

@@ -25,8 +25,7 @@ TEST(Qorv2Rle, RowsDecodeLiteralsRunsAndCutRuns) {
 	EXPECT_EQ(Bytes(halves.begin(), halves.begin() + 160), Bytes(160, 3));
 	EXPECT_EQ(Bytes(halves.begin() + 160, halves.end()), Bytes(160, 4));
 
-	Bytes cut(318, 1);
-	cut.insert(cut.end(), {0xF0, 5, 9, 0x55});
+	const Bytes cut = Writer().fill(318, 1).u8(0xF0).u8(5).u8(9).u8(0x55).data;
 	const Bytes row = decodeRle(cut);
 	EXPECT_EQ(row[317], 1);
 	EXPECT_EQ(row[318], 9);
