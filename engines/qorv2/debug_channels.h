@@ -1,0 +1,13 @@
+#ifndef QORV2_DEBUG_CHANNELS_H
+#define QORV2_DEBUG_CHANNELS_H
+
+namespace Qorv2 {
+
+// Debug channel masks (bit masks, as the host reads them).
+enum Qorv2DebugChannel {
+	kDebugResources = 8 ///< resource file, Amiga archive and the data loaders
+};
+
+} // namespace Qorv2
+
+#endif

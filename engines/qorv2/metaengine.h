@@ -1,0 +1,18 @@
+#ifndef QORV2_METAENGINE_H
+#define QORV2_METAENGINE_H
+
+#include "engine/advancedDetector.h"
+
+namespace Qorv2 {
+
+/** The plug-in's meta engine: names the engine and builds it for a detected game. */
+class Qorv2MetaEngine : public AdvancedMetaEngine<ADGameDescription> {
+public:
+	const char *getName() const override;
+	using AdvancedMetaEngine<ADGameDescription>::createInstance;
+	Common::Error createInstance(OSystem *syst, Engine **engine, const ADGameDescription *desc) const override;
+};
+
+} // namespace Qorv2
+
+#endif

@@ -1,0 +1,203 @@
+#include "qorv2.h"
+
+#include "common/archive.h"
+#include "common/endian.h"
+#include "common/debug.h"
+#include "common/textconsole.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "amiga/amiga_archive.h"
+#include "amiga/amiga_records.h"
+#include "debug_channels.h"
+
+namespace Qorv2 {
+
+namespace {
+
+/** A memory stream over its own copy of `bytes`. */
+Common::MemoryReadStream *ownedStream(const Common::Array<byte> &bytes) {
+	byte *copy = (byte *)malloc(bytes.size() ? bytes.size() : 1);
+	if (!copy)
+		error("Common::Array: failure to allocate %u bytes", (uint)bytes.size());
+	if (!bytes.empty())
+		memcpy(copy, bytes.data(), bytes.size());
+	return new Common::MemoryReadStream(copy, bytes.size(), Common::DisposeAfterUse::YES);
+}
+
+} // namespace
+
+Qorv2Engine::Qorv2Engine(OSystem *syst, const ADGameDescription *desc) : Engine(syst), _gameDescription(desc) {
+	_hotspotIdRemap.resize(32, 0xFFFF);
+	clearDeltaAnim();
+}
+
+Qorv2Engine::~Qorv2Engine() {
+	if (_amigaArchive) {
+		SearchMan.remove("qorv2amiga");
+		delete _amigaArchive;
+		_amigaArchive = nullptr;
+	}
+	delete _resourceStream;
+	destroyWorld();
+}
+
+bool Qorv2Engine::isAmiga() const {
+	return _gameDescription && _gameDescription->platform == Common::kPlatformAmiga;
+}
+
+bool Qorv2Engine::isDemo() const {
+	return _gameDescription && (_gameDescription->flags & kGameFlagDemo);
+}
+
+Common::Error Qorv2Engine::run() {
+	if (isAmiga())
+		readAmigaResources();
+	else
+		readResourceFile();
+	loadTranslation();
+	// The game's data are in memory; the script machine and the view loop
+	// that play them are not part of this build yet.
+	return Common::Error(Common::kUnsupportedGameidError, "The qorv2 engine is not available in this build");
+}
+
+void Qorv2Engine::createSceneSurfaces(int width, int height) {
+	_backgroundSurface.create((uint16)width, (uint16)height);
+	_backgroundSurface.clear(0);
+	_distanceMask.create((uint16)width, (uint16)height);
+	_distanceMask.clear(0);
+	_pathfinding.createMap(width, height);
+	_shadowMask.create((uint16)width, (uint16)height);
+	_shadowMask.clear(0);
+	_areaMask.create((uint16)width, (uint16)height);
+	_areaMask.clear(0);
+}
+
+void Qorv2Engine::changeScene(uint32 scene, bool runEntryPasses) {
+	Scenes &scenes = Scenes::instance();
+	scenes.currentScene = scene;
+	_backgroundAnimations.clear();
+	_backgroundAnimationBlobs.clear();
+
+	if (isAmiga()) {
+		_amigaSceneScript.clear();
+		_amigaSceneStrings.clear();
+		loadSceneGraphics(scene);
+		Common::Array<byte> script = _amigaSceneScript;
+		Common::Array<byte> strings = _amigaSceneStrings;
+		if (script.empty() && _resourceStream) {
+			Common::Array<byte> table((uint32)_resourceStream->size(), 0);
+			_resourceStream->seek(0);
+			_resourceStream->read(table.data(), table.size());
+			extractAmigaScript(table.data(), table.size(), script);
+			if (strings.empty())
+				extractAmigaStringBlock(table.data(), table.size(), strings);
+		}
+		scenes.setSceneScript(ownedStream(script));
+		scenes.setSceneStrings(ownedStream(strings));
+		scenes.specialAnimOffsets.clear();
+	} else if (_resourceStream) {
+		scenes.setSceneScript(Scenes::readSceneScript((uint16)scene, _resourceStream, _directoryOffset, _dataGeneration));
+		scenes.setSceneStrings(Scenes::readSceneStrings((uint16)scene, _resourceStream, _directoryOffset));
+		scenes.specialAnimOffsets = Scenes::readSpecialAnimsOffsets((uint16)scene, _resourceStream, _directoryOffset);
+		if (!loadSceneGraphics(scene))
+			error("changeScene(): Failed to load scene graphics for scene %u", scene);
+		for (GameObject *object : GameObjects::instance().objects)
+			if (object && object->owner == scene)
+				loadObjectData(object);
+	}
+	Script::ScriptExecutor::instance().setScript(scenes.sceneScript);
+	(void)runEntryPasses; // the entry passes are run by the script machine
+}
+
+void Qorv2Engine::applyPaletteDarkening() {
+	uint percent = 100;
+	if (_paletteEffectMode != 1)
+		percent = _paletteEffectValue > 100 ? 0 : 100 - _paletteEffectValue;
+	_palette.resize(256);
+	for (uint i = 0; i < 256; i++) {
+		byte rgb[3];
+		_scenePalette.get(i, rgb[0], rgb[1], rgb[2]);
+		for (byte &c : rgb) {
+			const uint v = c * percent / 100;
+			c = isAmiga() ? (byte)(v * 255 / 63) : expandComponent6To8((byte)v);
+		}
+		_palette.set(i, rgb[0], rgb[1], rgb[2]);
+	}
+}
+
+uint16 Qorv2Engine::getHotspotAtPoint(const Common::Point &point) const {
+	if (point.x < 0 || point.y < 0 || point.x >= screenWidth() || point.y >= screenHeight())
+		return 0;
+	if (point.x >= _areaMask.w || point.y >= _areaMask.h)
+		return 0;
+	const byte pixel = *(const byte *)_areaMask.getBasePtr(point.x, point.y);
+	for (uint i = 1; i <= _hotspotCount && i <= _hotspotColors.size(); i++) {
+		if ((_hotspotColors[i - 1] & 0xFF) != pixel)
+			continue;
+		const uint16 remap = i - 1 < _hotspotIdRemap.size() ? _hotspotIdRemap[i - 1] : 0xFFFF;
+		return (uint16)(0x800 + (remap == 0xFFFF ? i : remap));
+	}
+	return 0;
+}
+
+void Qorv2Engine::clearDeltaAnim() {
+	const int width = _dataGeneration == 2 ? 640 : 320;
+	const int height = _dataGeneration == 2 ? 400 : 200;
+	_deltaAnim.loaded = false;
+	_deltaAnim.playing = false;
+	_deltaAnim.numFrames = 0;
+	_deltaAnim.currentFrame = 0;
+	_deltaAnim.counter = 0;
+	_deltaAnim.interval = 1;
+	_deltaAnim.frameRange = Common::Rect(0, 0, width - 1, height - 1);
+	_deltaAnim.palette = Graphics::Palette(256);
+	_deltaAnim.frameList.clear();
+	_deltaAnim.sfxEvents.clear();
+}
+
+void Qorv2Engine::updateBackgroundAnimationDepthMap(uint index) {
+	if (_dataGeneration != 1 || index >= _backgroundAnimationBlobs.size() || _distanceMaskOriginal.empty())
+		return;
+	const BackgroundAnimationBlob &anim = _backgroundAnimationBlobs[index];
+	Common::Array<byte> blob = anim.shownBlob();
+	if (blob.empty())
+		return;
+	const uint offset = BackgroundAnimationBlob::advanceAnimFrame(blob, false, 0);
+	if (offset == 0 || offset + 10 > blob.size())
+		return;
+	const uint16 anchorX = READ_LE_UINT16(blob.data() + offset);
+	const uint16 anchorY = READ_LE_UINT16(blob.data() + offset + 2);
+	const uint16 width = READ_LE_UINT16(blob.data() + offset + 6);
+	const uint16 height = READ_LE_UINT16(blob.data() + offset + 8);
+	if (!width || !height || offset + 10 + (uint32)width * height > blob.size())
+		return;
+	const uint16 frame = BackgroundAnimationBlob::getCurrentPixelFrameNumber(blob);
+	const int left = (int16)anim.x + (int16)anchorX + 1;
+	const int top = (int16)anim.y + (int16)anchorY;
+	const byte *pixels = blob.data() + offset + 10;
+	const Graphics::ManagedSurface &walk = _pathfinding._walkMap;
+	for (int fy = 0; fy < height; fy++) {
+		const int y = top + fy;
+		if (y < 0 || y >= _distanceMask.h)
+			continue;
+		for (int fx = 0; fx < width; fx++) {
+			const int x = left + fx;
+			if (!pixels[fy * width + fx] || x < 0 || x >= _distanceMask.w)
+				continue;
+			byte *depth = (byte *)_distanceMask.getBasePtr(x, y);
+			if (frame > 1) {
+				if (x < walk.w && y < walk.h) {
+					const byte value = *(const byte *)walk.getBasePtr(x, y);
+					if (value <= 199)
+						*depth = value;
+				}
+			} else if (x < _distanceMaskOriginal.w && y < _distanceMaskOriginal.h) {
+				*depth = *(const byte *)_distanceMaskOriginal.getBasePtr(x, y);
+			}
+		}
+	}
+}
+
+} // namespace Qorv2

@@ -1,0 +1,260 @@
+#ifndef QORV2_QORV2_H
+#define QORV2_QORV2_H
+
+#include "common/array.h"
+#include "common/hash-str.h"
+#include "common/hashmap.h"
+#include "common/rect.h"
+#include "common/str.h"
+#include "common/stream.h"
+#include "engine/advancedDetector.h"
+#include "engine/engine.h"
+#include "graphics/managed_surface.h"
+#include "graphics/palette.h"
+
+#include "resources/anim_blob.h"
+#include "resources/picture.h"
+#include "text.h"
+#include "world.h"
+
+namespace Qorv2 {
+
+class Qorv2AmigaArchive;
+
+/** The game description flag of the demo. */
+enum : uint32 { kGameFlagDemo = 0x40000000 };
+
+/** A generation-2 panel button (or pointer-image record). */
+struct HudButton {
+	uint16 x = 0;
+	uint16 y = 0;
+	uint16 imageSteps[3] = {0, 0, 0};
+	uint16 id = 0;
+	uint16 kind = 0;
+	AnimFrame images[3];
+	Common::Array<byte> blob;
+};
+
+/** A translation package found in the game folder. */
+struct TranslationPackage {
+	Common::String language;    ///< lower-case code from the file name
+	Common::String description; ///< the host's name of the language, or the code
+	Common::String fileName;    ///< as found
+};
+
+/**
+ * The qorv2 engine object. The members below are the state that the data
+ * layer fills: the resource file and its tables, the scene pictures and
+ * masks, palettes, fonts, cursors, the generation-2 panel, delta
+ * animations and translations.
+ */
+class Qorv2Engine : public Engine {
+public:
+	struct TranslationEntry {
+		Common::Array<Common::String> strings;
+	};
+
+	struct DeltaStrip {
+		uint16 row = 0;
+		Common::Array<byte> spans;
+	};
+	struct DeltaFrame {
+		Common::Array<DeltaStrip> strips;
+	};
+	struct DeltaSfxEvent {
+		uint16 frame = 0;
+		uint16 sound = 0;
+	};
+	struct DeltaAnimState {
+		bool loaded = false;
+		bool playing = false;
+		uint16 numFrames = 0;
+		uint16 currentFrame = 0;
+		uint16 counter = 0;
+		byte interval = 1;
+		Common::Rect frameRange;
+		Graphics::Palette palette{256};
+		Common::Array<DeltaFrame> frameList;
+		Common::Array<DeltaSfxEvent> sfxEvents;
+	};
+
+	static constexpr uint kCursorCount = 33;
+	static constexpr uint kPanelPictures = 6;
+	static constexpr uint32 kMaxBlobSize = 0x1000000;
+
+	Qorv2Engine(OSystem *syst, const ADGameDescription *desc);
+	~Qorv2Engine() override;
+
+	Common::Error run() override;
+
+	const ADGameDescription *getGameDescription() const { return _gameDescription; }
+	bool isAmiga() const;
+	bool isDemo() const;
+	/** 640 x 400 in data generation 2, else 320 x 200. */
+	int screenWidth() const { return _dataGeneration == 2 ? 640 : 320; }
+	int screenHeight() const { return _dataGeneration == 2 ? 400 : 200; }
+
+	// ---- resource file -----------------------------------------------------
+	int detectQrvFileVersion(Common::SeekableReadStream &stream) const;
+	void readResourceFile();
+	/** The body of readResourceFile for an opened file (the engine takes `file`). */
+	void readResourceStream(Common::SeekableReadStream *file, const Common::String &name);
+	bool loadSizedResourcePayload(uint8 type, uint16 objectIndex, Common::Array<byte> &out);
+	/**
+	 * The file offset of resource `type` (1-based) of the table of
+	 * `objectIndex` (0: the current scene's). 0 when the type, the object or
+	 * the entry is missing or the offset lies past the file.
+	 */
+	uint32 findResourceOffset(uint type, uint16 objectIndex) const;
+	void loadResourceFileV1();
+	void loadResourceFileV2();
+	void bootstrapQrvActorsObjectsAndScene();
+	bool loadObjectData(GameObject *object);
+
+	// ---- pictures ----------------------------------------------------------
+	void readImageResources(Common::SeekableReadStream *stream);
+	Graphics::ManagedSurface readRLEImage(int64 offset, Common::SeekableReadStream *stream);
+	bool readMegaPicImage(Common::SeekableReadStream *stream, int width, int height, Graphics::ManagedSurface &surface);
+	void readPalette(Common::SeekableReadStream *stream, Graphics::Palette &palette);
+	void expandPalette6To8(Graphics::Palette &palette);
+
+	// ---- scenes ------------------------------------------------------------
+	void changeScene(uint32 scene, bool runEntryPasses);
+	bool loadSceneGraphics(uint scene);
+	bool loadSceneGraphicsV1(uint scene);
+	bool loadSceneGraphicsV2(uint scene);
+	bool loadMaskFromResource(byte type, uint16 objectIndex, Graphics::ManagedSurface &mask, int width, int height,
+	                          bool doubled);
+	void readBackgroundAnimations(Common::SeekableReadStream *stream);
+	bool readBackgroundAnimationsV2(Common::SeekableReadStream *stream);
+	void updateBackgroundAnimationDepthMap(uint index);
+	bool loadAnimationFromSceneData(uint16 objectIndex, uint16 slot, byte resourceIndex, bool mirror,
+	                                uint16 sourceObject);
+	bool loadKvrdAnimResource(byte type, uint16 objectIndex, Common::Array<byte> &blob);
+	void applyPaletteDarkening();
+	uint16 getHotspotAtPoint(const Common::Point &point) const;
+	/** Slots of an object: 38 in data generation 2, else 21. */
+	uint animSlotCount() const { return _dataGeneration == 2 ? 38 : 21; }
+
+	// ---- delta animations and overlay fonts ----------------------------------
+	void clearDeltaAnim();
+	bool loadDeltaAnimResource(byte type, uint16 objectIndex, bool fullRate);
+	bool loadOverlayFont(byte type, uint16 objectIndex);
+
+	// ---- strings and translations -------------------------------------------
+	Common::Array<Common::String> decodeStrings(Common::MemoryReadStream *block, int offset, int count, int sceneId,
+	                                            int objectId);
+	int computeStringIndex(Common::MemoryReadStream *block, int offset);
+	void loadTranslation();
+	/** Reads a translation package from `stream` into the four maps (`name` for messages). */
+	void readTranslationPackage(Common::SeekableReadStream &stream, const Common::String &name);
+	Common::String translateUiLabel(const Common::String &label) const;
+	Common::String translateHotspotLabel(const Common::String &label) const;
+
+	// ---- Amiga release -----------------------------------------------------
+	void readAmigaResources();
+	bool loadAmigaSceneBackground(uint32 n);
+	void applyAmigaUiPalette();
+	void installAmigaPortraitPalette();
+	void buildAmigaPanelRemapTable();
+	bool loadAmigaMxffFont();
+	bool loadAmigaOverlayFontResource(uint16 n);
+	bool loadAmigaOverlayFont(uint8 n);
+	bool loadAmigaCursorResource(uint16 n, AnimFrame &frame);
+
+	// ---- state (read and written by the script machine and the view) ------
+	Common::SeekableReadStream *_resourceStream = nullptr;
+	uint32 _dataGeneration = 0;
+	uint32 _directoryOffset = 0;
+	uint32 _globalResourceOffsets[256] = {};
+	Common::Array<uint32> _sceneResourceOffsets;
+	Qorv2AmigaArchive *_amigaArchive = nullptr;
+
+	Graphics::ManagedSurface _backgroundSurface;
+	Graphics::ManagedSurface _areaMask;
+	Graphics::ManagedSurface _distanceMask;
+	Graphics::ManagedSurface _distanceMaskOriginal;
+	Graphics::ManagedSurface _shadowMask;
+	Pathfinding _pathfinding;
+	Common::Array<AnimFrame> _cursorImages;
+	Common::Point _cursorHotspots[kCursorCount];
+
+	Graphics::Palette _scenePalette{256};
+	Graphics::Palette _palette{256};
+	Common::Array<byte> _darkenMap;
+	Common::Array<byte> _shadingTable;
+	bool _amigaScenePaletteActive = false;
+	Common::Array<byte> _amigaRowColorMap;
+
+	Common::Array<BackgroundAnimation> _backgroundAnimations;
+	Common::Array<BackgroundAnimationBlob> _backgroundAnimationBlobs;
+	Common::Array<uint16> _hotspotColors;
+	uint16 _hotspotCount = 0;
+	Common::Array<uint16> _hotspotIdRemap; ///< 0xFFFF: hotspot i keeps its own number
+	uint16 _walkScaleBaseY = 0;
+	uint16 _walkScaleSlope = 0;
+	uint16 _walkScalePercent = 0;
+	uint16 _paletteEffectMode = 1;
+	uint16 _paletteEffectValue = 0;
+	Common::Array<byte> _amigaSceneScript;
+	Common::Array<byte> _amigaSceneStrings;
+
+	DeltaAnimState _deltaAnim;
+	uint16 _deltaDetailLevel = 1;
+
+	uint16 _panelTop = 0;
+	uint16 _panelHeight = 0;
+	Graphics::ManagedSurface _panelPictures[kPanelPictures];
+	bool _panelPictureLoaded[kPanelPictures] = {};
+	uint16 _panelPictureIndex = 0;
+	uint32 _savedCursorMode = 0;
+	uint16 _panelHoverButton = 0;
+	byte _panelVisible = 0;
+	Common::Array<HudButton> _hudButtons;
+	uint16 _inventoryX = 0;
+	uint16 _inventoryY = 0;
+	uint16 _inventoryColumns = 0;
+	uint16 _inventoryRows = 0;
+	uint16 _panelLayout[10] = {};
+	uint16 _waveVolume = 0;
+	uint16 _saveSlotPage = 0;
+	Common::Array<Common::String> _saveSlotNames;
+
+	Text _text;
+
+	Common::HashMap<uint32, TranslationEntry> _sceneTranslations;
+	Common::HashMap<uint32, TranslationEntry> _objectTranslations;
+	Common::HashMap<Common::String, Common::String> _overlayLabels;
+	Common::HashMap<Common::String, Common::String> _uiLabels;
+
+private:
+	/** Reads the six panel pictures; false (after a fatal error) never returns. */
+	void readPanelPicturesV2(Common::SeekableReadStream *stream);
+	void readHudRecordsV2(Common::SeekableReadStream *stream);
+	bool readFontBlockV2(Common::SeekableReadStream *stream, GlyphTable &font);
+	void createSceneSurfaces(int width, int height);
+	/** Empties both background-animation lists and makes them `count` fresh entries long. */
+	void resetBackgroundAnimations(uint count);
+	bool readAmigaMember(uint16 type, uint16 number, Common::Array<byte> &out) const;
+	void convertAmigaObject(uint16 number, const Common::Array<byte> &payload, uint &filledSlots);
+	void loadAmigaCursorTable();
+	void completeAmigaCursorTable();
+
+	const ADGameDescription *_gameDescription;
+};
+
+/** The valid translation packages of `gameId` in `dir`, sorted by language code. */
+Common::Array<TranslationPackage> listTranslationPackages(const Common::FSNode &dir, const Common::String &gameId);
+/** `s` without any 0xF0 byte; a non-empty string that becomes empty becomes one space. */
+Common::String normalizeTranslationString(const Common::String &s);
+/** The full game's object index of demo object `id`. */
+uint16 remapDemoTranslationObjectId(uint16 id);
+/** The full game's string ordinal of the demo's `index` in `scene`; -1 when it has none. */
+int remapDemoTranslationSceneStringIndex(int scene, int index);
+
+/** The descrambling key of character position `p` (1-based) of a string entry. */
+byte stringKey(uint p);
+
+} // namespace Qorv2
+
+#endif

@@ -1,0 +1,223 @@
+// Generation-2 global assets: palette, panel geometry and pictures, HUD
+// buttons and pointer images, inventory grid, fonts and the global table.
+
+#include "common/debug.h"
+#include "common/endian.h"
+#include "common/textconsole.h"
+
+#include "debug_channels.h"
+#include "qorv2.h"
+
+namespace Qorv2 {
+
+namespace {
+
+struct CursorButton {
+	uint16 id;
+	uint16 mode;
+	bool preferImage1;
+};
+
+const CursorButton kCursorButtonIds[] = {
+	{'n', Script::kMouseWalk, true},          {'o', Script::kMouseWalk, false},
+	{'i', Script::kMouseTalk, true},          {'j', Script::kMouseTalk, false},
+	{'d', Script::kMouseLook, true},          {'e', Script::kMouseLook, false},
+	{'k', Script::kMouseUse, true},           {'l', Script::kMouseUse, false},
+	{'f', Script::kMouseUseInventory, true},  {'g', Script::kMouseUseInventory, false},
+	{'h', Script::kMousePanelCursor, true},   {'m', Script::kMouseDisabled, true},
+};
+
+const CursorButton *findCursorButton(uint16 id) {
+	for (const CursorButton &row : kCursorButtonIds)
+		if (row.id == id)
+			return &row;
+	return nullptr;
+}
+
+/** Copies the frame record at `offset` of `blob` into `frame` when it is a valid 640 x 400 image. */
+bool cutFrame(const Common::Array<byte> &blob, uint32 offset, AnimFrame &frame) {
+	if ((uint64)offset + 10 > blob.size())
+		return false;
+	const uint16 width = READ_LE_UINT16(blob.data() + offset + 6);
+	const uint16 height = READ_LE_UINT16(blob.data() + offset + 8);
+	if (width < 1 || width > 640 || height < 1 || height > 400)
+		return false;
+	if ((uint64)offset + 10 + (uint64)width * height > blob.size())
+		return false;
+	frame.width = width;
+	frame.height = height;
+	frame.pixels = Common::Array<byte>(blob.data() + offset + 10, (uint32)width * height);
+	frame.anchorX = frame.anchorY = 0;
+	return true;
+}
+
+/** The image of the frame that step `step` of the blob shows. */
+bool frameAtStep(const Common::Array<byte> &blob, uint16 step, AnimFrame &frame) {
+	Common::Array<byte> copy = blob;
+	const uint offset = BackgroundAnimationBlob::advanceAnimFrame(copy, true, (uint16)(step + 100));
+	return offset != 0 && cutFrame(blob, offset, frame);
+}
+
+/** The first frame record of the blob, found through its command count. */
+bool firstFrame(const Common::Array<byte> &blob, AnimFrame &frame) {
+	if (blob.size() < 12)
+		return false;
+	return cutFrame(blob, 14 + (uint32)READ_LE_UINT16(blob.data() + 10), frame);
+}
+
+} // namespace
+
+void Qorv2Engine::loadResourceFileV2() {
+	_shadingTable.clear();
+	_shadingTable.resize(2048, 0);
+	_text._dialogueFont.count = _text._systemFont.count = 0;
+	for (uint32 &offset : _globalResourceOffsets)
+		offset = 0;
+	_cursorImages.clear();
+	_cursorImages.resize(kCursorCount);
+	for (Common::Point &hotspot : _cursorHotspots)
+		hotspot = Common::Point();
+	_hudButtons.clear();
+	for (uint k = 0; k < kPanelPictures; k++) {
+		_panelPictureLoaded[k] = false;
+		_panelPictures[k].free();
+	}
+	_panelTop = _panelHeight = 0;
+	_panelPictureIndex = 1;
+	_savedCursorMode = Script::kMouseWalk;
+	_panelHoverButton = 0;
+	_panelVisible = 1;
+	for (uint k = 3; k < 10; k++)
+		_panelLayout[k] = 0;
+	_waveVolume = 0;
+
+	Common::SeekableReadStream *stream = _resourceStream;
+	if (!stream)
+		return;
+
+	stream->seek(_directoryOffset + 0x3000);
+	readPalette(stream, _scenePalette);
+	_palette = _scenePalette;
+	for (int k = 0; k < 4; k++)
+		stream->readUint16LE();
+	_panelTop = stream->readUint16LE();
+	_panelHeight = stream->readUint16LE();
+	if (!_panelTop || !_panelHeight) {
+		warning("readGlobalAssetsV2: invalid panel geometry %u+%u", _panelTop, _panelHeight);
+		_panelTop = 280;
+		_panelHeight = 146;
+	}
+	readPanelPicturesV2(stream);
+	readHudRecordsV2(stream);
+
+	_inventoryX = stream->readUint16LE();
+	_inventoryY = stream->readUint16LE();
+	_inventoryColumns = stream->readUint16LE();
+	_inventoryRows = stream->readUint16LE();
+	for (uint16 &word : _panelLayout)
+		word = stream->readUint16LE();
+	if (!_inventoryColumns)
+		_inventoryColumns = 4;
+	if (!_inventoryRows)
+		_inventoryRows = 2;
+	_waveVolume = stream->readUint16LE();
+
+	if (!readFontBlockV2(stream, _text._dialogueFont))
+		warning("readGlobalAssetsV2: failed loading Font1");
+	if (!readFontBlockV2(stream, _text._systemFont))
+		warning("readGlobalAssetsV2: failed loading SysFont");
+	for (uint32 &offset : _globalResourceOffsets)
+		offset = stream->readUint32LE();
+	_saveSlotPage = 1;
+	_saveSlotNames.clear();
+
+	uint pictures = 0;
+	for (bool loaded : _panelPictureLoaded)
+		pictures += loaded;
+	uint cursors = 0;
+	for (const AnimFrame &image : _cursorImages)
+		cursors += !image.pixels.empty();
+	debugC(1, kDebugResources,
+	       "readGlobalAssetsV2: panel=%u+%u megapics=%u buttons=%u cursors=%u invent=%ux%u @(%u,%u) fonts=%u/%u",
+	       _panelTop, _panelHeight, pictures, (uint)_hudButtons.size(), cursors, _inventoryColumns, _inventoryRows,
+	       _inventoryX, _inventoryY, _text._dialogueFont.count, _text._systemFont.count);
+
+	stream->seek(_directoryOffset - 4);
+	bootstrapQrvActorsObjectsAndScene();
+}
+
+void Qorv2Engine::readPanelPicturesV2(Common::SeekableReadStream *stream) {
+	for (uint k = 0; k < kPanelPictures; k++) {
+		if (stream->readUint16LE() == 0)
+			continue;
+		// Without its panel pictures the game has no interface and no objects:
+		// the start-up cannot go on.
+		if (!readMegaPicImage(stream, 640, _panelHeight, _panelPictures[k]))
+			error("readGlobalAssetsV2: failed loading UI megapic %d", (int)k);
+		_panelPictureLoaded[k] = true;
+	}
+}
+
+void Qorv2Engine::readHudRecordsV2(Common::SeekableReadStream *stream) {
+	const uint16 count = stream->readUint16LE();
+	for (uint i = 0; i < count; i++) {
+		if (stream->eos() || stream->pos() >= stream->size())
+			return;
+		HudButton button;
+		button.x = stream->readUint16LE();
+		button.y = stream->readUint16LE();
+		for (uint16 &step : button.imageSteps)
+			step = stream->readUint16LE();
+		button.id = stream->readUint16LE();
+		button.kind = stream->readUint16LE();
+		const uint32 size = stream->readUint32LE();
+		if (size == 0 || size > kMaxBlobSize || stream->pos() >= stream->size())
+			return;
+		const int64 start = stream->pos();
+		if (stream->size() - start < (int64)size)
+			return;
+		button.blob.resize(size, 0);
+		stream->read(button.blob.data(), size);
+
+		const uint16 step0 = button.imageSteps[0] ? button.imageSteps[0] : 1;
+		bool hasImage0 = frameAtStep(button.blob, step0, button.images[0]);
+		if (!hasImage0)
+			hasImage0 = firstFrame(button.blob, button.images[0]);
+		for (uint k = 1; k < 3; k++)
+			if (button.imageSteps[k] && button.imageSteps[k] != step0)
+				frameAtStep(button.blob, button.imageSteps[k], button.images[k]);
+
+		if (hasImage0 && button.kind == 7) {
+			if (const CursorButton *row = findCursorButton(button.id)) {
+				const uint slot = row->mode - 1;
+				if (_cursorImages[slot].pixels.empty() || row->preferImage1) {
+					const bool useImage1 = row->preferImage1 && !button.images[1].pixels.empty();
+					_cursorImages[slot] = useImage1 ? button.images[1] : button.images[0];
+					_cursorHotspots[slot] = Common::Point((int16)button.x, (int16)button.y);
+				}
+			}
+		} else if (hasImage0) {
+			_hudButtons.push_back(std::move(button));
+		}
+		stream->seek(start + size);
+	}
+}
+
+bool Qorv2Engine::readFontBlockV2(Common::SeekableReadStream *stream, GlyphTable &font) {
+	font.count = 0;
+	font.lineHeight = 0;
+	const uint32 size = stream->readUint32LE();
+	if (size == 0 || size > 0x100000)
+		return false;
+	const int64 start = stream->pos();
+	const uint16 count = stream->readUint16LE();
+	if (count == 0 || count > GlyphTable::kMaxGlyphs) {
+		stream->seek(start + size);
+		return false;
+	}
+	font.read(stream, count, "readGlobalAssetsV2");
+	stream->seek(start + size);
+	return true;
+}
+
+} // namespace Qorv2

@@ -1,0 +1,63 @@
+#ifndef QORV2_TEXT_H
+#define QORV2_TEXT_H
+
+// The engine's font store: the dialogue, system and overlay glyph tables.
+
+#include "common/array.h"
+#include "common/stream.h"
+#include "common/types.h"
+
+namespace Qorv2 {
+
+struct GlyphData {
+	uint16 width = 0;
+	uint16 height = 0;
+	Common::Array<byte> pixels; ///< width x height, 0 transparent
+	byte code = 0;
+
+	/**
+	 * Reads one glyph record: the character code, u16 width and height, then
+	 * width x height pixels. A glyph whose pixels would run past the end of
+	 * the stream is kept empty (0 x 0) and the stream is left at its end.
+	 */
+	void readFromMemory(Common::SeekableReadStream *stream);
+};
+
+/** One glyph table with its count and line height. */
+struct GlyphTable {
+	static constexpr uint kMaxGlyphs = 256;
+
+	GlyphData glyphs[kMaxGlyphs];
+	uint16 count = 0;
+	uint16 lineHeight = 0;
+
+	/**
+	 * Reads `count` glyph records from the stream into entries 0, 1, ...,
+	 * keeping the tallest height as the line height. A table holds at most
+	 * 256 glyphs: further records are read past (so the stream ends up after
+	 * the font) and dropped with a warning that names `who`.
+	 */
+	void read(Common::SeekableReadStream *stream, uint count, const char *who);
+};
+
+class Text {
+public:
+	GlyphTable _dialogueFont;
+	GlyphTable _systemFont;
+
+	GlyphData _overlayGlyphs[GlyphTable::kMaxGlyphs];
+	uint16 _overlayGlyphCount = 0;
+	uint16 _overlayLineHeight = 0;
+
+	/** Line pitch of the Amiga release's text boxes; 0 = the dialogue font's line height. */
+	uint16 _amigaLinePitch = 0;
+
+	/** Built-in glyphs for accented letters the dialogue font lacks (drawn by the view). */
+	void addDialogueFontFallbacks();
+	/** Further glyphs built from the 26-letter intro font (drawn by the view). */
+	void addIntroFontFallbacks();
+};
+
+} // namespace Qorv2
+
+#endif

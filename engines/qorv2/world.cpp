@@ -1,0 +1,185 @@
+#include "world.h"
+
+#include "common/textconsole.h"
+
+#include <cstdlib>
+#include <cstring>
+
+namespace Qorv2 {
+
+namespace {
+
+/** A memory stream that owns `size` bytes read from `stream` (fewer when it ends first). */
+Common::MemoryReadStream *readOwnedBlock(Common::SeekableReadStream *stream, uint32 size) {
+	const int64 left = stream->size() - stream->pos();
+	if (left < (int64)size)
+		size = left > 0 ? (uint32)left : 0;
+	byte *data = size ? (byte *)malloc(size) : nullptr;
+	if (size && !data)
+		error("Common::Array: failure to allocate %u bytes", size);
+	const uint32 got = size ? stream->read(data, size) : 0;
+	return new Common::MemoryReadStream(data, got, Common::DisposeAfterUse::YES);
+}
+
+uint32 readDirectoryWord(Common::SeekableReadStream *stream, uint32 entryOffset) {
+	stream->seek(entryOffset);
+	return stream->readUint32LE();
+}
+
+} // namespace
+
+void Pathfinding::createMap(int width, int height) {
+	_walkMap.create((uint16)width, (uint16)height);
+	_walkMap.clear(0);
+}
+
+GameObject::GameObject() {
+	for (uint16 &id : specialAnimIds)
+		id = kNoSpecialAnim;
+	memset(resourceOffsets, 0, sizeof(resourceOffsets));
+}
+
+GameObjects *GameObjects::_instance = nullptr;
+
+GameObjects &GameObjects::instance() {
+	if (!_instance)
+		_instance = new GameObjects();
+	return *_instance;
+}
+
+void GameObjects::destroy() {
+	delete _instance;
+	_instance = nullptr;
+}
+
+GameObjects::~GameObjects() {
+	for (GameObject *object : objects)
+		delete object;
+}
+
+GameObject *GameObjects::getObjectByIndex(uint16 index) {
+	GameObjects &list = instance();
+	if (index == 0 || index > list.objects.size())
+		return nullptr;
+	return list.objects[index - 1];
+}
+
+Common::MemoryReadStream *GameObjects::readGameObjectStrings(uint16 object, Common::SeekableReadStream *stream,
+                                                             uint32 directoryOffset) {
+	const uint32 offset = readDirectoryWord(stream, directoryOffset + 0x1800 + 12 * (object - 1) + 8);
+	stream->seek(offset);
+	return readOwnedBlock(stream, stream->readUint16LE());
+}
+
+void GameObjects::resize(uint count) {
+	for (uint k = count; k < objects.size(); k++)
+		delete objects[k];
+	objects.resize(count, nullptr);
+}
+
+void GameObjects::set(uint k, GameObject *object) {
+	delete objects[k];
+	objects[k] = object;
+}
+
+Scenes *Scenes::_instance = nullptr;
+
+Scenes &Scenes::instance() {
+	if (!_instance)
+		_instance = new Scenes();
+	return *_instance;
+}
+
+void Scenes::destroy() {
+	delete _instance;
+	_instance = nullptr;
+}
+
+Scenes::~Scenes() {
+	delete sceneScript;
+	delete sceneStrings;
+}
+
+Common::MemoryReadStream *Scenes::readSceneScript(uint16 scene, Common::SeekableReadStream *stream,
+                                                  uint32 directoryOffset, uint generation) {
+	const uint32 record = readDirectoryWord(stream, directoryOffset + 12 * (scene - 1) + 4);
+	stream->seek(record);
+	stream->skip(generation == 2 ? 0x200 + 4 : 0x80);
+	const uint16 length = stream->readUint16LE();
+	if (length == 0)
+		warning("Qorv2::Scenes::ReadSceneScript: scene %u has empty script", scene);
+	return readOwnedBlock(stream, length);
+}
+
+Common::MemoryReadStream *Scenes::readSceneStrings(uint16 scene, Common::SeekableReadStream *stream,
+                                                   uint32 directoryOffset) {
+	const uint32 offset = readDirectoryWord(stream, directoryOffset + 12 * (scene - 1) + 8);
+	stream->seek(offset);
+	return readOwnedBlock(stream, stream->readUint16LE());
+}
+
+Common::Array<uint32> Scenes::readSpecialAnimsOffsets(uint16 scene, Common::SeekableReadStream *stream,
+                                                      uint32 directoryOffset) {
+	const uint32 record = readDirectoryWord(stream, directoryOffset + 12 * (scene - 1) + 4);
+	stream->seek(record);
+	Common::Array<uint32> offsets(32, 0);
+	for (uint32 &offset : offsets)
+		offset = stream->readUint32LE();
+	return offsets;
+}
+
+void Scenes::setSceneScript(Common::MemoryReadStream *script) {
+	// The executor may run the old script: it moves on to the new one.
+	Script::ScriptExecutor &executor = Script::ScriptExecutor::instance();
+	if (executor.script() == sceneScript)
+		executor.setScript(script);
+	delete sceneScript;
+	sceneScript = script;
+}
+
+void Scenes::setSceneStrings(Common::MemoryReadStream *strings) {
+	delete sceneStrings;
+	sceneStrings = strings;
+}
+
+namespace Script {
+
+// The rows come with the script machine; the data layer only installs the table.
+const OpcodeEntry kV2OpcodeTable[110] = {};
+const uint kV2OpcodeTableSize = 110;
+
+ScriptExecutor *ScriptExecutor::_instance = nullptr;
+
+ScriptExecutor &ScriptExecutor::instance() {
+	if (!_instance)
+		_instance = new ScriptExecutor();
+	return *_instance;
+}
+
+void ScriptExecutor::destroy() {
+	delete _instance;
+	_instance = nullptr;
+}
+
+void ScriptExecutor::setScriptError(uint16 code) {
+	if (_error)
+		return;
+	_error = code;
+	const int64 pos = _script ? _script->pos() : 0;
+	warning("Script error 0x%02x at object %u opcode 0x%02x pos %u", code, currentObject, currentOpcode, (uint)pos);
+}
+
+void ScriptExecutor::setOpcodeTable(const OpcodeEntry *table, uint count) {
+	_opcodeTable = table;
+	_opcodeCount = count;
+}
+
+} // namespace Script
+
+void destroyWorld() {
+	Scenes::destroy();
+	GameObjects::destroy();
+	Script::ScriptExecutor::destroy();
+}
+
+} // namespace Qorv2
