@@ -6,7 +6,7 @@
 
 #include <cctype>
 
-#include "graphics/screen.h"
+#include "gfx/screen.h"
 #include "resources/basic_resources.h"
 #include "resources/resource_manager.h"
 

@@ -6,6 +6,7 @@
 #include "common/memstream.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -120,9 +121,8 @@ Common::MemoryReadStream *streamOf(const Bytes &data);
 /** Loads a resource of class T from bytes. */
 template<class T>
 void loadResource(T &resource, const Bytes &data) {
-	Common::MemoryReadStream *stream = streamOf(data);
+	std::unique_ptr<Common::MemoryReadStream> stream(streamOf(data));
 	resource.load(*stream);
-	delete stream;
 }
 
 } // namespace BrimlockTest

@@ -66,8 +66,8 @@ TEST(BrimlockKroArchive, DamagedArchivesAreFatal) {
 	Bytes hugeUnpack = buildKro({{bytesOf("abcd"), true}});
 	hugeUnpack[8] = 0xFF, hugeUnpack[9] = 0xFF, hugeUnpack[10] = 0xFF, hugeUnpack[11] = 0x7F;
 
-	expectFatal([&] { openArchive(tooManyEntries); }, "declares 2 entries");
-	expectFatal([] { openArchive(Bytes{1, 2, 3}); }, "too short");
+	expectFatal([&] { KroArchive().open(streamOf(tooManyEntries), "T"); }, "declares 2 entries");
+	expectFatal([] { KroArchive().open(streamOf(Bytes{1, 2, 3}), "T"); }, "too short");
 	struct Case {
 		Bytes file;
 		uint index;

@@ -1,6 +1,6 @@
 // Drawing of animation elements, commands and run-length cels on the work screen.
 
-#include "graphics/screen.h"
+#include "gfx/screen.h"
 
 #include "common/bytecursor.h"
 #include "common/textconsole.h"

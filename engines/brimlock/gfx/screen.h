@@ -1,5 +1,5 @@
-#ifndef BRIMLOCK_GRAPHICS_SCREEN_H
-#define BRIMLOCK_GRAPHICS_SCREEN_H
+#ifndef BRIMLOCK_GFX_SCREEN_H
+#define BRIMLOCK_GFX_SCREEN_H
 
 #include "common/str.h"
 #include "graphics/surface.h"

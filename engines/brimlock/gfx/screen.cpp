@@ -1,4 +1,4 @@
-#include "graphics/screen.h"
+#include "gfx/screen.h"
 
 #include "backend/system.h"
 #include "common/rect.h"
