@@ -23,7 +23,8 @@ TEST(BrimlockResources, PictureAndPalette) {
 	Brimlock::PictureResource shortPicture;
 	loadResource(shortPicture, Writer().u16(4).u16(4).raw({9, 9}).bytes);
 	EXPECT_EQ(((const byte *)shortPicture._picture->getBasePtr(1, 0))[0], 9);
-	EXPECT_EQ(((const byte *)shortPicture._picture->getBasePtr(3, 3))[0], 0);
+	EXPECT_EQ(shortPicture._picture->h, 1);
+	EXPECT_EQ(((const byte *)shortPicture._picture->getBasePtr(3, 0))[0], 0);
 	EXPECT_TRUE(warnings.saw("PictureResource::load() picture of 4 x 4 has only 2 bytes"));
 
 	Brimlock::PaletteResource palette;

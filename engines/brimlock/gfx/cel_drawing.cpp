@@ -25,7 +25,8 @@ public:
 	    : _cursor(cel._data.data(), cel._data.size()), _width(cel._width > 0 ? cel._width : 0) {}
 
 	void readRow(byte *row) {
-		memset(row, 0, _width);
+		if (_width)
+			memset(row, 0, _width);
 		byte runs;
 		if (!_cursor.readByte(runs))
 			return;
@@ -36,11 +37,13 @@ public:
 				return;
 			x += skip;
 			const int count = 4 * quads + singles;
-			const byte *literal;
-			if (!_cursor.readSpan(literal, MIN<size_t>(count, _cursor.remaining())))
+			const int available = (int)MIN<size_t>(count, _cursor.remaining());
+			const byte *literal = nullptr;
+			_cursor.readSpan(literal, available);
+			if (x < _width && available > 0)
+				memcpy(row + x, literal, MIN(available, _width - x));
+			if (available < count)
 				return;
-			if (x < _width)
-				memcpy(row + x, literal, MIN(count, _width - x));
 			x += count;
 		}
 		byte tail;

@@ -2,6 +2,7 @@
 
 #include "common/debug.h"
 #include "common/textconsole.h"
+#include "common/util.h"
 
 #include <cstring>
 
@@ -50,18 +51,20 @@ void PictureResource::load(Common::MemoryReadStream &stream) {
 	const uint16 width = cursor.u16le();
 	const uint16 height = cursor.u16le();
 	debug(1, "PictureResource::load() width = %d; height = %d", width, height);
-	// Sizes beyond the surface limit cannot be drawn; the data is cut to what fits.
-	const uint16 w = width > 0x7FFF ? 0x7FFF : width;
-	const uint16 h = height > 0x7FFF ? 0x7FFF : height;
-	_picture = new Graphics::Surface();
-	_picture->create(w, h, Graphics::PixelFormat::createFormatCLUT8());
-	const size_t wanted = (size_t)w * h;
-	const size_t available = cursor.remaining() < wanted ? cursor.remaining() : wanted;
-	if (available < wanted || w != width || h != height)
+	// A picture keeps only the rows its data reaches (and sizes the surface can hold).
+	const size_t rowsInData = width ? (cursor.remaining() + width - 1) / width : 0;
+	const uint16 w = MIN<uint16>(width, 0x7FFF);
+	const uint16 h = (uint16)MIN<size_t>(MIN<size_t>(height, rowsInData), 0x7FFF);
+	if ((size_t)width * height > cursor.remaining() || w != width)
 		warning("PictureResource::load() picture of %d x %d has only %u bytes of pixels", width, height,
 		        (uint)cursor.remaining());
-	if (available)
-		memcpy(_picture->getPixels(), cursor.current(), available);
+	_picture = new Graphics::Surface();
+	_picture->create(w, h, Graphics::PixelFormat::createFormatCLUT8());
+	for (uint16 y = 0; y < h; y++) {
+		const size_t length = MIN<size_t>(w, cursor.remaining());
+		memcpy(_picture->getBasePtr(0, y), cursor.current(), length);
+		cursor.skip(width <= cursor.remaining() ? width : cursor.remaining());
+	}
 }
 
 void PaletteResource::load(Common::MemoryReadStream &stream) {
