@@ -72,6 +72,8 @@ void buildScaleMap(int *map, int size, int scaled) {
 	}
 }
 
+const int64 kMaxDecodedCelPixels = 4 * kScreenWidth * kScreenHeight;
+
 } // namespace
 
 void Screen::drawAnimationCelSprite(const AnimationCel &cel, int16 x, int16 y, uint16 flags) {
@@ -127,11 +129,13 @@ void Screen::drawAnimationCelSprite(const AnimationCel &cel, int16 x, int16 y, u
 }
 
 void Screen::drawAnimationElement(const AnimationResource *anim, int16 element, int16 x, int16 y, uint16 flags) {
+	_commandBudget = kMaxCommandsPerDraw;
 	drawElementAt(anim, element, x, y, flags & kDrawDataFlags, 0);
 }
 
 void Screen::drawAnimationCommand(const AnimationResource *anim, const AnimationCommand *cmd, int16 x, int16 y,
                                   uint16 flags) {
+	_commandBudget = kMaxCommandsPerDraw;
 	drawCommandAt(anim, cmd, x, y, flags, 0);
 }
 
@@ -146,8 +150,15 @@ void Screen::drawElementAt(const AnimationResource *anim, int16 element, int16 x
 		return;
 	}
 	const AnimationElement *e = anim->_elements[element];
-	for (const AnimationCommand *cmd : e->_commands)
+	for (const AnimationCommand *cmd : e->_commands) {
+		// Elements that reference each other many times over would multiply without end.
+		if (_commandBudget == 0)
+			return;
+		if (--_commandBudget == 0)
+			warning("Screen::drawAnimationElement() element %d draws more than %d commands", element,
+			        kMaxCommandsPerDraw);
 		drawCommandAt(anim, cmd, x, y, flags | e->_flags, depth);
+	}
 }
 
 void Screen::drawCommandAt(const AnimationResource *anim, const AnimationCommand *cmd, int16 x, int16 y,
@@ -187,7 +198,15 @@ void Screen::drawCommandAt(const AnimationResource *anim, const AnimationCommand
 void decodeAnimationCel(const AnimationCel &cel, Graphics::Surface &surface) {
 	const int width = MAX<int>(cel._width, 0);
 	const int height = MAX<int>(cel._height, 0);
+	// A cel the size of many screens is damaged data, not a cursor.
+	if ((int64)width * height > kMaxDecodedCelPixels) {
+		warning("decodeAnimationCel() cel of %d x %d is too large", width, height);
+		surface.free();
+		return;
+	}
 	surface.create(width, height, Graphics::PixelFormat::createFormatCLUT8());
+	if (surface.empty())
+		return;
 	AnimationCelReader reader(cel);
 	for (int y = 0; y < height; y++)
 		reader.readRow((byte *)surface.getBasePtr(0, y));

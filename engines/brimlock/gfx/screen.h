@@ -23,6 +23,8 @@ const uint16 kDrawDataFlags = 0x00A0;
 
 /** How deep element references may nest before drawing gives up. */
 const int kMaxElementNesting = 16;
+/** How many commands one element draw may run, references included. */
+const int kMaxCommandsPerDraw = 4096;
 
 /**
  * The 640 x 480 8-bit work surface every frame is composed on, with the clip
@@ -76,6 +78,7 @@ private:
 	byte _transBaseScale[256] = {};
 	byte _transPercent = 0;
 	byte _paletteTransTable[256] = {};
+	int _commandBudget = 0;
 
 	void drawElementAt(const AnimationResource *anim, int16 element, int16 x, int16 y, uint16 flags, int depth);
 	void drawCommandAt(const AnimationResource *anim, const AnimationCommand *cmd, int16 x, int16 y, uint16 flags,
