@@ -218,3 +218,31 @@ Common::MemoryReadStream *streamOf(const Bytes &data) {
 }
 
 } // namespace BrimlockTest
+
+#include "common/textconsole.h"
+
+namespace BrimlockTest {
+
+Bytes buildWav(uint32_t samples, uint32_t rate) {
+	Writer w;
+	w.str("RIFF").u32(36 + samples).str("WAVE");
+	w.str("fmt ").u32(16).u16(1).u16(1).u32(rate).u32(rate).u16(1).u16(8);
+	w.str("data").u32(samples);
+	for (uint32_t i = 0; i < samples; i++)
+		w.u8(i % 2 ? 0xA0 : 0x60);
+	return w.bytes;
+}
+
+byte *MemoryLoader::load(const Common::String &pakName, int16 pakSlot, int16 type, uint32 &size) {
+	reads++;
+	auto it = _entries.find({pakName.c_str(), pakSlot, type});
+	if (it == _entries.end())
+		error("MemoryLoader: no %s slot %d type %d", pakName.c_str(), pakSlot, type);
+	size = (uint32)it->second.size();
+	byte *data = (byte *)malloc(size ? size : 1);
+	if (size)
+		memcpy(data, it->second.data(), size);
+	return data;
+}
+
+} // namespace BrimlockTest

@@ -127,4 +127,28 @@ void loadResource(T &resource, const Bytes &data) {
 
 } // namespace BrimlockTest
 
+
+#include "resources/resource_manager.h"
+
+#include <map>
+#include <tuple>
+
+namespace BrimlockTest {
+
+/** A mono 8-bit PCM WAV file of `samples` samples at `rate`. */
+Bytes buildWav(uint32_t samples, uint32_t rate = 11025);
+
+/** A loader over resources held in memory by (pak name, pak slot, type); it counts its reads. */
+class MemoryLoader : public Brimlock::ResourceLoader {
+public:
+	void add(const std::string &pak, int16 slot, int16 type, const Bytes &data) { _entries[{pak, slot, type}] = data; }
+	byte *load(const Common::String &pakName, int16 pakSlot, int16 type, uint32 &size) override;
+	int reads = 0;
+
+private:
+	std::map<std::tuple<std::string, int16, int16>, Bytes> _entries;
+};
+
+} // namespace BrimlockTest
+
 #endif

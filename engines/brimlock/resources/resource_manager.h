@@ -91,6 +91,9 @@ public:
 	int getRefCount(int16 slot) const { return isValid(slot) ? _slots[slot].refCount : 0; }
 	bool isLoaded(int16 slot) const { return isValid(slot) && _slots[slot].resource != nullptr; }
 	int getFreeCount() const { return _freeCount; }
+	/** The pak name and pak slot a cache slot was loaded from (empty and -1 outside the cache). */
+	Common::String getPakName(int16 slot) const { return isValid(slot) ? _slots[slot].pakName : Common::String(); }
+	int16 getPakSlot(int16 slot) const { return isValid(slot) ? _slots[slot].pakSlot : -1; }
 
 private:
 	struct Slot {
