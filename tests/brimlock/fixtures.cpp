@@ -246,3 +246,132 @@ byte *MemoryLoader::load(const Common::String &pakName, int16 pakSlot, int16 typ
 }
 
 } // namespace BrimlockTest
+
+namespace BrimlockTest {
+
+void MuxBitWriter::bit(int b) {
+	if (!_wordOpen || _used == _bitsPerWord) {
+		_wordAt = out.size();
+		out.insert(out.end(), 4, 0);
+		_used = 0;
+		_wordOpen = true;
+	}
+	if (b)
+		out[_wordAt + 3 - (_used / 8)] |= (uint8_t)(0x80 >> (_used % 8));
+	_used++;
+}
+
+void MuxBitWriter::nibble(int n) {
+	if (_lowPending) {
+		out[_nibbleAt] |= (uint8_t)(n & 15);
+		_lowPending = false;
+		return;
+	}
+	_nibbleAt = out.size();
+	out.push_back((uint8_t)(n << 4));
+	_lowPending = true;
+}
+
+std::pair<Bytes, Bytes> encodeMuxFrame(const Bytes &frame, const Bytes *previous) {
+	MuxBitWriter ctrl(32);
+	Bytes pixels;
+	size_t i = 0;
+	while (i < frame.size()) {
+		if (previous) {
+			size_t same = 0;
+			while (i + same < frame.size() && frame[i + same] == (*previous)[i + same] && same < 255)
+				same++;
+			if (same >= 1) {
+				ctrl.bits("11111");
+				ctrl.byte((uint8_t)same);
+				i += same;
+				continue;
+			}
+		}
+		size_t run = 1;
+		while (i + run < frame.size() && frame[i + run] == frame[i] && run < 275)
+			run++;
+		pixels.push_back(frame[i]);
+		if (run == 1) {
+			ctrl.bit(0);
+		} else if (run == 2) {
+			ctrl.bits("110");
+		} else if (run == 3) {
+			ctrl.bits("1110");
+		} else if (run == 4) {
+			ctrl.bits(previous ? "11110" : "1111");
+		} else if (run < 20) {
+			ctrl.bits("10");
+			ctrl.nibble((int)run - 4);
+		} else {
+			ctrl.bits("10");
+			ctrl.nibble(0);
+			ctrl.byte((uint8_t)(run - 20));
+		}
+		i += run;
+	}
+	return {ctrl.out, pixels};
+}
+
+Bytes compressMux(const Bytes &data, int distance) {
+	MuxBitWriter w(31);
+	size_t i = 0;
+	while (i < data.size()) {
+		size_t match = 0;
+		if (i >= (size_t)distance)
+			while (i + match < data.size() && data[i + match] == data[i + match - distance] && match < 17)
+				match++;
+		if (match >= 2) {
+			w.bit(0);
+			w.byte((uint8_t)distance);
+			w.nibble((int)match - 2);
+			i += match;
+			continue;
+		}
+		size_t run = 1;
+		while (i + run < data.size() && run < 16)
+			run++;
+		w.bit(1);
+		w.nibble((int)run - 1);
+		for (size_t k = 0; k < run; k++)
+			w.byte(data[i + k]);
+		i += run;
+	}
+	return w.out;
+}
+
+MuxChunk muxVideoChunk(const Bytes &frame, const Bytes *previous, bool compressed) {
+	const auto code = encodeMuxFrame(frame, previous);
+	Bytes decoded = code.first;
+	decoded.insert(decoded.end(), code.second.begin(), code.second.end());
+	const Bytes data = compressed ? compressMux(decoded) : decoded;
+	Writer w;
+	w.u8((compressed ? 4 : 0) | (previous ? 2 : 0)).u32(0).u32((uint32_t)code.first.size());
+	w.u32((uint32_t)code.second.size()).raw(data);
+	return {0x6F, w.bytes};
+}
+
+Bytes buildMux(uint16_t width, uint16_t height, uint16_t audioRate, uint16_t framePeriod,
+               const std::vector<std::vector<MuxChunk>> &frames) {
+	const uint32_t headerSize = 32 + 4 * (uint32_t)frames.size();
+	Writer w;
+	w.u32(0).u16(headerSize).u32((uint32_t)frames.size()).u16(0).u16(0).u16(audioRate).u32(0);
+	w.u16(framePeriod).u16(0).u16(0).u16(0).u16(width).u16(height);
+	Writer body;
+	std::vector<uint32_t> offsets;
+	for (const auto &frame : frames) {
+		if (frame.empty()) {
+			offsets.push_back(0xFFFFFFFF);
+			continue;
+		}
+		offsets.push_back(headerSize + (uint32_t)body.size());
+		for (const MuxChunk &chunk : frame)
+			body.u16(chunk.type).u32((uint32_t)chunk.payload.size()).raw(chunk.payload);
+	}
+	for (uint32_t offset : offsets)
+		w.u32(offset);
+	w.raw(body.bytes);
+	return w.bytes;
+}
+
+} // namespace BrimlockTest

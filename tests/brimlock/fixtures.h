@@ -151,4 +151,52 @@ private:
 
 } // namespace BrimlockTest
 
+namespace BrimlockTest {
+
+/**
+ * Writes one stream of flag words and bytes as the movie codecs read it: a
+ * flag word's 4 bytes sit where the reader fetches it, before the bytes that
+ * follow; length nibbles pair up in one byte, high nibble first.
+ */
+class MuxBitWriter {
+public:
+	explicit MuxBitWriter(int bitsPerWord) : _bitsPerWord(bitsPerWord) {}
+	void bit(int b);
+	void bits(const char *pattern) {
+		for (; *pattern; pattern++)
+			bit(*pattern == '1');
+	}
+	void byte(uint8_t b) { out.push_back(b); }
+	void nibble(int n);
+	Bytes out;
+
+private:
+	int _bitsPerWord;
+	size_t _wordAt = 0;
+	int _used = 0;
+	bool _wordOpen = false;
+	size_t _nibbleAt = 0;
+	bool _lowPending = false;
+};
+
+/** Run-length codes for `frame` (control, pixels); with `previous`, unchanged stretches are skipped. */
+std::pair<Bytes, Bytes> encodeMuxFrame(const Bytes &frame, const Bytes *previous);
+
+/** The LZ form of `data`: literal runs, and a copy wherever the byte `distance` back repeats for 2+ bytes. */
+Bytes compressMux(const Bytes &data, int distance = 4);
+
+struct MuxChunk {
+	uint16_t type;
+	Bytes payload;
+};
+
+/** A video chunk payload from a frame, compressed or not, full or delta. */
+MuxChunk muxVideoChunk(const Bytes &frame, const Bytes *previous, bool compressed);
+
+/** A movie of the given frames (each a list of chunks; an empty list is a frame without data). */
+Bytes buildMux(uint16_t width, uint16_t height, uint16_t audioRate, uint16_t framePeriod,
+               const std::vector<std::vector<MuxChunk>> &frames);
+
+} // namespace BrimlockTest
+
 #endif

@@ -247,8 +247,11 @@ bool MuxDecoder::handleVideo(uint32 chunkSize) {
 	debug(3, "chunkSize = %d; bufSize1 = %d; bufSize2 = %d", dataSize, ctrlSize, pixelSize);
 	const uint64 decodedSize = (uint64)ctrlSize + pixelSize;
 	const bool compressed = (flags & 4) != 0;
-	if ((int64)dataSize > _stream->size() - _stream->pos() ||
-	    decodedSize > (compressed ? (uint64)dataSize * kMaxLzRatio + 64 : (uint64)dataSize)) {
+	if ((int64)dataSize > _stream->size() - _stream->pos()) {
+		warning("MuxDecoder::handleVideo() video chunk of %u bytes runs past the end of the movie", chunkSize);
+		return false;
+	}
+	if (decodedSize > (compressed ? (uint64)dataSize * kMaxLzRatio + 64 : (uint64)dataSize)) {
 		warning("MuxDecoder::handleVideo() frame data of %u + %u bytes does not match its chunk", ctrlSize, pixelSize);
 		return false;
 	}
