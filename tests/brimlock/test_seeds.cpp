@@ -61,5 +61,36 @@ std::vector<Seed> BrimlockTest::allSeeds() {
 	                 buildAnimation({{0x80, {{1, 0, {{3, -4}}}, {0, 1, {{1, 1}}}}}, {0, {{1, 1, {{0, 0}}}}}},
 	                                {{12, 10, encodeCel(12, 10, pixels)}, {2, 1, encodeCel(2, 1, {1, 2})}},
 	                                {{{0, 10, 1, 2}, {1, 20, -1, -2}}})});
+
+	Writer hmp;
+	hmp.str("HMIMIDIP");
+	hmp.bytes.resize(0x30);
+	hmp.u32(2);
+	hmp.bytes.resize(0x300);
+	hmp.raw({0x00, 0xFF, 0x2F, 0x00});
+	const Bytes track = {0x85, 0x90, 0x3C, 0x40, 0x01, 0x82, 0x90, 0x3E, 0x40, 0x80, 0xFF, 0x01, 0x01, 'x',
+	                     0x80, 0xC0, 0x05, 0x80, 0xFF, 0x2F, 0x00};
+	hmp.u32(1).u32(12 + (uint32_t)track.size()).u32(0).raw(track);
+	seeds.push_back({"brimlock_hmp", "hmp", hmp.bytes});
+
+	Bytes frame0(32 * 16), frame1;
+	for (size_t i = 0; i < frame0.size(); i++)
+		frame0[i] = (uint8_t)(i / 7 % 4);
+	frame1 = frame0;
+	for (size_t i = 40; i < 90; i++)
+		frame1[i] = 3;
+	seeds.push_back({"brimlock_mux", "mux",
+	                 buildMux(32, 16, 11025, 1470,
+	                          {{{0x70, Bytes(768, 3)}, {0x06, Bytes(40, 0x80)}, muxVideoChunk(frame0, nullptr, false), {5, {}}},
+	                           {muxVideoChunk(frame1, &frame0, true), {5, {}}},
+	                           {},
+	                           {muxVideoChunk(frame0, nullptr, true), {4, {}}}})});
+
+	const Bytes wav = buildWav(64);
+	Writer lip;
+	lip.str("speech").u8(0).u32((uint32_t)wav.size() + 4).raw(wav).u32(3);
+	lip.u32(8).u32(4).u8(1).u16(0xFFFF).u16(0).u8(2).u8(10).u8(3).u8(20).u32(2).u8(0).u16(0).u16(5).u8(1).u8(1);
+	seeds.push_back({"brimlock_lipsync", "lipsync", lip.bytes});
+	seeds.push_back({"brimlock_lipsync", "wav", wav});
 	return seeds;
 }
