@@ -47,6 +47,10 @@ const int16 kTextResourceType = 3;
 BrimlockEngine::BrimlockEngine(OSystem *syst, const ADGameDescription *gameDesc)
     : Engine(syst), _gameDescription(gameDesc) {
 	_digitalMusic = !ConfMan.hasKey("midi_music") || !ConfMan.getBool("midi_music");
+	for (int16 &slot : _menuPanelCacheSlots)
+		slot = -1;
+	menuUpdateProcs[kMenuOptions] = &BrimlockEngine::updateOptionsMenu;
+	menuUpdateProcs[kMenuMain] = &BrimlockEngine::updateMainMenu;
 }
 
 BrimlockEngine::~BrimlockEngine() {
@@ -55,6 +59,10 @@ BrimlockEngine::~BrimlockEngine() {
 	delete _musicSlots;
 	delete _soundSlots;
 	delete _midiPlayer;
+	if (_menuBackgroundSurface) {
+		_menuBackgroundSurface->free();
+		delete _menuBackgroundSurface;
+	}
 	// The cache goes before the loader it reads through.
 	delete _resourceManager;
 	delete _resourceLoader;
@@ -82,18 +90,12 @@ bool BrimlockEngine::hasFeature(EngineFeature f) const {
 Common::Error BrimlockEngine::run() {
 	initGraphics(kScreenWidth, kScreenHeight);
 	_languageLetter = languageLetterFor(_gameDescription);
-	_screen = new Screen(this);
-	_resourceLoader = new BrimlockResourceLoader(_languageLetter);
-	_resourceManager = new ResourceManager(_resourceLoader);
-	_screen->initPaletteTransTable(kTranslucencyPercent);
+	setupResources(new BrimlockResourceLoader(_languageLetter));
 	initializeMidi();
 	_soundSlots = new SoundSlotTable(_resourceManager, _mixer);
 	_musicSlots = new MusicSlotTable(_resourceManager, _mixer, _midiPlayer, _digitalMusic);
 	syncSoundSettings();
-
-	Common::String globalText = makeLanguageString(kGlobalTextPak);
-	globalText.setChar('T', 2);
-	_globalTextCacheSlot = _resourceManager->load<TextResource>(globalText, 0, kTextResourceType);
+	loadStartupResources();
 
 	if (!ConfMan.hasKey("save_slot"))
 		playStartupMovies();
@@ -102,8 +104,31 @@ Common::Error BrimlockEngine::run() {
 
 	_resourceManager->unload(_globalTextCacheSlot);
 	_globalTextCacheSlot = -1;
+	_menuActive = true;
 	warning("%s", kRuntimeNotAvailable);
 	return Common::Error(Common::kUnsupported, kRuntimeNotAvailable);
+}
+
+void BrimlockEngine::setupResources(ResourceLoader *loader) {
+	_screen = new Screen(this);
+	_resourceLoader = loader;
+	_resourceManager = new ResourceManager(_resourceLoader);
+	_screen->initPaletteTransTable(kTranslucencyPercent);
+	_menuBackgroundSurface = new Graphics::Surface();
+	_menuBackgroundSurface->create(kScreenWidth, kScreenHeight, Graphics::PixelFormat::createFormatCLUT8());
+}
+
+void BrimlockEngine::loadStartupResources() {
+	_menuFontIndex = addFont("S_FONT", 0, 2, 2);
+	_fonts[_menuFontIndex].interletter = 1;
+	setFontColors(_menuFontIndex, 255, 255);
+	_defaultFontIndex = addFont("S_FONT", 1, 96, 255);
+	_fonts[_defaultFontIndex].interletter = 0;
+	setFontColors(_defaultFontIndex, 134, 140);
+	Common::String globalText = makeLanguageString(kGlobalTextPak);
+	globalText.setChar('T', 2);
+	_globalTextCacheSlot = _resourceManager->load<TextResource>(globalText, 0, kTextResourceType);
+	loadMenuPanels();
 }
 
 void BrimlockEngine::initializeMidi() {

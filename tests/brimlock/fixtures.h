@@ -5,6 +5,8 @@
 
 #include "common/memstream.h"
 
+#include "mux_encoder.h"
+
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -13,7 +15,6 @@
 
 namespace BrimlockTest {
 
-typedef std::vector<uint8_t> Bytes;
 
 /** Little-endian writer into a growing byte vector. */
 struct Writer {
@@ -152,38 +153,6 @@ private:
 } // namespace BrimlockTest
 
 namespace BrimlockTest {
-
-/**
- * Writes one stream of flag words and bytes as the movie codecs read it: a
- * flag word's 4 bytes sit where the reader fetches it, before the bytes that
- * follow; length nibbles pair up in one byte, high nibble first.
- */
-class MuxBitWriter {
-public:
-	explicit MuxBitWriter(int bitsPerWord) : _bitsPerWord(bitsPerWord) {}
-	void bit(int b);
-	void bits(const char *pattern) {
-		for (; *pattern; pattern++)
-			bit(*pattern == '1');
-	}
-	void byte(uint8_t b) { out.push_back(b); }
-	void nibble(int n);
-	Bytes out;
-
-private:
-	int _bitsPerWord;
-	size_t _wordAt = 0;
-	int _used = 0;
-	bool _wordOpen = false;
-	size_t _nibbleAt = 0;
-	bool _lowPending = false;
-};
-
-/** Run-length codes for `frame` (control, pixels); with `previous`, unchanged stretches are skipped. */
-std::pair<Bytes, Bytes> encodeMuxFrame(const Bytes &frame, const Bytes *previous);
-
-/** The LZ form of `data`: literal runs, and a copy wherever the byte `distance` back repeats for 2+ bytes. */
-Bytes compressMux(const Bytes &data, int distance = 4);
 
 struct MuxChunk {
 	uint16_t type;
