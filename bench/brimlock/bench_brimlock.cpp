@@ -70,8 +70,9 @@ void decodeMovieFrame(benchmark::State &state, bool compressed, bool delta) {
 		                         (uint32)frame.size(), encoded.full);
 		benchmark::DoNotOptimize(frame.data());
 	}
-	state.counters["share_of_66.7ms_%"] = benchmark::Counter(
-	    100.0 / 0.0667 * state.iterations(), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+	// Per cent of the frame period: (seconds per iteration) x 100 / 0.0667.
+	state.counters["pct_of_66.7ms"] = benchmark::Counter((double)state.iterations() * 0.0667 / 100.0,
+	                                                     benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 void BM_MuxFrameLzFull(benchmark::State &state) { decodeMovieFrame(state, true, false); }
@@ -115,8 +116,9 @@ void BM_SpritesAndTranslucentRect(benchmark::State &state) {
 		screen.drawTransparentRect(0, 0, 639, 479);
 		benchmark::DoNotOptimize(screen.getSurface()->getPixels());
 	}
-	state.counters["share_of_10ms_%"] = benchmark::Counter(100.0 / 0.010 * state.iterations(),
-	                                                        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+	// Per cent of the engine tick: (seconds per iteration) x 100 / 0.010.
+	state.counters["pct_of_10ms"] = benchmark::Counter((double)state.iterations() * 0.010 / 100.0,
+	                                                   benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 } // namespace
