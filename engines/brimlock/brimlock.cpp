@@ -1,0 +1,274 @@
+#include "brimlock.h"
+
+#include "common/debug.h"
+#include "common/textconsole.h"
+#include "graphics/initgraphics.h"
+
+#include <cctype>
+
+#include "audio/mididrv.h"
+#include "audio/mixer.h"
+#include "backend/system.h"
+#include "common/config-manager.h"
+#include "common/events.h"
+#include "common/file.h"
+#include "graphics/cursorman.h"
+
+#include "gfx/screen.h"
+#include "movie/mux_player.h"
+#include "resources/basic_resources.h"
+#include "resources/resource_manager.h"
+#include "sound/audio_slots.h"
+#include "sound/midi_player.h"
+
+namespace Brimlock {
+
+const char *const kRuntimeNotAvailable =
+    "The brimlock game runtime (scenes, scripts, actors and the main loop) is not available in this build";
+
+namespace {
+
+const byte kTranslucencyPercent = 65;
+
+struct StartupMovie {
+	const char *file;
+	char letter;
+};
+
+const StartupMovie kStartupMovies[] = {{"vintro.mux", 'q'}, {"vcredits.mux", 'e'}, {"vtitre.mux", 'l'}};
+const char *const kHiddenStartupMovie = "vqel.mux";
+const int kMidiDeviceFlags = 0xC08;
+const uint32 kMT32ChannelMask = 0x3FE;
+const char *const kGlobalTextPak = "F_QELTXT";
+const int16 kTextResourceType = 3;
+
+} // namespace
+
+BrimlockEngine::BrimlockEngine(OSystem *syst, const ADGameDescription *gameDesc)
+    : Engine(syst), _gameDescription(gameDesc) {
+	_digitalMusic = !ConfMan.hasKey("midi_music") || !ConfMan.getBool("midi_music");
+	for (int16 &slot : _menuPanelCacheSlots)
+		slot = -1;
+	menuUpdateProcs[kMenuOptions] = &BrimlockEngine::updateOptionsMenu;
+	menuUpdateProcs[kMenuMain] = &BrimlockEngine::updateMainMenu;
+}
+
+BrimlockEngine::~BrimlockEngine() {
+	if (_mixer)
+		_mixer->stopAll();
+	delete _musicSlots;
+	delete _soundSlots;
+	delete _midiPlayer;
+	if (_menuBackgroundSurface) {
+		_menuBackgroundSurface->free();
+		delete _menuBackgroundSurface;
+	}
+	// The cache goes before the loader it reads through.
+	delete _resourceManager;
+	delete _resourceLoader;
+	delete _screen;
+}
+
+char BrimlockEngine::languageLetterFor(const ADGameDescription *gameDesc) {
+	const char *file = gameDesc ? gameDesc->filesDescriptions[0].fileName : nullptr;
+	if (!file || !*file)
+		return 'E';
+	return (char)toupper((unsigned char)file[0]);
+}
+
+Common::String BrimlockEngine::makeLanguageString(const Common::String &name) const {
+	Common::String result = name;
+	if (!result.empty())
+		result.setChar(_languageLetter, 0);
+	return result;
+}
+
+bool BrimlockEngine::hasFeature(EngineFeature f) const {
+	return f == kSupportsSubtitleOptions || f == kSupportsReturnToLauncher;
+}
+
+Common::Error BrimlockEngine::run() {
+	initGraphics(kScreenWidth, kScreenHeight);
+	_languageLetter = languageLetterFor(_gameDescription);
+	setupResources(new BrimlockResourceLoader(_languageLetter));
+	initializeMidi();
+	_soundSlots = new SoundSlotTable(_resourceManager, _mixer);
+	_musicSlots = new MusicSlotTable(_resourceManager, _mixer, _midiPlayer, _digitalMusic);
+	syncSoundSettings();
+	loadStartupResources();
+
+	if (!ConfMan.hasKey("save_slot"))
+		playStartupMovies();
+	_screen->clear();
+	_screen->update();
+
+	_resourceManager->unload(_globalTextCacheSlot);
+	_globalTextCacheSlot = -1;
+	_menuActive = true;
+	warning("%s", kRuntimeNotAvailable);
+	return Common::Error(Common::kUnsupported, kRuntimeNotAvailable);
+}
+
+void BrimlockEngine::setupResources(ResourceLoader *loader) {
+	_screen = new Screen(this);
+	_resourceLoader = loader;
+	_resourceManager = new ResourceManager(_resourceLoader);
+	_screen->initPaletteTransTable(kTranslucencyPercent);
+	_menuBackgroundSurface = new Graphics::Surface();
+	_menuBackgroundSurface->create(kScreenWidth, kScreenHeight, Graphics::PixelFormat::createFormatCLUT8());
+}
+
+void BrimlockEngine::loadStartupResources() {
+	_menuFontIndex = addFont("S_FONT", 0, 2, 2);
+	_fonts[_menuFontIndex].interletter = 1;
+	setFontColors(_menuFontIndex, 255, 255);
+	_defaultFontIndex = addFont("S_FONT", 1, 96, 255);
+	_fonts[_defaultFontIndex].interletter = 0;
+	setFontColors(_defaultFontIndex, 134, 140);
+	Common::String globalText = makeLanguageString(kGlobalTextPak);
+	globalText.setChar('T', 2);
+	_globalTextCacheSlot = _resourceManager->load<TextResource>(globalText, 0, kTextResourceType);
+	loadMenuPanels();
+}
+
+void BrimlockEngine::initializeMidi() {
+	const MidiDriver::DeviceHandle device = MidiDriver::detectDevice(kMidiDeviceFlags);
+	const bool nativeMT32 = ConfMan.hasKey("native_mt32") && ConfMan.getBool("native_mt32");
+	MidiDriver *driver = MidiDriver::createMidi(device);
+	if (driver && nativeMT32)
+		driver->property(MidiDriver::kPropChannelMask, kMT32ChannelMask);
+	_midiPlayer = new MidiPlayer(this, driver);
+	_midiPlayer->_nativeMT32 = nativeMT32;
+	_midiPlayer->_isGM = true;
+}
+
+void BrimlockEngine::syncSoundSettings() {
+	Engine::syncSoundSettings();
+	const bool mute = ConfMan.hasKey("mute") && ConfMan.getBool("mute");
+	const auto flag = [](const char *key) { return ConfMan.hasKey(key) && ConfMan.getBool(key); };
+	if (_mixer) {
+		_mixer->muteSoundType(Audio::Mixer::kSFXSoundType, mute || flag("sfx_mute"));
+		_mixer->muteSoundType(Audio::Mixer::kMusicSoundType, mute || flag("music_mute"));
+	}
+	if (mute) {
+		_speechMuted = true;
+		_noSubtitles = false;
+	} else {
+		_speechMuted = flag("speech_mute");
+		_noSubtitles = _speechMuted ? false : ConfMan.hasKey("subtitles") && !ConfMan.getBool("subtitles");
+	}
+	if (_midiPlayer)
+		_midiPlayer->syncVolume();
+}
+
+// ---- movies ----
+
+Common::String BrimlockEngine::findMuxFile(const Common::String &filename) const {
+	Common::String name = filename;
+	if (name.empty())
+		return name;
+	name.setChar('S', 0);
+	if (Common::File::exists(Common::Path(name)))
+		return name;
+	Common::String localized = Common::String::format("%c%c%s", name[0], (char)tolower((unsigned char)_languageLetter),
+	                                                  name.c_str() + 1);
+	if (Common::File::exists(Common::Path(localized)))
+		return localized;
+	warning("playMux: Video '%s' not found", name.c_str());
+	return name;
+}
+
+void BrimlockEngine::playMux(Common::String filename) {
+	debug("playMux('%s')", filename.c_str());
+	filename = findMuxFile(filename);
+	_muxInterrupted = false;
+	if (!_screensaverRunning) {
+		if (_musicSlots)
+			_musicSlots->suspendMusics();
+		if (_soundSlots)
+			_soundSlots->suspendSounds();
+	}
+	CursorMan.showMouse(false);
+	if (_muxClearScreenBefore)
+		_screen->clear();
+	{
+		MuxPlayer player(this);
+		player.open(filename.c_str());
+		_muxPlaying = true;
+		player.play();
+		_muxPlaying = false;
+		player.close();
+	}
+	if (_muxClearScreenAfter)
+		_screen->clear();
+	if (!_screensaverRunning) {
+		if (_soundSlots)
+			_soundSlots->resumeSounds();
+		if (_musicSlots)
+			_musicSlots->resumeMusics();
+	}
+	_screen->setFullPalette(_basePalette);
+	CursorMan.showMouse(true);
+}
+
+bool BrimlockEngine::handleMuxInput() {
+	int keyCode = 0;
+	bool button = false;
+	Common::Event event;
+	while (g_system->getEventManager()->pollEvent(event)) {
+		switch (event.type) {
+		case Common::EVENT_KEYDOWN:
+			if (!_waitReleaseKeys)
+				keyCode = event.kbd.ascii ? tolower(event.kbd.ascii) : (int)event.kbd.keycode;
+			break;
+		case Common::EVENT_KEYUP:
+			_waitReleaseKeys = false;
+			break;
+		case Common::EVENT_LBUTTONDOWN:
+		case Common::EVENT_RBUTTONDOWN:
+			if (!_waitReleaseButtons)
+				button = true;
+			break;
+		case Common::EVENT_LBUTTONUP:
+		case Common::EVENT_RBUTTONUP:
+			_waitReleaseButtons = false;
+			break;
+		default:
+			break;
+		}
+	}
+	if (_gameJustLoaded || shouldQuit())
+		return true;
+	if (_introKeyMatches == 3)
+		return false;
+	if (!keyCode && !button)
+		return false;
+	_introKeyCode = keyCode;
+	_muxInterrupted = true;
+	_waitReleaseKeys = true;
+	_waitReleaseButtons = true;
+	return true;
+}
+
+void BrimlockEngine::playMuxSoon(const Common::String &filename, bool clearScreenBefore, bool clearScreenAfter) {
+	_muxFilename = filename;
+	_muxClearScreenBefore = clearScreenBefore;
+	_muxClearScreenAfter = clearScreenAfter;
+	_muxPending = true;
+}
+
+void BrimlockEngine::playStartupMovies() {
+	_muxClearScreenBefore = true;
+	_muxClearScreenAfter = true;
+	_introKeyMatches = 0;
+	for (const StartupMovie &movie : kStartupMovies) {
+		playMux(movie.file);
+		if (_introKeyCode == movie.letter)
+			_introKeyMatches++;
+	}
+	if (_introKeyMatches == 3)
+		playMux(kHiddenStartupMovie);
+	_introKeyMatches = 0;
+}
+
+} // namespace Brimlock

@@ -1,0 +1,222 @@
+#ifndef BRIMLOCK_BRIMLOCK_H
+#define BRIMLOCK_BRIMLOCK_H
+
+#include "common/str.h"
+#include "engine/advancedDetector.h"
+#include "common/array.h"
+#include "engine/engine.h"
+#include "graphics/surface.h"
+
+namespace Brimlock {
+
+class AnimationResource;
+class BrimlockResourceLoader;
+class FontResource;
+class ResourceLoader;
+class MidiPlayer;
+class MusicSlotTable;
+class ResourceManager;
+class Screen;
+class SoundSlotTable;
+
+/** The menu panels of "S_PANEL", numbered as the menus that show them. */
+enum MenuPanel {
+	kMenuSaveGame = 0,
+	kMenuOptions = 1,
+	kMenuMain = 2,
+	kMenuVolume = 3,
+	kMenuTextMusic = 4,
+	kMenuPause = 5,
+	kMenuUnused = 6,
+	kMenuLoadGame = 7,
+	kMenuMessageBox1 = 8,
+	kMenuMessageBox2 = 9,
+	kMenuMessageBox3 = 10,
+	kMenuDisplaySettings = 11,
+	kMenuScreenText = 12,
+	kMenuDialog = 13,
+	kMenuPanelCount = 14
+};
+
+struct MenuPanelData {
+	int32 id;
+	const char *pakName;
+	int32 pakSlot;
+	uint8 inkColor;
+	uint8 outlineColor;
+};
+
+enum DialogType { kDialogOk = 0, kDialogOk1 = 1, kDialogOkCancel = 2, kDialogOkIgnoreCancel = 3 };
+
+struct Font {
+	int16 cacheSlot = -1;
+	FontResource *resource = nullptr;
+	int16 interletter = 1;
+	int16 inkValue = 0;
+	int16 outlineValue = 0;
+	int16 inkColor = 0;
+	int16 outlineColor = 0;
+};
+
+/** What the engine says when it reaches the part of the game this build cannot run. */
+extern const char *const kRuntimeNotAvailable;
+
+/**
+ * The running game: the work screen, the archives and the resource cache, and
+ * (as the game runtime grows) every table of the game world.
+ */
+class BrimlockEngine : public Engine {
+public:
+	BrimlockEngine(OSystem *syst, const ADGameDescription *gameDesc);
+	~BrimlockEngine() override;
+
+	Common::Error run() override;
+	bool hasFeature(EngineFeature f) const override;
+	int getAutosaveSlot() const override { return 0; }
+
+	/** The upper-case letter of the running game's language, read off the first detection file. */
+	static char languageLetterFor(const ADGameDescription *gameDesc);
+	/** `name` with its first character replaced by the language letter. */
+	Common::String makeLanguageString(const Common::String &name) const;
+
+	// Movies.
+	/** Plays one movie now, with the game's sound suspended around it. */
+	void playMux(Common::String filename);
+	/** Polled while a movie plays: true stops it. */
+	bool handleMuxInput();
+	/** Queues a movie for the main loop's next pass. */
+	void playMuxSoon(const Common::String &filename, bool clearScreenBefore, bool clearScreenAfter);
+	/** The three start-up movies, and the hidden fourth when their keys spelt it. */
+	void playStartupMovies();
+	/** The movie file name playMux looks for: "S" first, then with the language letter inserted. */
+	Common::String findMuxFile(const Common::String &filename) const;
+
+	/** Creates the screen and the resource cache over `loader`, which the engine then owns. */
+	void setupResources(ResourceLoader *loader);
+	/** Loads the fonts, the global text and the menu panels, as start-up does. */
+	void loadStartupResources();
+
+	// Global texts and fonts.
+	Common::String getGlobalText(const Common::String &key) const;
+	int16 addFont(const Common::String &pakName, int16 pakSlot, int16 inkValue, int16 outlineValue);
+	void setFontColors(int16 font, int16 inkColor, int16 outlineColor);
+	void setActiveFont(int16 font);
+	void drawTextEx(int16 x1, int16 x2, int16 y1, int16 y2, const Common::String &text);
+
+	// Input as the menus read it.
+	void getInputStatus(int &keyCode, int &buttons) const;
+	void inpMouseSetWaitRelease(bool wait) { _waitReleaseButtons = wait; }
+	void inpKeybSetWaitRelease(bool wait) { _waitReleaseKeys = wait; }
+	/** Records a key press and the button state, as the event pump does. */
+	void setInput(int keyCode, int buttons, int16 mouseX, int16 mouseY);
+
+	// Menus.
+	const MenuPanelData &getMenuPanelData(MenuPanel panel) const;
+	AnimationResource *getMenuPanel(MenuPanel panel) const;
+	void loadMenuPanels();
+	void runMainMenu_initMessages();
+	void updateActiveMenuItems();
+	void openMainMenu();
+	void openOptionsMenuFromGame();
+	void pauseGame();
+	void resumeGame();
+	/** Draws the active menu at the panel origin, as the main loop's menu frame does. */
+	void updateMenu();
+	void handleMenuInput();
+	void updateMainMenu(int16 x, int16 y);
+	void handleMainMenuInput();
+	void doMenuAction(uint8 item);
+	void dialogActionNewGame();
+	void dialogActionExit();
+	void loadOptionsMenu(bool fromGame);
+	void updateOptionsMenu(int16 x, int16 y);
+	void handleOptionsMenuInput();
+	void doOptionsMenuAction(int8 item);
+	void openConfigDialog();
+	void drawButtonHighlight(Screen *screen, AnimationResource *panel, int16 x1, int16 x2, int16 y);
+
+	// Message box.
+	void displayDialog(DialogType type, const Common::String &titleKey, const Common::String &messageKey,
+	                   void (BrimlockEngine::*callback)());
+	void updateDialogMenu(int16 x, int16 y);
+	void handleDialogMenuInput();
+	void closeDialogMenu(bool runCallback);
+
+	/** Creates the MIDI player over the host's music device. */
+	void initializeMidi();
+	void syncSoundSettings() override;
+
+	char _languageLetter = 'E';
+	Screen *_screen = nullptr;
+	ResourceLoader *_resourceLoader = nullptr;
+	ResourceManager *_resourceManager = nullptr;
+	int16 _globalTextCacheSlot = -1;
+
+	MidiPlayer *_midiPlayer = nullptr;
+	bool _digitalMusic = true;
+	SoundSlotTable *_soundSlots = nullptr;
+	MusicSlotTable *_musicSlots = nullptr;
+	bool _speechMuted = false;
+	bool _noSubtitles = false;
+
+	byte _basePalette[768] = {};
+	Common::String _muxFilename;
+	bool _muxClearScreenBefore = false;
+	bool _muxClearScreenAfter = false;
+	bool _muxPending = false;
+	bool _muxPlaying = false;
+	bool _muxInterrupted = false;
+	int _introKeyCode = 0;
+	int _introKeyMatches = 0;
+	bool _screensaverRunning = false;
+	bool _gameJustLoaded = false;
+	bool _waitReleaseKeys = false;
+	bool _waitReleaseButtons = false;
+	int _keyCode = 0;
+	int _buttons = 0;
+	int16 _mouseX = 0;
+	int16 _mouseY = 0;
+
+	Font _fonts[4];
+	int16 _activeFont = -1;
+	int16 _menuFontIndex = -1;
+	int16 _defaultFontIndex = -1;
+
+	// Scene and module requests (the game runtime acts on them).
+	int16 _currentModule = -1, _currentScene = -1, _nextModule = -1, _nextScene = -1;
+	bool _moduleScriptRunning = false;
+
+	// Menu state.
+	bool _menuActive = false;
+	bool _gameStarted = false;
+	bool _quitRequested = false;
+	int8 _menuIndex = kMenuMain;
+	Graphics::Surface *_menuBackgroundSurface = nullptr;
+	bool _menuBackgroundSaved = false;
+	int16 _menuPanelCacheSlots[kMenuPanelCount];
+	Common::Array<Common::String> _mainMenuLabels;
+	Common::Array<bool> _mainMenuItemEnabled;
+	int8 _mainMenuSelection = 1;
+	Common::Array<Common::String> _optionsMenuLabels;
+	int8 _optionsMenuSelection = 0;
+	bool _optionsMenuFromGame = false;
+	typedef void (BrimlockEngine::*MenuUpdateProc)(int16 x, int16 y);
+	MenuUpdateProc menuUpdateProcs[kMenuPanelCount] = {};
+	PauseToken _pauseToken;
+
+	bool _dialogMenuOpen = false;
+	int8 _dialogMenuSelection = 0;
+	Common::String _dialogMenuTitle;
+	Common::Array<Common::String> _dialogMenuLines;
+	Common::Array<Common::String> _dialogMenuButtons;
+	int32 _dialogMenuPanel = kMenuMessageBox1;
+	AnimationResource *_dialogMenuPanelAnim = nullptr;
+	void (BrimlockEngine::*_dialogMenuCallback)() = nullptr;
+
+private:
+	const ADGameDescription *_gameDescription;
+};
+
+} // namespace Brimlock
+
+#endif

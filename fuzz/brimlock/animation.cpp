@@ -1,0 +1,39 @@
+// Fuzzes the animation reader and the drawing of what it reads: every element
+// is drawn plain and mirrored at several places, and every cel at full size
+// and scaled down, clipped to the game view.
+
+#include "gfx/screen.h"
+#include "resources/animation_resource.h"
+
+#include "brimlock_fuzz.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+	BrimlockFuzz::setUp();
+	if (size > (1u << 20))
+		return 0;
+	Brimlock::AnimationResource anim;
+	if (!BrimlockFuzz::loadResource(anim, data, size))
+		return 0;
+	Brimlock::Screen screen(nullptr);
+	screen.setClipRect(0, 82, 639, 397);
+	const int16 places[][2] = {{320, 240}, {-20, 90}, {630, 400}};
+	for (uint e = 0; e < anim._elements.size() && e < 64; e++)
+		for (const auto &place : places)
+			screen.drawAnimationElement(&anim, (int16)e, place[0], place[1], 0);
+	for (uint c = 0; c < anim._cels.size() && c < 64; c++) {
+		Brimlock::AnimationCel &cel = *anim._cels[c];
+		for (uint16 scale : {100, 60, 7}) {
+			cel._scale = scale;
+			screen.drawAnimationCelSprite(cel, 600, 120, 0);
+			screen.drawAnimationCelSprite(cel, 5, 390, Brimlock::kDrawMirrorX);
+		}
+		cel._scale = 100;
+		Graphics::Surface bitmap;
+		Brimlock::decodeAnimationCel(cel, bitmap);
+		bitmap.free();
+	}
+	for (const Brimlock::AnimationFrameList *list : anim._frameLists)
+		for (const Brimlock::AnimationFrame *frame : list->_frames)
+			screen.drawAnimationElement(&anim, frame->_elementIndex, frame->_xOffs, frame->_yOffs, 0);
+	return 0;
+}

@@ -1,0 +1,173 @@
+// The game's own main menu, options menu and message box, driven headless with scripted input.
+
+#include "fixtures.h"
+
+#include "backend/headless/headless_system.h"
+#include "common/config-manager.h"
+#include "engine/advancedDetector.h"
+#include "support/tempdir.h"
+#include "support/warning_capture.h"
+
+#include "brimlock.h"
+#include "gfx/screen.h"
+
+#include <gtest/gtest.h>
+
+using namespace BrimlockTest;
+
+namespace {
+
+const int kDown = 274, kUp = 273, kRight = 275, kTab = 9, kReturn = 13, kEscape = 27;
+
+/** A panel: element 0 a 4 x 4 picture, element 1 a 2 x 2 highlight. */
+Bytes buildPanel() {
+	return buildAnimation({{0, {{1, 0, {{0, 0}}}}}, {0, {{1, 1, {{0, 0}}}}}},
+	                      {{4, 4, encodeCel(4, 4, Bytes(16, 3))}, {2, 2, encodeCel(2, 2, Bytes(4, 5))}}, {});
+}
+
+class MenuFixture : public ::testing::Test {
+protected:
+	void SetUp() override {
+		ConfMan.clear();
+		ConfMan.addGameDomain("brimlocktest");
+		ConfMan.setActiveDomain("brimlocktest");
+		system = new HeadlessSystem(saves.str());
+		g_system = system;
+		system->initBackend();
+		system->initSize(640, 480);
+
+		MemoryLoader *loader = new MemoryLoader();
+		const Bytes font = buildFont('A', std::vector<GlyphSpec>(26, {3, 5, 0, 4, 4, Bytes(15, 2)}));
+		loader->add("S_FONT", 0, 7, font);
+		loader->add("S_FONT", 1, 7, font);
+		std::vector<TextSpec> texts;
+		for (const char *key : {"M_RETG", "M_NEWG", "M_LOADG", "M_SAVEG", "M_OPT", "EXIT_G", "MAINM", "M_SND",
+		                        "M_DVOPT", "M_GFX", "BSAVOPT", "M_BACK", "T_WARN", "DO_QUIT", "OK", "CANCEL"})
+			texts.push_back({key, false, 0, {{std::string(key)}}});
+		texts.push_back({"DO_NEW", false, 0, {{"START", "AGAIN", "REALLY"}}});
+		loader->add("E_TELTXT", 0, 3, buildText(texts, "XSPEECH"));
+		for (int16 panel = 0; panel < 14; panel++)
+			loader->add("S_PANEL", panel, 11, buildPanel());
+
+		desc = ADGameDescription{};
+		desc.gameId = "brimlock";
+		engine = new Brimlock::BrimlockEngine(system, &desc);
+		engine->setupResources(loader);
+		engine->loadStartupResources();
+		engine->_menuActive = true;
+	}
+	void TearDown() override {
+		delete engine;
+		delete g_system;
+		g_system = nullptr;
+		ConfMan.clear();
+	}
+
+	/** One menu frame with this input: draw, then handle. */
+	void frame(int key, int buttons = 0, int16 x = 0, int16 y = 0) {
+		engine->setInput(key, buttons, x, y);
+		engine->updateMenu();
+		engine->handleMenuInput();
+		engine->setInput(0, 0, x, y);
+	}
+
+	TestSupport::TempDir saves;
+	HeadlessSystem *system = nullptr;
+	ADGameDescription desc;
+	Brimlock::BrimlockEngine *engine = nullptr;
+};
+
+} // namespace
+
+TEST_F(MenuFixture, BeforeAGameReturnAndSaveAreSkipped) {
+	EXPECT_EQ(engine->_mainMenuSelection, 1);
+	struct Step {
+		int key;
+		int8 selection;
+	} steps[] = {{kDown, 2}, {kDown, 4}, {kDown, 5}, {kDown, 1}, {kUp, 5}, {kUp, 4}, {kUp, 2}, {kUp, 1}};
+	for (const Step &s : steps) {
+		frame(s.key);
+		EXPECT_EQ(engine->_mainMenuSelection, s.selection) << s.key;
+	}
+	// A click on a darkened item does nothing; the item rows are 67 + x, 77 + y.
+	frame(0, 1, 67 + 200, 77 + 125);
+	EXPECT_TRUE(engine->_menuActive);
+	EXPECT_FALSE(engine->_dialogMenuOpen);
+}
+
+TEST_F(MenuFixture, NewGameAsksThenEntersModuleTwoSceneThirtyNine) {
+	frame(kReturn); // the new-game item is highlighted at start
+	ASSERT_TRUE(engine->_dialogMenuOpen);
+	EXPECT_EQ(engine->_dialogMenuPanel, 9);
+	EXPECT_EQ(engine->_dialogMenuButtons.size(), 2u);
+	EXPECT_EQ(engine->_dialogMenuLines.size(), 3u);
+
+	// Tab wraps, Right stops at the last button, Return on CANCEL closes without the action.
+	frame(kTab);
+	EXPECT_EQ(engine->_dialogMenuSelection, 1);
+	frame(kRight);
+	EXPECT_EQ(engine->_dialogMenuSelection, 1);
+	frame(kTab);
+	EXPECT_EQ(engine->_dialogMenuSelection, 0);
+	frame(kRight);
+	frame(kReturn);
+	EXPECT_FALSE(engine->_dialogMenuOpen);
+	EXPECT_FALSE(engine->_gameStarted);
+
+	// A click on OK runs the action whatever the highlight.
+	frame(kReturn);
+	frame(kRight);
+	frame(0, 1, 67 + 120, 77 + 310);
+	EXPECT_FALSE(engine->_dialogMenuOpen);
+	EXPECT_TRUE(engine->_gameStarted);
+	EXPECT_FALSE(engine->_menuActive);
+	EXPECT_EQ(engine->_nextModule, 2);
+	EXPECT_EQ(engine->_nextScene, 39);
+}
+
+TEST_F(MenuFixture, InAGameEveryItemAndTheOptionsMenu) {
+	engine->_gameStarted = true;
+	engine->_menuActive = false;
+	engine->openMainMenu();
+	EXPECT_TRUE(engine->isPaused());
+	EXPECT_EQ(engine->_mainMenuSelection, 0);
+	frame(kUp);
+	EXPECT_EQ(engine->_mainMenuSelection, 5);
+	frame(kUp);
+	EXPECT_EQ(engine->_mainMenuSelection, 4);
+	frame(kReturn);
+	EXPECT_EQ(engine->_menuIndex, 1);
+	EXPECT_EQ(engine->_optionsMenuLabels[4], "M_BACK");
+	frame(kUp);
+	EXPECT_EQ(engine->_optionsMenuSelection, 4);
+	frame(kReturn);
+	EXPECT_EQ(engine->_menuIndex, 2);
+	frame(0, 1, 67 + 200, 77 + 125); // return to the game
+	EXPECT_FALSE(engine->_menuActive);
+	EXPECT_FALSE(engine->isPaused());
+
+	// F4 from the game: back returns straight to it.
+	engine->openOptionsMenuFromGame();
+	EXPECT_TRUE(engine->_optionsMenuFromGame);
+	EXPECT_EQ(engine->_optionsMenuLabels[4], "M_RETG");
+	frame(kEscape);
+	EXPECT_FALSE(engine->_menuActive);
+}
+
+TEST_F(MenuFixture, MessageLinesAreCentredInTheSixSlots) {
+	engine->displayDialog(Brimlock::kDialogOk, "T_WARN", "DO_NEW", nullptr);
+	EXPECT_EQ(engine->_dialogMenuPanel, 8);
+	engine->updateMenu();
+	// Three lines take slots 1 to 3: slot 0 (rows 77 + 85 .. 108) stays empty, slot 1 has ink.
+	auto inkIn = [&](int y1, int y2) {
+		for (int y = 77 + y1; y <= 77 + y2; y++)
+			for (int x = 67 + 93; x <= 67 + 419; x++)
+				if (engine->_screen->getPixel(x, y) == 255)
+					return true;
+		return false;
+	};
+	EXPECT_FALSE(inkIn(85, 108));
+	EXPECT_TRUE(inkIn(119, 142));
+	EXPECT_TRUE(inkIn(177, 200));
+	EXPECT_FALSE(inkIn(201, 224));
+}
