@@ -499,6 +499,7 @@ public:
 	uint16 midiGetInstanceStateSize() const { return 359; }
 	void midiInitInstance();
 	void midiInitInstanceAt();
+	void midiResetQueues();
 	void midiInitChannels();
 	void midiSyncAndScan();
 	void midiRestartChannels();
@@ -829,7 +830,7 @@ public:
 	bool _sceneActive = false;
 
 	/** A script that runs this many opcodes without yielding in one frame is stopped. */
-	static const uint32 kScriptStepLimit = 1000000;
+	static const uint32 kScriptStepLimit = 100000;
 
 private:
 	uint32 readerStagingCapacity() const { return (_hiResMode || _engineVersion == 3) ? 131088 : 65552; }

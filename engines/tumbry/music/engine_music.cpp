@@ -62,18 +62,7 @@ void TumbryEngine::midiShutdown() {
 	_nearHandlesOffset = _nearActorsOffset = _nearKeyBitsOffset = 0;
 }
 
-void TumbryEngine::midiInitInstance() {
-	if (_engineVersion == 3) {
-		_midiEventQueue.nextIndex = _midiTrackQueue.nextIndex = 999;
-		_midiEventQueue.nextTime = _midiTrackQueue.nextTime = 0;
-		_timeScale = 1024;
-		if (_musicDriver) {
-			_musicDriver->setIncreaseVocCounter(0);
-			_musicDriver->setVocCounter(0);
-			_musicDriver->setTimeCounter(0);
-		}
-		return;
-	}
+void TumbryEngine::midiResetQueues() {
 	memset(&_midiEventQueue, 0, sizeof(_midiEventQueue));
 	memset(&_midiTrackQueue, 0, sizeof(_midiTrackQueue));
 	_musicTickRead = _musicTickNow = 0;
@@ -84,11 +73,23 @@ void TumbryEngine::midiInitInstance() {
 	_hostTickBase = _system ? _system->getMillis() : 0;
 }
 
+void TumbryEngine::midiInitInstance() {
+	if (_engineVersion != 3) {
+		midiResetQueues();
+		return;
+	}
+	_midiEventQueue.nextIndex = _midiTrackQueue.nextIndex = 999;
+	_midiEventQueue.nextTime = _midiTrackQueue.nextTime = 0;
+	_timeScale = 1024;
+	if (_musicDriver) {
+		_musicDriver->setIncreaseVocCounter(0);
+		_musicDriver->setVocCounter(0);
+		_musicDriver->setTimeCounter(0);
+	}
+}
+
 void TumbryEngine::midiInitInstanceAt() {
-	const uint8 version = _engineVersion;
-	_engineVersion = 0;
-	midiInitInstance();
-	_engineVersion = version;
+	midiResetQueues();
 	if (_musicDriver)
 		_musicDriver->setTimeCounter(0);
 }
