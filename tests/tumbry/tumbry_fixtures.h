@@ -238,7 +238,7 @@ protected:
 		write(dir + "/PICFILE.DAT", buildPictureFile(all));
 		Bytes colors(768 * 2, 0);
 		for (uint i = 0; i < colors.size(); i++)
-			colors[i] = (uint8)(i % 64);
+			colors[i] = (uint8)((i / 768 * 20 + i) % 64);
 		write(dir + "/COLORS.DAT", colors);
 		write(dir + "/VOCFILE.DAT", buildVocFile({Bytes{1, 4, 0, 0, 0xA5, 0, 0x80, 0x90}}));
 		write(dir + "/MIDIFILE.DAT", buildMidiFile({Bytes{0, 0, 0xE8, 3, 1, 0, 0, 0xFF, 0x2F, 0, 0}}));

@@ -30,14 +30,19 @@ public:
 				if (_transparent == 0 && _fill == 0 && _literal == 0 && !readCode())
 					return false;
 				const uint32 left = width - covered;
-				if (_transparent) {
+				if (_literal) {
+					uint32 taken;
+					if (!emitLiteral(left, taken))
+						return false;
+					covered += taken;
+				} else if (_transparent) {
 					const uint32 k = std::min<uint32>({_transparent, left, 63});
 					if (!emit((byte)(0x40 + k)))
 						return false;
 					_literalCount = -1;
 					_transparent -= k;
 					covered += k;
-				} else if (_fill) {
+				} else {
 					const uint32 k = std::min<uint32>(_fill, left);
 					if (k >= 8) {
 						const uint32 n = std::min<uint32>(k, 63);
@@ -52,11 +57,6 @@ public:
 						_literalFromInput = false;
 						_fill -= k;
 					}
-				} else {
-					uint32 taken;
-					if (!emitLiteral(left, taken))
-						return false;
-					covered += taken;
 				}
 			}
 			const uint32 rowLength = _pos - rowStart;
