@@ -356,6 +356,9 @@ public:
 
 	// ---- object file ---------------------------------------------------------------
 	ObjFile *objFileOpen(const Common::Path &path, uint16 tileSize, uint32 cacheBytes);
+	/** As objFileOpen() over a stream the file takes ownership of. */
+	ObjFile *objFileOpenStream(Common::SeekableReadStream *stream, const Common::Path &path, uint16 tileSize,
+	                           uint32 cacheBytes);
 	void objFileClose(ObjFile *&file);
 	void objFileReadField(uint8 *dst, uint32 offset, uint32 length, ObjFile *file);
 	void objFileReadFieldCore(uint8 *dst, uint32 offset, uint32 length, ObjFile *file);
@@ -410,6 +413,8 @@ public:
 
 	// ---- animation file --------------------------------------------------------------
 	bool animFileOpen();
+	/** Reads the index of the animation file held in _animData. */
+	bool animFileParse();
 	void animFileLoadFrame(uint16 index, uint16 frameKey, uint16 actorHandle);
 	void animFileTickCommands();
 	bool animFrameIsActive() const { return _animActive; }
@@ -442,6 +447,8 @@ public:
 	bool vocQueueInit();
 	void soundAllocBuffers(uint16 size);
 	bool soundOpenVocFile();
+	/** Takes `file` as VOCFILE.DAT (owned from here on) and reads its header; false when it is not one. */
+	bool soundAttachVocFile(ObjFile *file);
 	const uint8 *soundReadTiledData();
 	void soundGetTileParams(uint16 *count, uint16 *entrySize) const;
 	uint8 soundOpenEntry(uint16 entry);

@@ -44,6 +44,12 @@ bool TumbryEngine::animFileOpen() {
 	_animFileOpen = false;
 	if (!readAssetFile(Common::Path("ANMFILE.DAT"), _animData))
 		return false;
+	return animFileParse();
+}
+
+bool TumbryEngine::animFileParse() {
+	_animOffsets.clear();
+	_animFileOpen = false;
 	if (_animData.size() < 16 || _animData[0] != 'C' || (_animData[1] != 'F' && _animData[1] != 'A')) {
 		_animData.clear();
 		return false;

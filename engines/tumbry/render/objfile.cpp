@@ -25,6 +25,11 @@ TumbryEngine::ObjFile *TumbryEngine::objFileOpen(const Common::Path &path, uint1
 	Common::File *stream = pathFOpen(path, true);
 	if (!stream)
 		return nullptr;
+	return objFileOpenStream(stream, path, tileSize, cacheBytes);
+}
+
+TumbryEngine::ObjFile *TumbryEngine::objFileOpenStream(Common::SeekableReadStream *stream, const Common::Path &path,
+                                                       uint16 tileSize, uint32 cacheBytes) {
 	const int64 size = stream->size();
 	if (size < 0 || size > 0xFFFFFFFFLL || tileSize == 0) {
 		delete stream;

@@ -83,7 +83,13 @@ void TumbryEngine::soundAllocBuffers(uint16 size) {
 
 bool TumbryEngine::soundOpenVocFile() {
 	objFileClose(_vocFile);
-	_vocFile = objFileOpen(Common::Path("VOCFILE.DAT"), 0x8000, sysGetExtMemKB() >= 4000 ? 0x40000 : 0x20000);
+	return soundAttachVocFile(
+	    objFileOpen(Common::Path("VOCFILE.DAT"), 0x8000, sysGetExtMemKB() >= 4000 ? 0x40000 : 0x20000));
+}
+
+bool TumbryEngine::soundAttachVocFile(ObjFile *file) {
+	objFileClose(_vocFile);
+	_vocFile = file;
 	if (!_vocFile)
 		return false;
 	uint8 head[4] = {0, 0, 0, 0};
