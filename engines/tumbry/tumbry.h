@@ -316,6 +316,8 @@ public:
 	uint8 scriptDispatchMedia(Actor &actor, uint8 opcode, uint32 &pc, bool &handled);
 	uint16 scriptEvalExpr(uint32 &pc, uint16 selfId);
 	int16 randomScale(int16 v);
+	/** The whole-pixel position of the actor whose handle is in `y` (the reference forms of the position opcodes). */
+	void referencePosition(uint8 opcode, uint16 self, int16 &x, int16 &y);
 	uint16 stringTableGet(uint16 i) const { return i < _stringTable.size() ? _stringTable[i] : 0; }
 
 	// ---- scenes and runtime-state packing ----------------------------------------
@@ -439,6 +441,8 @@ public:
 	uint32 animRecordSize() const { return _animDravel ? 103 : 104; }
 	uint32 animOffset() const;
 	void animEndPlayback();
+	/** The actor a handle names, or null; the root is never an animation's actor. */
+	Actor *animActor(uint16 handle);
 	void setNValue14(uint16 value);
 	int16 animFrameDue() const;
 

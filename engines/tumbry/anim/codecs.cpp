@@ -1,20 +1,14 @@
 // The two frame codecs of ANMFILE.DAT: run/skip/dump for whole 320 x 200
 // frames, and byte-run key frames with word-delta frames for inset pictures.
 
+#include "common/endian.h"
+
 #include "tumbry.h"
 
 #include <algorithm>
 #include <cstring>
 
 namespace Tumbry {
-
-namespace {
-
-uint16 le16(const uint8 *p) {
-	return (uint16)(p[0] | (p[1] << 8));
-}
-
-} // namespace
 
 uint32 TumbryEngine::animDecompressRle(const uint8 *src, uint32 srcLen, uint8 *dst, uint32 dstLen) {
 	uint32 in = 0, out = 0;
@@ -37,7 +31,7 @@ uint32 TumbryEngine::animDecompressRle(const uint8 *src, uint32 srcLen, uint8 *d
 		} else if (b == 0x80) {
 			if (srcLen - in < 3)
 				break;
-			const uint32 w = le16(src + in + 1);
+			const uint32 w = READ_LE_UINT16(src + in + 1);
 			if (w == 0)
 				break;
 			if (w < 0x8000) {
@@ -70,12 +64,12 @@ uint32 TumbryEngine::animDecodeDravel(const uint8 *payload, uint32 size) {
 	uint8 *buffer = _animFrameBuffer.data();
 	const uint32 bufferSize = _animFrameBuffer.size();
 	const uint32 screenWidth = (uint16)_screenWidth;
-	const uint16 type = le16(payload + 4);
+	const uint16 type = READ_LE_UINT16(payload + 4);
 	uint32 written = 0;
 
 	if (type == 15) {
-		const uint32 w = le16(_animHeader + 10);
-		const uint32 h = le16(_animHeader + 12);
+		const uint32 w = READ_LE_UINT16(_animHeader + 10);
+		const uint32 h = READ_LE_UINT16(_animHeader + 12);
 		if (h == 0 || size <= 6)
 			return 0;
 		uint32 in = 6, out = 0;
@@ -116,7 +110,7 @@ uint32 TumbryEngine::animDecodeDravel(const uint8 *payload, uint32 size) {
 
 	if (type != 7 || size <= 7)
 		return 0;
-	uint32 lines = le16(payload + 6);
+	uint32 lines = READ_LE_UINT16(payload + 6);
 	if (lines == 0 || size <= 9)
 		return 0;
 	uint32 in = 8;
@@ -124,7 +118,7 @@ uint32 TumbryEngine::animDecodeDravel(const uint8 *payload, uint32 size) {
 	for (;;) {
 		if (size - in < 2)
 			break;
-		const uint16 word = le16(payload + in);
+		const uint16 word = READ_LE_UINT16(payload + in);
 		in += 2;
 		if (word & 0x4000) {
 			lineStart += (uint64)screenWidth * ((0x10000 - word) & 0xFFFF);

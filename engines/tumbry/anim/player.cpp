@@ -5,6 +5,8 @@
 #include "common/textconsole.h"
 
 #include "music/midiplyr.h"
+#include "common/endian.h"
+
 #include "tumbry.h"
 
 #include <algorithm>
@@ -18,14 +20,6 @@ const uint16 kTagEnd = 0x2145;   // "E!"
 const uint16 kTagSound = 0x4356; // "VC"
 const uint16 kTagBlocks = 0x5842; // "BX"
 const uint16 kTagFrame = 0x5246; // "FR"
-
-uint16 le16(const byte *p) {
-	return (uint16)(p[0] | (p[1] << 8));
-}
-
-uint32 le32(const byte *p) {
-	return p[0] | (p[1] << 8) | (p[2] << 16) | ((uint32)p[3] << 24);
-}
 
 } // namespace
 
@@ -54,14 +48,14 @@ bool TumbryEngine::animFileParse() {
 		_animData.clear();
 		return false;
 	}
-	const uint16 count = le16(_animData.data() + 2);
+	const uint16 count = READ_LE_UINT16(_animData.data() + 2);
 	if (_animData.size() < ((uint32)count + 4) * 4) {
 		_animData.clear();
 		return false;
 	}
 	_animOffsets.resize(count);
 	for (uint16 i = 0; i < count; i++)
-		_animOffsets[i] = le32(_animData.data() + 16 + 4 * i);
+		_animOffsets[i] = READ_LE_UINT32(_animData.data() + 16 + 4 * i);
 	_animDravel = _animData[1] == 'F';
 	_animFileOpen = true;
 	_animActive = false;
@@ -96,7 +90,7 @@ void TumbryEngine::animFileLoadFrame(uint16 index, uint16 frameKey, uint16 actor
 	_animActorHandle = actorHandle;
 	_animStreamPos = off + 16;
 	_animSoundBytes = 0;
-	uint32 soundLength = le32(_animHeader + 4);
+	uint32 soundLength = READ_LE_UINT32(_animHeader + 4);
 	// The sound is gathered from the file itself, so it cannot be longer than the file.
 	if (soundLength > _animData.size()) {
 		warning("Tumbry: animation %u in ANMFILE.DAT claims %u bytes of sound; it plays silent", index, soundLength);
@@ -108,26 +102,24 @@ void TumbryEngine::animFileLoadFrame(uint16 index, uint16 frameKey, uint16 actor
 		vocQueuePlayAll();
 		vocQueuePush(0xFFFF, 0, 0);
 	}
-	_animFrameRate = le16(_animHeader + 8);
+	_animFrameRate = READ_LE_UINT16(_animHeader + 8);
 	_animFrameCounter = 0xFFFF;
 	_animPresentCost = _animDrawCost = 0;
 	_animActive = true;
 	_animHeld = false;
-	if (actorHandle < _actorHandles.size()) {
-		if (Actor *actor = actorGetPtr(sceneGetHandle(actorHandle)); actor && sceneGetHandle(actorHandle) != 0)
-			actor->frame = 0x00FFFFFF;
-	}
+	if (Actor *actor = animActor(actorHandle))
+		actor->frame = 0x00FFFFFF;
 	animFileTickCommands();
 }
 
 void TumbryEngine::animCommandHeader(uint32 pos, uint16 &tag, int32 &size, uint16 &argument) const {
 	const byte *p = _animData.data() + pos;
-	tag = le16(p);
+	tag = READ_LE_UINT16(p);
 	if (_animDravel) {
-		size = (int32)le32(p + 2);
-		argument = le16(p + 6);
+		size = (int32)READ_LE_UINT32(p + 2);
+		argument = READ_LE_UINT16(p + 6);
 	} else {
-		size = le16(p + 2);
+		size = READ_LE_UINT16(p + 2);
 		argument = 0;
 	}
 }
@@ -276,12 +268,14 @@ void TumbryEngine::animFrameShutdown(bool releaseFrame) {
 	if (!releaseFrame)
 		return;
 	_animFrameBuffer.clear();
-	if (_animActorHandle != 0 && _animActorHandle < _actorHandles.size()) {
-		const uint16 id = sceneGetHandle(_animActorHandle);
-		if (Actor *actor = actorGetPtr(id); actor && id != 0)
-			actor->frame = 0;
-	}
+	if (Actor *actor = animActor(_animActorHandle))
+		actor->frame = 0;
 	_animActorHandle = 0;
+}
+
+TumbryEngine::Actor *TumbryEngine::animActor(uint16 handle) {
+	const uint16 id = handle < _actorHandles.size() ? sceneGetHandle(handle) : 0;
+	return id != 0 ? actorGetPtr(id) : nullptr;
 }
 
 void TumbryEngine::animFileShutdown() {
@@ -364,8 +358,8 @@ bool TumbryEngine::animFrameGetDimensions(uint16 &width, uint16 &height) {
 	if (!_animFileOpen || _animActorHandle == 0)
 		return false;
 	if (_animDravel) {
-		width = le16(_animHeader + 10);
-		height = le16(_animHeader + 12);
+		width = READ_LE_UINT16(_animHeader + 10);
+		height = READ_LE_UINT16(_animHeader + 12);
 	} else {
 		width = 320;
 		height = 200;
@@ -425,15 +419,15 @@ void TumbryEngine::animFrameInvalidateRects(int16 x, int16 y, uint8 mode) {
 		return;
 	const uint32 n = _animBlockListSize <= 119 ? _animBlockListSize / 4 : 30;
 	uint32 g = _hiResMode ? 160 : 80;
-	const uint16 headerWidth = le16(_animHeader + 10);
+	const uint16 headerWidth = READ_LE_UINT16(_animHeader + 10);
 	// A grid row of zero cells would divide by zero: the default width stands then.
 	if (_engineVersion == 3 && _animBlockWide && headerWidth / 4 != 0)
 		g = headerWidth / 4;
 	const uint32 split = _animBlockSplit / 4;
 	_animRectCount = 0;
 	for (uint32 i = 0; i < n; i++) {
-		const uint32 a = le16(_animBlockList + 4 * i);
-		const uint32 b = le16(_animBlockList + 4 * i + 2);
+		const uint32 a = READ_LE_UINT16(_animBlockList + 4 * i);
+		const uint32 b = READ_LE_UINT16(_animBlockList + 4 * i + 2);
 		TumbryRect r;
 		r.left = (int16)(x + (a % g) * 4);
 		r.top = (int16)(y + (a / g) * 4);
@@ -457,10 +451,7 @@ void TumbryEngine::animFrameInvalidateRects(int16 x, int16 y, uint8 mode) {
 }
 
 void TumbryEngine::animFrameInvalidateActorRect() {
-	if (_animActorHandle >= _actorHandles.size())
-		return;
-	const uint16 id = sceneGetHandle(_animActorHandle);
-	if (Actor *actor = actorGetPtr(id); actor && id != 0) {
+	if (Actor *actor = animActor(_animActorHandle)) {
 		actor->lastRect.left = 9999;
 		actor->lastRect.right = 9999;
 	}

@@ -4,6 +4,8 @@
 #include "common/textconsole.h"
 
 #include "music/midiplyr.h"
+#include "common/endian.h"
+
 #include "tumbry.h"
 
 #include <algorithm>
@@ -12,24 +14,6 @@
 namespace Tumbry {
 
 namespace {
-
-uint16 le16(const uint8 *p) {
-	return (uint16)(p[0] | (p[1] << 8));
-}
-
-uint32 le32(const uint8 *p) {
-	return p[0] | (p[1] << 8) | (p[2] << 16) | ((uint32)p[3] << 24);
-}
-
-void put16(uint8 *p, uint16 v) {
-	p[0] = (uint8)v;
-	p[1] = (uint8)(v >> 8);
-}
-
-void put32(uint8 *p, uint32 v) {
-	for (int i = 0; i < 4; i++)
-		p[i] = (uint8)(v >> (8 * i));
-}
 
 /** Offsets of the animation record's fields in the two flavours. */
 struct AnimRecordLayout {
@@ -47,25 +31,25 @@ void TumbryEngine::animFilePackState(uint8 *record) {
 	const AnimRecordLayout &layout = _animDravel ? kDravelLayout : kRunLengthLayout;
 	memset(record, 0, animRecordSize());
 	memcpy(record, _animHeader, 16);
-	put16(record + 16, _animIndex);
-	put16(record + 18, _animFrameCounter);
+	WRITE_LE_UINT16(record + 16, _animIndex);
+	WRITE_LE_UINT16(record + 18, _animFrameCounter);
 	record[20] = _animActive ? 1 : 0;
 	if (!_animDravel)
 		record[21] = _animFrameBuffer.empty() ? 0 : 1;
 	record[layout.held] = _animHeld ? 1 : 0;
-	put16(record + layout.frameKey, _animFrameKey);
+	WRITE_LE_UINT16(record + layout.frameKey, _animFrameKey);
 	record[layout.hasSound] = _animHasSound ? 1 : 0;
-	put16(record + layout.actor, _animActorHandle);
-	put16(record + layout.drawCost, _animDrawCost);
-	put16(record + layout.presentCost, _animPresentCost);
-	put32(record + layout.vocCounter, _musicDriver ? _musicDriver->getVocCounter() : 0);
-	put32(record + layout.soundSize, _animDravel ? _animSoundBytes : _animSoundStorage.size());
-	put32(record + layout.resume, _animResumePos);
+	WRITE_LE_UINT16(record + layout.actor, _animActorHandle);
+	WRITE_LE_UINT16(record + layout.drawCost, _animDrawCost);
+	WRITE_LE_UINT16(record + layout.presentCost, _animPresentCost);
+	WRITE_LE_UINT32(record + layout.vocCounter, _musicDriver ? _musicDriver->getVocCounter() : 0);
+	WRITE_LE_UINT32(record + layout.soundSize, _animDravel ? _animSoundBytes : _animSoundStorage.size());
+	WRITE_LE_UINT32(record + layout.resume, _animResumePos);
 	for (uint i = 0; i < 6; i++) {
 		uint8 *chunk = record + layout.chunks + 10 * i;
-		put32(chunk, _animSoundChunks[i].sourceOffset);
-		put32(chunk + 4, _animSoundChunks[i].storageOffset);
-		put16(chunk + 8, _animSoundChunks[i].size);
+		WRITE_LE_UINT32(chunk, _animSoundChunks[i].sourceOffset);
+		WRITE_LE_UINT32(chunk + 4, _animSoundChunks[i].storageOffset);
+		WRITE_LE_UINT16(chunk + 8, _animSoundChunks[i].size);
 	}
 }
 
@@ -73,35 +57,28 @@ void TumbryEngine::animFileUnpackState(const uint8 *record) {
 	if (!record)
 		return;
 	const AnimRecordLayout &layout = _animDravel ? kDravelLayout : kRunLengthLayout;
-	animEndPlayback();
-	_animFrameBuffer.clear();
-	if (_animActorHandle != 0 && _animActorHandle < _actorHandles.size()) {
-		const uint16 id = sceneGetHandle(_animActorHandle);
-		if (Actor *actor = actorGetPtr(id); actor && id != 0)
-			actor->frame = 0;
-	}
-	_animActorHandle = 0;
+	animFrameShutdown(true);
 
 	memcpy(_animHeader, record, 16);
-	_animIndex = le16(record + 16);
-	_animFrameCounter = le16(record + 18);
+	_animIndex = READ_LE_UINT16(record + 16);
+	_animFrameCounter = READ_LE_UINT16(record + 18);
 	_animActive = record[20] != 0;
 	_animHeld = record[layout.held] != 0;
-	_animFrameKey = le16(record + layout.frameKey);
+	_animFrameKey = READ_LE_UINT16(record + layout.frameKey);
 	_animHasSound = record[layout.hasSound] != 0;
-	_animActorHandle = le16(record + layout.actor);
-	_animDrawCost = le16(record + layout.drawCost);
-	_animPresentCost = le16(record + layout.presentCost);
-	const uint32 vocCounter = le32(record + layout.vocCounter);
-	const uint32 soundSize = le32(record + layout.soundSize);
+	_animActorHandle = READ_LE_UINT16(record + layout.actor);
+	_animDrawCost = READ_LE_UINT16(record + layout.drawCost);
+	_animPresentCost = READ_LE_UINT16(record + layout.presentCost);
+	const uint32 vocCounter = READ_LE_UINT32(record + layout.vocCounter);
+	const uint32 soundSize = READ_LE_UINT32(record + layout.soundSize);
 	_animSoundBytes = _animDravel ? soundSize : 0;
-	const uint32 resume = le32(record + layout.resume);
+	const uint32 resume = READ_LE_UINT32(record + layout.resume);
 	uint32 target = _animDravel ? 0 : soundSize;
 	for (uint i = 0; i < 6; i++) {
 		const uint8 *chunk = record + layout.chunks + 10 * i;
-		_animSoundChunks[i].sourceOffset = le32(chunk);
-		_animSoundChunks[i].storageOffset = le32(chunk + 4);
-		_animSoundChunks[i].size = le16(chunk + 8);
+		_animSoundChunks[i].sourceOffset = READ_LE_UINT32(chunk);
+		_animSoundChunks[i].storageOffset = READ_LE_UINT32(chunk + 4);
+		_animSoundChunks[i].size = READ_LE_UINT16(chunk + 8);
 		if (_animDravel)
 			target = std::max<uint32>(target, _animSoundChunks[i].storageOffset + _animSoundChunks[i].size);
 	}
@@ -112,11 +89,8 @@ void TumbryEngine::animFileUnpackState(const uint8 *record) {
 		_animHasSound = false;
 		return;
 	}
-	if (_animActorHandle < _actorHandles.size()) {
-		const uint16 id = sceneGetHandle(_animActorHandle);
-		if (Actor *actor = actorGetPtr(id); actor && id != 0)
-			actor->frame = 0x00FFFFFF;
-	}
+	if (Actor *actor = animActor(_animActorHandle))
+		actor->frame = 0x00FFFFFF;
 	_animFrameBuffer.clear();
 	_animFrameBuffer.resize(framebufferBytes(), 0xFF);
 	if (!_animActive)

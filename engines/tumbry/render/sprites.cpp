@@ -3,6 +3,8 @@
 
 #include "common/textconsole.h"
 
+#include "common/endian.h"
+
 #include "objfile.h"
 #include "tumbry.h"
 
@@ -15,15 +17,6 @@ namespace {
 
 const uint32 kBlockHeader = 12;
 const uint16 kEndMark = 0x8000;
-
-uint16 readLE16(const byte *p) {
-	return (uint16)(p[0] | (p[1] << 8));
-}
-
-void writeLE16(byte *p, uint16 v) {
-	p[0] = (byte)v;
-	p[1] = (byte)(v >> 8);
-}
 
 } // namespace
 
@@ -48,13 +41,13 @@ void TumbryEngine::frameLoaderLoadFrameHeader(SpriteObjectHeader &out, uint16 id
 	if (xmsTransfer(move) != 0)
 		error("Headers move (XMS->memory)");
 	out.dataOffset = raw[0] | (raw[1] << 8) | (raw[2] << 16) | ((uint32)raw[3] << 24);
-	out.dataLength = readLE16(raw + 4);
-	out.width = readLE16(raw + 6);
-	out.height = readLE16(raw + 8);
-	out.originX = (int16)readLE16(raw + 10);
-	out.originY = (int16)readLE16(raw + 12);
+	out.dataLength = READ_LE_UINT16(raw + 4);
+	out.width = READ_LE_UINT16(raw + 6);
+	out.height = READ_LE_UINT16(raw + 8);
+	out.originX = (int16)READ_LE_UINT16(raw + 10);
+	out.originY = (int16)READ_LE_UINT16(raw + 12);
 	out.flags = raw[14];
-	out.convertedLength = readLE16(raw + 15);
+	out.convertedLength = READ_LE_UINT16(raw + 15);
 	if (_engineVersion == 3 && (out.flags & 0x80))
 		out.dataLength += 65536;
 }
@@ -68,8 +61,8 @@ void TumbryEngine::scenePoolEvict() {
 	if ((uint64)_poolOldestPos + kBlockHeader > _farMemory.size())
 		return;
 	const byte *block = _farMemory.data() + _poolOldestPos;
-	const int16 id = (int16)readLE16(block);
-	const uint16 length = readLE16(block + 2);
+	const int16 id = (int16)READ_LE_UINT16(block);
+	const uint16 length = READ_LE_UINT16(block + 2);
 	if (id < 0) {
 		const uint32 n = (uint32)(-(int32)id);
 		if ((int32)n == _currentCode.id) {
@@ -95,11 +88,11 @@ void TumbryEngine::scenePoolEvict() {
 		_currentCode.id = 0;
 		_poolOldestPos = _poolWritePos = 0;
 		if (_farMemory.size() >= 2)
-			writeLE16(_farMemory.data(), kEndMark);
+			WRITE_LE_UINT16(_farMemory.data(), kEndMark);
 		return;
 	}
 	_poolOldestPos += length;
-	if ((uint64)_poolOldestPos + 2 <= _farMemory.size() && readLE16(_farMemory.data() + _poolOldestPos) == kEndMark)
+	if ((uint64)_poolOldestPos + 2 <= _farMemory.size() && READ_LE_UINT16(_farMemory.data() + _poolOldestPos) == kEndMark)
 		_poolOldestPos = 0;
 }
 
@@ -136,13 +129,13 @@ bool TumbryEngine::scenePoolPlace(int16 id, const SpriteObjectHeader *header, co
 		return false;
 	byte *block = _farMemory.data() + _poolWritePos;
 	memset(block, 0, kBlockHeader);
-	writeLE16(block, (uint16)id);
-	writeLE16(block + 2, (uint16)b);
+	WRITE_LE_UINT16(block, (uint16)id);
+	WRITE_LE_UINT16(block + 2, (uint16)b);
 	if (header) {
-		writeLE16(block + 4, header->width);
-		writeLE16(block + 6, header->height);
-		writeLE16(block + 8, (uint16)header->originX);
-		writeLE16(block + 10, (uint16)header->originY);
+		WRITE_LE_UINT16(block + 4, header->width);
+		WRITE_LE_UINT16(block + 6, header->height);
+		WRITE_LE_UINT16(block + 8, (uint16)header->originX);
+		WRITE_LE_UINT16(block + 10, (uint16)header->originY);
 	}
 	if (length)
 		memcpy(block + kBlockHeader, data, length);
@@ -150,7 +143,7 @@ bool TumbryEngine::scenePoolPlace(int16 id, const SpriteObjectHeader *header, co
 	blockBytes = b;
 	_poolWritePos += b;
 	if ((uint64)_poolWritePos + 2 <= _farMemory.size())
-		writeLE16(_farMemory.data() + _poolWritePos, kEndMark);
+		WRITE_LE_UINT16(_farMemory.data() + _poolWritePos, kEndMark);
 	return true;
 }
 
@@ -265,7 +258,7 @@ void TumbryEngine::spriteGetConvPtr(int16 id) {
 		if ((uint64)slot.poolOffset + kBlockHeader <= _farMemory.size() && (uint16)slot.blockBytes >= kBlockHeader &&
 		    (uint64)slot.poolOffset + (uint16)slot.blockBytes <= _farMemory.size()) {
 			const byte *block = _farMemory.data() + slot.poolOffset;
-			width = readLE16(block + 4);
+			width = READ_LE_UINT16(block + 4);
 			data = block + kBlockHeader;
 			available = (uint16)slot.blockBytes - kBlockHeader;
 		}

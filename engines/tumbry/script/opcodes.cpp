@@ -25,6 +25,14 @@ int16 integerPart(int32 fixed) {
 
 } // namespace
 
+void TumbryEngine::referencePosition(uint8 opcode, uint16 self, int16 &x, int16 &y) {
+	Actor *r = actorResolve((uint16)y, self);
+	if (!r)
+		error("Script opcode 0x%02X resolved an invalid reference actor", opcode);
+	x = integerPart(r->x);
+	y = integerPart(r->y);
+}
+
 uint8 TumbryEngine::scriptDispatch(Actor &actor, uint8 opcode, uint32 &pc) {
 	const uint32 opAddress = pc - 1;
 	const uint16 self = _currentActorId;
@@ -293,11 +301,7 @@ uint8 TumbryEngine::scriptDispatch(Actor &actor, uint8 opcode, uint32 &pc) {
 		Actor &target = requireActor(a);
 		int16 x = (int16)ux, y = (int16)uy;
 		if (x == (opcode == 0x01 ? -2000 : -30000)) {
-			Actor *r = actorResolve((uint16)y, self);
-			if (!r)
-				error("Script opcode 0x%02X resolved an invalid reference actor", opcode);
-			x = integerPart(r->x);
-			y = integerPart(r->y);
+			referencePosition(opcode, self, x, y);
 		} else if (opcode == 0x01) {
 			if (x == -3000)
 				x = (int16)(((uint32)(-target.x) << 4) >> 16);
@@ -335,13 +339,8 @@ uint8 TumbryEngine::scriptDispatch(Actor &actor, uint8 opcode, uint32 &pc) {
 		if (d == 0 && (opcode == 0x51 || opcode == 0x52))
 			error("Script opcode 0x%02X has a zero movement duration", opcode);
 		int16 x = (int16)ux, y = (int16)uy;
-		if (x == (absolute ? -2000 : -30000)) {
-			Actor *r = actorResolve((uint16)y, self);
-			if (!r)
-				error("Script opcode 0x%02X resolved an invalid reference actor", opcode);
-			x = integerPart(r->x);
-			y = integerPart(r->y);
-		}
+		if (x == (absolute ? -2000 : -30000))
+			referencePosition(opcode, self, x, y);
 		if (rnd) {
 			if (!absolute || x != kKeep)
 				x = randomScale(x);

@@ -7,6 +7,8 @@
 #include "audio/mixer.h"
 
 #include "music/midiplyr.h"
+#include "common/endian.h"
+
 #include "objfile.h"
 #include "tumbry.h"
 
@@ -20,24 +22,6 @@ namespace {
 const uint16 kCueListLimit = 18;
 const uint16 kExtendedCueLimit = 39;
 const uint32 kFillBlockLimit = 1000000;
-
-uint16 le16(const uint8 *p) {
-	return (uint16)(p[0] | (p[1] << 8));
-}
-
-uint32 le32(const uint8 *p) {
-	return p[0] | (p[1] << 8) | (p[2] << 16) | ((uint32)p[3] << 24);
-}
-
-void put16(uint8 *p, uint16 v) {
-	p[0] = (uint8)v;
-	p[1] = (uint8)(v >> 8);
-}
-
-void put32(uint8 *p, uint32 v) {
-	for (int i = 0; i < 4; i++)
-		p[i] = (uint8)(v >> (8 * i));
-}
 
 } // namespace
 
@@ -98,7 +82,7 @@ bool TumbryEngine::soundAttachVocFile(ObjFile *file) {
 		objFileClose(_vocFile);
 		return false;
 	}
-	_vocEntryCount = le16(head + 2);
+	_vocEntryCount = READ_LE_UINT16(head + 2);
 	_vocCoded = head[1] == 'W' && !_hiResMode;
 	return true;
 }
@@ -162,8 +146,8 @@ uint8 TumbryEngine::soundOpenEntry(uint16 entry) {
 		}
 		uint8 record[8];
 		objHdrReadFromXms(record, _soundTilesXmsOffset, 8, entry);
-		const uint32 length = le32(record);
-		const uint32 offset = le32(record + 4);
+		const uint32 length = READ_LE_UINT32(record);
+		const uint32 offset = READ_LE_UINT32(record + 4);
 		const uint32 fileSize = objFileSize(_vocFile);
 		if (offset > fileSize || length > fileSize - offset) {
 			_soundError = true;
@@ -172,7 +156,7 @@ uint8 TumbryEngine::soundOpenEntry(uint16 entry) {
 		_soundEntryStart = offset;
 		_soundDataLength = length;
 	} else {
-		const uint32 length = le32(_animHeader + 4);
+		const uint32 length = READ_LE_UINT32(_animHeader + 4);
 		if (length == 0) {
 			_soundError = true;
 			return 0;
@@ -643,8 +627,8 @@ bool TumbryEngine::soundLoadEntry(uint16 entry) {
 		return false;
 	uint8 record[8];
 	objHdrReadFromXms(record, _soundTilesXmsOffset, 8, entry);
-	const uint32 length = le32(record);
-	const uint32 offset = le32(record + 4);
+	const uint32 length = READ_LE_UINT32(record);
+	const uint32 offset = READ_LE_UINT32(record + 4);
 	const uint32 fileSize = objFileSize(_vocFile);
 	if (offset > fileSize || length > fileSize - offset)
 		return false;
@@ -658,9 +642,9 @@ bool TumbryEngine::soundLoadEntry(uint16 entry) {
 void TumbryEngine::soundPlayFromPtr(const uint8 *list, uint32 available) {
 	if (!list || !_vocFile || available < 2)
 		return;
-	const uint32 count = std::min<uint32>(le16(list), (available - 2) / 2);
+	const uint32 count = std::min<uint32>(READ_LE_UINT16(list), (available - 2) / 2);
 	for (uint32 i = 0; i < count; i++) {
-		const uint16 tile = le16(list + 2 + 2 * i);
+		const uint16 tile = READ_LE_UINT16(list + 2 + 2 * i);
 		// Tiles beyond the file are skipped; the list is data like any other.
 		if (tile >= _vocFile->tileCount || _vocFile->cached(tile))
 			continue;
@@ -745,28 +729,28 @@ void TumbryEngine::soundPackState() {
 	if ((int64)_soundSamplesProduced - _soundBufferSize < (int64)played)
 		playing ^= 1;
 	const SoundSnapshot &snapshot = _soundSnapshots[playing & 1];
-	put32(entry, snapshot.fillStart);
-	put32(entry + 4, snapshot.repeatStart);
-	put32(entry + 8, _soundDataLength);
-	put32(entry + 12, _soundEntryStart);
+	WRITE_LE_UINT32(entry, snapshot.fillStart);
+	WRITE_LE_UINT32(entry + 4, snapshot.repeatStart);
+	WRITE_LE_UINT32(entry + 8, _soundDataLength);
+	WRITE_LE_UINT32(entry + 12, _soundEntryStart);
 	entry[16] = _soundFromAnimation ? 1 : 0;
-	put32(state, snapshot.samplesProduced);
+	WRITE_LE_UINT32(state, snapshot.samplesProduced);
 	state[4] = snapshot.finished ? 1 : 0;
-	put16(state + 5, snapshot.silenceRemaining);
-	put32(state + 7, snapshot.blockRemaining);
-	put16(state + 11, snapshot.repeatCount);
-	put32(state + 13, played);
-	put32(state + 17, now);
+	WRITE_LE_UINT16(state + 5, snapshot.silenceRemaining);
+	WRITE_LE_UINT32(state + 7, snapshot.blockRemaining);
+	WRITE_LE_UINT16(state + 11, snapshot.repeatCount);
+	WRITE_LE_UINT32(state + 13, played);
+	WRITE_LE_UINT32(state + 17, now);
 	uint16 stored = 0;
 	for (const SoundCue &cue : _soundCues) {
 		if (stored >= 4 || cue.samplePos >= played)
 			break;
-		put16(state + 21 + 2 * stored, cue.code);
-		put32(state + 29 + 4 * stored, cue.samplePos);
-		put32(state + 45 + 4 * stored, (uint32)cue.time);
+		WRITE_LE_UINT16(state + 21 + 2 * stored, cue.code);
+		WRITE_LE_UINT32(state + 29 + 4 * stored, cue.samplePos);
+		WRITE_LE_UINT32(state + 45 + 4 * stored, (uint32)cue.time);
 		stored++;
 	}
-	put16(state + 61, stored);
+	WRITE_LE_UINT16(state + 61, stored);
 	state[63] = 0;
 	state[64] = _soundTimeConstant;
 }
@@ -787,10 +771,10 @@ void TumbryEngine::soundUnpackState() {
 		return;
 	}
 	_soundError = false;
-	_soundFillStart = le32(entry);
-	_soundRepeatStart = le32(entry + 4);
-	_soundDataLength = le32(entry + 8);
-	_soundEntryStart = le32(entry + 12);
+	_soundFillStart = READ_LE_UINT32(entry);
+	_soundRepeatStart = READ_LE_UINT32(entry + 4);
+	_soundDataLength = READ_LE_UINT32(entry + 8);
+	_soundEntryStart = READ_LE_UINT32(entry + 12);
 	_soundFromAnimation = entry[16] != 0;
 	_soundWindow.clear();
 	_soundWindowStart = _soundWindowEnd = 0;
@@ -805,13 +789,13 @@ void TumbryEngine::soundUnpackState() {
 		_soundStatus = 0;
 		return;
 	}
-	_soundSamplesProduced = le32(state);
+	_soundSamplesProduced = READ_LE_UINT32(state);
 	_soundFinished = state[4] != 0;
-	_soundSilenceRemaining = le16(state + 5);
-	_soundBlockRemaining = le32(state + 7);
-	_soundRepeatCount = le16(state + 11);
-	const uint32 played = le32(state + 13);
-	const uint32 time = le32(state + 17);
+	_soundSilenceRemaining = READ_LE_UINT16(state + 5);
+	_soundBlockRemaining = READ_LE_UINT32(state + 7);
+	_soundRepeatCount = READ_LE_UINT16(state + 11);
+	const uint32 played = READ_LE_UINT32(state + 13);
+	const uint32 time = READ_LE_UINT32(state + 17);
 	_soundTimeConstant = state[64];
 	_soundReadPos = _soundFillStart;
 	_soundBitOffset = 0;
@@ -823,9 +807,9 @@ void TumbryEngine::soundUnpackState() {
 	const uint32 skip = std::min<uint32>((played - _soundSamplesProduced) & 0xFFFF, 16000);
 	if (skip)
 		soundFillPcmBuffer(0, (uint16)skip);
-	const uint16 cues = std::min<uint16>(le16(state + 61), 4);
+	const uint16 cues = std::min<uint16>(READ_LE_UINT16(state + 61), 4);
 	for (uint16 i = 0; i < cues; i++)
-		_soundCues.push_back({le16(state + 21 + 2 * i), le32(state + 29 + 4 * i), (int32)le32(state + 45 + 4 * i)});
+		_soundCues.push_back({READ_LE_UINT16(state + 21 + 2 * i), READ_LE_UINT32(state + 29 + 4 * i), (int32)READ_LE_UINT32(state + 45 + 4 * i)});
 	_soundStatus = 0xFFFF;
 	_soundStopped = false;
 	soundFillPcmBuffer(0, _soundBufferSize);
