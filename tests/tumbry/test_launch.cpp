@@ -127,3 +127,41 @@ TEST_F(Events, HostEventsBecomeKeysMouseAndContacts) {
 }
 
 } // namespace
+
+namespace {
+
+class GameFlow : public HostFixture {};
+
+TEST_F(GameFlow, LanguageSetupChoosesTheLanguageTheGameThenPlays) {
+	ObjectFile setup;
+	setup.code = {0x23, 1, 0, 1, 0, 0x0D, 0, 0};                // variable 1 (the language, 2) += 1; stop
+	writeScene(setup, "TUMBRY1/SETLANG");
+	ObjectFile english;
+	english.code = {0x0D, 0, 0};
+	writeScene(english, "TUMBRY1/ENGLISH");
+	ObjectFile german;
+	german.code = {0x23, 1, 0, 0xFD, 0xFF, 0x06, 0x42, 0, 1, 0x0D, 0, 0}; // variable 1 -= 3: the game ends
+	writeScene(german, "TUMBRY1/GERMAN");
+	ConfMan.setBool("shown_peripheral_warning", true);
+	ConfMan.setBool("skip_intro", true);
+	Tumbry::TumbryEngine &e = makeEngine();
+	EXPECT_EQ(e.run().getCode(), Common::kNoError);
+	EXPECT_EQ(ConfMan.getInt("tumbry_language"), 3);
+	EXPECT_TRUE(ConfMan.getBool("tumbry_language_chosen"));
+	EXPECT_FALSE(e._gameInitialized);
+	EXPECT_EQ(e._trackedBytes, 0u);
+}
+
+TEST_F(GameFlow, AGameWithOneLanguageEndsWhenItsMainScriptStops) {
+	ObjectFile english;
+	english.code = {0x72, 5, 0, 0x0D, 0, 0}; // wait 5 ticks, then stop
+	writeScene(english, "TUMBRY1/ENGLISH");
+	ConfMan.setBool("shown_peripheral_warning", true);
+	ConfMan.setBool("skip_intro", true);
+	Tumbry::TumbryEngine &e = makeEngine();
+	const uint32 start = system->getMillis();
+	EXPECT_EQ(e.run().getCode(), Common::kNoError);
+	EXPECT_GE(system->getMillis() - start, 50u); // frames are paced in 10 ms ticks
+}
+
+} // namespace

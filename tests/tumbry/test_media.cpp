@@ -419,3 +419,43 @@ TEST_F(Media, RampsArriveWhenTheirTimeRunsOut) {
 }
 
 } // namespace
+
+namespace {
+
+class CueQueue : public HostFixture {};
+
+TEST_F(CueQueue, MarkersOfThePlayingCueBecomeKeyBits) {
+	TumbryEngine &e = makeEngine();
+	e.keyBitAllocate(128);
+	e._vocQueueHead = 0;
+	e._vocQueueTail = 1;
+	TumbryEngine::VocQueueEntry &cue = e.vocQueueSlot(0);
+	memset(&cue, 0, sizeof(cue));
+	cue.state = 0; // started
+	cue.keyBitCount = 2;
+	cue.keyBits[0] = 90;
+	cue.keyBits[1] = 91;
+	struct Step {
+		uint16 status;
+		std::vector<uint16> set, clear;
+	};
+	const Step steps[] = {
+	    {1, {3}, {4}},        // marker 1
+	    {1, {3}, {4}},        // the same marker again changes nothing
+	    {2, {4}, {3}},        // marker 2
+	    {3, {91}, {}},        // marker 3 names the cue's second key bit
+	    {4, {}, {}},          // beyond the cue's key bits: nothing
+	    {0, {90, 2, 3}, {1, 4}}, // the end: the queue is idle
+	};
+	for (const Step &step : steps) {
+		e._soundStatus = step.status;
+		e.sceneTickEvent();
+		for (uint16 bit : step.set)
+			EXPECT_TRUE(e.keyBitTest(bit)) << "status " << step.status << " bit " << bit;
+		for (uint16 bit : step.clear)
+			EXPECT_FALSE(e.keyBitTest(bit)) << "status " << step.status << " bit " << bit;
+	}
+	EXPECT_EQ(e._vocQueueHead, e._vocQueueTail);
+}
+
+} // namespace
