@@ -1,7 +1,8 @@
 // One frame of a busy scene (the actor tree with 60 sprite actors moving,
 // their dirty rectangles merged and presented on the headless screen), to
 // set against the 10 ms tick that paces frames; and decoding one second of
-// coded ("CW") digital sound, to set against real time.
+// coded ("CW") digital sound, to set against real time. The shares are the
+// reported times divided by 10 ms and by 1 s.
 
 #include <benchmark/benchmark.h>
 
@@ -118,8 +119,6 @@ void BM_TumbryFrame(benchmark::State &state) {
 		e.videoPresentFrame();
 		step++;
 	}
-	state.counters["tick_share"] =
-	    benchmark::Counter(1e-2, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_TumbryFrame)->Unit(benchmark::kMicrosecond);
 
@@ -186,8 +185,6 @@ void BM_TumbryDecodeCodedSecond(benchmark::State &state) {
 	}
 	if (e._soundError)
 		state.SkipWithError("decoding failed");
-	state.counters["realtime_share"] =
-	    benchmark::Counter(1.0, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_TumbryDecodeCodedSecond)->Unit(benchmark::kMicrosecond);
 
