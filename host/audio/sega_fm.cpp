@@ -372,8 +372,9 @@ void SegaFMChip::generate(int32 *out, int frames, const int *gain) {
 				_lfoCounter = 0;
 				_lfoStep = (_lfoStep + 1) & 127;
 			}
-			// Amplitude: a triangle 0-126 (attenuation); frequency: a sine over the period.
-			lfoAm = _lfoStep < 64 ? _lfoStep * 2 : (127 - _lfoStep) * 2;
+			// Amplitude: a triangle of attenuation from 126 down to 0 and back;
+			// frequency: a sine over the period.
+			lfoAm = _lfoStep < 64 ? (63 - _lfoStep) * 2 : (_lfoStep - 64) * 2;
 			lfoPm = _lfoStep;
 		}
 		int32 left = 0, right = 0;
