@@ -215,6 +215,15 @@ void SegaSoundCore::tickPCM() {
 	}
 }
 
+void SegaSoundCore::renderPCM(int32 *out, int count) {
+	Common::StackLock lock(_mutex);
+	for (int i = 0; i < count; i++) {
+		tickPCM();
+		out[2 * i] = _pcmCur[0];
+		out[2 * i + 1] = _pcmCur[1];
+	}
+}
+
 int SegaSoundCore::samplesToNextEvent() const {
 	int next = std::min(kChunkFrames, (kRate - _sixtyHzPhase + kSixtyHz - 1) / kSixtyHz);
 	const int timer = _fm.samplesToTimerEvent();

@@ -65,6 +65,11 @@ public:
 
 	/** Renders `frames` stereo frames at kRate, running the timer callbacks on the way. */
 	void render(int16 *out, int frames);
+	/**
+	 * Runs the PCM chip alone for `count` of its own samples (stereo pairs
+	 * into `out`), feeding streams as render() does: the chip's exact output.
+	 */
+	void renderPCM(int32 *out, int count);
 
 private:
 	/** A stream playing through a ring of PCM RAM, refilled one half at a time. */
