@@ -6,16 +6,13 @@
 #include "audio/sega_audio.h"
 #include "audio/sega_sound_core.h"
 #include "common/memstream.h"
-#include "common/textconsole.h"
+#include "sega_fuzz.h"
 
 #include <cstdlib>
 #include <cstring>
 #include <vector>
 
 namespace {
-
-void quiet(const char *) {
-}
 
 class CountingDriver : public SegaAudioPluginDriver {
 public:
@@ -24,38 +21,14 @@ public:
 	int calls = 0;
 };
 
-class Cursor {
-public:
-	Cursor(const uint8_t *data, size_t size) : _data(data), _size(size) {}
-	bool done() const { return _pos >= _size; }
-	uint8_t byte8() { return _pos < _size ? _data[_pos++] : 0; }
-	uint16_t word16() { return (uint16_t)(byte8() << 8 | byte8()); }
-	/** The next `n` bytes (fewer at the end), copied. */
-	std::vector<uint8_t> take(size_t n) {
-		n = std::min(n, _size - std::min(_pos, _size));
-		std::vector<uint8_t> out(_data + _pos, _data + _pos + n);
-		_pos += n;
-		return out;
-	}
-
-private:
-	const uint8_t *_data;
-	size_t _size;
-	size_t _pos = 0;
-};
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-	static bool initialised = false;
-	if (!initialised) {
-		Common::setLogSink(quiet);
-		initialised = true;
-	}
+	SegaFuzz::silenceLog();
 	Audio::SegaSoundCore core(nullptr);
 	CountingDriver driver;
 	core.attachDriver(&driver);
-	Cursor in(data, size);
+	SegaFuzz::ScriptCursor in(data, size);
 	std::vector<int16> out(2 * 4096);
 	int rendered = 0;
 	while (rendered < 4096) {

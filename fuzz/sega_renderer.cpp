@@ -2,22 +2,19 @@
 // makes, with any arguments, before the frame and from inside the raster
 // handler, then the frame is drawn into a buffer of exactly its size.
 
-#include "common/textconsole.h"
 #include "graphics/sega_renderer.h"
+#include "sega_fuzz.h"
 
 #include <cstring>
 #include <vector>
 
 namespace {
 
-void quiet(const char *) {
-}
-
 class Script : public Graphics::SegaRenderer::HINTClient {
 public:
-	Script(const uint8_t *data, size_t size) : _data(data), _size(size) {}
+	Script(const uint8_t *data, size_t size) : _in(data, size) {}
 
-	bool done() const { return _pos >= _size; }
+	bool done() const { return _in.done(); }
 
 	/** Runs the next call of the script. */
 	void step(Graphics::SegaRenderer &sr) {
@@ -68,23 +65,17 @@ public:
 	}
 
 private:
-	uint8_t byte8() { return _pos < _size ? _data[_pos++] : 0; }
-	uint16_t word16() { return (uint16_t)(byte8() << 8 | byte8()); }
-	uint32_t word32() { return (uint32_t)word16() << 16 | word16(); }
+	uint8_t byte8() { return _in.byte8(); }
+	uint16_t word16() { return _in.word16(); }
+	uint32_t word32() { return _in.word32(); }
 
-	const uint8_t *_data;
-	size_t _size;
-	size_t _pos = 0;
+	SegaFuzz::ScriptCursor _in;
 };
 
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-	static bool initialised = false;
-	if (!initialised) {
-		Common::setLogSink(quiet);
-		initialised = true;
-	}
+	SegaFuzz::silenceLog();
 	const Graphics::PixelFormat format =
 	    size && (data[0] & 1) ? Graphics::PixelFormat::createFormatRGB565() : Graphics::PixelFormat::createFormatXRGB8888();
 	Graphics::SegaRenderer sr(&format);

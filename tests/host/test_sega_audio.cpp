@@ -357,6 +357,16 @@ public:
 	std::atomic<int> a{0}, b{0}, sixty{0};
 };
 
+/** A mixer with the FM driver's interface, initialised. */
+struct DriverRig {
+	DriverRig() { EXPECT_TRUE(fm.init()); }
+	/** Both timers on, as the game's driver starts them. */
+	void startTimers() { fm.writeReg(0, 0x27, 0x3F); }
+	Audio::Mixer mixer;
+	CountingDriver driver;
+	SegaAudioInterface fm{&mixer, &driver};
+};
+
 /** Mixes `seconds` of output and returns its RMS. */
 double mix(Audio::Mixer &mixer, double seconds) {
 	const int frames = (int)(seconds * mixer.getOutputRate());
@@ -449,15 +459,13 @@ TEST(SegaAudioInterface, VolumesScaleTheOutput) {
 }
 
 TEST(SegaAudioInterface, TimerACallsKeepTheChipTempo) {
-	Audio::Mixer mixer;
-	CountingDriver driver;
-	SegaAudioInterface fm(&mixer, &driver);
-	ASSERT_TRUE(fm.init());
-	// What the game's driver writes at start: LFO, timer B, both timers on.
-	fm.writeReg(0, 0x22, 0x08);
-	fm.writeReg(0, 0x26, 0xE9);
-	fm.writeReg(0, 0x27, 0x3F);
-	mix(mixer, 10.0);
+	DriverRig rig;
+	CountingDriver &driver = rig.driver;
+	// The rest of what the game's driver writes at start: LFO and timer B.
+	rig.fm.writeReg(0, 0x22, 0x08);
+	rig.fm.writeReg(0, 0x26, 0xE9);
+	rig.startTimers();
+	mix(rig.mixer, 10.0);
 	// 1,024 samples at 53,267 Hz: 52.02 calls a second.
 	EXPECT_NEAR(driver.a.load(), 520, 2);
 	EXPECT_NEAR(driver.b.load(), 10.0 * SegaFMChip::kSampleRate / (16 * (256 - 0xE9)), 2);
@@ -465,11 +473,10 @@ TEST(SegaAudioInterface, TimerACallsKeepTheChipTempo) {
 }
 
 TEST(SegaAudioInterface, MixerPauseHoldsTheTimers) {
-	Audio::Mixer mixer;
-	CountingDriver driver;
-	SegaAudioInterface fm(&mixer, &driver);
-	ASSERT_TRUE(fm.init());
-	fm.writeReg(0, 0x27, 0x3F);
+	DriverRig rig;
+	Audio::Mixer &mixer = rig.mixer;
+	CountingDriver &driver = rig.driver;
+	rig.startTimers();
 	mix(mixer, 0.5);
 	const int before = driver.a;
 	EXPECT_GT(before, 20);
@@ -519,11 +526,10 @@ TEST(SegaAudioInterface, WithoutInitOrMixerNothingHappens) {
 }
 
 TEST(SegaAudioInterface, TheLockHoldsOffTheMixerThreadAndMoves) {
-	Audio::Mixer mixer;
-	CountingDriver driver;
-	SegaAudioInterface fm(&mixer, &driver);
-	ASSERT_TRUE(fm.init());
-	fm.writeReg(0, 0x27, 0x3F);
+	DriverRig rig;
+	Audio::Mixer &mixer = rig.mixer;
+	SegaAudioInterface &fm = rig.fm;
+	rig.startTimers();
 	std::atomic<bool> mixed{false};
 	std::thread audio;
 	{
@@ -543,7 +549,7 @@ TEST(SegaAudioInterface, TheLockHoldsOffTheMixerThreadAndMoves) {
 	}
 	audio.join();
 	EXPECT_TRUE(mixed.load());
-	EXPECT_GT(driver.a.load(), 0);
+	EXPECT_GT(rig.driver.a.load(), 0);
 }
 
 } // namespace
