@@ -35,10 +35,7 @@ struct WaveTables {
 	}
 };
 
-const WaveTables &tables() {
-	static const WaveTables t;
-	return t;
-}
+const WaveTables kTables;
 
 /**
  * Detune in phase-step units, by detune magnitude (1-3) and key code (0-31);
@@ -63,6 +60,21 @@ const uint8 kEnvelopeSteps[18][8] = {
     {8, 8, 8, 8, 8, 8, 8, 8}, {0, 0, 0, 0, 0, 0, 0, 0},
 };
 
+/** Row of kEnvelopeSteps and envelope-clock shift for each effective rate. */
+struct EnvelopeRates {
+	uint8 row[64];
+	uint8 shift[64];
+	constexpr EnvelopeRates() : row(), shift() {
+		for (int rate = 0; rate < 64; rate++) {
+			row[rate] = (uint8)(rate < 2 ? 17 : rate < 48 ? (rate & 3) : rate < 60 ? rate - 44 : 16);
+			shift[rate] = (uint8)(rate < 44 ? 11 - (rate >> 2) : 0);
+		}
+	}
+};
+constexpr EnvelopeRates kEnvelopeRates;
+constexpr const uint8 *kEnvelopeRow = kEnvelopeRates.row;
+constexpr const uint8 *kEnvelopeShift = kEnvelopeRates.shift;
+
 /** Samples per LFO step (128 steps a period) for rates 0-7: about 3.8 to 72 Hz. */
 const int kLfoSamplesPerStep[8] = {109, 78, 72, 68, 63, 45, 9, 6};
 /** Right shift of the LFO amplitude (0-126) for depths 0-3: 0, 1.4, 5.9 and 11.8 dB. */
@@ -86,7 +98,6 @@ int effectiveRate(int rate, int keyScaleRate) {
 } // namespace
 
 SegaFMChip::SegaFMChip() {
-	tables();
 	reset();
 }
 
@@ -172,6 +183,7 @@ void SegaFMChip::writeReg(int bank, uint8 reg, uint8 value) {
 		ch.right = (value & 0x40) != 0;
 		ch.amplitudeDepth = (value >> 4) & 3;
 		ch.frequencyDepth = value & 7;
+		ch.lfoStepFor = -1;
 		break;
 	default:
 		break;
@@ -196,14 +208,17 @@ void SegaFMChip::writeOperator(Channel &ch, Operator &op, int reg, uint8 value) 
 	case 0x60:
 		op.lfoAmplitude = (value & 0x80) != 0;
 		op.decayRate = value & 31;
+		updateRates(op);
 		break;
 	case 0x70:
 		op.sustainRate = value & 31;
+		updateRates(op);
 		break;
 	case 0x80:
 		// Sustain level 15 means the bottom, 93 dB.
 		op.sustainLevel = (uint16)((value >> 4) == 15 ? 0x3E0 : (value >> 4) << 5);
 		op.releaseRate = value & 15;
+		updateRates(op);
 		break;
 	default:
 		break;
@@ -215,7 +230,8 @@ void SegaFMChip::updateStep(Channel &ch) {
 		updateOperatorStep(ch, op);
 }
 
-void SegaFMChip::updateOperatorStep(const Channel &ch, Operator &op) {
+void SegaFMChip::updateOperatorStep(Channel &ch, Operator &op) {
+	ch.lfoStepFor = -1;
 	const int kc = keyCode(ch.block, ch.frequency);
 	op.keyScaleRate = kc >> (3 - op.keyScale);
 	int32 base = (int32)((uint32)ch.frequency << ch.block) >> 1;
@@ -225,6 +241,15 @@ void SegaFMChip::updateOperatorStep(const Channel &ch, Operator &op) {
 	}
 	base &= 0x1FFFF;
 	op.step = op.multiple ? (uint32)base * op.multiple : (uint32)base >> 1;
+	updateRates(op);
+}
+
+void SegaFMChip::updateRates(Operator &op) {
+	op.rate[kAttack] = (uint8)effectiveRate(op.attackRate, op.keyScaleRate);
+	op.rate[kDecay] = (uint8)effectiveRate(op.decayRate, op.keyScaleRate);
+	op.rate[kSustain] = (uint8)effectiveRate(op.sustainRate, op.keyScaleRate);
+	// Release has 4 bits, placed as the odd 5-bit rates.
+	op.rate[kRelease] = (uint8)effectiveRate(op.releaseRate * 2 + 1, op.keyScaleRate);
 }
 
 void SegaFMChip::keyOnOff(Channel &ch, int opMask) {
@@ -234,7 +259,7 @@ void SegaFMChip::keyOnOff(Channel &ch, int opMask) {
 		if (on && !op.keyOn) {
 			op.phase = 0;
 			op.state = kAttack;
-			if (effectiveRate(op.attackRate, op.keyScaleRate) >= 62)
+			if (op.rate[kAttack] >= 62)
 				op.attenuation = 0;
 			if (op.attenuation == 0)
 				op.state = kDecay;
@@ -249,26 +274,13 @@ void SegaFMChip::clockEnvelopes() {
 	_egCounter++;
 	for (Channel &ch : _ch) {
 		for (Operator &op : ch.op) {
-			int rate;
-			switch (op.state) {
-			case kAttack: rate = effectiveRate(op.attackRate, op.keyScaleRate); break;
-			case kDecay: rate = effectiveRate(op.decayRate, op.keyScaleRate); break;
-			case kSustain: rate = effectiveRate(op.sustainRate, op.keyScaleRate); break;
-			default: rate = effectiveRate(op.releaseRate * 2 + 1, op.keyScaleRate); break;
-			}
-			const int shift = std::max(0, 11 - (rate >> 2));
+			const int rate = op.rate[op.state];
+			if (op.state != kAttack && op.attenuation >= kMaxAttenuation)
+				continue;
+			const int shift = kEnvelopeShift[rate];
 			if (_egCounter & ((1 << shift) - 1))
 				continue;
-			int row;
-			if (rate < 2)
-				row = 17;
-			else if (rate < 48)
-				row = rate & 3;
-			else if (rate < 60)
-				row = rate - 44;
-			else
-				row = 16;
-			const int step = kEnvelopeSteps[row][(_egCounter >> shift) & 7];
+			const int step = kEnvelopeSteps[kEnvelopeRow[rate]][(_egCounter >> shift) & 7];
 			if (op.state == kAttack) {
 				if (rate >= 62) {
 					op.attenuation = 0;
@@ -292,7 +304,7 @@ int32 SegaFMChip::operatorOutput(Operator &op, int32 modulation, int lfoAttenuat
 	int attenuation = op.attenuation + (op.totalLevel << 3) + (op.lfoAmplitude ? lfoAttenuation : 0);
 	if (attenuation >= kMaxAttenuation)
 		return 0;
-	const WaveTables &t = tables();
+	const WaveTables &t = kTables;
 	const uint32 index = ((op.phase >> 10) + (uint32)modulation) & 0x3FF;
 	const int quarter = (index & 0x100) ? (~index & 0xFF) : (index & 0xFF);
 	const int level = t.logSine[quarter] + (attenuation << 2);
@@ -303,14 +315,15 @@ int32 SegaFMChip::operatorOutput(Operator &op, int32 modulation, int lfoAttenuat
 
 int32 SegaFMChip::channelOutput(Channel &ch, int lfoAm, int lfoPm) {
 	const int lfoAttenuation = lfoAm >> kAmplitudeShift[ch.amplitudeDepth];
-	if (lfoPm) {
-		const int32 factor = tables().pm[ch.frequencyDepth][lfoPm & 127];
+	// The frequency modulation only changes with the LFO's step.
+	if (lfoPm != ch.lfoStepFor) {
+		const int32 factor = kTables.pm[ch.frequencyDepth][lfoPm & 127];
 		for (Operator &op : ch.op)
-			op.phase += op.step + (uint32)(((int64)op.step * factor) >> 16);
-	} else {
-		for (Operator &op : ch.op)
-			op.phase += op.step;
+			op.lfoStep = op.step + (uint32)(((int64)op.step * factor) >> 16);
+		ch.lfoStepFor = lfoPm;
 	}
+	for (Operator &op : ch.op)
+		op.phase += op.lfoStep;
 	Operator *op = ch.op;
 	const int32 fb = ch.feedback ? (ch.feedbackHistory[0] + ch.feedbackHistory[1]) >> (10 - ch.feedback) : 0;
 	const int32 o1 = operatorOutput(op[0], fb, lfoAttenuation);
@@ -380,7 +393,7 @@ void SegaFMChip::generate(int32 *out, int frames, const int *gain) {
 		int32 left = 0, right = 0;
 		for (int c = 0; c < kChannels; c++) {
 			Channel &ch = _ch[c];
-			const int32 v = channelOutput(ch, lfoAm, ch.frequencyDepth ? lfoPm : 0) * gain[c] / 256;
+			const int32 v = (channelOutput(ch, lfoAm, ch.frequencyDepth ? lfoPm : 0) * gain[c]) >> 8;
 			if (ch.left)
 				left += v;
 			if (ch.right)

@@ -64,6 +64,7 @@ private:
 	struct Operator {
 		uint32 phase = 0;   // 20 bits; the top 10 index the sine
 		uint32 step = 0;    // phase step without the LFO
+		uint32 lfoStep = 0; // phase step at the channel's current LFO position
 		uint8 detune = 0, multiple = 0, totalLevel = 0x7F, keyScale = 0;
 		uint8 attackRate = 0, decayRate = 0, sustainRate = 0, releaseRate = 0;
 		uint16 sustainLevel = 0;
@@ -72,6 +73,8 @@ private:
 		EnvelopeState state = kRelease;
 		int attenuation = 0x3FF; // 10 bits
 		int keyScaleRate = 0;
+		/** Effective rates (0-63) of the four envelope states, with key scaling. */
+		uint8 rate[4] = {0, 0, 0, 0};
 	};
 
 	struct Channel {
@@ -83,6 +86,8 @@ private:
 		bool left = true, right = true;
 		uint8 amplitudeDepth = 0, frequencyDepth = 0;
 		int32 feedbackHistory[2] = {0, 0};
+		/** The LFO position the operators' lfoStep was computed for; −1: recompute. */
+		int lfoStepFor = -1;
 	};
 
 	struct Timer {
@@ -92,7 +97,8 @@ private:
 	};
 
 	void updateStep(Channel &ch);
-	void updateOperatorStep(const Channel &ch, Operator &op);
+	void updateOperatorStep(Channel &ch, Operator &op);
+	static void updateRates(Operator &op);
 	void keyOnOff(Channel &ch, int opMask);
 	void clockEnvelopes();
 	int32 channelOutput(Channel &ch, int lfoAm, int lfoPm);

@@ -93,9 +93,10 @@ void SegaPCMChip::generate(int32 &left, int32 &right, const int *gain) {
 		}
 		const int32 magnitude = sample & 0x7F;
 		const int32 value = (sample & 0x80) ? magnitude : -magnitude;
-		const int32 scaled = value * c.volume * gain[i] / 256;
-		left += (scaled * (c.pan & 0x0F)) >> 5;
-		right += (scaled * (c.pan >> 4)) >> 5;
+		// Level × volume × pan nibble / 32, and the caller's gain / 256.
+		const int32 scaled = value * c.volume * gain[i];
+		left += (scaled * (c.pan & 0x0F)) >> 13;
+		right += (scaled * (c.pan >> 4)) >> 13;
 		if (c.ring)
 			c.address = (c.address + c.step) % c.windowEnd;
 		else

@@ -78,6 +78,7 @@ void SegaRenderer::updateOutputSize() {
 		_realW = (int)std::floor(_realH * _aspectX);
 		_realW = std::clamp(_realW, kScreenW, kScreenW * 4);
 	}
+	_rowBuffer.assign((size_t)_realW, 0);
 	_columnMap.resize((size_t)_realW);
 	for (int x = 0; x < _realW; x++)
 		_columnMap[(size_t)x] = (uint16)(x * kScreenW / _realW);
@@ -116,6 +117,7 @@ void SegaRenderer::setPlaneTableLocation(int plane, uint16 addr) {
 
 void SegaRenderer::setSpriteTableLocation(uint16 addr) {
 	_spriteTable = addr & kSpriteTableMask;
+	_spriteCacheValid = false;
 }
 
 void SegaRenderer::setHScrollTableLocation(uint16 addr) {
@@ -142,6 +144,7 @@ void SegaRenderer::loadToVRAM(const void *src, uint16 length, uint16 addr) {
 	const size_t first = std::min<size_t>(length, (size_t)kVRAMSize - addr);
 	memcpy(_vram + addr, bytes, first);
 	memcpy(_vram, bytes + first, length - first);
+	vramWritten(addr, length);
 }
 
 void SegaRenderer::memsetVRAM(int addr, uint8 value, int length) {
@@ -152,10 +155,12 @@ void SegaRenderer::memsetVRAM(int addr, uint8 value, int length) {
 	const int first = std::min(length, kVRAMSize - addr);
 	memset(_vram + addr, value, (size_t)first);
 	memset(_vram, value, (size_t)(length - first));
+	vramWritten((uint32)addr, (uint32)length);
 }
 
 void SegaRenderer::writeUint16VRAM(int addr, uint16 value) {
 	memcpy(_vram + (addr & (kVRAMSize - 2)), &value, 2);
+	vramWritten((uint32)(addr & (kVRAMSize - 2)), 2);
 }
 
 void SegaRenderer::writeUint16VSRAM(int addr, uint16 value) {
@@ -208,32 +213,37 @@ void SegaRenderer::render(void *dest, int, int, int, int) {
 	}
 }
 
-void SegaRenderer::drawLine(int line, LinePixel *out) {
-	if (!_displayEnabled) {
-		memset(out, 0, kScreenW);
-		return;
+namespace {
+
+/** Lays the pixels of `layer` of one priority over `out`; written with masks so that it vectorises. */
+template<bool kHigh>
+void overlay(uint8 *__restrict out, const uint8 *__restrict layer, int n) {
+	for (int x = 0; x < n; x++) {
+		const uint8 p = layer[x];
+		const uint8 high = (uint8)(0 - ((p >> 6) & 1));
+		const uint8 opaque = (uint8)(0 - (p != 0));
+		const uint8 mask = kHigh ? high : (uint8)(opaque & ~high);
+		out[x] = (uint8)((p & mask) | (out[x] & ~mask));
 	}
+}
+
+} // namespace
+
+void SegaRenderer::drawLine(int line, LinePixel *out) {
+	memset(out, 0, kScreenW);
+	if (!_displayEnabled)
+		return;
 	LinePixel planeB[kScreenW], planeA[kScreenW], sprites[kScreenW];
 	drawPlaneLine(kPlaneB, line, planeB);
 	drawPlaneLine(kPlaneA, line, planeA);
 	drawSpriteLine(line, sprites);
-	for (int x = 0; x < kScreenW; x++) {
-		const LinePixel s = sprites[x], a = planeA[x], b = planeB[x];
-		LinePixel c;
-		if (s & kPriorityBit)
-			c = s;
-		else if (a & kPriorityBit)
-			c = a;
-		else if (b & kPriorityBit)
-			c = b;
-		else if (s)
-			c = s;
-		else if (a)
-			c = a;
-		else
-			c = b;
-		out[x] = c;
-	}
+	// Back to front; a transparent pixel (0) leaves what is below.
+	overlay<false>(out, planeB, kScreenW);
+	overlay<false>(out, planeA, kScreenW);
+	overlay<false>(out, sprites, kScreenW);
+	overlay<true>(out, planeB, kScreenW);
+	overlay<true>(out, planeA, kScreenW);
+	overlay<true>(out, sprites, kScreenW);
 }
 
 void SegaRenderer::drawPlaneLine(int plane, int line, LinePixel *out) const {
@@ -243,61 +253,89 @@ void SegaRenderer::drawPlaneLine(int plane, int line, LinePixel *out) const {
 	const int vscroll = vsramWord(2u * (uint32)plane) & kScrollMask;
 	const int py = (line + vscroll) & (heightPx - 1);
 	const uint32 rowBase = _planeTable[plane] + (uint32)(py >> 3) * (uint32)_planeWCells * 2;
-	int px = (0 - hscroll) & (widthPx - 1);
-	int x = 0;
-	while (x < kScreenW) {
-		const uint16 attr = vramWord(rowBase + (uint32)(px >> 3) * 2);
+	// Draws whole tiles into a line 8 pixels longer on each side, then takes
+	// the window the scroll selects.
+	LinePixel wide[kScreenW + 16];
+	const int first = (0 - hscroll) & (widthPx - 1);
+	int cell = first >> 3;
+	for (int x = 0; x < kScreenW + 16; x += 8, cell = (cell + 1) & (_planeWCells - 1)) {
+		const uint16 attr = vramWord(rowBase + (uint32)cell * 2);
 		const int tileY = (attr & kAttrVFlip) ? 7 - (py & 7) : (py & 7);
 		const uint32 bits = tileRow(_vram, attr & kAttrTile, tileY);
-		const bool hflip = (attr & kAttrHFlip) != 0;
-		for (int column = px & 7; column < 8 && x < kScreenW; column++, x++) {
-			const int index = rowPixel(bits, column, hflip);
-			out[x] = index ? attrPixel(attr, index) : 0;
+		const uint8 base = attrPixel(attr, 0);
+		// A flipped tile reads its row from the low nibble up.
+		const int firstShift = (attr & kAttrHFlip) ? 0 : 28;
+		const int shiftStep = (attr & kAttrHFlip) ? 4 : -4;
+		for (int column = 0, shift = firstShift; column < 8; column++, shift += shiftStep) {
+			const uint8 index = (uint8)((bits >> shift) & 0xF);
+			const uint8 opaque = (uint8)(0 - (index != 0));
+			wide[x + column] = (uint8)((base | index) & opaque);
 		}
-		px = (px | 7) + 1;
-		px &= widthPx - 1;
+	}
+	memcpy(out, wide + (first & 7), kScreenW);
+}
+
+void SegaRenderer::drawSpriteLine(int line, LinePixel *out) {
+	memset(out, 0, kScreenW);
+	if (!_spriteCacheValid)
+		buildSpriteCache();
+	int spritesOnLine = 0;
+	int pixelsLeft = kMaxSpritePixelsPerLine;
+	for (int i = 0; i < _spriteCount; i++) {
+		const CachedSprite &sp = _spriteCache[i];
+		if (line < sp.y || line >= sp.y + sp.vcells * 8)
+			continue;
+		if (spritesOnLine == kMaxSpritesPerLine || pixelsLeft == 0)
+			break;
+		spritesOnLine++;
+		const bool hflip = (sp.attr & kAttrHFlip) != 0;
+		int row = line - sp.y;
+		if (sp.attr & kAttrVFlip)
+			row = sp.vcells * 8 - 1 - row;
+		const int width = std::min(sp.hcells * 8, pixelsLeft);
+		pixelsLeft -= width;
+		const uint8 base = attrPixel(sp.attr, 0);
+		for (int cx = 0; cx * 8 < width; cx++) {
+			const int cellX = hflip ? sp.hcells - 1 - cx : cx;
+			const uint32 tile = ((sp.attr & kAttrTile) + (uint32)(cellX * sp.vcells + (row >> 3))) & kAttrTile;
+			const uint32 bits = tileRow(_vram, tile, row & 7);
+			for (int px = 0; px < 8 && cx * 8 + px < width; px++) {
+				const int screenX = sp.x + cx * 8 + px;
+				if (screenX < 0 || screenX >= kScreenW || out[screenX])
+					continue;
+				const int index = rowPixel(bits, px, hflip);
+				if (index)
+					out[screenX] = (uint8)(base | index);
+			}
+		}
 	}
 }
 
-void SegaRenderer::drawSpriteLine(int line, LinePixel *out) const {
-	memset(out, 0, kScreenW);
-	int spritesOnLine = 0;
-	int pixelsLeft = kMaxSpritePixelsPerLine;
+void SegaRenderer::buildSpriteCache() {
+	_spriteCount = 0;
 	int entry = 0;
 	// Follows the links from entry 0; a list that loops stops after 64 entries.
 	for (int visited = 0; visited < kMaxSprites; visited++) {
 		const uint32 base = _spriteTable + (uint32)entry * 8;
-		const int y = (vramWord(base) & 0x1FF) - kSpriteOrigin;
 		const uint16 sizeLink = vramWord(base + 2);
-		const int vcells = ((sizeLink >> 8) & 3) + 1;
-		const int hcells = ((sizeLink >> 10) & 3) + 1;
-		if (line >= y && line < y + vcells * 8) {
-			if (spritesOnLine == kMaxSpritesPerLine || pixelsLeft == 0)
-				break;
-			spritesOnLine++;
-			const uint16 attr = vramWord(base + 4);
-			const int x = (vramWord(base + 6) & 0x1FF) - kSpriteOrigin;
-			const bool hflip = (attr & kAttrHFlip) != 0;
-			int row = line - y;
-			if (attr & kAttrVFlip)
-				row = vcells * 8 - 1 - row;
-			const int width = std::min(hcells * 8, pixelsLeft);
-			pixelsLeft -= width;
-			for (int sx = 0; sx < width; sx++) {
-				const int screenX = x + sx;
-				if (screenX < 0 || screenX >= kScreenW || out[screenX])
-					continue;
-				const int cellX = hflip ? hcells - 1 - (sx >> 3) : (sx >> 3);
-				const uint32 tile = ((attr & kAttrTile) + (uint32)(cellX * vcells + (row >> 3))) & kAttrTile;
-				const int index = rowPixel(tileRow(_vram, tile, row & 7), sx & 7, hflip);
-				if (index)
-					out[screenX] = attrPixel(attr, index);
-			}
-		}
+		CachedSprite &sp = _spriteCache[_spriteCount++];
+		sp.y = (vramWord(base) & 0x1FF) - kSpriteOrigin;
+		sp.vcells = ((sizeLink >> 8) & 3) + 1;
+		sp.hcells = ((sizeLink >> 10) & 3) + 1;
+		sp.attr = vramWord(base + 4);
+		sp.x = (vramWord(base + 6) & 0x1FF) - kSpriteOrigin;
 		entry = sizeLink & 0x7F;
 		if (entry == 0 || entry >= kMaxSprites)
 			break;
 	}
+	_spriteCacheValid = true;
+}
+
+void SegaRenderer::vramWritten(uint32 addr, uint32 length) {
+	// The sprite list is 64 entries of 8 bytes; VRAM wraps at 64 KB.
+	const uint32 offset = (addr - _spriteTable) & 0xFFFF;
+	if (offset < kMaxSprites * 8 || offset + length > 0x10000)
+		_spriteCacheValid = false;
 }
 
 void SegaRenderer::emitLine(int line, const LinePixel *pixels, byte *dest) {
@@ -306,22 +344,21 @@ void SegaRenderer::emitLine(int line, const LinePixel *pixels, byte *dest) {
 	const int firstRow = _firstRow[(size_t)line], endRow = _firstRow[(size_t)line + 1];
 	if (firstRow == endRow)
 		return;
-	byte *row = dest + (size_t)firstRow * pitch;
 	uint32 lineColors[kScreenW];
 	for (int x = 0; x < kScreenW; x++)
 		lineColors[x] = _colors[pixels[x] & 0x3F];
-	// memcpy: the caller's buffer need not be aligned for the pixel size.
+	// Built in an aligned row, then copied: the caller's buffer need not be aligned.
 	if (bpp == 4) {
+		uint32 *row = reinterpret_cast<uint32 *>(_rowBuffer.data());
 		for (int x = 0; x < _realW; x++)
-			memcpy(row + (size_t)x * 4, &lineColors[_columnMap[(size_t)x]], 4);
+			row[x] = lineColors[_columnMap[(size_t)x]];
 	} else {
-		for (int x = 0; x < _realW; x++) {
-			const uint16 c = (uint16)lineColors[_columnMap[(size_t)x]];
-			memcpy(row + (size_t)x * 2, &c, 2);
-		}
+		uint16 *row = reinterpret_cast<uint16 *>(_rowBuffer.data());
+		for (int x = 0; x < _realW; x++)
+			row[x] = (uint16)lineColors[_columnMap[(size_t)x]];
 	}
-	for (int y = firstRow + 1; y < endRow; y++)
-		memcpy(dest + (size_t)y * pitch, row, pitch);
+	for (int y = firstRow; y < endRow; y++)
+		memcpy(dest + (size_t)y * pitch, _rowBuffer.data(), pitch);
 }
 
 } // namespace Graphics

@@ -123,7 +123,11 @@ private:
 
 	void drawLine(int line, LinePixel *out);
 	void drawPlaneLine(int plane, int line, LinePixel *out) const;
-	void drawSpriteLine(int line, LinePixel *out) const;
+	void drawSpriteLine(int line, LinePixel *out);
+	/** Reads the sprite list into _spriteCache, in link order. */
+	void buildSpriteCache();
+	/** Notes a write of VRAM bytes [addr, addr + length) (wrapping): the sprite list may have changed. */
+	void vramWritten(uint32 addr, uint32 length);
 	void emitLine(int line, const LinePixel *pixels, byte *dest);
 	void updateOutputSize();
 
@@ -146,6 +150,17 @@ private:
 	uint8 _hintCounter = 0;
 	bool _displayEnabled = true;
 
+	/** The sprite list as last read, valid until VRAM under it or its location changes. */
+	struct CachedSprite {
+		int x, y, hcells, vcells;
+		uint16 attr;
+	};
+	CachedSprite _spriteCache[kMaxSprites];
+	int _spriteCount = 0;
+	bool _spriteCacheValid = false;
+
+	/** One output row in the output format, before it is copied out. */
+	std::vector<uint32> _rowBuffer;
 	/** Source column of each output column. */
 	std::vector<uint16> _columnMap;
 	/** First output row of each source line; rows firstRow[l] .. firstRow[l + 1] − 1 show line l. */

@@ -523,6 +523,28 @@ TEST(SegaRenderer, HandlerMayChangeTheCounterAndStopTheInterrupt) {
 	}
 }
 
+TEST(SegaRenderer, SpriteListChangesShowFromTheNextLine) {
+	Screen s;
+	for (int t = 40; t < 44; t++)
+		s.solidTile(t, 6);
+	s.sprite(0, 10, 90, 1, 4, 0, 40);
+	s.client.onCall = [&](SegaRenderer *sr, int k) {
+		if (k == 100) // after line 100
+			sr->writeUint16VRAM(kSprites + 6, swapped(128 + 50)); // x of entry 0
+		if (k == 109) // after line 109
+			sr->setSpriteTableLocation(0xBE00); // an empty list
+	};
+	s.sr.hINT_setCounter(0);
+	s.sr.hINT_enable(true);
+	s.render();
+	EXPECT_EQ(s.at(10, 100), 6);
+	EXPECT_EQ(s.at(50, 100), 0);
+	EXPECT_EQ(s.at(10, 101), 0);
+	EXPECT_EQ(s.at(50, 101), 6);
+	EXPECT_EQ(s.at(50, 109), 6);
+	EXPECT_EQ(s.at(50, 110), 0);
+}
+
 TEST(SegaRenderer, DisabledDisplayDrawsTheBackdrop) {
 	Screen s;
 	s.fillPlane(0, kPri | 3);
