@@ -38,6 +38,37 @@ private:
 	Mutex &_mutex;
 };
 
+/**
+ * Holds a Mutex until destroyed, like StackLock, but can be returned from a
+ * function and moved; a moved-from lock holds nothing.
+ */
+class MutexLock {
+public:
+	explicit MutexLock(Mutex &mutex) : _mutex(&mutex) { _mutex->lock(); }
+	MutexLock(MutexLock &&other) noexcept : _mutex(other._mutex) { other._mutex = nullptr; }
+	MutexLock &operator=(MutexLock &&other) noexcept {
+		if (this != &other) {
+			release();
+			_mutex = other._mutex;
+			other._mutex = nullptr;
+		}
+		return *this;
+	}
+	~MutexLock() { release(); }
+
+	MutexLock(const MutexLock &) = delete;
+	MutexLock &operator=(const MutexLock &) = delete;
+
+private:
+	void release() {
+		if (_mutex)
+			_mutex->unlock();
+		_mutex = nullptr;
+	}
+
+	Mutex *_mutex;
+};
+
 } // namespace Common
 
 #endif
