@@ -4,6 +4,8 @@
 
 namespace Graphics {
 
+const byte kBlackPalette[256 * 3] = {};
+
 namespace {
 
 bool validBytesPerPixel(int bytesPerPixel) {

@@ -64,6 +64,9 @@ inline void writePixelValue(byte *p, int bytesPerPixel, uint32 color) {
  */
 void buildPaletteLUT(uint32 lut[256], const byte *palette, const PixelFormat &dstFmt);
 
+/** 256 black entries: what a CLUT8 source without a palette reads as. */
+extern const byte kBlackPalette[256 * 3];
+
 /**
  * Converts a w x h block of pixels from `srcFmt` to `dstFmt`. `palette` (256
  * RGB triples) is needed when the source is CLUT8 and the target is not.

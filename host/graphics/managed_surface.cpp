@@ -11,8 +11,6 @@ namespace Graphics {
 
 namespace {
 
-const byte kBlackPalette[256 * 3] = {};
-
 /** Copies the pixels of `src` into `dst`, which has the same size and format. */
 void copyPixels(Surface &dst, const Surface &src) {
 	const size_t rowBytes = (size_t)src.w * src.format.bytesPerPixel;

@@ -17,9 +17,6 @@ bool validBytesPerPixel(int bytesPerPixel) {
 	return bytesPerPixel >= 1 && bytesPerPixel <= 4;
 }
 
-/** 256 black entries: what a CLUT8 source without a palette reads as. */
-const byte kBlackPalette[256 * 3] = {};
-
 } // namespace
 
 void fillBox(Surface &s, ClipBox box, uint32 color) {
