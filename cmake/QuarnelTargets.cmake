@@ -47,7 +47,11 @@ function(quarnel_add_plugin name)
   target_link_libraries(${name}_core PUBLIC quarnel_host ${PL_LIBS})
   target_include_directories(${name}_core PUBLIC "${CMAKE_CURRENT_SOURCE_DIR}")
   quarnel_target_defaults(${name}_core)
-  quarnel_target_speedups(${name}_core PCH engine.h)
+  if(QUARNEL_UNITY_ENGINES)
+    quarnel_target_speedups(${name}_core PCH engine.h)
+  else()
+    quarnel_target_speedups(${name}_core PCH engine.h NO_UNITY)
+  endif()
   add_library(${name} MODULE ${PL_ENTRY})
   target_link_libraries(${name} PRIVATE ${name}_core)
   quarnel_target_defaults(${name})
@@ -71,6 +75,10 @@ option(QUARNEL_PCH "Precompile the widest headers" ON)
 # Test files are full of same-named helpers (kRate, a Case struct per file) and
 # gain little once GoogleTest is precompiled: they are compiled one by one.
 option(QUARNEL_UNITY_TESTS "Unity builds for the test programs too" OFF)
+# Plug-ins are written side by side by several people, each file with its own
+# file-local constants and helpers: they compile file by file until every
+# engine is known to be unity-clean.
+option(QUARNEL_UNITY_ENGINES "Unity builds for the engine plug-ins too" OFF)
 set(QUARNEL_UNITY_BATCH 8 CACHE STRING "Sources per unity batch")
 include(UnitySkip)
 
