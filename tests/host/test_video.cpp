@@ -544,8 +544,9 @@ TEST_F(VideoTest, BinkFillsShowTheirColourInEveryFormat) {
 			ASSERT_EQ(frame->format, format);
 			for (auto [x, y] : {std::pair{0, 0}, {63, 47}, {30, 20}})
 				expectColour(*frame, x, y, c, "fill");
-			if (format.aBits())
+			if (format.aBits()) {
 				EXPECT_EQ(pixelAt(*frame, 5, 5) >> 24, 0xFFu);
+			}
 		}
 		EXPECT_EQ(bink->decodeNextFrame(), nullptr);
 		EXPECT_TRUE(bink->endOfVideo());
