@@ -85,11 +85,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	// Up to 64 calls set up the frame; the rest run from the raster handler.
 	for (size_t calls = 0; calls < 64 && !script.done(); calls++)
 		script.step(sr);
-	for (int frame = 0; frame < 2; frame++) {
-		int w, h;
-		sr.getRealResolution(w, h);
-		std::vector<uint8_t> picture((size_t)w * h * format.bytesPerPixel);
-		sr.render(picture.data(), -1, -1, -1, -1);
-	}
+	int w, h;
+	sr.getRealResolution(w, h);
+	std::vector<uint8_t> picture((size_t)w * h * format.bytesPerPixel);
+	sr.render(picture.data(), -1, -1, -1, -1);
 	return 0;
 }

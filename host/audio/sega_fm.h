@@ -25,8 +25,8 @@ namespace Audio {
  *   algorithm (bits 0-2); 0xB4 left (bit 7), right (bit 6), LFO amplitude
  *   depth (bits 4-5) and frequency depth (bits 0-2).
  * Not emulated: the SSG envelopes (0x90), channel 3's separate operator
- * frequencies (0xA8-0xAE) and the DAC (0x2A, 0x2B); their writes are kept
- * but do nothing.
+ * frequencies (0xA8-0xAE) and the DAC (0x2A, 0x2B); their writes are
+ * accepted and do nothing.
  *
  * Levels: the envelope attenuation has 10 bits of 3/32 dB; an operator's
  * output is a signed 14-bit value; a channel's output is clamped to 14 bits.

@@ -269,10 +269,11 @@ TEST(SegaFM, TotalLevelSevenBitsAndSilenceAtTheTop) {
 		SegaFMChip chip;
 		sineVoice(chip, c.totalLevel);
 		const int32 p = peak(chip, 2000);
-		if (c.expectedDb < 0)
+		if (c.expectedDb < 0) {
 			EXPECT_EQ(p, 0) << std::hex << (int)c.totalLevel;
-		else
+		} else {
 			EXPECT_NEAR(20 * std::log10(full / p), c.expectedDb, 0.2) << std::hex << (int)c.totalLevel;
+		}
 	}
 }
 
@@ -440,8 +441,9 @@ TEST(SegaAudioInterface, VolumesAndMaskSetOnOneGovernSoundsWrittenThroughTheOthe
 		const double rms = mix(mixer, 0.1);
 		EXPECT_EQ(rms > 100, c.audible) << "source " << c.source << " music " << c.music << " effect " << c.effect
 		                                << " mask " << std::hex << c.mask << ": rms " << rms;
-		if (c.audible)
+		if (c.audible) {
 			EXPECT_LT(rms, 20000);
+		}
 	}
 }
 

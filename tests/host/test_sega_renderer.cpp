@@ -308,8 +308,9 @@ TEST(SegaRenderer, LineScrollReadsFourBytesPerLine) {
 	s.render();
 	for (int line = 0; line < kH; line += 13) {
 		EXPECT_EQ(s.at(line % 8, line), 1) << line;
-		if (line % 7 != line % 8)
+		if (line % 7 != line % 8) {
 			EXPECT_EQ(s.at(line % 7, line), 0x11) << line;
+		}
 	}
 }
 
