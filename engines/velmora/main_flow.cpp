@@ -198,16 +198,20 @@ void VelmoraEngine::loadTranslationAtStartup() {
 		return;
 	if (!Common::File::exists("velmora.dat") || !_textTranslation.load("velmora.dat", "RESOURCE.003"))
 		return;
-	if (!ConfMan.hasKey("language"))
-		return;
-
 	Common::String code;
-	const Common::Language configured = Common::parseLanguage(ConfMan.get("language"));
-	if (configured != Common::ES_ESP && configured != Common::UNK_LANG) {
-		if (configured == Common::EN_GRB || configured == Common::EN_USA)
-			code = "en";
-		else
-			code = Common::getLanguageCode(configured);
+	if (ConfMan.hasKey(kSubtitleLanguageKey)) {
+		// The language the player chose in the game's menu.
+		code = ConfMan.get(kSubtitleLanguageKey);
+	} else {
+		if (!ConfMan.hasKey("language"))
+			return;
+		const Common::Language configured = Common::parseLanguage(ConfMan.get("language"));
+		if (configured != Common::ES_ESP && configured != Common::UNK_LANG) {
+			if (configured == Common::EN_GRB || configured == Common::EN_USA)
+				code = "en";
+			else
+				code = Common::getLanguageCode(configured);
+		}
 	}
 
 	if (!_textTranslation.setLanguage(code)) {

@@ -16,6 +16,7 @@
 namespace Velmora {
 
 const char *const kUntranslatedLanguageName = "Espa\xA4ol";
+const char *const kSubtitleLanguageKey = "velmora_subtitle_language";
 
 namespace {
 
@@ -253,7 +254,7 @@ void VelmoraEngine::cycleSubtitleLanguage() {
 	_gameStrings = *getGameStrings(base, false);
 	_gameStrings.applyTranslation(_textTranslation);
 
-	ConfMan.set("language", code.empty() ? Common::String("es") : code);
+	ConfMan.set(kSubtitleLanguageKey, code);
 	ConfMan.flushToDisk();
 }
 

@@ -189,6 +189,13 @@ int configTextSpeedFromGame(uint8 value);
  */
 void appendGameplayLoopHotspots(const GameplayLoopDelegate &room, Common::Array<Graphics::HotspotInfo> &out);
 
+/**
+ * The configuration key that keeps the subtitle language chosen in the game's
+ * menu: a catalogue language code, empty for the game's own text. The host's
+ * "language" key names the target's game language and is never written.
+ */
+extern const char *const kSubtitleLanguageKey;
+
 /** "Espa\xA4ol": the name of the game's own (untranslated) text. */
 extern const char *const kUntranslatedLanguageName;
 

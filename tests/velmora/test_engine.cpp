@@ -3,6 +3,7 @@
 // the console's solve request and the kept gameplay thumbnail.
 
 #include "engine_fixture.h"
+#include "text_fixtures.h"
 
 #include "common/archive.h"
 #include "common/file.h"
@@ -28,14 +29,16 @@ struct ScaleCase {
 
 TEST(VelmoraSettingsScale, VolumesFromTheHost) {
 	const ScaleCase cases[] = {{0, 0}, {1, 1}, {128, 100}, {255, 199}, {256, 200}, {1000, 200}, {-5, 0}};
-	for (const ScaleCase &c : cases)
+	for (const ScaleCase &c : cases) {
 		EXPECT_EQ(gameVolumeFromConfig(c.config), c.game) << "config " << c.config;
+	}
 }
 
 TEST(VelmoraSettingsScale, TextSpeedFromTheHost) {
 	const ScaleCase cases[] = {{0, 0}, {1, 1}, {127, 100}, {254, 199}, {255, 200}, {1000, 200}, {-1, 0}};
-	for (const ScaleCase &c : cases)
+	for (const ScaleCase &c : cases) {
 		EXPECT_EQ(gameTextSpeedFromConfig(c.config), c.game) << "config " << c.config;
+	}
 }
 
 TEST(VelmoraSettingsScale, GameValuesToTheHost) {
@@ -77,8 +80,9 @@ TEST_P(VelmoraSubtitleSettings, GiveTheModeAndCorrectTheConfiguration) {
 	e.syncSoundSettings();
 	EXPECT_EQ(e.gameplayState().speechTextMode, c.expectedMode);
 	EXPECT_EQ(e.subtitlesEnabled(), c.expectedMode != 0);
-	if (c.expectedSubtitlesKey)
+	if (c.expectedSubtitlesKey) {
 		EXPECT_STREQ(ConfMan.get("subtitles").c_str(), c.expectedSubtitlesKey);
+	}
 	else
 		EXPECT_FALSE(ConfMan.hasKey("subtitles"));
 }
@@ -249,6 +253,24 @@ TEST_F(HostFixture, SubtitleLanguageCycleWithoutCatalogueChangesNothing) {
 	e.cycleSubtitleLanguage();
 	EXPECT_FALSE(ConfMan.hasKey("language"));
 	EXPECT_EQ(memcmp(&before, &e.gameStrings(), sizeof(before)), 0);
+}
+
+TEST_F(HostFixture, SubtitleLanguageIsKeptUnderItsOwnKey) {
+	VelmoraFixtures::GameFolder folder;
+	const VelmoraFixtures::Bytes stage = TextFixtures::StageTextFileBuilder().stage(107, {}, {"a"}, {"b"}).build();
+	folder.write("RESOURCE.003", stage);
+	folder.write("velmora.dat",
+	             TextFixtures::buildVelmoraDat({{"grumlets-fr", "Fran\xC3\xA7" "ais", {{"stage107-large.500", "Salut"}}}},
+	                                           TextFixtures::buildImageIndex(TextFixtures::md5Hex(stage), {})));
+	ConfMan.set("language", "en");
+	VelmoraEngine &e = makeEngine(VelmoraTest::fullGame());
+	ASSERT_TRUE(e.textTranslation().load("velmora.dat", "RESOURCE.003"));
+	ASSERT_EQ(e.textTranslation().languages().size(), 1u);
+	e.cycleSubtitleLanguage();
+	EXPECT_EQ(ConfMan.get(kSubtitleLanguageKey), e.textTranslation().languages()[0].code);
+	e.cycleSubtitleLanguage();
+	EXPECT_EQ(ConfMan.get(kSubtitleLanguageKey), "") << "back to the game's own text";
+	EXPECT_EQ(ConfMan.get("language"), "en") << "the target's game language is left alone";
 }
 
 // --- Search path ---------------------------------------------------------------------

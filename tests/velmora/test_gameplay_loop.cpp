@@ -82,8 +82,9 @@ TEST_F(GameplayLoopTest, InventoryGridCellsAndTheirRightEdges) {
 	    {50, 338 + 68, state.inventorySlots[0][9]},   // second row
 	    {50, 338 + 2 * 68, 0},                        // below the grid
 	};
-	for (const Case &c : cases)
+	for (const Case &c : cases) {
 		EXPECT_EQ(loop->inventoryItemAtPanelPosition(c.x, c.y), c.item) << c.x << "," << c.y;
+	}
 }
 
 TEST_F(GameplayLoopTest, InventoryPanelSwitchesToUseAndBack) {

@@ -230,8 +230,9 @@ TEST_F(PlayableSceneTest, DamagedRoomsFailWithTheirWarningAndLeaveTheStateAsItWa
 		TestRoom room(&engine);
 		EXPECT_FALSE(room.play());
 		EXPECT_TRUE(warnings.has("Scene 1010 load failed before gameplay loop")) << warnings.all();
-		if (c.warning)
+		if (c.warning) {
 			EXPECT_TRUE(warnings.saw(c.warning)) << warnings.all();
+		}
 		EXPECT_EQ(state.chapterIndex, 5);
 		EXPECT_EQ(state.inventoryOwner, 1);
 		EXPECT_EQ(state.inventoryItemCodes[0][1], 0x42);

@@ -70,8 +70,9 @@ TEST_F(RoomAmbientTest, FixedCueAlternatesWithRandomOnes) {
 		} else {
 			EXPECT_GE(seen[i], 12);
 			EXPECT_LE(seen[i], 14);
-			if (i >= 3)
+			if (i >= 3) {
 				EXPECT_NE(seen[i], seen[i - 2]) << "never the same random cue twice in a row";
+			}
 		}
 	}
 }
