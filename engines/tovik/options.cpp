@@ -58,6 +58,21 @@ void parseOptionsTexts(int resourceId, const uint8 *data, int size, Common::Arra
 	}
 }
 
+bool pollMenuAction(TovikEngine &e, int &id) {
+	Common::EventManager *events = g_system->getEventManager();
+	Common::Event event;
+	while (events && events->pollEvent(event)) {
+		if (event.type == Common::EVENT_QUIT || event.type == Common::EVENT_RETURN_TO_LAUNCHER) {
+			e._currentPart = 255;
+			e._quitRequested = true;
+		} else if (event.type == Common::EVENT_CUSTOM_ENGINE_ACTION_START) {
+			id = (int)event.customType;
+			return true;
+		}
+	}
+	return false;
+}
+
 void TovikEngine::loadOptionsMenuTexts() {
 	if (!_optionsMenuTexts.empty())
 		return;
@@ -343,19 +358,10 @@ void CdOptionsMenu::run(Audio::PCSpeaker *speaker) {
 	highlightTab(0, 4);
 
 	bool leave = false;
-	Common::EventManager *events = g_system->getEventManager();
 	while (!_e._quitRequested && _e._currentPart != 255 && !leave) {
 		const int before = _page;
-		Common::Event event;
-		while (events && events->pollEvent(event)) {
-			if (event.type == Common::EVENT_QUIT || event.type == Common::EVENT_RETURN_TO_LAUNCHER) {
-				_e._currentPart = 255;
-				_e._quitRequested = true;
-				continue;
-			}
-			if (event.type != Common::EVENT_CUSTOM_ENGINE_ACTION_START)
-				continue;
-			const int id = (int)event.customType;
+		int id;
+		while (!leave && pollMenuAction(_e, id)) {
 			if (_pageOpen) {
 				bool close;
 				if (!restricted() || _page == 2 || _page == 3)

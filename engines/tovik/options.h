@@ -28,6 +28,16 @@ enum OptionsAction {
  */
 void parseOptionsTexts(int resourceId, const uint8 *data, int size, Common::Array<Common::String> &texts);
 
+class TovikEngine;
+
+/**
+ * The next keymap action of a menu: takes pending events until a custom
+ * action starts (true, its id in `id`) or none is left (false). Quit and
+ * return-to-launcher requests met on the way set part code 255 and the
+ * quit flag.
+ */
+bool pollMenuAction(TovikEngine &e, int &id);
+
 /** One (line, repeat) pair of a panel picture built from the lines of resource 300. */
 struct PanelLine {
 	uint8 line;

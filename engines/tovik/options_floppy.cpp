@@ -67,16 +67,9 @@ private:
 	 */
 	template<class F>
 	void pollActions(const bool &done, F action) {
-		Common::Event event;
-		Common::EventManager *events = g_system->getEventManager();
-		while (!done && events && events->pollEvent(event)) {
-			if (event.type == Common::EVENT_QUIT || event.type == Common::EVENT_RETURN_TO_LAUNCHER) {
-				_e._currentPart = 255;
-				_e._quitRequested = true;
-			} else if (event.type == Common::EVENT_CUSTOM_ENGINE_ACTION_START) {
-				action((int)event.customType);
-			}
-		}
+		int id;
+		while (!done && pollMenuAction(_e, id))
+			action(id);
 	}
 	bool running() const { return !_e._quitRequested && _e._currentPart != 255; }
 	void quitPage();

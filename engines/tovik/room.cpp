@@ -114,7 +114,8 @@ void TovikEngine::decodeRoomText(const uint8 *data, int size) {
 void TovikEngine::decodeRoomStrings(const uint8 *data, int size, bool skipObjectNames) {
 	int pos = 0;
 	// Returns false at the end of the block; `entry` counts 0xF4 records.
-	auto readBlock = [&](const char *what, int first, int capacity, int width, char *texts) {
+	auto readBlock = [&](const char *what, int first, int capacity, auto &table) {
+		const int width = (int)sizeof(table[0]);
 		int entry = -1;
 		for (;;) {
 			if (pos >= size)
@@ -132,7 +133,7 @@ void TovikEngine::decodeRoomStrings(const uint8 *data, int size, bool skipObject
 			if (marker == kTextMarker + _textLanguage && length != 0 && entry >= 0) {
 				if (entry >= capacity)
 					error("decodeRoomStrings() more than %d %s", capacity, what);
-				char *dst = texts + (first + entry) * width;
+				char *dst = table[first + entry];
 				const int n = MIN(length, width - 1);
 				decodeRoomString(data + pos, dst, n);
 				dst[n] = 0;
@@ -143,10 +144,10 @@ void TovikEngine::decodeRoomStrings(const uint8 *data, int size, bool skipObject
 	};
 	if (!skipObjectNames) {
 		memset(_roomObjectNames, 0, sizeof(_roomObjectNames));
-		readBlock("_roomObjectNames", 0, 20, 31, &_roomObjectNames[0][0]);
+		readBlock("_roomObjectNames", 0, 20, _roomObjectNames);
 	}
 	memset(_globalDialogueTexts[200], 0, sizeof(_globalDialogueTexts[0]) * 50);
-	readBlock("_globalDialogueTexts", 201, 49, 51, &_globalDialogueTexts[0][0]);
+	readBlock("_globalDialogueTexts", 201, 49, _globalDialogueTexts);
 }
 
 void TovikEngine::loadActionData(int id) {
@@ -275,8 +276,8 @@ void TovikEngine::decodeMainTexts(const uint8 *data, int size) {
 	}
 	const int k = _textLanguage;
 	// One block: `pairs` records of `recordSize` bytes per language into `count` slots of `width`.
-	auto readBlock = [&](const char *what, int base, int pairs, int recordSize, int maxLength, char *texts,
-	                     int width) {
+	auto readBlock = [&](const char *what, int base, int pairs, int recordSize, int maxLength, auto &table) {
+		const int width = (int)sizeof(table[0]);
 		for (int i = 0; i < pairs; i++) {
 			const int pos = base + (2 * i + k) * recordSize;
 			if (pos < 0 || pos + recordSize > size)
@@ -290,18 +291,18 @@ void TovikEngine::decodeMainTexts(const uint8 *data, int size) {
 				length = MIN(length, recordSize - 1);
 			}
 			length = MIN(length, width - 1);
-			char *dst = texts + i * width;
+			char *dst = table[i];
 			for (int c = 0; c < length; c++)
 				dst[c] = (char)(floppy ? data[pos + 1 + c] : (uint8)(data[pos + 1 + c] - kTextOffset));
 			dst[length] = 0;
 			debugC(9, kDebugResources, "loadMainTexts() %s[%d] '%s'", what, i, dst);
 		}
 	};
-	readBlock("_verbPrepositions", 0, 3, 7, 6, &_verbPrepositions[0][0], 7);
-	readBlock("_globalObjectNames", 42, 37, 31, 30, &_globalObjectNames[0][0], 31);
-	readBlock("_globalDialogueTexts", 2234, dialoguePairs, 51, 50, &_globalDialogueTexts[0][0], 51);
+	readBlock("_verbPrepositions", 0, 3, 7, 6, _verbPrepositions);
+	readBlock("_globalObjectNames", 42, 37, 31, 30, _globalObjectNames);
+	readBlock("_globalDialogueTexts", 2234, dialoguePairs, 51, 50, _globalDialogueTexts);
 	if (!floppy)
-		readBlock("_verbsName", 27812, 9, 12, 11, &_verbsName[0][0], 12);
+		readBlock("_verbsName", 27812, 9, 12, 11, _verbsName);
 	_mainTextDialogueCount = dialoguePairs;
 }
 

@@ -154,19 +154,11 @@ void SaveLoadScreen::drawList(int firstEntry, int selectedLine) {
 bool SaveLoadScreen::choose(int &firstEntry, int &selectedLine) {
 	selectedLine = 1;
 	const int count = (int)names.size();
-	Common::EventManager *events = g_system->getEventManager();
 	while (running()) {
 		drawList(firstEntry, selectedLine);
-		Common::Event event;
-		while (events && events->pollEvent(event)) {
-			if (event.type == Common::EVENT_QUIT || event.type == Common::EVENT_RETURN_TO_LAUNCHER) {
-				_e._currentPart = 255;
-				_e._quitRequested = true;
-				continue;
-			}
-			if (event.type != Common::EVENT_CUSTOM_ENGINE_ACTION_START)
-				continue;
-			switch (event.customType) {
+		int id;
+		while (pollMenuAction(_e, id)) {
+			switch (id) {
 			case kOptionsEscape:
 				return false;
 			case kOptionsConfirm:

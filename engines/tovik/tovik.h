@@ -418,6 +418,10 @@ private:
 	void runDialogueWait(bool cutscene, int x, int y, int r, int g, int b, bool animateHead, bool updateBackground);
 	void drawTovikHeadFrame(int frame);
 	void addWalkStep(const WalkData &step);
+	void addStandingStep(int facing);
+	void addLegStep(int x, int y, int facing, bool up, int fromY, bool towardRight, int d);
+	void buildHorizontalLeg(int srcX, int srcY, int dstX, int dstY, bool right);
+	void buildVerticalLeg(int srcX, int srcY, int dstX, int dstY, bool up);
 	void fillStepGeometry(WalkData &step, int x, int y);
 	void crossingPoint(int srcArea, int dstArea, int px, int py, int tx, int ty, bool withTarget, int &qx,
 	                   int &qy);

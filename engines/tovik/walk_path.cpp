@@ -233,10 +233,42 @@ int TovikEngine::getVerticalStepsCount(int x1, int y1, int x2, int y2) {
 }
 
 void TovikEngine::buildWalkPathAreaRightDirection(int srcX, int srcY, int dstX, int dstY) {
-	const bool right = true;
-	const int facing = 2;
-	if (_walkFacing == 4) {
-		WalkData turn = _walkData[MIN<int>(_walkDataLastIndex, kWalkDataCount) - 1];
+	buildHorizontalLeg(srcX, srcY, dstX, dstY, true);
+}
+
+void TovikEngine::buildWalkPathAreaLeftDirection(int srcX, int srcY, int dstX, int dstY) {
+	buildHorizontalLeg(srcX, srcY, dstX, dstY, false);
+}
+
+void TovikEngine::buildWalkPathAreaUpDirection(int srcX, int srcY, int dstX, int dstY) {
+	buildVerticalLeg(srcX, srcY, dstX, dstY, true);
+}
+
+void TovikEngine::buildWalkPathAreaDownDirection(int srcX, int srcY, int dstX, int dstY) {
+	buildVerticalLeg(srcX, srcY, dstX, dstY, false);
+}
+
+void TovikEngine::addStandingStep(int facing) {
+	WalkData stand = _walkData[_walkDataLastIndex - 1];
+	stand.facing = (uint8)facing;
+	stand.frame = 1;
+	addWalkStep(stand);
+}
+
+void TovikEngine::addLegStep(int x, int y, int facing, bool up, int fromY, bool towardRight, int d) {
+	WalkData step{};
+	fillStepGeometry(step, x, y);
+	step.facing = (uint8)facing;
+	step.frame = _walkFrame;
+	setVerticalMargin(step, up, fromY);
+	setMargin(step, facing, towardRight, d);
+	addWalkStep(step);
+}
+
+void TovikEngine::buildHorizontalLeg(int srcX, int srcY, int dstX, int dstY, bool right) {
+	const int facing = right ? 2 : 4;
+	if (_walkFacing == (right ? 4 : 2)) {
+		WalkData turn = _walkData[_walkDataLastIndex - 1];
 		turn.facing = dstY < srcY ? 1 : 3;
 		turn.frame = 5;
 		addWalkStep(turn);
@@ -255,91 +287,29 @@ void TovikEngine::buildWalkPathAreaRightDirection(int srcX, int srcY, int dstX, 
 			if (right ? nx >= dstX : nx <= dstX)
 				break;
 			const int ny = up ? srcY - (int)fy : srcY + (int)fy;
-			WalkData step{};
-			fillStepGeometry(step, nx, ny);
-			step.facing = (uint8)facing;
-			step.frame = _walkFrame;
-			setVerticalMargin(step, up, _walkData[_walkDataLastIndex - 1].y);
-			setMargin(step, facing, right, stepX);
-			addWalkStep(step);
+			addLegStep(nx, ny, facing, up, _walkData[_walkDataLastIndex - 1].y, right, stepX);
 			fy += dyStep;
 			_walkFrame = _walkFrame == 8 ? 1 : _walkFrame + 1;
 			x = nx;
 			y = ny;
 		}
 	} else if (hadFacing && _walkToX == dstX && _walkToY == dstY) {
-		WalkData stand = _walkData[_walkDataLastIndex - 1];
-		stand.facing = (uint8)facing;
-		stand.frame = 1;
-		addWalkStep(stand);
+		addStandingStep(facing);
 	}
-	WalkData last{};
-	fillStepGeometry(last, dstX, dstY);
-	last.facing = (uint8)facing;
-	last.frame = _walkFrame;
-	setVerticalMargin(last, up, _walkData[_walkDataLastIndex - 1].y);
-	setMargin(last, facing, right, abs(dstX - x));
-	addWalkStep(last);
-	_walkFrame = _walkFrame == 8 ? 1 : _walkFrame + 1;
-}
-
-void TovikEngine::buildWalkPathAreaLeftDirection(int srcX, int srcY, int dstX, int dstY) {
-	const int facing = 4;
-	if (_walkFacing == 2) {
-		WalkData turn = _walkData[_walkDataLastIndex - 1];
-		turn.facing = dstY < srcY ? 1 : 3;
-		turn.frame = 5;
-		addWalkStep(turn);
-	}
-	const bool hadFacing = _walkFacing == facing;
-	_walkFacing = facing;
-	const bool up = dstY < srcY;
-	const int steps = getHorizontalStepsCount(MIN(srcX, dstX), MIN(srcY, dstY), MAX(srcX, dstX), MAX(srcY, dstY));
-	int x = srcX, y = srcY;
-	if (steps >= 1) {
-		const float dyStep = (float)abs(dstY - srcY) / steps;
-		float fy = dyStep;
-		for (int k = 1; k <= steps; k++) {
-			const int stepX = walkHorizontalStep(getWalkScale(x, y), _walkFrame);
-			const int nx = x - stepX;
-			if (nx <= dstX)
-				break;
-			const int ny = up ? srcY - (int)fy : srcY + (int)fy;
-			WalkData step{};
-			fillStepGeometry(step, nx, ny);
-			step.facing = (uint8)facing;
-			step.frame = _walkFrame;
-			setVerticalMargin(step, up, _walkData[_walkDataLastIndex - 1].y);
-			setMargin(step, facing, false, stepX);
-			addWalkStep(step);
-			fy += dyStep;
-			_walkFrame = _walkFrame == 8 ? 1 : _walkFrame + 1;
-			x = nx;
-			y = ny;
-		}
-	} else if (hadFacing && _walkToX == dstX && _walkToY == dstY) {
-		WalkData stand = _walkData[_walkDataLastIndex - 1];
-		stand.facing = (uint8)facing;
-		stand.frame = 1;
-		addWalkStep(stand);
-	}
-	WalkData last{};
-	fillStepGeometry(last, dstX, dstY);
-	last.facing = (uint8)facing;
-	last.frame = _walkFrame;
 	// The left leg's final entry measures from the last y the builder reached.
-	setVerticalMargin(last, up, y);
-	setMargin(last, facing, false, abs(dstX - x));
-	addWalkStep(last);
+	addLegStep(dstX, dstY, facing, up, right ? _walkData[_walkDataLastIndex - 1].y : y, right, abs(dstX - x));
 	_walkFrame = _walkFrame == 8 ? 1 : _walkFrame + 1;
 }
 
-void TovikEngine::buildWalkPathAreaUpDirection(int srcX, int srcY, int dstX, int dstY) {
-	const int facing = 1;
-	if (_walkFacing == 3) {
+void TovikEngine::buildVerticalLeg(int srcX, int srcY, int dstX, int dstY, bool up) {
+	const int facing = up ? 1 : 3;
+	if (_walkFacing == (up ? 3 : 1)) {
 		WalkData turn = _walkData[_walkDataLastIndex - 1];
-		turn.facing = srcX < dstX ? 2 : 4;
-		turn.frame = 5;
+		if (up)
+			turn.facing = srcX < dstX ? 2 : 4;
+		else
+			turn.facing = dstX < srcX ? 4 : 2;
+		turn.frame = up ? 5 : 1;
 		addWalkStep(turn);
 	}
 	const bool hadFacing = _walkFacing == facing;
@@ -347,90 +317,26 @@ void TovikEngine::buildWalkPathAreaUpDirection(int srcX, int srcY, int dstX, int
 	if (_walkFrame > 6)
 		_walkFrame -= 6;
 	const bool towardRight = dstX >= srcX;
-	const int count = getVerticalStepsCount(dstX, dstY, srcX, srcY);
+	const int count = up ? getVerticalStepsCount(dstX, dstY, srcX, srcY) : getVerticalStepsCount(srcX, srcY, dstX, dstY);
 	int x = srcX, y = srcY;
 	if (count >= 1) {
 		const float dx = (float)abs(dstX - srcX) / count;
 		float fx = dx;
 		for (int k = 1; k <= count; k++) {
 			const int nx = towardRight ? srcX + (int)fx : srcX - (int)fx;
-			const int ny = y - walkVerticalStep(getWalkScale(nx, y));
+			const int v = walkVerticalStep(getWalkScale(nx, y));
+			const int ny = up ? y - v : y + v;
 			const WalkData &prev = _walkData[_walkDataLastIndex - 1];
-			WalkData step{};
-			fillStepGeometry(step, nx, ny);
-			step.facing = (uint8)facing;
-			step.frame = _walkFrame;
-			setVerticalMargin(step, true, prev.y);
-			setMargin(step, facing, towardRight, towardRight ? nx - prev.x : prev.x - nx);
-			addWalkStep(step);
+			addLegStep(nx, ny, facing, up, prev.y, towardRight, towardRight ? nx - prev.x : prev.x - nx);
 			_walkFrame = _walkFrame == 6 ? 1 : _walkFrame + 1;
 			fx += dx;
 			x = nx;
 			y = ny;
 		}
 	} else if (hadFacing && _walkToX == dstX && _walkToY == dstY) {
-		WalkData stand = _walkData[_walkDataLastIndex - 1];
-		stand.facing = (uint8)facing;
-		stand.frame = 1;
-		addWalkStep(stand);
+		addStandingStep(facing);
 	}
-	WalkData last{};
-	fillStepGeometry(last, dstX, dstY);
-	last.facing = (uint8)facing;
-	last.frame = _walkFrame;
-	setVerticalMargin(last, true, _walkData[_walkDataLastIndex - 1].y);
-	setMargin(last, facing, towardRight, abs(dstX - x));
-	addWalkStep(last);
-	_walkFrame = _walkFrame == 6 ? 1 : _walkFrame + 1;
-}
-
-void TovikEngine::buildWalkPathAreaDownDirection(int srcX, int srcY, int dstX, int dstY) {
-	const int facing = 3;
-	if (_walkFacing == 1) {
-		WalkData turn = _walkData[_walkDataLastIndex - 1];
-		turn.facing = dstX < srcX ? 4 : 2;
-		turn.frame = 1;
-		addWalkStep(turn);
-	}
-	const bool hadFacing = _walkFacing == facing;
-	_walkFacing = facing;
-	if (_walkFrame > 6)
-		_walkFrame -= 6;
-	const bool towardRight = dstX >= srcX;
-	const int count = getVerticalStepsCount(srcX, srcY, dstX, dstY);
-	int x = srcX, y = srcY;
-	if (count >= 1) {
-		const float dx = (float)abs(dstX - srcX) / count;
-		float fx = dx;
-		for (int k = 1; k <= count; k++) {
-			const int nx = towardRight ? srcX + (int)fx : srcX - (int)fx;
-			const int ny = y + walkVerticalStep(getWalkScale(nx, y));
-			const WalkData &prev = _walkData[_walkDataLastIndex - 1];
-			WalkData step{};
-			fillStepGeometry(step, nx, ny);
-			step.facing = (uint8)facing;
-			step.frame = _walkFrame;
-			setVerticalMargin(step, false, prev.y);
-			setMargin(step, facing, towardRight, towardRight ? nx - prev.x : prev.x - nx);
-			addWalkStep(step);
-			_walkFrame = _walkFrame == 6 ? 1 : _walkFrame + 1;
-			fx += dx;
-			x = nx;
-			y = ny;
-		}
-	} else if (hadFacing && _walkToX == dstX && _walkToY == dstY) {
-		WalkData stand = _walkData[_walkDataLastIndex - 1];
-		stand.facing = (uint8)facing;
-		stand.frame = 1;
-		addWalkStep(stand);
-	}
-	WalkData last{};
-	fillStepGeometry(last, dstX, dstY);
-	last.facing = (uint8)facing;
-	last.frame = _walkFrame;
-	setVerticalMargin(last, false, _walkData[_walkDataLastIndex - 1].y);
-	setMargin(last, facing, towardRight, abs(dstX - x));
-	addWalkStep(last);
+	addLegStep(dstX, dstY, facing, up, _walkData[_walkDataLastIndex - 1].y, towardRight, abs(dstX - x));
 	_walkFrame = _walkFrame == 6 ? 1 : _walkFrame + 1;
 }
 

@@ -68,7 +68,8 @@ TEST_F(TovikRoom, RoomTextsFollowTheirMarkers) {
 	Tovik::TovikEngine &e = makeEngine();
 	Bytes text(320 + 432, 1);
 	// Another language's record first, an empty entry, then two names.
-	text.insert(text.end(), {0xF5, 2, 'x', 'y', 0xF4, 0});
+	for (int b : {0xF5, 2, (int)'x', (int)'y', 0xF4, 0})
+		text.push_back((byte)b);
 	for (const char *name : {"Key", "Box"}) {
 		text.push_back(0xF4);
 		Bytes encoded = encodeRoomString(name);

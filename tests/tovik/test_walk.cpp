@@ -79,10 +79,12 @@ TEST_P(TovikPaths, BuildsTheSteps) {
 		EXPECT_EQ(w.x, c.xs[i]) << c.name << " step " << i;
 		EXPECT_EQ(w.y, c.ys[i]) << c.name << " step " << i;
 		EXPECT_EQ(w.frame, c.frames[i]) << c.name << " step " << i;
-		if (!c.dxPos.empty())
+		if (!c.dxPos.empty()) {
 			EXPECT_EQ(w.dxPos, c.dxPos[i]) << c.name << " step " << i;
-		if (!c.dyPos.empty())
+		}
+		if (!c.dyPos.empty()) {
 			EXPECT_EQ(w.dyPos, c.dyPos[i]) << c.name << " step " << i;
+		}
 	}
 	EXPECT_EQ(e._walkFrame, c.nextFrame) << c.name;
 	EXPECT_EQ(e._walkData[c.lastIndex].x, c.toX);

@@ -71,8 +71,8 @@ void TableFileBuilder::build(Bytes &table, Bytes &mainData) const {
 			inTable += (uint32)r.data.size();
 		}
 
-	table.clear();
-	table.insert(table.end(), {'T', 'T', 'B', 'L'});
+	const char magic[] = "TTBL";
+	table.assign(magic, magic + 4);
 	putBE32(table, version);
 	putBE32(table, stringTable);
 	table.push_back((byte)entries);
