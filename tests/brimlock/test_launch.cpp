@@ -37,7 +37,8 @@ void writeGame(const TestSupport::TempDir &home) {
 		graphics[1320 + panel] = {buildAnimation({{0, {{1, 0, {{0, 0}}}}}}, {{2, 2, encodeCel(2, 2, Bytes(4, 3))}}, {}),
 		                          false};
 	std::vector<TextSpec> texts;
-	for (const char *key : {"M_RETG", "M_NEWG", "M_LOADG", "M_SAVEG", "M_OPT", "EXIT_G", "MAINM"})
+	for (const char *key : {"M_RETG", "M_NEWG", "M_LOADG", "M_SAVEG", "M_OPT", "EXIT_G", "MAINM", "T_WARN",
+	                        "DO_NEW", "DO_QUIT", "OK", "CANCEL"})
 		texts.push_back({key, false, 0, {{std::string(key)}}});
 	home.write("game/KSVGA.KRO", buildKro(graphics));
 	home.write("game/KSOUND.KRO", buildKro({}));
@@ -58,7 +59,17 @@ TEST(BrimlockLaunch, StartsHeadlessAndSaysWhatIsNotAvailable) {
 	const std::string output = run(common + "--headless --savepath '" + (home.path() / "saves").string() +
 	                               "' --engine brimlock --gameid brimlock --frames 5 '" +
 	                               (home.path() / "game").string() + "'");
-	EXPECT_NE(output.find("not available in this build"), std::string::npos) << output;
+	EXPECT_NE(output.find("not available in this build: only the game's own menus run"), std::string::npos) << output;
 	EXPECT_EQ(output.find("KroArchive"), std::string::npos) << output;
 	EXPECT_EQ(output.find("ResourceManager"), std::string::npos) << output;
+
+	// New game, then OK in the message box: the game's first scene needs the runtime, and the engine says so.
+	home.write("input.txt", std::string("200 click 267 227\n300 click 187 387\n"));
+	const std::string newGame = run(common + "--headless --savepath '" + (home.path() / "saves").string() +
+	                                "' --input '" + (home.path() / "input.txt").string() +
+	                                "' --engine brimlock --gameid brimlock --frames 200 '" +
+	                                (home.path() / "game").string() + "'");
+	const size_t first = newGame.find("not available in this build");
+	ASSERT_NE(first, std::string::npos) << newGame;
+	EXPECT_NE(newGame.find("not available in this build", first + 1), std::string::npos) << newGame;
 }
