@@ -99,14 +99,72 @@ Common::Error BrimlockEngine::run() {
 
 	if (!ConfMan.hasKey("save_slot"))
 		playStartupMovies();
-	_screen->clear();
-	_screen->update();
+	_menuActive = true;
+	// Said once at start: the menus run, a game does not.
+	warning("%s: only the game's own menus run", kRuntimeNotAvailable);
+	const Common::Error result = mainLoop();
 
 	_resourceManager->unload(_globalTextCacheSlot);
 	_globalTextCacheSlot = -1;
-	_menuActive = true;
-	warning("%s", kRuntimeNotAvailable);
-	return Common::Error(Common::kUnsupported, kRuntimeNotAvailable);
+	debug("Exit ok");
+	return result;
+}
+
+void BrimlockEngine::updateEvents() {
+	Common::Event event;
+	_keyCode = 0;
+	// A press and its release within one frame still count as a press for that frame.
+	int pressed = 0;
+	while (g_system->getEventManager()->pollEvent(event)) {
+		switch (event.type) {
+		case Common::EVENT_KEYDOWN:
+			_keyCode = event.kbd.ascii && event.kbd.ascii < 128 ? tolower(event.kbd.ascii) : (int)event.kbd.keycode;
+			if (event.kbd.keycode == Common::KEYCODE_RETURN || event.kbd.keycode == Common::KEYCODE_ESCAPE)
+				_keyCode = event.kbd.keycode;
+			break;
+		case Common::EVENT_KEYUP:
+			_waitReleaseKeys = false;
+			break;
+		case Common::EVENT_LBUTTONDOWN:
+		case Common::EVENT_RBUTTONDOWN: {
+			const int bit = event.type == Common::EVENT_LBUTTONDOWN ? 1 : 2;
+			_heldButtons |= bit;
+			pressed |= bit;
+			break;
+		}
+		case Common::EVENT_LBUTTONUP:
+			_heldButtons &= ~1;
+			break;
+		case Common::EVENT_RBUTTONUP:
+			_heldButtons &= ~2;
+			break;
+		default:
+			break;
+		}
+		if (Common::eventCarriesMousePosition(event.type)) {
+			_mouseX = event.mouse.x;
+			_mouseY = event.mouse.y;
+		}
+	}
+	_buttons = _heldButtons | pressed;
+	if (!_heldButtons && !pressed)
+		_waitReleaseButtons = false;
+}
+
+Common::Error BrimlockEngine::mainLoop() {
+	while (!shouldQuit() && !_quitRequested) {
+		updateEvents();
+		if (!_menuActive) {
+			// A new game was asked for: its scenes need the game runtime.
+			warning("%s", kRuntimeNotAvailable);
+			return Common::Error(Common::kUnsupported, kRuntimeNotAvailable);
+		}
+		updateMenu();
+		handleMenuInput();
+		_screen->update();
+		g_system->delayMillis(10);
+	}
+	return Common::kNoError;
 }
 
 void BrimlockEngine::setupResources(ResourceLoader *loader) {

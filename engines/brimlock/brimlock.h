@@ -107,6 +107,10 @@ public:
 	void getInputStatus(int &keyCode, int &buttons) const;
 	void inpMouseSetWaitRelease(bool wait) { _waitReleaseButtons = wait; }
 	void inpKeybSetWaitRelease(bool wait) { _waitReleaseKeys = wait; }
+	/** Polls the host events into the key, button and mouse state. */
+	void updateEvents();
+	/** Menu frames until the player quits; a game frame is not available in this build. */
+	Common::Error mainLoop();
 	/** Records a key press and the button state, as the event pump does. */
 	void setInput(int keyCode, int buttons, int16 mouseX, int16 mouseY);
 
@@ -174,6 +178,7 @@ public:
 	bool _waitReleaseButtons = false;
 	int _keyCode = 0;
 	int _buttons = 0;
+	int _heldButtons = 0;
 	int16 _mouseX = 0;
 	int16 _mouseY = 0;
 

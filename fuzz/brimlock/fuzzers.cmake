@@ -5,3 +5,4 @@ quarnel_add_fuzzer(brimlock_animation ${CMAKE_CURRENT_LIST_DIR}/animation.cpp LI
 quarnel_add_fuzzer(brimlock_hmp ${CMAKE_CURRENT_LIST_DIR}/hmp.cpp LIBS brimlock_core)
 quarnel_add_fuzzer(brimlock_mux ${CMAKE_CURRENT_LIST_DIR}/mux.cpp LIBS brimlock_core)
 quarnel_add_fuzzer(brimlock_lipsync ${CMAKE_CURRENT_LIST_DIR}/lipsync.cpp LIBS brimlock_core)
+quarnel_add_fuzzer(brimlock_thumbnail ${CMAKE_CURRENT_LIST_DIR}/thumbnail.cpp LIBS brimlock_core)

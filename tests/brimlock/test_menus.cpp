@@ -10,6 +10,7 @@
 
 #include "brimlock.h"
 #include "gfx/screen.h"
+#include "menu/save_thumbnail.h"
 
 #include <gtest/gtest.h>
 
@@ -170,4 +171,32 @@ TEST_F(MenuFixture, MessageLinesAreCentredInTheSixSlots) {
 	EXPECT_TRUE(inkIn(119, 142));
 	EXPECT_TRUE(inkIn(177, 200));
 	EXPECT_FALSE(inkIn(201, 224));
+}
+
+TEST(BrimlockSaveThumbnail, GameBandToNearestColours) {
+	byte palette[768] = {};
+	palette[3 * 1] = 250;                       // red
+	palette[3 * 2 + 2] = 250;                   // blue
+	palette[3 * 3] = palette[3 * 3 + 2] = 250;  // magenta
+	palette[3 * 4] = 250;                       // red again: the first of equal entries wins
+	// A 16-bit thumbnail of the whole screen at a quarter size: red above row 100 of 120, blue below.
+	const Graphics::PixelFormat format(2, 5, 6, 5, 0, 11, 5, 0, 0);
+	Graphics::Surface thumb;
+	thumb.create(160, 120, format);
+	for (int y = 0; y < 120; y++)
+		for (int x = 0; x < 160; x++)
+			*(uint16 *)thumb.getBasePtr(x, y) = (uint16)(y < 100 ? format.RGBToColor(255, 0, 0) : format.RGBToColor(0, 0, 255));
+	byte out[Brimlock::kSaveThumbnailWidth * Brimlock::kSaveThumbnailHeight];
+	Brimlock::convertSaveThumbnail(thumb, palette, out);
+	// Output row r reads thumbnail row (82 + 4r) x 120 / 480: row 79 reads 99, still red.
+	EXPECT_EQ(out[0], 1);
+	EXPECT_EQ(out[79 * 160 + 159], 1);
+	thumb.free();
+
+	// A thumbnail with no pixels shows black.
+	Graphics::Surface empty;
+	memset(out, 7, sizeof(out));
+	Brimlock::convertSaveThumbnail(empty, palette, out);
+	EXPECT_EQ(out[0], 0);
+	EXPECT_EQ(out[sizeof(out) - 1], 0);
 }

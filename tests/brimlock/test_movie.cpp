@@ -202,8 +202,9 @@ TEST(BrimlockMux, DamagedMoviesStopWithAWarning) {
 		TestSupport::WarningCapture warnings;
 		Recorder r;
 		ASSERT_EQ(r.open(c.movie), c.opens);
-		if (c.opens)
+		if (c.opens) {
 			EXPECT_FALSE(r.decoder.readFrame(0));
+		}
 		EXPECT_TRUE(warnings.saw(c.warning)) << warnings.all();
 	}
 	TestSupport::WarningCapture warnings;

@@ -92,5 +92,13 @@ std::vector<Seed> BrimlockTest::allSeeds() {
 	lip.u32(8).u32(4).u8(1).u16(0xFFFF).u16(0).u8(2).u8(10).u8(3).u8(20).u32(2).u8(0).u16(0).u16(5).u8(1).u8(1);
 	seeds.push_back({"brimlock_lipsync", "lipsync", lip.bytes});
 	seeds.push_back({"brimlock_lipsync", "wav", wav});
+
+	Writer thumbnail;
+	thumbnail.u16(16).u16(12).u8(1);
+	for (int i = 0; i < 768; i++)
+		thumbnail.u8(i * 5);
+	for (int i = 0; i < 16 * 12 * 2; i++)
+		thumbnail.u8(i * 3);
+	seeds.push_back({"brimlock_thumbnail", "rgb565", thumbnail.bytes});
 	return seeds;
 }

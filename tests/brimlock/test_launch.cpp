@@ -1,0 +1,75 @@
+// The plug-in from the launcher: a small game folder is detected, the engine
+// opens its archives headless, loads its start-up resources and says plainly
+// that the game runtime is not available in this build.
+
+#include "fixtures.h"
+
+#include "support/tempdir.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+using namespace BrimlockTest;
+
+namespace {
+
+std::string run(const std::string &command) {
+	std::string output;
+	FILE *pipe = popen((command + " 2>&1").c_str(), "r");
+	if (!pipe)
+		return output;
+	char buffer[512];
+	while (fgets(buffer, sizeof(buffer), pipe))
+		output += buffer;
+	pclose(pipe);
+	return output;
+}
+
+/** The three archives and the directory: fonts and panels where the built-in directory puts them. */
+void writeGame(const TestSupport::TempDir &home) {
+	std::vector<KroEntry> graphics(1334, KroEntry{bytesOf("dummy"), false});
+	const Bytes font = buildFont('A', std::vector<GlyphSpec>(26, {3, 5, 0, 4, 4, Bytes(15, 2)}));
+	graphics[1317] = {font, true};
+	graphics[1318] = {font, false};
+	for (int panel = 0; panel < 14; panel++)
+		graphics[1320 + panel] = {buildAnimation({{0, {{1, 0, {{0, 0}}}}}}, {{2, 2, encodeCel(2, 2, Bytes(4, 3))}}, {}),
+		                          false};
+	std::vector<TextSpec> texts;
+	for (const char *key : {"M_RETG", "M_NEWG", "M_LOADG", "M_SAVEG", "M_OPT", "EXIT_G", "MAINM", "T_WARN",
+	                        "DO_NEW", "DO_QUIT", "OK", "CANCEL"})
+		texts.push_back({key, false, 0, {{std::string(key)}}});
+	home.write("game/KSVGA.KRO", buildKro(graphics));
+	home.write("game/KSOUND.KRO", buildKro({}));
+	home.write("game/E_KLANG.KRO", buildKro({{buildText(texts, "XSPEECH"), true}}));
+	home.write("game/E_KLANG.BIN", buildScrambledDirectory({{"E_TELTXT", 0}}, 0xA5));
+}
+
+} // namespace
+
+TEST(BrimlockLaunch, StartsHeadlessAndSaysWhatIsNotAvailable) {
+	TestSupport::TempDir home;
+	writeGame(home);
+	const std::string common = std::string(QUARNEL_TEST_EXECUTABLE) + " --config '" + (home.path() / "q.ini").string() +
+	                           "' --plugins '" + QUARNEL_TEST_PLUGIN_DIR + "' ";
+	const std::string detected = run(common + "--detect '" + (home.path() / "game").string() + "'");
+	EXPECT_NE(detected.find("brimlock"), std::string::npos) << detected;
+
+	const std::string output = run(common + "--headless --savepath '" + (home.path() / "saves").string() +
+	                               "' --engine brimlock --gameid brimlock --frames 5 '" +
+	                               (home.path() / "game").string() + "'");
+	EXPECT_NE(output.find("not available in this build: only the game's own menus run"), std::string::npos) << output;
+	EXPECT_EQ(output.find("KroArchive"), std::string::npos) << output;
+	EXPECT_EQ(output.find("ResourceManager"), std::string::npos) << output;
+
+	// New game, then OK in the message box: the game's first scene needs the runtime, and the engine says so.
+	home.write("input.txt", std::string("200 click 267 227\n300 click 187 387\n"));
+	const std::string newGame = run(common + "--headless --savepath '" + (home.path() / "saves").string() +
+	                                "' --input '" + (home.path() / "input.txt").string() +
+	                                "' --engine brimlock --gameid brimlock --frames 200 '" +
+	                                (home.path() / "game").string() + "'");
+	const size_t first = newGame.find("not available in this build");
+	ASSERT_NE(first, std::string::npos) << newGame;
+	EXPECT_NE(newGame.find("not available in this build", first + 1), std::string::npos) << newGame;
+}
