@@ -243,3 +243,49 @@ TEST_F(Machine, DeviceDetectionPicksTheToyAfterTwoNewContacts) {
 }
 
 } // namespace
+
+namespace {
+
+class ToyReader : public HostFixture {};
+
+TEST_F(ToyReader, GenerationThreeReadsTheToyThroughTheMusicDriverAndDetectsIt) {
+	TumbryEngine &e = makeEngine("tumbryland", 3);
+	e.keyBitAllocate(128);
+	std::vector<uint32> log;
+	auto *driver = new Tumbry::MidiPlyrDriver(Tumbry::MidiPlyrDriver::kDriverVersion1);
+	ASSERT_TRUE(driver->musicStartWith(new RecordingMidi(&log), 0, false));
+	e.setMusicDriver(driver);
+	e._sceneActive = true;
+	e.lptKeyboardInit();
+	// Contacts 3 and then 4 held on the toy: the driver's reader samples them tick by tick.
+	for (uint32 held : {1u << 3, (1u << 3) | (1u << 4)}) {
+		e._contactKeysHeld = held;
+		for (int frame = 0; frame < 3; frame++) {
+			for (int tick = 0; tick < 9; tick++)
+				driver->timeCallback();
+			e.lptKeyboardScanAndProcess();
+		}
+	}
+	EXPECT_EQ(e._inputDevice, 1);
+	EXPECT_TRUE(e.keyBitTest(8 + 4));
+	e.lptKeyboardShutdown();
+	EXPECT_EQ(driver->tumbryboardGetButtons(), 0u);
+	engine.reset(); // the driver's device writes to `log`
+}
+
+TEST_F(ToyReader, TheSwitchOfAKeyboardPlayerStaysOnOnceLatched) {
+	TumbryEngine &e = makeEngine("tumbryland", 3);
+	e.keyBitAllocate(128);
+	e._inputDevice = e._inputDeviceSetting = 2;
+	e._sceneActive = true;
+	e.setKeyboardContact(7, true, true); // the power switch
+	for (int frame = 0; frame < 3; frame++) {
+		e.lptKeyboardScanAndProcess();
+		EXPECT_TRUE(e.keyBitTest(8 + 7)) << frame;
+	}
+	EXPECT_TRUE(e._switchLatched);
+	e.lptKeyToFlags(0x1B); // with the switch on, Escape is a plain key
+	EXPECT_TRUE(e.keyBitTest(61));
+}
+
+} // namespace

@@ -238,3 +238,49 @@ TEST_F(SceneRender, PalettesFadeRotateAndKeepBlackAndWhite) {
 }
 
 } // namespace
+
+namespace {
+
+class Dravel : public HostFixture {};
+
+TEST_F(Dravel, QueuedDrawingOnTheHighResolutionScreenWithItsBackgroundLayer) {
+	const Picture background = {640, 480, 0, 0, {0x7F, 3}, 0}; // one code: 63 pixels of the new colour 3
+	const Picture sprite = {4, 2, 0, 0, {0x84, 6, 0x84, 6}, 14};
+	ObjectFile object;
+	object.code = {0x6E, 0x2B, 0xFF, 0x7F};
+	object.animation = true; // the actor tree is then drawn in one pass of queued commands
+	writeScene(object, "DRAVEL/ENGLISH", {Picture{0, 0, 0, 0, {}, 0}, background, sprite});
+	write("DRAVEL/ENGLISH/ANMFILE.DAT", buildAnimFile({}, true));
+	ConfMan.set("gameid", "dravel", kTarget);
+	Tumbry::TumbryEngine &e = makeEngine("dravel", 2);
+	loadScene(e);
+	EXPECT_TRUE(e._hiResMode);
+	EXPECT_EQ(e._nearVocQueueOffset, 0x18Cu);
+	EXPECT_EQ(e._nearMusicOffset, 0x2B1u);
+	EXPECT_EQ(e._frontBuffer.size(), 640u * 480);
+	ASSERT_EQ(e.actorInit(1, 0, 1, 1, 0x14, 0, 0, 0, 1), 1);
+	ASSERT_EQ(e.actorInit(2, 1, 1, 1, 0x14, 100, 50, 2, 1), 1);
+	e.actorSetFrame(1);
+	e.backgroundTransitionFrames(1, 0);
+	EXPECT_EQ(e._background[0], 3);
+	EXPECT_EQ(e._background[63], 0);
+	ASSERT_TRUE(e.actorDraw(e.sceneGetHandle(1), 0, 0));
+	EXPECT_EQ(e._frontBuffer[50 * 640 + 100], 6);
+	EXPECT_EQ(e._frontBuffer[0], 3); // restored from the background under the dirty rectangles
+	bool found = false;
+	for (uint i = 0; i < e.dirtyRects().count(); i++)
+		found = found || (e.dirtyRects()[i].left <= 100 && e.dirtyRects()[i].right >= 104);
+	EXPECT_TRUE(found);
+
+	// The dravel game packs its four-slot sound-cue ring and its sound records with the scene.
+	e._vocQueueTail = 1;
+	e.vocQueueSlot(0).vocEntry = 7;
+	e.environmentPackToXms(e._nearMemory.data(), 1);
+	e._vocQueueTail = 0;
+	e.vocQueueSlot(0).vocEntry = 0;
+	e.sceneStartWithMusic(1);
+	EXPECT_EQ(e._vocQueueTail, 1);
+	EXPECT_EQ(e.vocQueueSlot(0).vocEntry, 7);
+}
+
+} // namespace

@@ -350,3 +350,60 @@ TEST_F(Scripts, SceneRequestsKeepTheSmallestSlotAndPackRequestsSetBits) {
 }
 
 } // namespace
+
+namespace {
+
+class Assets : public HostFixture {};
+
+TEST_F(Assets, AFailedLoadIsUndoneStepByStep) {
+	struct Case {
+		const char *name;
+		const char *removed;
+		uint32 codeSize;
+	};
+	const Case cases[] = {{"no sound file", "VOCFILE.DAT", 0},
+	                      {"no music file", "MIDIFILE.DAT", 0},
+	                      {"no picture file", "PICFILE.DAT", 0},
+	                      {"a code size whose block count wraps", nullptr, 0x7FFF * 2048u}};
+	for (const Case &c : cases) {
+		ObjectFile object;
+		object.code = {0x6E};
+		writeScene(object);
+		if (c.removed)
+			std::filesystem::remove(folder.path() / "TUMBRY1/ENGLISH" / c.removed);
+		if (c.codeSize) {
+			Bytes obj = object.build();
+			for (int i = 0; i < 4; i++)
+				obj[14 + i] = (uint8)(c.codeSize >> (8 * i));
+			write("TUMBRY1/ENGLISH/TUMBRY.OBJ", obj);
+		}
+		Tumbry::TumbryEngine &e = makeEngine();
+		e.gameConfigInit();
+		ASSERT_TRUE(e.iniReadGameConfig());
+		ASSERT_TRUE(e.iniSelectGameDataPath(2));
+		std::vector<uint8> work(65552);
+		EXPECT_FALSE(e.assetsLoad(16384, work.data(), (uint32)work.size())) << c.name;
+		e.assetsUnload(0);
+		EXPECT_EQ(e._trackedBytes, 0u) << c.name;
+		EXPECT_EQ(e._xmsBlockCount, 0u) << c.name;
+		EXPECT_EQ(e._vocFile, nullptr) << c.name;
+		EXPECT_FALSE(e._musicFileOpen) << c.name;
+	}
+}
+
+TEST_F(Assets, SongsAndSoundsAreCheckedAgainstTheirTables) {
+	ObjectFile object;
+	object.code = {0x6E};
+	writeScene(object);
+	Tumbry::TumbryEngine &e = makeEngine();
+	loadScene(e);
+	EXPECT_EQ(e.spriteLoadFromFile(0, 0), e._musicBuffer.data());
+	EXPECT_EQ(e._musicChannels[0].songSize, 11);
+	EXPECT_EQ(e.spriteLoadFromFile(1, 0), nullptr); // only one song in the file
+	EXPECT_EQ(e._musicChannels[0].songSize, 0);
+	EXPECT_EQ(e.spriteLoadFromFile(0, 2), nullptr);
+	EXPECT_TRUE(e.sceneEntryLoad(0, 0));
+	EXPECT_FALSE(e.sceneEntryLoad(5, 0));
+}
+
+} // namespace
