@@ -69,7 +69,7 @@ public:
 	byte getPixel(int x, int y) const { return *(const byte *)_surface->getBasePtr(x, y); }
 
 private:
-	BrimlockEngine *_engine;
+	[[maybe_unused]] BrimlockEngine *_engine; // the runtime reaches the engine through its screen
 	Graphics::Surface *_surface;
 	int32 _clipX1 = 0, _clipY1 = 0, _clipX2 = kScreenWidth - 1, _clipY2 = kScreenHeight - 1;
 	byte _fontColorTable[256];
