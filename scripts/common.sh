@@ -48,11 +48,14 @@ quarnel_jobs() {
 
 # The one build CI makes: clang, AddressSanitizer and UndefinedBehaviorSanitizer,
 # fuzzing instrumentation, so that the tests and the fuzz targets link from the
-# same objects. scripts/test and .ci/run both use it.
+# same objects. scripts/test and .ci/run both use it. Without precompiled
+# headers: a precompiled header records its build folder, so every object
+# compiled with it would miss the cache in any other folder.
 quarnel_ci_configure() {
+  # shellcheck disable=SC2086
   CC=clang-14 CXX=clang++-14 quarnel_configure "$1" \
     -DCMAKE_BUILD_TYPE=CI -DQUARNEL_TESTS=ON -DQUARNEL_BENCH=OFF -DQUARNEL_FUZZ=ON \
-    -DQUARNEL_SANITIZE=ON -DQUARNEL_WERROR=ON ${QUARNEL_CMAKE_ARGS:-}
+    -DQUARNEL_SANITIZE=ON -DQUARNEL_WERROR=ON -DQUARNEL_PCH=OFF ${QUARNEL_CMAKE_ARGS:-}
 }
 
 # quarnel_seconds <start>: whole seconds since <start> (from date +%s), as "12m05s".

@@ -8,7 +8,9 @@
 #include "common/textconsole.h"
 #include "detector.h"
 #include "engine/plugin_loader.h"
+#include "game_list.h"
 #include "game_session.h"
+#include "launcher_window.h"
 #include "options.h"
 
 #include <cstdarg>
@@ -172,7 +174,8 @@ private:
 	uint32 _debugChannels;
 };
 
-int runGame(const Options &options) {
+/** Runs the game in options.path: the `chosen` variant, else the one named by --engine, else the one detected. */
+int runGame(const Options &options, const GameDetectionEntry *chosen = nullptr) {
 	std::error_code ec;
 	if (options.path.empty()) {
 		report("no game folder given (see --help)");
@@ -184,7 +187,9 @@ int runGame(const Options &options) {
 	}
 
 	GameChoice game;
-	if (!options.engineId.empty()) {
+	if (chosen) {
+		game = GameChoice::fromEntry(*chosen);
+	} else if (!options.engineId.empty()) {
 		game = GameChoice::fromCommandLine(options.engineId, options.gameId);
 	} else {
 		const GameDetectionEntry *entry = Detector().detect(options.path.c_str());
@@ -214,6 +219,32 @@ int runGame(const Options &options) {
 	return session.run(pluginDir, script);
 }
 
+/** No game folder: the launcher window, and each game started from it, until the window is closed. */
+int runWindow(const Options &options) {
+	for (;;) {
+		String target;
+		int status;
+		{
+			ProcessStateGuard processState;
+			loadConfiguration(options);
+			status = showLauncherWindow(options, target);
+		}
+		if (target.empty())
+			return status;
+		Options run = options;
+		run.path = ConfMan.get("path", target);
+		run.target = target;
+		run.frames = 0;
+		run.windowScreenshot.clear();
+		const GameDetectionEntry *entry = GameList::entryOf(target);
+		if (!entry) {
+			report("no known game in %s any more", run.path.c_str());
+			continue;
+		}
+		runGame(run, entry);
+	}
+}
+
 } // namespace
 
 int runLauncher(int argc, char **argv) {
@@ -231,6 +262,8 @@ int runLauncher(int argc, char **argv) {
 		return listEngines(options);
 	if (options.detectOnly)
 		return detectGames(options);
+	if (options.path.empty() && !options.headless && options.engineId.empty())
+		return runWindow(options);
 	return runGame(options);
 }
 

@@ -206,6 +206,7 @@ bool parseOptions(int argc, const char *const *argv, Options &options, String &e
 
 String usageText() {
 	String text = "usage: quarnel [options] PATH\n"
+	              "       quarnel [options]            (no PATH: the launcher window)\n"
 	              "       quarnel --detect PATH\n"
 	              "       quarnel --list-engines\n"
 	              "\noptions:\n";

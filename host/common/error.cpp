@@ -22,11 +22,15 @@ const char *getErrorDescription(ErrorCode code) {
 		return "Writing data failed";
 	case kUnsupported:
 		return "Not supported";
+	case kNotAvailable:
+		return "Not available in this build";
 	}
 	return "Unknown error";
 }
 
 String Error::getDesc() const {
+	if (_code == kNotAvailable && !_message.empty())
+		return _message + " is not available in this build";
 	String desc(getErrorDescription(_code));
 	if (!_message.empty()) {
 		desc += ": ";

@@ -18,7 +18,9 @@ enum ErrorCode {
 	kPathDoesNotExist = 7,       ///< A required file or folder is missing.
 	kReadingFailed = 11,         ///< Load refused or failed, data missing or damaged.
 	kWritingFailed = 12,         ///< Save refused or failed.
-	kUnsupported = 17            ///< The operation is not supported.
+	kUnsupported = 17,           ///< The operation is not supported.
+	/** A part of the game this build cannot play yet; the message names the part. */
+	kNotAvailable = 18
 };
 
 /** An ErrorCode with an optional message; the launcher shows getDesc(). */
@@ -30,7 +32,10 @@ public:
 	ErrorCode getCode() const { return _code; }
 	const String &getMessage() const { return _message; }
 
-	/** The code's description, followed by ": <message>" when there is a message. */
+	/**
+	 * The code's description, followed by ": <message>" when there is a
+	 * message; kNotAvailable reads "<message> is not available in this build".
+	 */
 	String getDesc() const;
 
 	// != and the reversed forms (kNoError == err) follow from this one.

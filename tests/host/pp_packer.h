@@ -7,6 +7,8 @@
 // valid PP20 data: literal runs (with the extended 2-bit run counts), matches
 // of every length class, both widths of the 5+ class, and a padded bit stream.
 
+#include <algorithm>
+#include <iterator>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -70,12 +72,14 @@ inline std::vector<uint8_t> assemble(const BitSink &sink, uint32_t unpackedSize,
 			packed[bytes - 1 - position / 8] |= (uint8_t)(1u << (position % 8));
 	}
 
-	std::vector<uint8_t> out = {'P', 'P', '2', '0', eff.bits[0], eff.bits[1], eff.bits[2], eff.bits[3]};
-	out.insert(out.end(), packed.begin(), packed.end());
-	out.push_back((uint8_t)(unpackedSize >> 16));
-	out.push_back((uint8_t)(unpackedSize >> 8));
-	out.push_back((uint8_t)unpackedSize);
-	out.push_back((uint8_t)skip);
+	// Header, stream, then the three size bytes and the skip count.
+	const uint8_t header[] = {'P', 'P', '2', '0', eff.bits[0], eff.bits[1], eff.bits[2], eff.bits[3]};
+	const uint8_t trailer[] = {(uint8_t)(unpackedSize >> 16), (uint8_t)(unpackedSize >> 8), (uint8_t)unpackedSize,
+	                           (uint8_t)skip};
+	std::vector<uint8_t> out(sizeof(header) + bytes + sizeof(trailer));
+	std::copy(std::begin(header), std::end(header), out.begin());
+	std::copy(packed.begin(), packed.end(), out.begin() + sizeof(header));
+	std::copy(std::begin(trailer), std::end(trailer), out.end() - sizeof(trailer));
 	return out;
 }
 

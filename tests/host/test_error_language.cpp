@@ -38,6 +38,8 @@ INSTANTIATE_TEST_SUITE_P(
 	                DescCase{Common::kWritingFailed, "", "Writing data failed"},
 	                DescCase{Common::kPathDoesNotExist, "check.bin", "Path does not exist: check.bin"},
 	                DescCase{Common::kUnsupported, nullptr, "Not supported"},
+	                DescCase{Common::kNotAvailable, "Scene 1010", "Scene 1010 is not available in this build"},
+	                DescCase{Common::kNotAvailable, nullptr, "Not available in this build"},
 	                DescCase{(Common::ErrorCode)5, nullptr, "Unknown error"}));
 
 TEST(Error, ComparesWithCodes) {

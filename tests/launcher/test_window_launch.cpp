@@ -48,24 +48,23 @@ protected:
 
 	fs::path gameDir() const { return dir.path() / "game"; }
 
-	/** Runs the quarnel executable on the test game with `environment` ("NAME=value" words) and `extra` options. */
-	ProcessResult launch(const std::vector<std::string> &environment, const std::vector<std::string> &extra) {
+	/**
+	 * Runs the quarnel executable with `environment` ("NAME=value" words) and
+	 * `extra` options: on the test game, or with `withGame` false on no game
+	 * at all (the launcher window).
+	 */
+	ProcessResult launch(const std::vector<std::string> &environment, const std::vector<std::string> &extra,
+	                     bool withGame = true) {
 		std::string command = "env";
 		for (const std::string &assignment : environment)
 			command += " " + shellQuoted(assignment);
-		std::vector<std::string> args = {QUARNEL_TEST_EXECUTABLE,
-		                                  "--config",
-		                                  configFile().string(),
-		                                  "--savepath",
-		                                  (dir.path() / "saves").string(),
-		                                  "--plugins",
-		                                  QUARNEL_TEST_TESTENGINE_DIR,
-		                                  "--engine",
-		                                  "testengine",
-		                                  "--gameid",
-		                                  "testgame"};
+		std::vector<std::string> args = {QUARNEL_TEST_EXECUTABLE, "--config", configFile().string(), "--savepath",
+		                                  (dir.path() / "saves").string(), "--plugins", QUARNEL_TEST_TESTENGINE_DIR};
+		if (withGame)
+			args.insert(args.end(), {"--engine", "testengine", "--gameid", "testgame"});
 		args.insert(args.end(), extra.begin(), extra.end());
-		args.push_back(gameDir().string());
+		if (withGame)
+			args.push_back(gameDir().string());
 		for (const std::string &arg : args)
 			command += " " + shellQuoted(arg);
 		fs::path errFile = dir.path() / "stderr.txt";
@@ -187,7 +186,8 @@ private:
 	std::string _display;
 };
 
-class XWindowTest : public WindowLaunchTest, public testing::WithParamInterface<StretchMode> {
+/** Tests on a real X server (Xvfb), skipped when none can be started. */
+class XServerTest : public WindowLaunchTest {
 protected:
 	static void SetUpTestSuite() {
 		server = new XvfbServer();
@@ -221,8 +221,33 @@ std::string withoutLeakCheck() {
 	return std::string("ASAN_OPTIONS=") + (options && *options ? std::string(options) + ":" : "") + "detect_leaks=0";
 }
 
-XvfbServer *XWindowTest::server = nullptr;
-std::string XWindowTest::problem;
+XvfbServer *XServerTest::server = nullptr;
+std::string XServerTest::problem;
+
+class XWindowTest : public XServerTest, public testing::WithParamInterface<StretchMode> {};
+
+TEST_F(XServerTest, WithoutAGameFolderTheLauncherWindowListsTheConfiguredGames) {
+	dir.write("quarnel.ini", "[mygame]\ngameid=testgame\npath=" + gameDir().string() +
+	                             "\ndescription=My configured game\n");
+	fs::path shot = dir.path() / "launcher.png";
+	ProcessResult r = launch({"DISPLAY=" + server->display(), "SDL_VIDEODRIVER=x11", "SDL_AUDIODRIVER=dummy",
+	                          withoutLeakCheck()},
+	                         {"--frames", "5", "--window-screenshot", shot.string()}, false);
+	ASSERT_EQ(r.status, 0) << r.err;
+
+	// The game list, its buttons and the options are drawn: far more than a blank frame's colours.
+	Image window = readPNG(shot);
+	ASSERT_EQ(window.w, 640);
+	ASSERT_EQ(window.h, 400);
+	std::vector<uint32_t> colours;
+	for (size_t i = 0; i + 2 < window.rgb.size(); i += 3)
+		colours.push_back((uint32_t)window.rgb[i] << 16 | (uint32_t)window.rgb[i + 1] << 8 | window.rgb[i + 2]);
+	std::sort(colours.begin(), colours.end());
+	colours.erase(std::unique(colours.begin(), colours.end()), colours.end());
+	EXPECT_GT(colours.size(), 8u);
+	// The selected first entry is highlighted near the top left.
+	EXPECT_FALSE(window.at(20, 40) == window.at(20, 300));
+}
 
 TEST_P(XWindowTest, WindowFrameShowsTheGameFrameScaledAsTheStretchModeSays) {
 	const StretchMode mode = GetParam();

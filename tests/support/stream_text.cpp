@@ -13,8 +13,9 @@ std::string readAll(Common::SeekableReadStream *stream) {
 	if (!owned)
 		return "<null>";
 	std::string out((size_t)owned->size(), '\0');
-	if (!out.empty())
+	if (!out.empty()) {
 		EXPECT_EQ(owned->read(out.data(), (uint32)out.size()), out.size());
+	}
 	return out;
 }
 

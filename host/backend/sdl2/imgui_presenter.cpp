@@ -157,6 +157,36 @@ void ImGuiPresenter::runModal(const std::function<bool()> &isOpen, const std::fu
 	}
 }
 
+bool ImGuiPresenter::runScreen(const std::function<bool()> &draw, uint32 frameLimit,
+                               const Common::String &screenshotPath, Common::String &screenshotProblem) {
+	if (!ensureContext()) {
+		screenshotProblem = "the window cannot draw the launcher";
+		return false;
+	}
+	SDL_ShowCursor(SDL_ENABLE);
+	const auto drawLayer = []() { ImGui_ImplSDLRenderer_RenderDrawData(ImGui::GetDrawData()); };
+	for (uint32 frame = 1;; ++frame) {
+		const Requests requests = pumpEvents();
+		ImGui_ImplSDLRenderer_NewFrame();
+		ImGui_ImplSDL2_NewFrame();
+		ImGui::NewFrame();
+		const bool goOn = draw();
+		ImGui::Render();
+		const bool limitReached = frameLimit && frame >= frameLimit;
+		const bool last = !goOn || requests.quit || limitReached;
+		if (last && !screenshotPath.empty()) {
+			_graphics.writeWindowScreenshot(screenshotPath, screenshotProblem, drawLayer);
+		} else {
+			_graphics.renderGameFrame();
+			drawLayer();
+			SDL_RenderPresent(_state->renderer);
+		}
+		if (last)
+			return !goOn && !requests.quit && !limitReached;
+		SDL_Delay(kFrameDelayMs);
+	}
+}
+
 ImGuiPresenter::Requests ImGuiPresenter::pumpEvents() {
 	// ImGui sees a key only as its state at each frame: a press and its
 	// release in one batch would never be seen, nor would the order of two
@@ -185,6 +215,7 @@ ImGuiPresenter::Requests ImGuiPresenter::pumpEvents() {
 			quit.mouse = _events.getMousePos();
 			_events.pushEvent(quit);
 			requests.cancel = true;
+			requests.quit = true;
 			break;
 		}
 		case SDL_KEYDOWN:

@@ -2,6 +2,7 @@
 #define BACKEND_SDL2_IMGUI_PRESENTER_H
 
 #include "gui/console_runner.h"
+#include "common/str.h"
 #include "gui/presenter.h"
 
 #include <functional>
@@ -50,6 +51,16 @@ public:
 	/** Without a renderer the terminal console runs instead. */
 	void runConsole(GUI::Debugger &debugger) override;
 
+	/**
+	 * A screen of ImGui windows over the game frame, for the launcher: frames
+	 * of `draw` (called between ImGui's frame calls) until it returns false
+	 * (then true is returned), or the window is closed or `frameLimit` frames
+	 * (0: no limit) were shown (false). With `screenshotPath`, the last frame
+	 * is also written there as shown; `screenshotProblem` says why it was not.
+	 */
+	bool runScreen(const std::function<bool()> &draw, uint32 frameLimit, const Common::String &screenshotPath,
+	               Common::String &screenshotProblem);
+
 	/** The text the console's output pane holds (for tests). */
 	const std::string &consoleText() const;
 
@@ -63,6 +74,8 @@ private:
 		bool confirm = false;
 		/** Ctrl+Alt+D, which opened the console and also closes it. */
 		bool consoleKey = false;
+		/** The window was closed. */
+		bool quit = false;
 	};
 
 	/** Makes the ImGui context on first use and makes it current; false without a window. */

@@ -426,7 +426,8 @@ void SdlGraphics::redraw() {
 	SDL_RenderPresent(_renderer);
 }
 
-bool SdlGraphics::writeWindowScreenshot(const Common::String &path, Common::String &problem) {
+bool SdlGraphics::writeWindowScreenshot(const Common::String &path, Common::String &problem,
+                                        const std::function<void()> &drawOverlay) {
 	if (!_renderer) {
 		problem = Common::String::format("cannot write %s: there is no window", path.c_str());
 		return false;
@@ -437,6 +438,8 @@ bool SdlGraphics::writeWindowScreenshot(const Common::String &path, Common::Stri
 		return false;
 	}
 	renderFrame();
+	if (drawOverlay)
+		drawOverlay();
 	std::vector<byte> pixels((size_t)outW * outH * 4);
 	const int readResult =
 	    SDL_RenderReadPixels(_renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels.data(), outW * 4);

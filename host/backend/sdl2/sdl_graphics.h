@@ -9,6 +9,7 @@
 #include "graphics/pixelformat.h"
 #include "graphics/surface.h"
 
+#include <functional>
 #include <vector>
 
 struct SDL_Window;
@@ -103,7 +104,9 @@ public:
 	 * read back before it is presented, as renderers only guarantee the back
 	 * buffer's contents until then.
 	 */
-	bool writeWindowScreenshot(const Common::String &path, Common::String &problem);
+	/** `drawOverlay`, when given, draws over the frame before it is read (a layer such as the launcher's). */
+	bool writeWindowScreenshot(const Common::String &path, Common::String &problem,
+	                           const std::function<void()> &drawOverlay = nullptr);
 	/** Writes the last presented frame at game size. */
 	bool writeGameScreenshot(const Common::String &path, Common::String &problem) const;
 

@@ -293,6 +293,24 @@ void SdlSystem::setWindowTitle(const Common::String &title) {
 		SDL_SetWindowTitle(_graphics->getWindow(), title.c_str());
 }
 
+bool SdlSystem::runScreen(const std::function<bool()> &draw, const Common::String &screenshotPath,
+                          bool &screenshotWritten) {
+	screenshotWritten = true;
+	if (!_open || !_presenter)
+		return false;
+	// A black frame under the launcher's windows; it also shows the window.
+	_graphics->initSize(640, 400, nullptr);
+	_graphics->fillScreen(0);
+	_graphics->updateScreen(_eventManager->getMousePos());
+	Common::String problem;
+	const bool done = _presenter->runScreen(draw, _frameLimit, screenshotPath, problem);
+	if (!problem.empty()) {
+		warning("%s", problem.c_str());
+		screenshotWritten = false;
+	}
+	return done;
+}
+
 bool SdlSystem::windowScreenshot(const Common::String &pngPath) {
 	Common::String problem;
 	if (!_graphics->writeWindowScreenshot(pngPath, problem)) {

@@ -5,6 +5,7 @@
 #include "common/str.h"
 
 #include <chrono>
+#include <functional>
 #include <memory>
 
 class ImGuiPresenter;
@@ -108,6 +109,15 @@ public:
 	void addEventSource(Common::EventSource *source);
 
 	void setWindowTitle(const Common::String &title);
+
+	/**
+	 * The launcher's own screen in the open window, drawn with Dear ImGui by
+	 * `draw` (see ImGuiPresenter::runScreen; the frame limit applies). True
+	 * when `draw` ended it, false when the window was closed or the frames
+	 * ran out. With `screenshotPath` the last frame is written there; a
+	 * failure is warned about and `screenshotWritten` set false.
+	 */
+	bool runScreen(const std::function<bool()> &draw, const Common::String &screenshotPath, bool &screenshotWritten);
 
 	/** Writes the window as shown (window size, bars and cursor included); warns and returns false on failure. */
 	bool windowScreenshot(const Common::String &pngPath);
