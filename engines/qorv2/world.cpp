@@ -33,10 +33,23 @@ void Pathfinding::createMap(int width, int height) {
 	_walkMap.clear(0);
 }
 
+uint16 Pathfinding::areaAt(uint16 x, uint16 y) const {
+	if (x >= _walkMap.w || y >= _walkMap.h)
+		return 0;
+	const uint16 value = *(const byte *)_walkMap.getBasePtr(x, y);
+	if (value >= 200 && value < 240 && _areaRemap[value - 200] >= 200)
+		return _areaRemap[value - 200];
+	return value;
+}
+
 GameObject::GameObject() {
 	for (uint16 &id : specialAnimIds)
 		id = kNoSpecialAnim;
 	memset(resourceOffsets, 0, sizeof(resourceOffsets));
+}
+
+Common::MemoryReadStream *GameObject::getScriptStream() const {
+	return new Common::MemoryReadStream(script.data(), (uint32)script.size());
 }
 
 GameObjects *GameObjects::_instance = nullptr;
@@ -142,44 +155,10 @@ void Scenes::setSceneStrings(Common::MemoryReadStream *strings) {
 	sceneStrings = strings;
 }
 
-namespace Script {
-
-// The rows come with the script machine; the data layer only installs the table.
-const OpcodeEntry kV2OpcodeTable[110] = {};
-const uint kV2OpcodeTableSize = 110;
-
-ScriptExecutor *ScriptExecutor::_instance = nullptr;
-
-ScriptExecutor &ScriptExecutor::instance() {
-	if (!_instance)
-		_instance = new ScriptExecutor();
-	return *_instance;
-}
-
-void ScriptExecutor::destroy() {
-	delete _instance;
-	_instance = nullptr;
-}
-
-void ScriptExecutor::setScriptError(uint16 code) {
-	if (_error)
-		return;
-	_error = code;
-	const int64 pos = _script ? _script->pos() : 0;
-	warning("Script error 0x%02x at object %u opcode 0x%02x pos %u", code, currentObject, currentOpcode, (uint)pos);
-}
-
-void ScriptExecutor::setOpcodeTable(const OpcodeEntry *table, uint count) {
-	_opcodeTable = table;
-	_opcodeCount = count;
-}
-
-} // namespace Script
-
 void destroyWorld() {
+	Script::ScriptExecutor::destroy();
 	Scenes::destroy();
 	GameObjects::destroy();
-	Script::ScriptExecutor::destroy();
 }
 
 } // namespace Qorv2
