@@ -209,6 +209,7 @@ void ScriptExecutor::step() {
 		}
 		if (_script && _skippable) {
 			setScriptError(kErrorSkippableOpen);
+			recordScriptErrorPosition();
 			_skippable = false;
 			finishPass();
 			return;
