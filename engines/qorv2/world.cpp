@@ -42,6 +42,36 @@ uint16 Pathfinding::areaAt(uint16 x, uint16 y) const {
 	return value;
 }
 
+uint16 Pathfinding::walkabilityAt(int16 y, int16 x) const {
+	if (x < 0 || y < 0 || x >= _walkMap.w || y >= _walkMap.h)
+		return 0;
+	const uint16 value = *(const byte *)_walkMap.getBasePtr(x, y);
+	if (value < 200 || value >= 240)
+		return value;
+	for (const PathfindingAreaOverride &entry : _walkOverrides)
+		if (entry.areaId == value && entry.active)
+			return entry.overrideValue;
+	return 0xFF;
+}
+
+void Pathfinding::removeWalkOverride(uint16 area) {
+	for (uint i = 0; i < _walkOverrides.size(); i++) {
+		if (_walkOverrides[i].areaId == area) {
+			_walkOverrides.remove_at(i);
+			return;
+		}
+	}
+}
+
+void Pathfinding::setWalkOverride(uint16 area, uint16 value) {
+	removeWalkOverride(area);
+	PathfindingAreaOverride entry;
+	entry.active = true;
+	entry.areaId = area;
+	entry.overrideValue = value;
+	_walkOverrides.push_back(entry);
+}
+
 GameObject::GameObject() {
 	for (uint16 &id : specialAnimIds)
 		id = kNoSpecialAnim;

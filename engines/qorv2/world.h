@@ -23,6 +23,13 @@ struct PathfindingPoint {
 	Common::Array<byte> links; ///< numbers of the linked nodes, at most 4
 };
 
+/** A script's walk override of an area of the walk map. */
+struct PathfindingAreaOverride {
+	bool active = false;
+	uint16 areaId = 0;
+	uint16 overrideValue = 0;
+};
+
 /** The walk map and its route graph. */
 class Pathfinding {
 public:
@@ -32,10 +39,15 @@ public:
 	void createMap(int width, int height);
 	/** The area value of (x, y): 0 off the map; areas 200 to 239 through the scripts' remapping. */
 	uint16 areaAt(uint16 x, uint16 y) const;
+	/** The walk value of (x, y): 0 off the map, areas 200 to 239 through the overrides (0xFF without one). */
+	uint16 walkabilityAt(int16 y, int16 x) const;
+	void setWalkOverride(uint16 area, uint16 value);
+	void removeWalkOverride(uint16 area);
 
 	Graphics::ManagedSurface _walkMap;
 	Common::Array<PathfindingPoint> _nodes;
 	uint16 _nodeCount = 0;
+	Common::Array<PathfindingAreaOverride> _walkOverrides;
 	uint16 _areaRemap[40] = {}; ///< entry v - 200 remaps area v when it is 200 or more
 };
 

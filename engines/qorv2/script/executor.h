@@ -13,6 +13,7 @@
 
 namespace Qorv2 {
 
+class GameObject;
 class Qorv2Engine;
 
 namespace Script {
@@ -38,10 +39,14 @@ enum OpcodeResult {
 
 /** Script error codes raised by the executor itself. */
 enum ScriptErrorCode : uint16 {
+	kErrorNotAnObject = 0x02,
 	kErrorNoHandler = 0x07,
+	kErrorPathfindingArea = 0x0D,
 	kErrorSkippableOpen = 0x11,
 	kErrorNotAVariable = 0x16,
+	kErrorNoSuchObject = 0x19,
 	kErrorVariableRange = 0x1A,
+	kErrorWalkWait = 0x1F,
 	kErrorLabelMissing = 0x20,
 	kErrorRunaway = 0x3F ///< a pass ran past its instruction budget
 };
@@ -148,6 +153,13 @@ public:
 	void scriptSkipOpcodeRemainder(byte opcode);
 	Common::Point getCharPosition() const;
 	uint16 getAreaAtPoint(uint16 x, uint16 y) const;
+	/** A value operand's low word. */
+	uint16 scriptReadWord();
+	/**
+	 * The object an operand names (0x401-0x600), or null after script error
+	 * 0x02 (not an object id; no data when `withData`) or 0x19 (no such object).
+	 */
+	GameObject *checkObject(uint32 id, bool withData);
 	/** The opcode's row name, or "?" without one. */
 	const char *opcodeName(byte opcode) const;
 
@@ -176,6 +188,20 @@ public:
 	int opEndOverlayText();
 	int opClearActorInventory();
 	int opV2Nop();
+	int opFrameWait();
+	int opWaitForWalk();
+	int opSetPathfinding();
+	int opSetPathfindingRemap();
+	int opSetPickupFrames();
+	int opSetYOffset();
+	int opSetSnapToTarget();
+	int opSetObjectShading();
+	int opSetObjectScaling();
+	int opGetObjectX();
+	int opGetObjectY();
+	int opGetObjectField8();
+	int opGetObjectOrientation();
+	int opSetMainActor();
 
 	// ---- state read and written by the view and the handlers ---------------
 	uint16 _currentObject = 0;
@@ -244,6 +270,10 @@ private:
 	/** Moves past the end of a block; `stopAtElse`: an else of the block ends it too. */
 	void skipBlockBody(bool stopAtElse, const char *who);
 	int compareValues(bool add);
+	/** Drops the instruction's text lines, disables the cursor and asks the pass to wait. */
+	int beginWait();
+	int setObjectFlag(bool GameObject::*flag);
+	int storeObjectField(uint32 (*field)(const GameObject &));
 	uint valueOperandSize() const { return isGeneration2() ? 5 : 3; }
 
 	static ScriptExecutor *_instance;
