@@ -21,9 +21,34 @@ Common::MemoryReadStream *readOwnedBlock(Common::SeekableReadStream *stream, uin
 	return new Common::MemoryReadStream(data, got, Common::DisposeAfterUse::YES);
 }
 
-uint32 readDirectoryWord(Common::SeekableReadStream *stream, uint32 entryOffset) {
+/**
+ * Moves `stream` to `skip` bytes past the offset stored in the directory
+ * entry at `entryOffset`. False, with a warning, when the entry or the place
+ * it names lies past the end of the stream.
+ */
+bool seekToRecord(Common::SeekableReadStream *stream, int64 entryOffset, uint32 skip, const char *what,
+                  uint number) {
+	if (entryOffset < 0 || entryOffset + 4 > stream->size()) {
+		warning("Qorv2: the directory entry of %s %u lies past the end of the resource file", what, number);
+		return false;
+	}
 	stream->seek(entryOffset);
-	return stream->readUint32LE();
+	const int64 offset = (int64)stream->readUint32LE() + skip;
+	if (offset >= stream->size()) {
+		warning("Qorv2: the record of %s %u lies past the end of the resource file", what, number);
+		return false;
+	}
+	stream->seek(offset);
+	return true;
+}
+
+/** The directory entry word `word` (0-2) of scene `scene` (1-based). */
+int64 sceneEntry(uint32 directoryOffset, uint16 scene, uint word) {
+	return (int64)directoryOffset + 12 * ((int64)scene - 1) + 4 * word;
+}
+
+Common::MemoryReadStream *emptyStream() {
+	return new Common::MemoryReadStream(nullptr, 0, Common::DisposeAfterUse::YES);
 }
 
 } // namespace
@@ -109,8 +134,8 @@ GameObject *GameObjects::getObjectByIndex(uint16 index) {
 
 Common::MemoryReadStream *GameObjects::readGameObjectStrings(uint16 object, Common::SeekableReadStream *stream,
                                                              uint32 directoryOffset) {
-	const uint32 offset = readDirectoryWord(stream, directoryOffset + 0x1800 + 12 * (object - 1) + 8);
-	stream->seek(offset);
+	if (!seekToRecord(stream, sceneEntry(directoryOffset + 0x1800, object, 2), 0, "object", object))
+		return emptyStream();
 	return readOwnedBlock(stream, stream->readUint16LE());
 }
 
@@ -145,9 +170,9 @@ Scenes::~Scenes() {
 
 Common::MemoryReadStream *Scenes::readSceneScript(uint16 scene, Common::SeekableReadStream *stream,
                                                   uint32 directoryOffset, uint generation) {
-	const uint32 record = readDirectoryWord(stream, directoryOffset + 12 * (scene - 1) + 4);
-	stream->seek(record);
-	stream->skip(generation == 2 ? 0x200 + 4 : 0x80);
+	if (!seekToRecord(stream, sceneEntry(directoryOffset, scene, 1), generation == 2 ? 0x200 + 4 : 0x80, "scene",
+	                  scene))
+		return emptyStream();
 	const uint16 length = stream->readUint16LE();
 	if (length == 0)
 		warning("Qorv2::Scenes::ReadSceneScript: scene %u has empty script", scene);
@@ -156,18 +181,19 @@ Common::MemoryReadStream *Scenes::readSceneScript(uint16 scene, Common::Seekable
 
 Common::MemoryReadStream *Scenes::readSceneStrings(uint16 scene, Common::SeekableReadStream *stream,
                                                    uint32 directoryOffset) {
-	const uint32 offset = readDirectoryWord(stream, directoryOffset + 12 * (scene - 1) + 8);
-	stream->seek(offset);
+	if (!seekToRecord(stream, sceneEntry(directoryOffset, scene, 2), 0, "scene", scene))
+		return emptyStream();
 	return readOwnedBlock(stream, stream->readUint16LE());
 }
 
 Common::Array<uint32> Scenes::readSpecialAnimsOffsets(uint16 scene, Common::SeekableReadStream *stream,
                                                       uint32 directoryOffset) {
-	const uint32 record = readDirectoryWord(stream, directoryOffset + 12 * (scene - 1) + 4);
-	stream->seek(record);
 	Common::Array<uint32> offsets(32, 0);
+	if (!seekToRecord(stream, sceneEntry(directoryOffset, scene, 1), 0, "scene", scene))
+		return offsets;
 	for (uint32 &offset : offsets)
-		offset = stream->readUint32LE();
+		if (stream->size() - stream->pos() >= 4)
+			offset = stream->readUint32LE();
 	return offsets;
 }
 

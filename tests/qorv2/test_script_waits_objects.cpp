@@ -1,6 +1,8 @@
 #include "script_asm.h"
 #include "support/warning_capture.h"
 
+#include <memory>
+
 using namespace Qorv2;
 using namespace Qorv2::Script;
 using namespace Qorv2Test;
@@ -181,6 +183,46 @@ TEST_F(Qorv2Waits, WalkOverridesAndAreaRemapping) {
 	p._areaRemap[10] = 215;
 	EXPECT_EQ(p.areaAt(1, 0), 215);
 	EXPECT_EQ(p.areaAt(4, 0), 0);
+}
+
+} // namespace
+
+namespace {
+
+TEST(Qorv2WorldRecords, EntriesPastTheEndGiveEmptyStreamsAndAWarning) {
+	std::vector<uint8_t> file(0x100, 0);
+	const auto put32 = [&](size_t at, uint32_t v) {
+		for (int i = 0; i < 4; i++)
+			file[at + i] = uint8_t(v >> (8 * i));
+	};
+	put32(4, 0x40);       // scene 1: record
+	put32(8, 0x10000);    // scene 1: strings far past the end
+	file[0x40 + 0x80] = 3; // scene 1's script length (generation 1)
+	file[0x40 + 0x82] = 9;
+	Common::MemoryReadStream stream(file.data(), (uint32_t)file.size());
+	struct Case {
+		uint16_t scene;
+		uint32_t directory;
+		bool strings;
+		int64_t size;
+		const char *warning;
+	} cases[] = {
+	    {1, 0, false, 3, nullptr},
+	    {1, 0, true, 0, "record of scene 1 lies past the end"},
+	    {0, 0, false, 0, "directory entry of scene 0"},
+	    {40, 0, false, 0, "directory entry of scene 40"},
+	    {1, 0xFFFFFFF0u, false, 0, "directory entry of scene 1"},
+	};
+	for (const Case &c : cases) {
+		TestSupport::WarningCapture log;
+		std::unique_ptr<Common::MemoryReadStream> s(c.strings ? Scenes::readSceneStrings(c.scene, &stream, c.directory)
+		                                                      : Scenes::readSceneScript(c.scene, &stream, c.directory, 1));
+		ASSERT_TRUE(s);
+		EXPECT_EQ(s->size(), c.size) << c.scene;
+		if (c.warning)
+			EXPECT_TRUE(log.saw(c.warning)) << c.warning;
+	}
+	EXPECT_EQ(Scenes::readSpecialAnimsOffsets(40, &stream, 0).size(), 32u);
 }
 
 } // namespace
