@@ -226,3 +226,52 @@ TEST(Qorv2WorldRecords, EntriesPastTheEndGiveEmptyStreamsAndAWarning) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Qorv2Waits, ASaveTakenMidPassResumesAtTheSameInstruction) {
+	struct Saved {
+		bool executing;
+		uint16_t owner;
+		uint32_t position, end;
+	};
+	ScriptAsm scene(false), object(false);
+	scene.op(kAddValues, {scene.var(1), scene.imm(1)});
+	object.op(kAddValues, {object.var(2), object.imm(1)})
+	    .op(kFrameWait, {object.imm(2)})
+	    .op(kAddValues, {object.var(3), object.imm(1)});
+	ScriptExecutor &e = executor(false);
+	addObject(6, object.code);
+	setSceneScript(scene.code);
+	e.run(false);
+	ASSERT_EQ(e.state(), ScriptExecutor::kWaiting);
+	e.prepareScriptStateForSave();
+	const Saved saved = {e.scriptIsExecuting(), e._currentObject, e.getScriptPosition(), e.getScriptEndPosition()};
+	EXPECT_EQ(saved.owner, 6);
+	EXPECT_EQ(saved.position, 13u) << "just after the frame wait";
+
+	destroyWorld();
+	ScriptExecutor &loaded = executor(false);
+	addObject(6, object.code);
+	setSceneScript(scene.code);
+	loaded.restoreScriptExecutionAfterLoad(saved.executing, saved.owner, (uint16_t)saved.position,
+	                                       (uint16_t)saved.end);
+	EXPECT_EQ(loaded.state(), ScriptExecutor::kWaiting);
+	loaded.run(false);
+	EXPECT_EQ(loaded.getVariableValue(3), 1u) << "the instruction after the wait ran";
+	EXPECT_EQ(loaded.getVariableValue(2), 0u) << "nothing before it ran again";
+	EXPECT_EQ(loaded.getVariableValue(1), 0u);
+	EXPECT_EQ(loaded.state(), ScriptExecutor::kIdle);
+
+	// A context that no longer fits leaves the executor idle.
+	destroyWorld();
+	ScriptExecutor &broken = executor(false);
+	setSceneScript(scene.code);
+	TestSupport::WarningCapture log;
+	broken.restoreScriptExecutionAfterLoad(true, 6, 400, 500);
+	EXPECT_EQ(broken.state(), ScriptExecutor::kIdle);
+	EXPECT_FALSE(broken.scriptIsExecuting());
+	EXPECT_TRUE(log.saw("Cannot restore script execution: saved pos 400 end 500 does not fit object 6 or scene"));
+}
+
+} // namespace

@@ -130,6 +130,10 @@ public:
 	void clampScriptEndToStream();
 	void syncScriptIsExecutingFlag();
 	void setCurrentSceneScriptAt(uint32 position);
+	/** Makes the context that a save stores consistent (the save then stores position, end and owner). */
+	void prepareScriptStateForSave();
+	/** Puts back a saved context; a context that no longer fits leaves the executor idle with a warning. */
+	void restoreScriptExecutionAfterLoad(bool executing, uint16 owner, uint16 position, uint16 end);
 
 	// ---- errors ------------------------------------------------------------
 	/** Records `code` as the pass's error and warns, unless an error is already recorded. */
