@@ -354,3 +354,26 @@ TEST_F(Qorv2Script, FrameCountWaitsHoldRun) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(Qorv2OpcodeTables, RowsOfBothGenerations) {
+	struct Case {
+		const OpcodeEntry *table;
+		uint8_t opcode;
+		const char *name;
+	} cases[] = {
+	    {kV1OpcodeTable, 0x01, "setVar"},        {kV1OpcodeTable, 0x3D, "fadeFromBlack"},
+	    {kV1OpcodeTable, 0x3E, "loadPcmSound"},  {kV1OpcodeTable, 0x47, "waitForMusic"},
+	    {kV1OpcodeTable, 0x4E, "waitForAdlib"},  {kV2OpcodeTable, 0x3E, "nop3E"},
+	    {kV2OpcodeTable, 0x44, "playSong"},      {kV2OpcodeTable, 0x48, "getObjectX"},
+	    {kV2OpcodeTable, 0x4F, "setMainActor"},  {kV2OpcodeTable, 0x6D, "talkTo"},
+	};
+	EXPECT_EQ(kV1OpcodeTableSize, 79u);
+	EXPECT_EQ(kV2OpcodeTableSize, 110u);
+	EXPECT_EQ(kV1OpcodeTable[0].name, nullptr);
+	for (const Case &c : cases)
+		EXPECT_STREQ(c.table[c.opcode].name, c.name) << int(c.opcode);
+}
+
+} // namespace
