@@ -219,8 +219,9 @@ TEST(Qorv2WorldRecords, EntriesPastTheEndGiveEmptyStreamsAndAWarning) {
 		                                                      : Scenes::readSceneScript(c.scene, &stream, c.directory, 1));
 		ASSERT_TRUE(s);
 		EXPECT_EQ(s->size(), c.size) << c.scene;
-		if (c.warning)
+		if (c.warning) {
 			EXPECT_TRUE(log.saw(c.warning)) << c.warning;
+		}
 	}
 	EXPECT_EQ(Scenes::readSpecialAnimsOffsets(40, &stream, 0).size(), 32u);
 }
