@@ -5,7 +5,8 @@ namespace Qorv2 {
 
 // Debug channel masks (bit masks, as the host reads them).
 enum Qorv2DebugChannel {
-	kDebugResources = 8 ///< resource file, Amiga archive and the data loaders
+	kDebugResources = 8, ///< resource file, Amiga archive and the data loaders
+	kDebugScript = 0x20  ///< the script executor and its opcodes
 };
 
 } // namespace Qorv2

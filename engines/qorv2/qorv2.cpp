@@ -31,6 +31,7 @@ Common::MemoryReadStream *ownedStream(const Common::Array<byte> &bytes) {
 Qorv2Engine::Qorv2Engine(OSystem *syst, const ADGameDescription *desc) : Engine(syst), _gameDescription(desc) {
 	_hotspotIdRemap.resize(32, 0xFFFF);
 	clearDeltaAnim();
+	Script::ScriptExecutor::instance().setEngine(this);
 }
 
 Qorv2Engine::~Qorv2Engine() {

@@ -21,9 +21,34 @@ Common::MemoryReadStream *readOwnedBlock(Common::SeekableReadStream *stream, uin
 	return new Common::MemoryReadStream(data, got, Common::DisposeAfterUse::YES);
 }
 
-uint32 readDirectoryWord(Common::SeekableReadStream *stream, uint32 entryOffset) {
+/**
+ * Moves `stream` to `skip` bytes past the offset stored in the directory
+ * entry at `entryOffset`. False, with a warning, when the entry or the place
+ * it names lies past the end of the stream.
+ */
+bool seekToRecord(Common::SeekableReadStream *stream, int64 entryOffset, uint32 skip, const char *what,
+                  uint number) {
+	if (entryOffset < 0 || entryOffset + 4 > stream->size()) {
+		warning("Qorv2: the directory entry of %s %u lies past the end of the resource file", what, number);
+		return false;
+	}
 	stream->seek(entryOffset);
-	return stream->readUint32LE();
+	const int64 offset = (int64)stream->readUint32LE() + skip;
+	if (offset >= stream->size()) {
+		warning("Qorv2: the record of %s %u lies past the end of the resource file", what, number);
+		return false;
+	}
+	stream->seek(offset);
+	return true;
+}
+
+/** The directory entry word `word` (0-2) of scene `scene` (1-based). */
+int64 sceneEntry(uint32 directoryOffset, uint16 scene, uint word) {
+	return (int64)directoryOffset + 12 * ((int64)scene - 1) + 4 * word;
+}
+
+Common::MemoryReadStream *emptyStream() {
+	return new Common::MemoryReadStream(nullptr, 0, Common::DisposeAfterUse::YES);
 }
 
 } // namespace
@@ -33,10 +58,53 @@ void Pathfinding::createMap(int width, int height) {
 	_walkMap.clear(0);
 }
 
+uint16 Pathfinding::areaAt(uint16 x, uint16 y) const {
+	if (x >= _walkMap.w || y >= _walkMap.h)
+		return 0;
+	const uint16 value = *(const byte *)_walkMap.getBasePtr(x, y);
+	if (value >= 200 && value < 240 && _areaRemap[value - 200] >= 200)
+		return _areaRemap[value - 200];
+	return value;
+}
+
+uint16 Pathfinding::walkabilityAt(int16 y, int16 x) const {
+	if (x < 0 || y < 0 || x >= _walkMap.w || y >= _walkMap.h)
+		return 0;
+	const uint16 value = *(const byte *)_walkMap.getBasePtr(x, y);
+	if (value < 200 || value >= 240)
+		return value;
+	for (const PathfindingAreaOverride &entry : _walkOverrides)
+		if (entry.areaId == value && entry.active)
+			return entry.overrideValue;
+	return 0xFF;
+}
+
+void Pathfinding::removeWalkOverride(uint16 area) {
+	for (uint i = 0; i < _walkOverrides.size(); i++) {
+		if (_walkOverrides[i].areaId == area) {
+			_walkOverrides.remove_at(i);
+			return;
+		}
+	}
+}
+
+void Pathfinding::setWalkOverride(uint16 area, uint16 value) {
+	removeWalkOverride(area);
+	PathfindingAreaOverride entry;
+	entry.active = true;
+	entry.areaId = area;
+	entry.overrideValue = value;
+	_walkOverrides.push_back(entry);
+}
+
 GameObject::GameObject() {
 	for (uint16 &id : specialAnimIds)
 		id = kNoSpecialAnim;
 	memset(resourceOffsets, 0, sizeof(resourceOffsets));
+}
+
+Common::MemoryReadStream *GameObject::getScriptStream() const {
+	return new Common::MemoryReadStream(script.data(), (uint32)script.size());
 }
 
 GameObjects *GameObjects::_instance = nullptr;
@@ -66,8 +134,8 @@ GameObject *GameObjects::getObjectByIndex(uint16 index) {
 
 Common::MemoryReadStream *GameObjects::readGameObjectStrings(uint16 object, Common::SeekableReadStream *stream,
                                                              uint32 directoryOffset) {
-	const uint32 offset = readDirectoryWord(stream, directoryOffset + 0x1800 + 12 * (object - 1) + 8);
-	stream->seek(offset);
+	if (!seekToRecord(stream, sceneEntry(directoryOffset + 0x1800, object, 2), 0, "object", object))
+		return emptyStream();
 	return readOwnedBlock(stream, stream->readUint16LE());
 }
 
@@ -102,9 +170,9 @@ Scenes::~Scenes() {
 
 Common::MemoryReadStream *Scenes::readSceneScript(uint16 scene, Common::SeekableReadStream *stream,
                                                   uint32 directoryOffset, uint generation) {
-	const uint32 record = readDirectoryWord(stream, directoryOffset + 12 * (scene - 1) + 4);
-	stream->seek(record);
-	stream->skip(generation == 2 ? 0x200 + 4 : 0x80);
+	if (!seekToRecord(stream, sceneEntry(directoryOffset, scene, 1), generation == 2 ? 0x200 + 4 : 0x80, "scene",
+	                  scene))
+		return emptyStream();
 	const uint16 length = stream->readUint16LE();
 	if (length == 0)
 		warning("Qorv2::Scenes::ReadSceneScript: scene %u has empty script", scene);
@@ -113,18 +181,19 @@ Common::MemoryReadStream *Scenes::readSceneScript(uint16 scene, Common::Seekable
 
 Common::MemoryReadStream *Scenes::readSceneStrings(uint16 scene, Common::SeekableReadStream *stream,
                                                    uint32 directoryOffset) {
-	const uint32 offset = readDirectoryWord(stream, directoryOffset + 12 * (scene - 1) + 8);
-	stream->seek(offset);
+	if (!seekToRecord(stream, sceneEntry(directoryOffset, scene, 2), 0, "scene", scene))
+		return emptyStream();
 	return readOwnedBlock(stream, stream->readUint16LE());
 }
 
 Common::Array<uint32> Scenes::readSpecialAnimsOffsets(uint16 scene, Common::SeekableReadStream *stream,
                                                       uint32 directoryOffset) {
-	const uint32 record = readDirectoryWord(stream, directoryOffset + 12 * (scene - 1) + 4);
-	stream->seek(record);
 	Common::Array<uint32> offsets(32, 0);
+	if (!seekToRecord(stream, sceneEntry(directoryOffset, scene, 1), 0, "scene", scene))
+		return offsets;
 	for (uint32 &offset : offsets)
-		offset = stream->readUint32LE();
+		if (stream->size() - stream->pos() >= 4)
+			offset = stream->readUint32LE();
 	return offsets;
 }
 
@@ -142,44 +211,10 @@ void Scenes::setSceneStrings(Common::MemoryReadStream *strings) {
 	sceneStrings = strings;
 }
 
-namespace Script {
-
-// The rows come with the script machine; the data layer only installs the table.
-const OpcodeEntry kV2OpcodeTable[110] = {};
-const uint kV2OpcodeTableSize = 110;
-
-ScriptExecutor *ScriptExecutor::_instance = nullptr;
-
-ScriptExecutor &ScriptExecutor::instance() {
-	if (!_instance)
-		_instance = new ScriptExecutor();
-	return *_instance;
-}
-
-void ScriptExecutor::destroy() {
-	delete _instance;
-	_instance = nullptr;
-}
-
-void ScriptExecutor::setScriptError(uint16 code) {
-	if (_error)
-		return;
-	_error = code;
-	const int64 pos = _script ? _script->pos() : 0;
-	warning("Script error 0x%02x at object %u opcode 0x%02x pos %u", code, currentObject, currentOpcode, (uint)pos);
-}
-
-void ScriptExecutor::setOpcodeTable(const OpcodeEntry *table, uint count) {
-	_opcodeTable = table;
-	_opcodeCount = count;
-}
-
-} // namespace Script
-
 void destroyWorld() {
+	Script::ScriptExecutor::destroy();
 	Scenes::destroy();
 	GameObjects::destroy();
-	Script::ScriptExecutor::destroy();
 }
 
 } // namespace Qorv2

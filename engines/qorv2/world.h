@@ -11,6 +11,8 @@
 #include "common/types.h"
 #include "graphics/managed_surface.h"
 
+#include "script/executor.h"
+
 namespace Qorv2 {
 
 /** A route node of the path finder. */
@@ -21,6 +23,13 @@ struct PathfindingPoint {
 	Common::Array<byte> links; ///< numbers of the linked nodes, at most 4
 };
 
+/** A script's walk override of an area of the walk map. */
+struct PathfindingAreaOverride {
+	bool active = false;
+	uint16 areaId = 0;
+	uint16 overrideValue = 0;
+};
+
 /** The walk map and its route graph. */
 class Pathfinding {
 public:
@@ -28,10 +37,18 @@ public:
 
 	/** A new all-zero 8-bit walk map of width x height. */
 	void createMap(int width, int height);
+	/** The area value of (x, y): 0 off the map; areas 200 to 239 through the scripts' remapping. */
+	uint16 areaAt(uint16 x, uint16 y) const;
+	/** The walk value of (x, y): 0 off the map, areas 200 to 239 through the overrides (0xFF without one). */
+	uint16 walkabilityAt(int16 y, int16 x) const;
+	void setWalkOverride(uint16 area, uint16 value);
+	void removeWalkOverride(uint16 area);
 
 	Graphics::ManagedSurface _walkMap;
 	Common::Array<PathfindingPoint> _nodes;
 	uint16 _nodeCount = 0;
+	Common::Array<PathfindingAreaOverride> _walkOverrides;
+	uint16 _areaRemap[40] = {}; ///< entry v - 200 remaps area v when it is 200 or more
 };
 
 /** The setObjectBounds state of an object. */
@@ -72,6 +89,9 @@ public:
 	uint32 resourceOffsets[kResourceSlots];
 	Common::Array<byte> script;
 	Common::Array<byte> stringBlock;
+
+	/** A new stream over the script bytes (the object keeps the bytes; the caller deletes the stream). */
+	Common::MemoryReadStream *getScriptStream() const;
 };
 
 /** The 512 game objects; entry k holds object k + 1 (null: no such object). */
@@ -122,6 +142,7 @@ public:
 
 	uint32 mainActor = 0;
 	uint32 currentScene = 0;
+	uint32 previousScene = 0;
 	Common::MemoryReadStream *sceneScript = nullptr;
 	Common::MemoryReadStream *sceneStrings = nullptr;
 	Common::Array<uint32> specialAnimOffsets;
@@ -130,57 +151,6 @@ private:
 	static Scenes *_instance;
 };
 
-namespace Script {
-
-enum MouseMode {
-	kMouseTalk = 0x13,
-	kMouseLook = 0x14,
-	kMouseUse = 0x15,
-	kMouseWalk = 0x16,
-	kMouseUseInventory = 0x17,
-	kMousePanelCursor = 0x19,
-	kMouseDisabled = 0x1A
-};
-
-/** One row of an opcode table. */
-struct OpcodeEntry {
-	const char *name;
-};
-
-extern const OpcodeEntry kV2OpcodeTable[];
-extern const uint kV2OpcodeTableSize;
-
-/** The parts of the byte-code executor that the data layer reports to. */
-class ScriptExecutor {
-public:
-	static ScriptExecutor &instance();
-	static void destroy();
-
-	/** Records `code` as the running script's error unless one is already recorded. */
-	void setScriptError(uint16 code);
-	void clearScriptError() { _error = 0; }
-	uint16 scriptError() const { return _error; }
-
-	void setOpcodeTable(const OpcodeEntry *table, uint count);
-	const OpcodeEntry *opcodeTable() const { return _opcodeTable; }
-	uint opcodeTableSize() const { return _opcodeCount; }
-
-	/** Makes `script` the current script; the caller keeps ownership. */
-	void setScript(Common::MemoryReadStream *script) { _script = script; }
-	Common::MemoryReadStream *script() const { return _script; }
-
-	uint16 currentObject = 0;
-	byte currentOpcode = 0;
-
-private:
-	static ScriptExecutor *_instance;
-	uint16 _error = 0;
-	const OpcodeEntry *_opcodeTable = nullptr;
-	uint _opcodeCount = 0;
-	Common::MemoryReadStream *_script = nullptr;
-};
-
-} // namespace Script
 
 /** Frees the scenes, objects and executor singletons. */
 void destroyWorld();

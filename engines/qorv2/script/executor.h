@@ -1,0 +1,303 @@
+#ifndef QORV2_SCRIPT_EXECUTOR_H
+#define QORV2_SCRIPT_EXECUTOR_H
+
+// The byte-code executor: it runs the scene script and the object scripts in
+// passes, decodes operands, keeps the script variables and suspends a pass
+// while a handler waits for the game.
+
+#include "common/array.h"
+#include "common/memstream.h"
+#include "common/rect.h"
+#include "common/str.h"
+#include "common/types.h"
+
+namespace Qorv2 {
+
+class GameObject;
+class Qorv2Engine;
+
+namespace Script {
+
+enum MouseMode {
+	kMouseTalk = 0x13,
+	kMouseLook = 0x14,
+	kMouseUse = 0x15,
+	kMouseWalk = 0x16,
+	kMouseUseInventory = 0x17,
+	kMousePanelUse = 0x18,
+	kMousePanelCursor = 0x19,
+	kMouseDisabled = 0x1A
+};
+
+/** What a handler asks of the fetch loop. */
+enum OpcodeResult {
+	kContinue = 0,        ///< go on with the next instruction
+	kReturn = 1,          ///< back to the pass loop; the instruction's text lines are dropped
+	kWait = 2,            ///< the pass waits; the text lines stay
+	kReturnNoCleanup = 3  ///< back to the pass loop; the handler has dealt with the text lines
+};
+
+/** Script error codes raised by the executor itself. */
+enum ScriptErrorCode : uint16 {
+	kErrorNotAnObject = 0x02,
+	kErrorNoHandler = 0x07,
+	kErrorPathfindingArea = 0x0D,
+	kErrorSkippableOpen = 0x11,
+	kErrorNotAVariable = 0x16,
+	kErrorNoSuchObject = 0x19,
+	kErrorVariableRange = 0x1A,
+	kErrorWalkWait = 0x1F,
+	kErrorLabelMissing = 0x20,
+	kErrorRunaway = 0x3F ///< a pass ran past its instruction budget
+};
+
+class ScriptExecutor;
+
+/** One row of an opcode table; row 0 is empty. */
+struct OpcodeEntry {
+	const char *name;
+	int (ScriptExecutor::*handler)();
+};
+
+extern const OpcodeEntry kV1OpcodeTable[];
+extern const uint kV1OpcodeTableSize;
+extern const OpcodeEntry kV2OpcodeTable[];
+extern const uint kV2OpcodeTableSize;
+
+/** A script variable: its value is a + 65536 * b. */
+struct ScriptVariable {
+	uint16 a = 0;
+	uint16 b = 0;
+};
+
+class ScriptExecutor {
+public:
+	static constexpr uint kVariableCount = 2048;
+	static constexpr uint16 kMaxObjects = 512;
+	/** Instructions one pass may run before it is taken for an endless loop. */
+	static constexpr uint32 kDefaultInstructionBudget = 1u << 22;
+
+	enum State : uint32 { kIdle = 0, kRunning = 1, kWaiting = 2 };
+
+	static ScriptExecutor &instance();
+	static void destroy();
+
+	ScriptExecutor();
+	~ScriptExecutor();
+	ScriptExecutor(const ScriptExecutor &) = delete;
+	ScriptExecutor &operator=(const ScriptExecutor &) = delete;
+
+	/** The engine the handlers act on (null in the tests of the bare machine). */
+	void setEngine(Qorv2Engine *engine) { _engine = engine; }
+	Qorv2Engine *engine() const { return _engine; }
+
+	// ---- tables and scripts ------------------------------------------------
+	void setOpcodeTable(const OpcodeEntry *table, uint count);
+	const OpcodeEntry *opcodeTable() const { return _opcodeTable; }
+	uint opcodeTableSize() const { return _opcodeCount; }
+	/** Generation-2 scripts: 5-byte value operands, the 110-row table. */
+	bool isGeneration2() const { return _opcodeTable == kV2OpcodeTable; }
+
+	/** Makes `script` the current script; the caller keeps ownership. */
+	void setScript(Common::MemoryReadStream *script);
+	Common::MemoryReadStream *script() const { return _script; }
+	/** Deletes the current stream when it is an object's; no script is then current. */
+	void releaseObjectStream();
+	void setInstructionBudget(uint32 budget) { _instructionBudget = budget; }
+
+	// ---- passes ------------------------------------------------------------
+	void run(bool restart);
+	void step();
+	int executeOpcodes();
+	bool loadNextScript();
+	void tick();
+	void runSceneEntryScriptPasses();
+	void beginSceneEntryInitPass();
+	void finishSceneEntryRepeatPass(bool skipRest);
+	void runSceneScriptPass(bool initPass, bool repeatPass);
+	bool isScriptWaitDeferred() const;
+	/** A wait of run's guard is pending. */
+	bool isWaitPending() const;
+	void endFrameWait();
+	uint32 getScriptPosition() const;
+	uint32 getScriptEndPosition() const { return _scriptEnd; }
+	uint32 state() const { return _executorState; }
+	bool scriptIsExecuting() const { return _scriptIsExecuting; }
+	void enterBlockingWaitCursor();
+
+	// ---- script context ----------------------------------------------------
+	uint32 effectiveScriptEnd() const;
+	void clampScriptEndToStream();
+	void syncScriptIsExecutingFlag();
+	void setCurrentSceneScriptAt(uint32 position);
+	/** Makes the context that a save stores consistent (the save then stores position, end and owner). */
+	void prepareScriptStateForSave();
+	/** Puts back a saved context; a context that no longer fits leaves the executor idle with a warning. */
+	void restoreScriptExecutionAfterLoad(bool executing, uint16 owner, uint16 position, uint16 end);
+
+	// ---- errors ------------------------------------------------------------
+	/** Records `code` as the pass's error and warns, unless an error is already recorded. */
+	void setScriptError(uint16 code);
+	void clearScriptError() { _scriptError = 0; }
+	uint16 scriptError() const { return _scriptError; }
+	void recordScriptErrorPosition();
+	uint32 scriptErrorPos() const { return _scriptErrorPos; }
+	uint16 scriptErrorOwner() const { return _scriptErrorOwner; }
+
+	// ---- operands and variables --------------------------------------------
+	void scriptReadValuePair(uint16 &low, uint16 &high);
+	/** A value operand as one number, low + 65536 * high. */
+	uint32 scriptReadValue();
+	uint32 getSpecialValue(uint16 id);
+	uint32 getVariableValue(int index) const;
+	/** Stores `value` into variable `index`; an index outside the table is a script error. */
+	void setVariableValue(uint index, uint32 value);
+	void scriptSaveVariableHelper(uint32 value);
+	void skipOptionalVarIndexPadding();
+	void scriptSkipOpcodeRemainder(byte opcode);
+	Common::Point getCharPosition() const;
+	uint16 getAreaAtPoint(uint16 x, uint16 y) const;
+	/** A value operand's low word. */
+	uint16 scriptReadWord();
+	/**
+	 * The object an operand names (0x401-0x600), or null after script error
+	 * 0x02 (not an object id; no data when `withData`) or 0x19 (no such object).
+	 */
+	GameObject *checkObject(uint32 id, bool withData);
+	/** The opcode's row name, or "?" without one. */
+	const char *opcodeName(byte opcode) const;
+
+	/** Moves past the matching else or endIf of the block being skipped. */
+	void scriptSkipBlock();
+	void scriptSkipAlternate();
+	bool skipToEndOfSkippableSection();
+
+	// ---- opcode handlers -----------------------------------------------------
+	int opSetVar();
+	int opSetVarOr();
+	int opIfFalse();
+	int opIfTrue();
+	int opCompare();
+	int opIfInteraction();
+	int opEndIf();
+	int opElse();
+	int opNop09();
+	int opSkipUntil14();
+	int opSkipWord();
+	int opSetSkippable();
+	int opClearSkippable();
+	int opAddValues();
+	int opSubValues();
+	int opResetToSceneScript();
+	int opEndOverlayText();
+	int opClearActorInventory();
+	int opV2Nop();
+	int opFrameWait();
+	int opWaitForWalk();
+	int opSetPathfinding();
+	int opSetPathfindingRemap();
+	int opSetPickupFrames();
+	int opSetYOffset();
+	int opSetSnapToTarget();
+	int opSetObjectShading();
+	int opSetObjectScaling();
+	int opGetObjectX();
+	int opGetObjectY();
+	int opGetObjectField8();
+	int opGetObjectOrientation();
+	int opSetMainActor();
+
+	// ---- state read and written by the view and the handlers ---------------
+	uint16 _currentObject = 0;
+	byte _currentOpcode = 0;
+	uint32 _instructionStart = 0;
+	bool _initPass = false;
+	bool _repeatPass = false;
+	bool _initPassDone = false;
+	bool _repeatPending = false;
+	bool _skipRestBeforeRepeat = false;
+	uint16 _passCursor = 0;
+	bool _objectPassStarted = false;
+	bool _frameWaitActive = false;
+	uint16 _frameWait = 0;
+	uint32 _expectedPos = 0;
+	Common::Array<Common::String> _textLines;
+	Common::Array<uint16> _dialogueChoiceIds;
+	Common::Array<Common::Array<Common::String>> _dialogueChoices;
+	bool _pathTestResult = false;
+	bool _requestedRun = false;
+	uint32 _selectedDialogueChoice = 0;
+	uint16 _dialogueWord = 0;
+	MouseMode _cursorMode = kMouseWalk;
+	MouseMode _savedCursorMode = kMouseWalk;
+	bool _textBoxWait = false;
+	uint16 _interactionTarget1 = 0;
+	uint16 _interactionTarget2 = 0;
+	uint16 _walkWaitObject = 0;
+	bool _inventoryCheckResult = false;
+	bool _animFrameTestResult = false;
+	bool _soundEnabled = true;
+	bool _skippable = false;
+	bool _musicEnabled = true;
+	bool _soundSystemActive = true;
+	bool _talkFlag = true;
+	bool _overlayTextActive = false;
+	bool _itemTaken = false;
+	bool _itemGiven = false;
+	bool _panelOpen = false; ///< the view shows a panel: items given and taken read as 0
+	bool _soundWait = false;
+	bool _musicWait = false;
+	bool _adlibWait = false;
+	bool _objectAnimWait = false;
+	uint16 _objectAnimWaitObject = 0;
+	uint16 _objectAnimWaitSlot = 0;
+	uint16 _objectAnimWaitStep = 0;
+	bool _specialAnimWait = false;
+	uint16 _specialAnimWaitAnim = 0;
+	uint16 _specialAnimWaitStep = 0;
+	bool _deltaWait = false;
+	bool _deltaSpeedWait = false;
+	bool _pickupActive = false;
+	uint16 _pickupActor = 0;
+	uint16 _pickupObject = 0;
+
+private:
+	/** The scene's script stream, or null. */
+	static Common::MemoryReadStream *sceneScript();
+	bool isObjectStream() const { return _script && _scriptOwned; }
+	/** Makes the scene script current from its start; false without one or with an empty one. */
+	bool startSceneScript();
+	/** The pass is over: back to the scene script, idle, the cursor mode restored. */
+	void finishPass();
+	/** Reads a destination operand's index; false (after a script error) when it names no variable. */
+	bool readDestinationIndex(uint &index, bool checkKind);
+	/** Moves past the end of a block; `stopAtElse`: an else of the block ends it too. */
+	void skipBlockBody(bool stopAtElse, const char *who);
+	int compareValues(bool add);
+	/** Drops the instruction's text lines, disables the cursor and asks the pass to wait. */
+	int beginWait();
+	int setObjectFlag(bool GameObject::*flag);
+	int storeObjectField(uint32 (*field)(const GameObject &));
+	uint valueOperandSize() const { return isGeneration2() ? 5 : 3; }
+
+	static ScriptExecutor *_instance;
+	Qorv2Engine *_engine = nullptr;
+	const OpcodeEntry *_opcodeTable = nullptr;
+	uint _opcodeCount = 0;
+	uint32 _executorState = kIdle;
+	Common::MemoryReadStream *_script = nullptr;
+	bool _scriptOwned = false; ///< _script is an object's stream, deleted by the executor
+	uint32 _scriptEnd = 0;
+	bool _scriptIsExecuting = false;
+	ScriptVariable *_variables = nullptr;
+	uint16 _scriptError = 0;
+	uint32 _scriptErrorPos = 0;
+	uint16 _scriptErrorOwner = 0;
+	uint32 _instructionBudget = kDefaultInstructionBudget;
+	uint32 _instructionsRun = 0;
+};
+
+} // namespace Script
+} // namespace Qorv2
+
+#endif
