@@ -1,0 +1,2 @@
+# glimmark's fuzz targets; sources beside this file, seeds in fuzz/corpus/<name>/.
+quarnel_add_fuzzer(glimmark_resource_pointer ${CMAKE_CURRENT_LIST_DIR}/resource_pointer.cpp LIBS glimmark_core)
