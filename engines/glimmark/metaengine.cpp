@@ -6,8 +6,17 @@
 #include "common/keymap.h"
 #include "common/language.h"
 #include "common/translation.h"
+#include "graphics/surface.h"
 
+#include "backend/system.h"
+#include "common/savefile.h"
 #include "glimmark.h"
+#include "saveload.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <memory>
 
 #include <new>
 
@@ -72,6 +81,56 @@ int GlimmarkMetaEngine::getAutosaveSlot() const {
 
 int GlimmarkMetaEngine::getMaximumSaveSlot() const {
 	return 999;
+}
+
+SaveStateList GlimmarkMetaEngine::listSaves(const char *target) const {
+	Common::SaveFileManager *saves = g_system->getSavefileManager();
+	const Common::StringArray names = saves->listSavefiles(Common::String(target) + ".###");
+	SaveStateList list;
+	for (const Common::String &name : names) {
+		if (name.size() < 3)
+			continue;
+		const char *digits = name.c_str() + name.size() - 3;
+		if (!isdigit((unsigned char)digits[0]) || !isdigit((unsigned char)digits[1]) || !isdigit((unsigned char)digits[2]))
+			continue;
+		const int slot = atoi(digits);
+		if (slot < 0 || slot > getMaximumSaveSlot())
+			continue;
+		std::unique_ptr<Common::InSaveFile> in(saves->openForLoading(name));
+		SaveHeader header;
+		if (in && SaveLoadManager::readSaveHeader(in.get(), header))
+			list.push_back(SaveStateDescriptor(slot, Common::U32String(header.description.c_str())));
+	}
+	std::sort(list.begin(), list.end(), [](const SaveStateDescriptor &a, const SaveStateDescriptor &b) {
+		return a.getSaveSlot() < b.getSaveSlot();
+	});
+	return list;
+}
+
+bool GlimmarkMetaEngine::removeSaveState(const char *target, int slot) const {
+	g_system->getSavefileManager()->removeSavefile(SaveLoadManager::getSavegameFilename(slot, target));
+	return true;
+}
+
+SaveStateDescriptor GlimmarkMetaEngine::querySaveMetaInfos(const char *target, int slot) const {
+	SaveStateDescriptor desc(slot, Common::U32String());
+	std::unique_ptr<Common::InSaveFile> in(
+	    g_system->getSavefileManager()->openForLoading(SaveLoadManager::getSavegameFilename(slot, target)));
+	SaveHeader header;
+	if (in && SaveLoadManager::readSaveHeader(in.get(), header)) {
+		desc.setDescription(Common::U32String(header.description.c_str()));
+		if (header.thumbnail) {
+			// The descriptor takes its own copy.
+			Graphics::Surface *thumb = new Graphics::Surface();
+			thumb->copyFrom(*header.thumbnail);
+			desc.setThumbnail(thumb);
+		}
+		desc.setPlayTime(header.playTime * 1000);
+		desc.setSaveDate((int)header.dateTime[5] + 1900, (int)header.dateTime[4] + 1, (int)header.dateTime[3]);
+		desc.setSaveTime((int)header.dateTime[2], (int)header.dateTime[1]);
+	}
+	desc.setWriteProtectedFlag(slot == getAutosaveSlot());
+	return desc;
 }
 
 Common::KeymapArray GlimmarkMetaEngine::initKeymaps(const char *) const {

@@ -2,6 +2,7 @@
 #define GLIMMARK_METAENGINE_H
 
 #include "engine/advancedDetector.h"
+#include "engine/savestate.h"
 
 #include "detection.h"
 
@@ -16,6 +17,9 @@ public:
 	const char *getName() const override;
 	int getAutosaveSlot() const override;
 	int getMaximumSaveSlot() const override;
+	SaveStateList listSaves(const char *target) const override;
+	bool removeSaveState(const char *target, int slot) const override;
+	SaveStateDescriptor querySaveMetaInfos(const char *target, int slot) const override;
 	Common::KeymapArray initKeymaps(const char *target) const override;
 	bool hasFeature(MetaEngineFeature f) const override;
 	const ADExtraGuiOptionsMap *getAdvancedExtraGuiOptions() const override;
