@@ -1,0 +1,72 @@
+// The glimmark plug-in as the launcher runs it: the quarnel executable loads
+// glimmark.so headless and ends with the engine's plain report.
+
+#include "support/stream_text.h"
+#include "support/tempdir.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string shellQuoted(const std::string &text) {
+	std::string quoted = "'";
+	for (char c : text)
+		quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+	return quoted + "'";
+}
+
+struct LaunchResult {
+	int status = -1;
+	std::string err;
+};
+
+LaunchResult launch(const TestSupport::TempDir &home) {
+	const std::vector<std::string> args = {"--headless", "--config", (home.path() / "quarnel.ini").string(),
+	                                       "--savepath", (home.path() / "saves").string(), "--plugins",
+	                                       QUARNEL_TEST_PLUGIN_DIR, "--engine", "glimmark", "--gameid", "glimmark",
+	                                       "--frames", "20", (home.path() / "game").string()};
+	const std::string errFile = (home.path() / "stderr.txt").string();
+	std::string command = shellQuoted(QUARNEL_TEST_EXECUTABLE);
+	for (const std::string &arg : args)
+		command += " " + shellQuoted(arg);
+	command += " >/dev/null 2>" + shellQuoted(errFile) + " </dev/null";
+	LaunchResult result;
+	const int raw = std::system(command.c_str());
+	result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+	result.err = TestSupport::readFile(errFile);
+	return result;
+}
+
+void writeDisc(const TestSupport::TempDir &home, bool withSubcode) {
+	for (const char *name : {"FMWR_1.BIN", "PCMDRMDT.BIN", "SP06.BIN", "DATA_D2.BIN"})
+		home.write(std::string("game/") + name, std::string(64, '\0'));
+	if (withSubcode)
+		home.write("game/SUBCODE.BIN", std::string(0x8000, '\0'));
+}
+
+TEST(GlimmarkLaunch, StartsHeadlessAndSaysWhatIsNotBuilt) {
+	TestSupport::TempDir home;
+	writeDisc(home, true);
+	const LaunchResult result = launch(home);
+	// Exit status 1 is the launcher's report of an engine error; a crash or a hang would not end with it.
+	EXPECT_EQ(result.status, 1) << result.err;
+	EXPECT_EQ(result.err.find("Sanitizer"), std::string::npos) << result.err;
+	EXPECT_EQ(result.err.find("runtime error"), std::string::npos) << result.err;
+	EXPECT_NE(result.err.find("not available in this build"), std::string::npos) << result.err;
+}
+
+TEST(GlimmarkLaunch, WithoutTheSubcodeImageStopsAtStartUp) {
+	TestSupport::TempDir home;
+	writeDisc(home, false);
+	const LaunchResult result = launch(home);
+	EXPECT_EQ(result.status, 1) << result.err;
+	EXPECT_NE(result.err.find("SUBCODE.BIN"), std::string::npos) << result.err;
+}
+
+} // namespace
