@@ -6,3 +6,5 @@ quarnel_add_fuzzer(velmora_image_translation_index ${CMAKE_CURRENT_LIST_DIR}/ima
 quarnel_add_fuzzer(velmora_chunk_archive ${CMAKE_CURRENT_LIST_DIR}/chunk_archive.cpp LIBS velmora_core)
 quarnel_add_fuzzer(velmora_chunk_image ${CMAKE_CURRENT_LIST_DIR}/chunk_image.cpp LIBS velmora_core)
 quarnel_add_fuzzer(velmora_sound_tables ${CMAKE_CURRENT_LIST_DIR}/sound_tables.cpp LIBS velmora_core)
+quarnel_add_fuzzer(velmora_dashwick_save_state ${CMAKE_CURRENT_LIST_DIR}/dashwick_save_state.cpp LIBS velmora_core)
+quarnel_add_fuzzer(velmora_dashwick_catalogue ${CMAKE_CURRENT_LIST_DIR}/dashwick_catalogue.cpp LIBS velmora_core)
