@@ -1,9 +1,13 @@
 #include "dashwick/dashwick.h"
 
+#include "common/archive.h"
 #include "common/config-manager.h"
 #include "common/events.h"
 #include "common/translation.h"
+#include "common/fs.h"
 #include "graphics/surface.h"
+
+#include "dashwick/resources/installer_archive.h"
 
 #include "hotspot_overlay.h"
 
@@ -50,6 +54,21 @@ DashwickEngine::~DashwickEngine() {}
 
 Common::Error DashwickEngine::run() {
 	return Common::Error(Common::kUnsupportedGameidError, "the Dashwick game is not available in this build");
+}
+
+void DashwickEngine::initializePath(const Common::FSNode &gamePath) {
+	Engine::initializePath(gamePath);
+	for (const char *folder : {"Resource", "Dataa", "Datav", "Screenshots"})
+		SearchMan.addSubDirectoryMatching(gamePath, folder, true, 0, 1, false);
+	const Common::FSNode parent = gamePath.getParent();
+	for (const char *folder : {"Dataa", "Datav", "Screenshots"})
+		SearchMan.addSubDirectoryMatching(parent, folder, true, 0, 1, false);
+
+	// The full game can run straight from its disc, out of the installer cabinet.
+	if (_gameType != kDashwickFullGame || SearchMan.hasFile(Common::Path("RESOURCE.000")))
+		return;
+	if (Common::Archive *installer = makeDashwickInstallerArchive(gamePath))
+		SearchMan.add("dashwick-installer", installer, 0, true);
 }
 
 Graphics::HotspotRenderer *DashwickEngine::createHotspotRenderer() {

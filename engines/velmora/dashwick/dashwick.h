@@ -7,6 +7,10 @@
 #include "common/language.h"
 #include "engine/engine.h"
 
+namespace Common {
+class FSNode;
+} // namespace Common
+
 namespace Graphics {
 struct Surface;
 } // namespace Graphics
@@ -48,6 +52,8 @@ public:
 	~DashwickEngine() override;
 
 	Common::Error run() override;
+	/** The game folder, its data sub-folders, and on an uninstalled full-game disc the installer cabinet. */
+	void initializePath(const Common::FSNode &gamePath) override;
 	Graphics::HotspotRenderer *createHotspotRenderer() override;
 	/** The hotspots of the current room in plain play; none while there is no room. */
 	void getHotspotPositions(Common::Array<Graphics::HotspotInfo> &hotspots) override;
