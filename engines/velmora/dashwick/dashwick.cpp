@@ -8,6 +8,7 @@
 #include "graphics/surface.h"
 
 #include "dashwick/resources/installer_archive.h"
+#include "dashwick/startup.h"
 
 #include "hotspot_overlay.h"
 
@@ -48,12 +49,26 @@ const KeyActionDef kKeyActions[] = {
 } // namespace
 
 DashwickEngine::DashwickEngine(OSystem *syst, Common::Language language, DashwickGameType type)
-    : Engine(syst), _language(language), _gameType(type) {}
+    : Engine(syst), _language(language), _gameType(type), _strings(language) {
+	_state.gameType = (uint8)type;
+	_state.room = dashwickFirstRoom(type);
+}
 
 DashwickEngine::~DashwickEngine() {}
 
 Common::Error DashwickEngine::run() {
-	return Common::Error(Common::kUnsupportedGameidError, "the Dashwick game is not available in this build");
+	if (!_strings.load())
+		return Common::Error(Common::kReadingFailed, "Cannot load Dashwick text. Please use the matching velmora.dat file.");
+
+	if (ConfMan.hasKey("boot_param")) {
+		int64 b = 0;
+		if (parseDashwickNumber(ConfMan.get("boot_param").c_str(), b))
+			_state.room = dashwickBootRoom(_gameType, b, _state.room);
+	}
+
+	// The rooms come next; until they are part of this build the start ends here.
+	return Common::Error(Common::kUnsupportedGameidError,
+	                     Common::String::format("Dashwick scene %u is not available in this build", (uint)_state.room));
 }
 
 void DashwickEngine::initializePath(const Common::FSNode &gamePath) {

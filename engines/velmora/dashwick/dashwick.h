@@ -7,6 +7,9 @@
 #include "common/language.h"
 #include "engine/engine.h"
 
+#include "dashwick/state/save_state.h"
+#include "dashwick/text/strings.h"
+
 namespace Common {
 class FSNode;
 } // namespace Common
@@ -39,9 +42,9 @@ enum DashwickAction {
 
 /**
  * The second game's engine object: a 1024 x 768 16-bit game with its own
- * room framework. This build carries its settings, keymap and save
- * thumbnail; its rooms are not part of it yet, so run() ends with an error
- * that says so.
+ * room framework. This build carries its settings, keymap, search path,
+ * text catalogue and save state; its rooms are not part of it yet, so run()
+ * ends at the first room with an error that says so.
  */
 class DashwickEngine : public Engine {
 public:
@@ -66,12 +69,16 @@ public:
 	static void registerDefaultSettings();
 
 	Common::Language getLanguage() const { return _language; }
+	const DashwickSaveState &state() const { return _state; }
+	const DashwickStrings &strings() const { return _strings; }
 	DashwickGameType getGameType() const { return _gameType; }
 	bool isDemo() const { return _gameType != kDashwickFullGame; }
 
 private:
 	Common::Language _language;
 	DashwickGameType _gameType;
+	DashwickStrings _strings;
+	DashwickSaveState _state; ///< the current game state
 };
 
 } // namespace Velmora
