@@ -8,3 +8,6 @@ quarnel_add_fuzzer(velmora_chunk_image ${CMAKE_CURRENT_LIST_DIR}/chunk_image.cpp
 quarnel_add_fuzzer(velmora_sound_tables ${CMAKE_CURRENT_LIST_DIR}/sound_tables.cpp LIBS velmora_core)
 quarnel_add_fuzzer(velmora_dashwick_save_state ${CMAKE_CURRENT_LIST_DIR}/dashwick_save_state.cpp LIBS velmora_core)
 quarnel_add_fuzzer(velmora_dashwick_catalogue ${CMAKE_CURRENT_LIST_DIR}/dashwick_catalogue.cpp LIBS velmora_core)
+quarnel_add_fuzzer(velmora_dashwick_global_chunk ${CMAKE_CURRENT_LIST_DIR}/dashwick_global_chunk.cpp LIBS velmora_core)
+quarnel_add_fuzzer(velmora_dashwick_mask ${CMAKE_CURRENT_LIST_DIR}/dashwick_mask.cpp LIBS velmora_core)
+quarnel_add_fuzzer(velmora_dashwick_patch ${CMAKE_CURRENT_LIST_DIR}/dashwick_patch.cpp LIBS velmora_core)
