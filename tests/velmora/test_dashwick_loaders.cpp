@@ -187,10 +187,11 @@ TEST(DashwickLoaders, PatchRuns) {
 		s.create(8, 4, Graphics::PixelFormat::createFormatRGB565());
 		EXPECT_EQ(applyDashwickPatch(arr(c.patch), s, 0, c.offsetX), c.ok) << c.what;
 		const uint16 *row = (const uint16 *)s.getBasePtr(0, 1);
-		if (c.paintedX >= 0)
+		if (c.paintedX >= 0) {
 			EXPECT_EQ(row[c.paintedX], 0x1234) << c.what;
-		else
+		} else {
 			EXPECT_EQ(row[2], 0) << c.what;
+		}
 	}
 }
 

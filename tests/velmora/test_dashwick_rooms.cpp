@@ -27,10 +27,11 @@ TEST(DashwickRooms, RecordsAscendAndFoldedNumbersFindTheirBaseRoom) {
 	};
 	for (const auto &c : cases) {
 		const DashwickRoom *r = findDashwickRoom(c.asked);
-		if (c.found == 0)
+		if (c.found == 0) {
 			EXPECT_EQ(r, nullptr) << c.asked;
-		else
+		} else {
 			ASSERT_TRUE(r && r->room == c.found) << c.asked;
+		}
 	}
 }
 

@@ -46,8 +46,9 @@ TEST(DashwickStartup, NumbersParseWideAndRefuseOverflow) {
 	for (const auto &c : cases) {
 		int64 v = 0;
 		EXPECT_EQ(parseDashwickNumber(c.text, v), c.ok) << c.text;
-		if (c.ok)
+		if (c.ok) {
 			EXPECT_EQ(v, c.value) << c.text;
+		}
 	}
 }
 
