@@ -104,7 +104,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "grumlets",
                    {"--boot-param", "7000"},
                    {"Scene 7010 is not available in this build", "quarnel: Reading data failed"}},
-        LaunchCase{"SecondGame", "dashwick", {}, {"quarnel: Game not supported: the Dashwick game is not available in this build"}}),
+        LaunchCase{"SecondGame", "dashwick", {}, {"quarnel: Reading data failed: Cannot load Dashwick text. Please use the matching velmora.dat file."}}),
     [](const ::testing::TestParamInfo<LaunchCase> &info) { return std::string(info.param.name); });
 
 TEST_F(VelmoraLaunch, GameFolderWithoutTheFontStopsAtStartUp) {

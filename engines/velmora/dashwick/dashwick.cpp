@@ -1,9 +1,14 @@
 #include "dashwick/dashwick.h"
 
+#include "common/archive.h"
 #include "common/config-manager.h"
 #include "common/events.h"
 #include "common/translation.h"
+#include "common/fs.h"
 #include "graphics/surface.h"
+
+#include "dashwick/resources/installer_archive.h"
+#include "dashwick/startup.h"
 
 #include "hotspot_overlay.h"
 
@@ -44,12 +49,41 @@ const KeyActionDef kKeyActions[] = {
 } // namespace
 
 DashwickEngine::DashwickEngine(OSystem *syst, Common::Language language, DashwickGameType type)
-    : Engine(syst), _language(language), _gameType(type) {}
+    : Engine(syst), _language(language), _gameType(type), _strings(language) {
+	_state.gameType = (uint8)type;
+	_state.room = dashwickFirstRoom(type);
+}
 
 DashwickEngine::~DashwickEngine() {}
 
 Common::Error DashwickEngine::run() {
-	return Common::Error(Common::kUnsupportedGameidError, "the Dashwick game is not available in this build");
+	if (!_strings.load())
+		return Common::Error(Common::kReadingFailed, "Cannot load Dashwick text. Please use the matching velmora.dat file.");
+
+	if (ConfMan.hasKey("boot_param")) {
+		int64 b = 0;
+		if (parseDashwickNumber(ConfMan.get("boot_param").c_str(), b))
+			_state.room = dashwickBootRoom(_gameType, b, _state.room);
+	}
+
+	// The rooms come next; until they are part of this build the start ends here.
+	return Common::Error(Common::kUnsupportedGameidError,
+	                     Common::String::format("Dashwick scene %u is not available in this build", (uint)_state.room));
+}
+
+void DashwickEngine::initializePath(const Common::FSNode &gamePath) {
+	Engine::initializePath(gamePath);
+	for (const char *folder : {"Resource", "Dataa", "Datav", "Screenshots"})
+		SearchMan.addSubDirectoryMatching(gamePath, folder, true, 0, 1, false);
+	const Common::FSNode parent = gamePath.getParent();
+	for (const char *folder : {"Dataa", "Datav", "Screenshots"})
+		SearchMan.addSubDirectoryMatching(parent, folder, true, 0, 1, false);
+
+	// The full game can run straight from its disc, out of the installer cabinet.
+	if (_gameType != kDashwickFullGame || SearchMan.hasFile(Common::Path("RESOURCE.000")))
+		return;
+	if (Common::Archive *installer = makeDashwickInstallerArchive(gamePath))
+		SearchMan.add("dashwick-installer", installer, 0, true);
 }
 
 Graphics::HotspotRenderer *DashwickEngine::createHotspotRenderer() {

@@ -7,6 +7,13 @@
 #include "common/language.h"
 #include "engine/engine.h"
 
+#include "dashwick/state/save_state.h"
+#include "dashwick/text/strings.h"
+
+namespace Common {
+class FSNode;
+} // namespace Common
+
 namespace Graphics {
 struct Surface;
 } // namespace Graphics
@@ -35,9 +42,9 @@ enum DashwickAction {
 
 /**
  * The second game's engine object: a 1024 x 768 16-bit game with its own
- * room framework. This build carries its settings, keymap and save
- * thumbnail; its rooms are not part of it yet, so run() ends with an error
- * that says so.
+ * room framework. This build carries its settings, keymap, search path,
+ * text catalogue and save state; its rooms are not part of it yet, so run()
+ * ends at the first room with an error that says so.
  */
 class DashwickEngine : public Engine {
 public:
@@ -48,6 +55,8 @@ public:
 	~DashwickEngine() override;
 
 	Common::Error run() override;
+	/** The game folder, its data sub-folders, and on an uninstalled full-game disc the installer cabinet. */
+	void initializePath(const Common::FSNode &gamePath) override;
 	Graphics::HotspotRenderer *createHotspotRenderer() override;
 	/** The hotspots of the current room in plain play; none while there is no room. */
 	void getHotspotPositions(Common::Array<Graphics::HotspotInfo> &hotspots) override;
@@ -60,12 +69,16 @@ public:
 	static void registerDefaultSettings();
 
 	Common::Language getLanguage() const { return _language; }
+	const DashwickSaveState &state() const { return _state; }
+	const DashwickStrings &strings() const { return _strings; }
 	DashwickGameType getGameType() const { return _gameType; }
 	bool isDemo() const { return _gameType != kDashwickFullGame; }
 
 private:
 	Common::Language _language;
 	DashwickGameType _gameType;
+	DashwickStrings _strings;
+	DashwickSaveState _state; ///< the current game state
 };
 
 } // namespace Velmora
