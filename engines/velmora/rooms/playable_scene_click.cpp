@@ -23,7 +23,7 @@ bool dispatchSharedAction(VelmoraEngine *, PlayableScene *, uint16, uint8) {
 
 bool PlayableScene::clickIsBlocked() {
 	_skipRequested = false;
-	return isPlayerActorSpeakingRealtime() || _speech.secondaryOverlayVisible || _overlayPlayer.active ||
+	return isPlayerActorSpeakingRealtime() || _speech.secondaryOverlay.visible || _overlayPlayer.active ||
 	       _overlayPlayer.replacesActor || (_activeActorWalking && !_concurrentPathPlayerDirected);
 }
 
