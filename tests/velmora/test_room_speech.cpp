@@ -8,6 +8,7 @@
 #include "room_fixture.h"
 #include "text_fixtures.h"
 
+#include "rooms/blocking_sequence.h"
 #include "rooms/playable_scene.h"
 #include "velmora.h"
 
@@ -217,6 +218,39 @@ TEST_F(RoomSpeechTest, WaitingForARealtimeLine) {
 	EXPECT_TRUE(r.waitForRealtimeSpeech(true));
 	ASSERT_EQ(r.ended.size(), 2u);
 	EXPECT_FALSE(r.ended[1].second);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(RoomSpeechTest, ASequenceInterruptedByQuitDuringSpeechCommitsNothing) {
+	SpeechRoom &r = loadRoom();
+	Common::Event quit;
+	quit.type = Common::EVENT_QUIT;
+	InputScript input;
+	input.add(system->getMillis() + 300, quit);
+	system->setInputScript(input);
+
+	PlayableScene::BlockingSequence sequence(r);
+	SceneActorPose pose;
+	pose.x = 250;
+	pose.y = 320;
+	sequence.secondarySpeech(kThreeParts, 0).primarySpeech(kThreeParts, 0, 200, 150, 1, 2, 3).actorPose(pose, 0);
+	EXPECT_EQ(r.activeActorX(), 100);
+	EXPECT_FALSE(sequence.canFinalize());
+	EXPECT_FALSE(r.speech().secondaryOverlay.visible);
+	EXPECT_FALSE(r.speech().primaryOverlay.visible);
+}
+
+TEST_F(RoomSpeechTest, ASkippedLineInASequenceStillLetsItFinalize) {
+	SpeechRoom &r = loadRoom();
+	keyAt(300, Common::KEYCODE_ESCAPE);
+	PlayableScene::BlockingSequence sequence(r);
+	const uint32 start = system->getMillis();
+	sequence.secondarySpeech(kThreeParts, 0);
+	EXPECT_LT(system->getMillis() - start, 1200u);
+	EXPECT_TRUE(sequence.canFinalize());
 }
 
 } // namespace
