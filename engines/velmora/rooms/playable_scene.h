@@ -10,6 +10,7 @@
 
 #include "chunk_image.h"
 #include "rooms/ambient_audio.h"
+#include "rooms/dialogue_menu.h"
 #include "resource_arena.h"
 #include "rooms/actor_path.h"
 #include "rooms/gameplay_loop.h"
@@ -82,7 +83,8 @@ struct ActionOverlayPlayer {
  */
 class PlayableScene : public GameplayLoopDelegate,
                       public ActorPathControllerDelegate,
-                      public SceneAnimationPlayerDelegate {
+                      public SceneAnimationPlayerDelegate,
+                      public DialogueMenuDelegate {
 public:
 	static const uint8 kRoomScratchBytes = 121;
 	static const uint8 kRoomScratchFlags = 8;
@@ -333,6 +335,15 @@ public:
 	void playSharedInventorySound(uint8 sample) override { _soundPlayers[0].playSample(sample, 100, false); }
 	void handleLeftClick(const GameplayLoopCursorState &state) override;
 	void handleInventoryItemClick(const GameplayLoopCursorState &state) override;
+
+	// --- Dialogue-menu delegate --------------------------------------------------------------
+
+	Common::String dialogueMenuText(uint8 textGroup, uint8 textId) const override {
+		return _textStore.dialogueMenuText(textGroup, textId);
+	}
+	void advanceDialogueMenu(uint32 elapsedMs) override { advanceGameplayLoop(elapsedMs); }
+	void drawDialogueMenuFrame() override { drawPlayableComposite(); }
+	void presentDialogueMenuFrame(const DialogueMenuState &state) override { presentFrame(nullptr, nullptr, true); }
 
 	// --- Room hooks ------------------------------------------------------------------------
 
