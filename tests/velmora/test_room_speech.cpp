@@ -51,6 +51,8 @@ RoomFixtures::RoomFiles speechRoomFiles() {
 	using TextFixtures::Cue;
 	text.staticRows(0, TextFixtures::StageTextFileBuilder::kFirstStaticBlock, {"x"}, {"x"})
 	    .staticRows(50, TextFixtures::StageTextFileBuilder::kSecondStaticBlock, inventory, {"Static"})
+	    .staticCue(TextFixtures::StageTextFileBuilder::kSecondStaticBlock, 218, 0, Cue{1, 1, 0})
+	    .staticCue(TextFixtures::StageTextFileBuilder::kSecondStaticBlock, 218, 1, Cue{1, 1, 0})
 	    .stage(RoomFixtures::kStage,
 	           {{{kThreeParts, 0}, Cue{500, 3, 0}},
 	            {{kNoPartCount, 0}, Cue{500, 0, 0}},
@@ -251,6 +253,21 @@ TEST_F(RoomSpeechTest, ASkippedLineInASequenceStillLetsItFinalize) {
 	sequence.secondarySpeech(kThreeParts, 0);
 	EXPECT_LT(system->getMillis() - start, 1200u);
 	EXPECT_TRUE(sequence.canFinalize());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(RoomSpeechTest, AnInventoryActionNoRoomTakesGetsThePlayerActorsRemark) {
+	SpeechRoom &r = loadRoom();
+	GameplayLoopCursorState state;
+	state.actionId = 310;
+	state.fromInventoryPanel = true;
+	const uint32 start = system->getMillis();
+	r.handleInventoryItemClick(state);
+	EXPECT_GE(system->getMillis() - start, 1200u);
+	EXPECT_FALSE(r.actionRunning());
 }
 
 } // namespace
