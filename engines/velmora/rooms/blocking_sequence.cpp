@@ -94,6 +94,24 @@ PlayableScene::BlockingSequence &PlayableScene::BlockingSequence::actorPath(cons
 	return *this;
 }
 
+PlayableScene::BlockingSequence &PlayableScene::BlockingSequence::primarySpeech(uint16 textId, uint8 variant,
+                                                                                uint16 x, uint16 y, uint8 r,
+                                                                                uint8 g, uint8 b) {
+	if (beginMediaStep()) {
+		_scene.beginPrimarySpeechLine(textId, variant, x, y, r, g, b);
+		refresh();
+	}
+	return *this;
+}
+
+PlayableScene::BlockingSequence &PlayableScene::BlockingSequence::secondarySpeech(uint16 textId, uint8 variant) {
+	if (beginMediaStep()) {
+		_scene.beginSecondarySpeechLine(textId, variant);
+		refresh();
+	}
+	return *this;
+}
+
 PlayableScene::BlockingSequence &PlayableScene::BlockingSequence::sound(uint16 sample, uint8 volume) {
 	if (beginMediaStep())
 		_scene._soundPlayers[0].playSample(sample, volume, false);

@@ -23,6 +23,8 @@ public:
 	                                      uint32 frameMapLength, const AnimationFrameRange &range,
 	                                      bool clearWhenDone);
 	BlockingSequence &actorPath(const SceneActorPose &pose, uint8 cel, bool stopOnSkip);
+	BlockingSequence &primarySpeech(uint16 textId, uint8 variant, uint16 x, uint16 y, uint8 r, uint8 g, uint8 b);
+	BlockingSequence &secondarySpeech(uint16 textId, uint8 variant);
 	BlockingSequence &sound(uint16 sample, uint8 volume);
 	BlockingSequence &loopingSound(uint16 sample, uint8 volume);
 	/** Acts even after the chain was aborted. */

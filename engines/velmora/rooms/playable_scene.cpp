@@ -48,7 +48,7 @@ PlayableScene::PlayableScene(VelmoraEngine *engine, const PlayableSceneConfig &c
                        engine->positionalAudioEnabled()),
       _random(Common::String::format("scene%u", config.sceneNumber)), _animationTracks(&_layerStack),
       _animationPlayer(this),
-      _speechPlayer(engine->getLanguage(), engine->hasSpeechData(), engine->positionalAudioEnabled()),
+      _speech(engine->getLanguage(), engine->hasSpeechData(), engine->positionalAudioEnabled()),
       _realtimeSpeechPlayer(engine->getLanguage(), engine->hasSpeechData(), engine->positionalAudioEnabled()) {
 	_viewportFollowX = config.defaultActorPose.x;
 	_activeActorX = config.defaultActorPose.x;
@@ -57,6 +57,7 @@ PlayableScene::PlayableScene(VelmoraEngine *engine, const PlayableSceneConfig &c
 	memset(_captionColours, 0, sizeof(_captionColours));
 
 	_surfaces.initialize(768, 1792, 256, 256, 21, kActorBaseColourBytes);
+	_speech.initialize(kSecondarySpeechColour, kPrimarySpeechColour);
 	_speech.resetRuntimeState(0xFF, 7);
 
 	_actorBanks.body.pixels.resize(SceneActorBanks::kAnimationCount * SceneActorBanks::kBodyBlockSize);
@@ -229,11 +230,14 @@ void PlayableScene::finishRealtimeSpeech(bool notify) {
 	_realtimeSpeech.partCount = 0;
 	_realtimeSpeech.lineByte = 0;
 	if (_realtimeSpeech.speakerSide == 0) {
-		_speech.secondaryOverlayVisible = false;
-	} else if (group != 0xFF) {
+		_speech.clearSecondaryOverlay();
+	} else {
+		_speech.clearPrimaryOverlay();
+	}
+	if (_realtimeSpeech.speakerSide != 0 && group != 0xFF) {
 		const uint8 base = primarySpeechAnimationBaseFrame(group);
 		setPrimarySpeechAnimationFrame(group, base);
-		_speech.resetRuntimeState(0xFF, 7);
+		_speech.stopPrimaryDialogueSpeech(0xFF, 7);
 		if (notify)
 			primarySpeechAnimationRestored(group, base);
 	}
@@ -249,7 +253,7 @@ bool PlayableScene::optionsMenuSpeechPreviewSampleId(uint16 &sampleId) const {
 void PlayableScene::suspendAudioForOptionsMenu() {
 	_realtimeSpeechPlayer.stop();
 	finishRealtimeSpeech(false);
-	_speechPlayer.stop();
+	_speech.player.stop();
 	for (SoundBank0Player &player : _soundPlayers)
 		player.stop();
 	_residentEffects.stop();
@@ -461,9 +465,9 @@ void PlayableScene::advanceTransitionAnimation(uint32 elapsedMs) {
 void PlayableScene::advanceGameplayLoop(uint32 elapsedMs) {
 	advanceConcurrentActorPath(elapsedMs);
 	advanceCustomGameplayLoop(elapsedMs);
-	if (_realtimeSpeech.active)
-		_realtimeSpeech.elapsedMs += elapsedMs;
+	advanceRealtimeSpeech(elapsedMs);
 	_animationTracks.advance(elapsedMs, _random);
+	advanceSecondaryActorFacialAnimation(elapsedMs);
 	advancePrimarySpeechAnimation(elapsedMs);
 	advanceAmbientAudio(elapsedMs);
 	advanceViewportScroll(elapsedMs);

@@ -10,12 +10,14 @@
 
 #include "chunk_image.h"
 #include "rooms/ambient_audio.h"
+#include "rooms/dialogue_menu.h"
 #include "resource_arena.h"
 #include "rooms/actor_path.h"
 #include "rooms/gameplay_loop.h"
 #include "rooms/hotspot_table.h"
 #include "rooms/scene_config.h"
 #include "rooms/scene_layers.h"
+#include "rooms/speech_controller.h"
 #include "rooms/surface_state.h"
 #include "sound/audio_players.h"
 #include "stage_text.h"
@@ -44,22 +46,6 @@ struct SceneActorBanks {
 	ActorSpriteBank body; ///< six 160,000-byte blocks, 78 descriptors
 	Common::Array<byte> facePixels;
 	Common::Array<SecondaryActorSpriteDescriptor> faceDescriptors;
-};
-
-/** What drawing and the click road need of the player actor's speech. */
-struct SpeechController {
-	bool secondaryOverlayVisible = false; ///< the player actor's subtitle is up
-	bool idleFacialAnimation = false;
-	uint8 secondaryFaceFrame = 0;
-	uint8 primaryGroup = 0xFF;
-	uint8 primaryFrameCount = 7;
-
-	void resetRuntimeState(uint8 group, uint8 frames) {
-		secondaryOverlayVisible = false;
-		secondaryFaceFrame = 0;
-		primaryGroup = group;
-		primaryFrameCount = frames;
-	}
 };
 
 /** The running non-blocking speech line. */
@@ -97,7 +83,8 @@ struct ActionOverlayPlayer {
  */
 class PlayableScene : public GameplayLoopDelegate,
                       public ActorPathControllerDelegate,
-                      public SceneAnimationPlayerDelegate {
+                      public SceneAnimationPlayerDelegate,
+                      public DialogueMenuDelegate {
 public:
 	static const uint8 kRoomScratchBytes = 121;
 	static const uint8 kRoomScratchFlags = 8;
@@ -240,6 +227,54 @@ public:
 	void centerViewportOnActor(int x);
 	void advanceViewportScroll(uint32 elapsedMillis);
 
+	// --- Speech ---------------------------------------------------------------------------
+
+	static const uint8 kSecondarySpeechColour = 253;
+	static const uint8 kPrimarySpeechColour = 251;
+	static const int kSpeechAnchorRise = 190;
+
+	void beginSecondarySpeechLine(uint16 textId, uint8 variant);
+	void beginStaticSecondarySpeechLine(uint16 textId, uint8 variant);
+	void beginSharedInventorySpeechLine(uint16 textId, uint8 variant) override;
+	void beginPrimarySpeechLine(uint16 textId, uint8 variant, uint16 x, uint16 y, uint8 r, uint8 g, uint8 b);
+	void beginPrimarySpeechLineWithAnimationGroup(uint16 textId, uint8 variant, uint16 x, uint16 y, uint8 r, uint8 g,
+	                                              uint8 b, uint8 group);
+	void beginPrimaryLeftSpeechLine(uint16 textId, uint8 variant);
+	void runSpeechLine(SpeechOverlay &overlay, uint16 textId, uint8 variant, uint16 x, uint16 y, uint8 colour,
+	                   bool explicitY, bool leftVariant, bool animate, uint8 group);
+	/** Plays a cue part by part and returns when it was heard, skipped or the room is left. */
+	void runSpeechCue(SpeechOverlay &overlay, uint16 firstRecord, uint8 partCount, uint16 firstSample, uint16 x,
+	                  uint16 y, uint8 colour, bool explicitY, bool leftVariant, bool animate, uint8 group);
+	bool startSecondarySpeechLine(uint16 textId, uint8 variant, bool positional);
+	/** Waits for a part; true when the caller must end the whole line. */
+	bool waitForSpeechOrDelay(uint32 ms, bool untilPrimaryHidden);
+	bool getStage003Cue(uint16 textId, uint8 variant, uint16 &record, uint8 &parts, uint16 &sample) const {
+		return _textStore.getStageCue(textId, variant, record, parts, sample);
+	}
+	Common::String getResource003LargeTextRecord(uint16 record) const { return _textStore.largeTextRecord(record); }
+	void wrapActorSpeechText(const Common::String &text, uint16 anchorX, Common::Array<Common::String> &lines) const;
+	void calculateSpeechOverlayBounds(SpeechOverlay &overlay, int x, int y, bool explicitY, int actorY);
+	void calculateSecondarySpeechBounds(int x, int y);
+	void clearSpeechOverlay() { _speech.clearSecondaryOverlay(); }
+	void clearAllSpeechOverlays() { _speech.clearAllOverlays(); }
+	bool consumeStepAdvanceRequest();
+	void advanceSecondaryActorFacialAnimation(uint32 elapsedMs);
+	void advancePrimaryLeftSpeechFrame() { setPrimaryLeftSpeechFrame(_speech.advancePrimaryLeftSpeechFrame(_random)); }
+	void advancePrimaryDialogueSpeechFrame(uint32 elapsedMs);
+	/** The player actor may show its idle face: standing, shown and not replaced. */
+	bool secondaryActorIdleFaceAllowed() const;
+
+	// Non-blocking lines
+	bool startRealtimeSecondarySpeechLine(uint16 textId, uint8 variant, uint8 lineByte);
+	bool startRealtimePrimarySpeechLine(uint16 textId, uint8 variant, uint16 x, uint16 y, uint8 r, uint8 g, uint8 b,
+	                                    uint8 group, uint8 lineByte, uint8 volume);
+	void startRealtimeSpeechPart();
+	void stopRealtimeSpeech();
+	/** Blocks until the non-blocking line has ended; true when the wait was cut short. */
+	bool waitForRealtimeSpeech(bool allowSkip);
+	SpeechPlayer &speechPlayer() { return _speech.player; }
+	SpeechPlayer &realtimeSpeechPlayer() { return _realtimeSpeechPlayer; }
+
 	// --- Ambient audio ------------------------------------------------------------------
 
 	/** Applies the room's ambient profile once per period. */
@@ -301,6 +336,15 @@ public:
 	void handleLeftClick(const GameplayLoopCursorState &state) override;
 	void handleInventoryItemClick(const GameplayLoopCursorState &state) override;
 
+	// --- Dialogue-menu delegate --------------------------------------------------------------
+
+	Common::String dialogueMenuText(uint8 textGroup, uint8 textId) const override {
+		return _textStore.dialogueMenuText(textGroup, textId);
+	}
+	void advanceDialogueMenu(uint32 elapsedMs) override { advanceGameplayLoop(elapsedMs); }
+	void drawDialogueMenuFrame() override { drawPlayableComposite(); }
+	void presentDialogueMenuFrame(const DialogueMenuState &state) override { presentFrame(nullptr, nullptr, true); }
+
 	// --- Room hooks ------------------------------------------------------------------------
 
 	virtual uint32 resource000ActorBankTableEntry() const { return _config.actorBankTableEntry; }
@@ -328,7 +372,17 @@ public:
 	virtual void runCustomEntrySequence();
 	virtual void prepareCustomGameplayLoop() {}
 	virtual void advanceCustomGameplayLoop(uint32 elapsedMs) {}
-	virtual void advancePrimarySpeechAnimation(uint32 elapsedMs) {}
+	virtual void advancePrimarySpeechAnimation(uint32 elapsedMs) {
+		if (_speech.primaryTalking)
+			advancePrimaryDialogueSpeechFrame(elapsedMs);
+	}
+	virtual bool shouldAnimatePrimarySpeechLine() const { return true; }
+	virtual uint8 primarySpeechAnimationInitialFrame(uint8 group, uint8 base) const { return base; }
+	virtual uint8 primarySpeechAnimationFrameCount(uint8 group) const { return 5; }
+	virtual uint32 primarySpeechAnimationFrameMillis(uint8 group) const { return 75; }
+	virtual uint8 primarySpeechVolumePercent(uint8 group) const { return 100; }
+	virtual void primarySpeechAnimationStarted(uint8 group, uint8 base) {}
+	virtual void setPrimaryLeftSpeechFrame(uint8 frame) {}
 	virtual void advanceAmbientAudio(uint32 elapsedMs) { updateAmbientAudioAndMusicCues(elapsedMs); }
 	virtual void advanceFullscreenAnimation(uint32 elapsedMs) { updateAmbientAudioAndMusicCues(elapsedMs); }
 	virtual AmbientAudioProfile ambientAudioProfile() const;
@@ -386,7 +440,6 @@ protected:
 	uint32 _concurrentPathFrameMillis = 0;
 	uint32 _concurrentPathNextFrame = 0;
 	SpeechController _speech;
-	SpeechPlayer _speechPlayer;
 	SpeechPlayer _realtimeSpeechPlayer;
 	RealtimeSpeechLine _realtimeSpeech;
 	ActionOverlayPlayer _overlayPlayer;
@@ -429,13 +482,16 @@ private:
 	bool clickIsBlocked();
 	void finishClickAction();
 	void dispatchToRoomThenShared(uint16 actionId);
+	void finishSpeechPart(SpeechOverlay &overlay, bool leftVariant);
+	void showSpeechText(SpeechOverlay &overlay, const Common::String &text, uint16 x, int y, uint8 colour);
+	void startPrimarySpeechAnimation(uint8 group);
+	void advanceRealtimeSpeech(uint32 elapsedMs);
 	void startWalkToActionTarget(uint8 hotspotItem, const SceneVerbActionRecord &record, bool relation);
 	bool queueConcurrentPath(int targetX, int targetY, uint8 finalFacing, uint8 finalCel, uint32 frameMillis);
 	void applyPathFrame(const ActorPathFrame &frame);
 	void applyFootstepRule(uint32 frameIndex);
 	/** Plays the queued walk frame by frame; true when a wait was interrupted. */
 	bool playBlockingWalkFrames(bool endOnPendingSkip);
-	void consumeStepAdvanceRequest();
 	void drawAndPresent();
 	ActorDepthTest actorDepthTest(int x, int y) const;
 };

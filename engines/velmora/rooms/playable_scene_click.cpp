@@ -13,6 +13,7 @@ namespace {
 
 const uint16 kInventoryFallbackAction = 310;
 const uint32 kInventoryFallbackExemptStage = 802;
+const uint16 kInventoryFallbackLine = 218;
 
 } // namespace
 
@@ -23,7 +24,7 @@ bool dispatchSharedAction(VelmoraEngine *, PlayableScene *, uint16, uint8) {
 
 bool PlayableScene::clickIsBlocked() {
 	_skipRequested = false;
-	return isPlayerActorSpeakingRealtime() || _speech.secondaryOverlayVisible || _overlayPlayer.active ||
+	return isPlayerActorSpeakingRealtime() || _speech.secondaryOverlay.visible || _overlayPlayer.active ||
 	       _overlayPlayer.replacesActor || (_activeActorWalking && !_concurrentPathPlayerDirected);
 }
 
@@ -163,11 +164,8 @@ void PlayableScene::handleInventoryItemClick(const GameplayLoopCursorState &stat
 		cancelConcurrentActorPath();
 		_activeActorCel = 0;
 	}
-	// The inventory handlers every room shares are not part of this build; the
-	// room's own dispatch takes the id.
 	if (state.actionId == kInventoryFallbackAction && sceneStageIndex() != kInventoryFallbackExemptStage) {
-		// The player actor's "that does not work" line belongs to the speech services.
-		debugC(1, kDebugEngine, "%s inventory action %u has no handler", sceneDebugName(), state.actionId);
+		beginStaticSecondarySpeechLine(kInventoryFallbackLine, (uint8)_random.getRandomNumber(1));
 	} else {
 		dispatchToRoomThenShared(state.actionId);
 	}

@@ -123,15 +123,10 @@ void PlayableScene::drawCustomComposite(bool drawActor, uint8 facing, uint8 cel,
 
 void PlayableScene::drawPlayableComposite() {
 	const bool drawActor = _config.showsActiveActor && !_overlayPlayer.replacesActor;
-	bool drawFace;
-	if (_speech.secondaryOverlayVisible)
-		drawFace = shouldDrawSecondaryActorInPlayableComposite();
-	else
-		drawFace = _speech.idleFacialAnimation && drawActor && !_activeActorWalking && _activeActorCel == 0 &&
-		           !_layerStack.hasVisibleLayerOfStratum(kSceneStratumActorReplacement) &&
-		           shouldDrawSecondaryActorInPlayableComposite();
+	const bool drawFace = _speech.secondaryTalking() ? shouldDrawSecondaryActorInPlayableComposite()
+	                                                 : secondaryActorIdleFaceAllowed();
 	drawCustomComposite(drawActor, _activeActorFacing, _activeActorCel, _activeActorX, _activeActorY, drawFace,
-	                    _activeActorFacing, _speech.secondaryFaceFrame, _activeActorX, _activeActorY,
+	                    _activeActorFacing, _speech.faceFrame, _activeActorX, _activeActorY,
 	                    _activeActorRegion);
 }
 
@@ -223,7 +218,7 @@ void PlayableScene::presentFrame(const SceneHoverCaption *caption, const Gamepla
 		applyGameplayPanelPalette();
 
 	const uint16 vx = viewportXOffset();
-	_speechPlayer.setViewportPosition(vx);
+	_speech.player.setViewportPosition(vx);
 	_realtimeSpeechPlayer.setViewportPosition(vx);
 	_residentEffects.setViewportPosition(vx);
 
@@ -235,6 +230,10 @@ void PlayableScene::presentFrame(const SceneHoverCaption *caption, const Gamepla
 	if (!panelOpen && font) {
 		const Common::String &text = captionSet ? _captionText : (caption ? caption->text() : Common::String());
 		drawSceneCaption(screen.rawSurface(), *font, text);
+	}
+	if (font && _engine->subtitlesEnabled()) {
+		drawSpeechOverlayText(_speech.secondaryOverlay, font, screen.rawSurface(), vx, 0);
+		drawSpeechOverlayText(_speech.primaryOverlay, font, screen.rawSurface(), vx, 0);
 	}
 
 	if (_surfaces.updatePresentedScreenCache() || paletteSent)

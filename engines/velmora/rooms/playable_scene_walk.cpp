@@ -207,11 +207,12 @@ bool PlayableScene::playBlockingWalkFrames(bool endOnPendingSkip) {
 	return interrupted;
 }
 
-void PlayableScene::consumeStepAdvanceRequest() {
-	if (_stepAdvanceRequested) {
-		_stepAdvanceRequested = false;
-		_skipRequested = false;
-	}
+bool PlayableScene::consumeStepAdvanceRequest() {
+	if (!_stepAdvanceRequested)
+		return false;
+	_stepAdvanceRequested = false;
+	_skipRequested = false;
+	return true;
 }
 
 bool PlayableScene::walkActiveActorTo(int x, int y, uint8 finalFacing, uint8 finalCel, bool stopOnSkip) {
