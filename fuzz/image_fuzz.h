@@ -21,9 +21,13 @@ inline void check(bool condition) {
 		abort();
 }
 
+/** Pictures up to 4 MB decoded: larger ones only take longer, not other paths. */
+constexpr uint64 kFuzzImageBytes = 4ull * 1024 * 1024;
+
 template<typename Decoder>
 int run(const uint8_t *data, size_t size) {
 	Common::setLogSink(quiet);
+	Image::setImageByteLimit(kFuzzImageBytes);
 	if (size > 0xFFFFFFFFu)
 		return 0;
 	Common::MemoryReadStream in(data, (uint32)size);

@@ -57,6 +57,18 @@ bool readImageBytes(Common::SeekableReadStream &stream, std::vector<byte> &out, 
 	return true;
 }
 
+namespace {
+uint64 g_imageByteLimit = kMaxImageBytes;
+} // namespace
+
+uint64 imageByteLimit() {
+	return g_imageByteLimit;
+}
+
+void setImageByteLimit(uint64 bytes) {
+	g_imageByteLimit = bytes < kMaxImageBytes ? bytes : kMaxImageBytes;
+}
+
 bool checkImageSize(int64 width, int64 height, uint bytesPerPixel, const char *decoderName) {
 	if (width <= 0 || height <= 0) {
 		warning("%s: picture size %lld x %lld is empty or negative", decoderName, (long long)width,
@@ -69,10 +81,10 @@ bool checkImageSize(int64 width, int64 height, uint bytesPerPixel, const char *d
 		return false;
 	}
 	const uint64 bytes = (uint64)width * (uint64)height * bytesPerPixel;
-	if (bytes > kMaxImageBytes) {
+	if (bytes > g_imageByteLimit) {
 		warning("%s: a %lld x %lld picture needs %llu bytes, over the %llu-byte limit", decoderName,
 		        (long long)width, (long long)height, (unsigned long long)bytes,
-		        (unsigned long long)kMaxImageBytes);
+		        (unsigned long long)g_imageByteLimit);
 		return false;
 	}
 	return true;

@@ -102,6 +102,15 @@ protected:
 bool readImageBytes(Common::SeekableReadStream &stream, std::vector<byte> &out, const char *decoderName);
 
 /**
+ * The decoded-pixel ceiling in force: kMaxImageBytes unless lowered. A
+ * program that decodes untrusted pictures in bulk (a fuzzer, a thumbnailer)
+ * lowers it so that no single picture takes long; it never rises above
+ * kMaxImageBytes.
+ */
+uint64 imageByteLimit();
+void setImageByteLimit(uint64 bytes);
+
+/**
  * True when a width x height picture of `bytesPerPixel` fits the dimension and
  * byte ceilings; otherwise warns, naming `decoderName`.
  */

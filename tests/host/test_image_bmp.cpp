@@ -319,6 +319,24 @@ TEST(BmpDecoder, DecodesAFullScreenTrueColorPicture) {
 			ASSERT_EQ(s->getPixel(x, f.height - 1 - r) & 0xFFFFFF, rgb(x, r));
 }
 
+TEST(BmpDecoder, ALoweredByteLimitRefusesLargerPicturesAndNeverRises) {
+	BmpFile f;
+	f.bitsPerPixel = 24;
+	f.width = 64;
+	f.height = 64; // 16 KB once decoded to four bytes a pixel
+	f.pixels = packRows(24, f.width, f.height, [](int, int) { return 0u; });
+	const std::vector<byte> file = writeBmp(f);
+	Image::setImageByteLimit(64 * 64 * 4 - 1);
+	Image::BitmapDecoder refused;
+	WarningCapture warnings;
+	EXPECT_FALSE(decode(refused, file));
+	EXPECT_TRUE(warnings.saw("over the 16383-byte limit"));
+	Image::setImageByteLimit(~0ull);
+	EXPECT_EQ(Image::imageByteLimit(), Image::kMaxImageBytes);
+	Image::BitmapDecoder accepted;
+	EXPECT_TRUE(decode(accepted, file));
+}
+
 // --- RLE ---
 
 TEST(BmpDecoder, DecodesRle8WithEscapes) {
