@@ -147,23 +147,23 @@ uint U32String::hash() const {
 
 namespace {
 
-// The printf text of one integer conversion. `spec` holds the flags, width and
+// The printf text of one integer conversion. `conversion` holds the flags, width and
 // precision as written (narrowed to ASCII) and ends with the conversion letter.
-std::string formatNumber(std::string spec, const U32String::FormatArg &arg) {
-	const char conv = spec.back();
-	spec.insert(spec.size() - 1, "ll");
+std::string formatNumber(std::string conversion, const U32String::FormatArg &arg) {
+	const char conv = conversion.back();
+	conversion.insert(conversion.size() - 1, "ll");
 	char buffer[2200]; // widths and precisions stop at 3 digits
 	const bool isSigned = arg.kind == U32String::FormatArg::kSigned;
 	if (conv == 'd' || conv == 'i') {
 		const long long v = isSigned ? (long long)arg.i : (long long)arg.u;
-		std::snprintf(buffer, sizeof(buffer), spec.c_str(), v);
+		std::snprintf(buffer, sizeof(buffer), conversion.c_str(), v);
 	} else {
 		// A negative int printed with %u or %x reads as its 32-bit pattern, as
 		// printf shows it for an int argument.
 		unsigned long long v = arg.u;
 		if (isSigned)
 			v = (arg.i < 0 && arg.i >= INT32_MIN) ? (unsigned long long)(uint32)arg.i : (unsigned long long)arg.i;
-		std::snprintf(buffer, sizeof(buffer), spec.c_str(), v);
+		std::snprintf(buffer, sizeof(buffer), conversion.c_str(), v);
 	}
 	return buffer;
 }
@@ -199,23 +199,23 @@ U32String U32String::formatList(const U32String &fmt, const FormatArg *args, siz
 			++i;
 			continue;
 		}
-		std::string spec = "%";
+		std::string conversion = "%";
 		bool leftAlign = false;
 		size_t width = 0, precision = npos;
 		while (i < n && (fmt[i] == '-' || fmt[i] == '+' || fmt[i] == ' ' || fmt[i] == '0' || fmt[i] == '#')) {
 			leftAlign |= fmt[i] == '-';
-			spec += (char)fmt[i++];
+			conversion += (char)fmt[i++];
 		}
 		while (i < n && fmt[i] >= '0' && fmt[i] <= '9' && width < 1000) {
 			width = width * 10 + (fmt[i] - '0');
-			spec += (char)fmt[i++];
+			conversion += (char)fmt[i++];
 		}
 		if (i < n && fmt[i] == '.') {
-			spec += (char)fmt[i++];
+			conversion += (char)fmt[i++];
 			precision = 0;
 			while (i < n && fmt[i] >= '0' && fmt[i] <= '9' && precision < 1000) {
 				precision = precision * 10 + (fmt[i] - '0');
-				spec += (char)fmt[i++];
+				conversion += (char)fmt[i++];
 			}
 		}
 		// Length modifiers mean nothing here: arguments carry their own type.
@@ -247,8 +247,8 @@ U32String U32String::formatList(const U32String &fmt, const FormatArg *args, siz
 			const u32char_type_t ch = arg.kind == FormatArg::kSigned ? (u32char_type_t)arg.i : (u32char_type_t)arg.u;
 			appendPadded(out, U32String(&ch, 1), leftAlign, width);
 		} else {
-			spec += (char)conv;
-			out += U32String(formatNumber(spec, arg).c_str());
+			conversion += (char)conv;
+			out += U32String(formatNumber(conversion, arg).c_str());
 		}
 	}
 	return out;

@@ -90,12 +90,12 @@ struct FormatCase {
 class OutputFormat : public VideoTest, public testing::WithParamInterface<FormatCase> {};
 
 TEST_P(OutputFormat, RawFramesComeOutPixelExact) {
-	RawAVI spec;
-	Video::AVIDecoder *avi = load(writeRawAVI(spec));
+	RawAVI film;
+	Video::AVIDecoder *avi = load(writeRawAVI(film));
 	ASSERT_NE(avi, nullptr);
 	const Graphics::PixelFormat f = GetParam().format;
 	ASSERT_TRUE(avi->setOutputPixelFormat(f));
-	for (int n = 0; n < spec.frames; n++) {
+	for (int n = 0; n < film.frames; n++) {
 		const Graphics::Surface *frame = avi->decodeNextFrame();
 		ASSERT_NE(frame, nullptr) << n;
 		ASSERT_EQ(frame->format, f);
@@ -106,7 +106,7 @@ TEST_P(OutputFormat, RawFramesComeOutPixelExact) {
 				ASSERT_EQ(pixelAt(*frame, x, y), expected(f, rawPixel(n, x, y))) << "frame " << n << " at " << x << "," << y;
 	}
 	EXPECT_EQ(avi->decodeNextFrame(), nullptr);
-	EXPECT_EQ(avi->getCurFrame(), spec.frames - 1);
+	EXPECT_EQ(avi->getCurFrame(), film.frames - 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Video, OutputFormat,
@@ -130,9 +130,9 @@ TEST_F(VideoTest, RefusedOutputFormatsChangeNothing) {
 }
 
 TEST_F(VideoTest, EmptyChunkRepeatsThePictureAndCounts) {
-	RawAVI spec;
-	spec.emptyFrames = {2, 3, 5};
-	Video::AVIDecoder *avi = load(writeRawAVI(spec));
+	RawAVI film;
+	film.emptyFrames = {2, 3, 5};
+	Video::AVIDecoder *avi = load(writeRawAVI(film));
 	ASSERT_NE(avi, nullptr);
 	ASSERT_EQ(avi->getFrameCount(), 6u);
 	const int source[] = {0, 1, 1, 1, 4, 4};
@@ -256,9 +256,9 @@ TEST_F(VideoTest, SeeksLandOnTheFrameAskedForFromAnyPosition) {
 // --- Playing time ---
 
 TEST_F(VideoTest, TimeFollowsTheClockWithoutSoundAndStopsWhilePaused) {
-	RawAVI spec;
-	spec.frames = 15;
-	Video::AVIDecoder *avi = load(writeRawAVI(spec));
+	RawAVI film;
+	film.frames = 15;
+	Video::AVIDecoder *avi = load(writeRawAVI(film));
 	ASSERT_NE(avi, nullptr);
 	EXPECT_FALSE(avi->needsUpdate()) << "not started";
 	avi->start();
@@ -297,10 +297,10 @@ TEST_F(VideoTest, TimeFollowsTheClockWithoutSoundAndStopsWhilePaused) {
 }
 
 TEST_F(VideoTest, SoundLeadsTheTimeAndEndsTheFilmWhenPlayedOut) {
-	RawAVI spec;
-	spec.frames = 15;
-	spec.audioRate = 11025;
-	Video::AVIDecoder *avi = load(writeRawAVI(spec));
+	RawAVI film;
+	film.frames = 15;
+	film.audioRate = 11025;
+	Video::AVIDecoder *avi = load(writeRawAVI(film));
 	ASSERT_NE(avi, nullptr);
 	ASSERT_TRUE(avi->hasAudio());
 	avi->setSoundType(Audio::Mixer::kMusicSoundType);
@@ -331,10 +331,10 @@ TEST_F(VideoTest, SoundLeadsTheTimeAndEndsTheFilmWhenPlayedOut) {
 }
 
 TEST_F(VideoTest, RewindLoopsTheFilmWithItsSound) {
-	RawAVI spec;
-	spec.frames = 5;
-	spec.audioRate = 8000;
-	Video::AVIDecoder *avi = load(writeRawAVI(spec));
+	RawAVI film;
+	film.frames = 5;
+	film.audioRate = 8000;
+	Video::AVIDecoder *avi = load(writeRawAVI(film));
 	ASSERT_NE(avi, nullptr);
 	avi->start();
 	for (int loop = 0; loop < 3; loop++) {
@@ -358,13 +358,13 @@ TEST_F(VideoTest, RewindLoopsTheFilmWithItsSound) {
 }
 
 TEST_F(VideoTest, FourFilmsSoundAtOnce) {
-	RawAVI spec;
-	spec.frames = 15;
-	spec.audioRate = 11025;
+	RawAVI film;
+	film.frames = 15;
+	film.audioRate = 11025;
 	system->setAudioCapture(true);
 	std::vector<Video::AVIDecoder *> playing;
 	for (int i = 0; i < 4; i++) {
-		Video::AVIDecoder *avi = load(writeRawAVI(spec));
+		Video::AVIDecoder *avi = load(writeRawAVI(film));
 		ASSERT_NE(avi, nullptr);
 		avi->setSoundType(i % 2 ? Audio::Mixer::kMusicSoundType : Audio::Mixer::kSFXSoundType);
 		avi->start();
@@ -389,33 +389,33 @@ TEST_F(VideoTest, FourFilmsSoundAtOnce) {
 struct DamageCase {
 	const char *name;
 	std::function<void(Bytes &)> damage;
-	RawAVI spec;
+	RawAVI film;
 };
 
 RawAVI withFrames(int frames) {
-	RawAVI spec;
-	spec.frames = frames;
-	return spec;
+	RawAVI film;
+	film.frames = frames;
+	return film;
 }
 
 RawAVI withSize(int w, int h) {
-	RawAVI spec;
-	spec.width = w;
-	spec.height = h;
-	spec.frames = 1;
-	return spec;
+	RawAVI film;
+	film.width = w;
+	film.height = h;
+	film.frames = 1;
+	return film;
 }
 
 RawAVI withCodec(const char *tag) {
-	RawAVI spec;
-	spec.compression = (uint32_t)tag[0] | (uint32_t)tag[1] << 8 | (uint32_t)tag[2] << 16 | (uint32_t)tag[3] << 24;
-	return spec;
+	RawAVI film;
+	film.compression = (uint32_t)tag[0] | (uint32_t)tag[1] << 8 | (uint32_t)tag[2] << 16 | (uint32_t)tag[3] << 24;
+	return film;
 }
 
 class DamagedFilm : public VideoTest, public testing::WithParamInterface<DamageCase> {};
 
 TEST_P(DamagedFilm, IsRefusedWithAWarning) {
-	Bytes data = writeRawAVI(GetParam().spec);
+	Bytes data = writeRawAVI(GetParam().film);
 	if (GetParam().damage)
 		GetParam().damage(data);
 	TestSupport::WarningCapture warnings;
@@ -453,8 +453,8 @@ INSTANTIATE_TEST_SUITE_P(Video, DamagedFilm, testing::ValuesIn(kDamages),
                          [](const testing::TestParamInfo<DamageCase> &info) { return std::string(info.param.name); });
 
 TEST_F(VideoTest, DamagedFrameIsNullAndThePictureGoesOn) {
-	RawAVI spec;
-	Bytes data = writeRawAVI(spec);
+	RawAVI film;
+	Bytes data = writeRawAVI(film);
 	// Frame 2 holds 100 bytes instead of a picture's worth: a short raw frame.
 	const size_t idx = findTag(data, "idx1");
 	const size_t moviTag = findTag(data, "movi");
@@ -471,7 +471,7 @@ TEST_F(VideoTest, DamagedFrameIsNullAndThePictureGoesOn) {
 	EXPECT_EQ(avi->getCurFrame(), 1) << "the frame number stays";
 	EXPECT_GT(warnings.count(), 0u);
 	// Frame 2 repeats frame 1; the others are themselves.
-	for (int n = 2; n < spec.frames; n++) {
+	for (int n = 2; n < film.frames; n++) {
 		const Graphics::Surface *frame = avi->decodeNextFrame();
 		ASSERT_NE(frame, nullptr) << n;
 		EXPECT_EQ(avi->getCurFrame(), n);
@@ -480,10 +480,10 @@ TEST_F(VideoTest, DamagedFrameIsNullAndThePictureGoesOn) {
 }
 
 TEST_F(VideoTest, DamagedSoundIsSilenceWhileThePictureGoesOn) {
-	RawAVI spec;
-	spec.frames = 15;
-	spec.audioRate = 11025;
-	Bytes data = writeRawAVI(spec);
+	RawAVI film;
+	film.frames = 15;
+	film.audioRate = 11025;
+	Bytes data = writeRawAVI(film);
 	// An unknown sound format: the film plays on the clock, without sound.
 	const size_t strf = findTag(data, "auds");
 	const size_t fmt = findTag(Bytes(data.begin() + (long)strf, data.end()), "strf") + strf;
@@ -527,13 +527,13 @@ void expectColour(const Graphics::Surface &frame, int x, int y, const BinkColour
 }
 
 TEST_F(VideoTest, BinkFillsShowTheirColourInEveryFormat) {
-	BinkSpec spec;
-	spec.frames.clear();
+	BinkSpec film;
+	film.frames.clear();
 	for (const BinkColour &c : kBinkColours)
-		spec.frames.push_back(c.fill);
+		film.frames.push_back(c.fill);
 	for (const Graphics::PixelFormat &format :
 	     {Graphics::PixelFormat::createFormatRGB565(), Graphics::PixelFormat::createFormatARGB8888()}) {
-		Video::BinkDecoder *bink = load<Video::BinkDecoder>(writeBink(spec));
+		Video::BinkDecoder *bink = load<Video::BinkDecoder>(writeBink(film));
 		ASSERT_NE(bink, nullptr);
 		EXPECT_FALSE(bink->hasAudio());
 		ASSERT_TRUE(bink->setOutputPixelFormat(format));
@@ -554,14 +554,14 @@ TEST_F(VideoTest, BinkFillsShowTheirColourInEveryFormat) {
 }
 
 TEST_F(VideoTest, BinkRateDurationAndSeeks) {
-	BinkSpec spec;
-	spec.rateNum = 30000;
-	spec.rateDen = 1001;
-	spec.frames.clear();
+	BinkSpec film;
+	film.rateNum = 30000;
+	film.rateDen = 1001;
+	film.frames.clear();
 	for (int i = 0; i < 40; i++)
-		spec.frames.push_back(kBinkColours[i % std::size(kBinkColours)].fill);
-	spec.keyFrames = {0, 10, 20, 30};
-	Video::BinkDecoder *bink = load<Video::BinkDecoder>(writeBink(spec));
+		film.frames.push_back(kBinkColours[i % std::size(kBinkColours)].fill);
+	film.keyFrames = {0, 10, 20, 30};
+	Video::BinkDecoder *bink = load<Video::BinkDecoder>(writeBink(film));
 	ASSERT_NE(bink, nullptr);
 	EXPECT_EQ(bink->getFrameRate(), Common::Rational(30000, 1001));
 	const Audio::Timestamp duration = bink->getDuration();
@@ -578,31 +578,31 @@ TEST_F(VideoTest, BinkRateDurationAndSeeks) {
 }
 
 TEST_F(VideoTest, BinkSoundTrackIsReported) {
-	BinkSpec spec;
-	spec.audioTracks = 1;
-	Video::BinkDecoder *bink = load<Video::BinkDecoder>(writeBink(spec));
+	BinkSpec film;
+	film.audioTracks = 1;
+	Video::BinkDecoder *bink = load<Video::BinkDecoder>(writeBink(film));
 	ASSERT_NE(bink, nullptr);
 	EXPECT_TRUE(bink->hasAudio());
-	for (size_t i = 0; i < spec.frames.size(); i++)
+	for (size_t i = 0; i < film.frames.size(); i++)
 		ASSERT_NE(bink->decodeNextFrame(), nullptr);
 }
 
 BinkSpec binkWith(std::function<void(BinkSpec &)> change) {
-	BinkSpec spec;
-	change(spec);
-	return spec;
+	BinkSpec film;
+	change(film);
+	return film;
 }
 
 struct BinkDamage {
 	const char *name;
 	std::function<void(Bytes &)> damage;
-	BinkSpec spec;
+	BinkSpec film;
 };
 
 class DamagedBink : public VideoTest, public testing::WithParamInterface<BinkDamage> {};
 
 TEST_P(DamagedBink, IsRefusedWithAWarning) {
-	Bytes data = writeBink(GetParam().spec);
+	Bytes data = writeBink(GetParam().film);
 	if (GetParam().damage)
 		GetParam().damage(data);
 	TestSupport::WarningCapture warnings;

@@ -85,23 +85,23 @@ struct RawAVI {
  * stores them), optionally interleaved with 8-bit sound: each frame's share
  * of the samples, a ramp, follows the frame's chunk.
  */
-inline Bytes writeRawAVI(const RawAVI &spec) {
-	const uint32_t frameBytes = (uint32_t)(spec.width * spec.height * 3);
-	const bool sound = spec.audioRate > 0;
+inline Bytes writeRawAVI(const RawAVI &film) {
+	const uint32_t frameBytes = (uint32_t)(film.width * film.height * 3);
+	const bool sound = film.audioRate > 0;
 	Bytes out;
 	const size_t riff = beginChunk(out, "RIFF", "AVI ");
 	const size_t hdrl = beginChunk(out, "LIST", "hdrl");
 	const size_t avih = beginChunk(out, "avih");
-	put32(out, (uint32_t)(1000000ull * spec.scale / spec.rate));
+	put32(out, (uint32_t)(1000000ull * film.scale / film.rate));
 	put32(out, 0);
 	put32(out, 0);
-	put32(out, spec.index ? 0x10 : 0);
-	put32(out, (uint32_t)spec.frames);
+	put32(out, film.index ? 0x10 : 0);
+	put32(out, (uint32_t)film.frames);
 	put32(out, 0);
 	put32(out, sound ? 2 : 1);
 	put32(out, frameBytes);
-	put32(out, (uint32_t)spec.width);
-	put32(out, (uint32_t)spec.height);
+	put32(out, (uint32_t)film.width);
+	put32(out, (uint32_t)film.height);
 	for (int i = 0; i < 4; i++)
 		put32(out, 0);
 	endChunk(out, avih);
@@ -109,36 +109,36 @@ inline Bytes writeRawAVI(const RawAVI &spec) {
 	const size_t vstrl = beginChunk(out, "LIST", "strl");
 	const size_t vstrh = beginChunk(out, "strh");
 	putTag(out, "vids");
-	put32(out, spec.compression);
+	put32(out, film.compression);
 	put32(out, 0);
 	put32(out, 0);
 	put32(out, 0);
-	put32(out, spec.scale);
-	put32(out, spec.rate);
+	put32(out, film.scale);
+	put32(out, film.rate);
 	put32(out, 0);
-	put32(out, (uint32_t)spec.frames);
+	put32(out, (uint32_t)film.frames);
 	put32(out, frameBytes);
 	put32(out, 0xFFFFFFFF);
 	put32(out, 0);
 	put16(out, 0);
 	put16(out, 0);
-	put16(out, (uint32_t)spec.width);
-	put16(out, (uint32_t)spec.height);
+	put16(out, (uint32_t)film.width);
+	put16(out, (uint32_t)film.height);
 	endChunk(out, vstrh);
 	const size_t vstrf = beginChunk(out, "strf");
 	put32(out, 40);
-	put32(out, (uint32_t)spec.width);
-	put32(out, (uint32_t)spec.height);
+	put32(out, (uint32_t)film.width);
+	put32(out, (uint32_t)film.height);
 	put16(out, 1);
 	put16(out, 24);
-	put32(out, spec.compression);
+	put32(out, film.compression);
 	put32(out, frameBytes);
 	for (int i = 0; i < 4; i++)
 		put32(out, 0);
 	endChunk(out, vstrf);
 	endChunk(out, vstrl);
 
-	const uint32_t samplesPerFrame = sound ? spec.audioRate * spec.scale / spec.rate : 0;
+	const uint32_t samplesPerFrame = sound ? film.audioRate * film.scale / film.rate : 0;
 	if (sound) {
 		const size_t astrl = beginChunk(out, "LIST", "strl");
 		const size_t astrh = beginChunk(out, "strh");
@@ -146,9 +146,9 @@ inline Bytes writeRawAVI(const RawAVI &spec) {
 		for (int i = 0; i < 4; i++)
 			put32(out, 0);
 		put32(out, 1);
-		put32(out, spec.audioRate);
+		put32(out, film.audioRate);
 		put32(out, 0);
-		put32(out, samplesPerFrame * (uint32_t)spec.frames);
+		put32(out, samplesPerFrame * (uint32_t)film.frames);
 		put32(out, samplesPerFrame);
 		put32(out, 0xFFFFFFFF);
 		put32(out, 1);
@@ -158,8 +158,8 @@ inline Bytes writeRawAVI(const RawAVI &spec) {
 		const size_t astrf = beginChunk(out, "strf");
 		put16(out, 1);
 		put16(out, 1);
-		put32(out, spec.audioRate);
-		put32(out, spec.audioRate);
+		put32(out, film.audioRate);
+		put32(out, film.audioRate);
 		put16(out, 1);
 		put16(out, 8);
 		put16(out, 0);
@@ -175,13 +175,13 @@ inline Bytes writeRawAVI(const RawAVI &spec) {
 	std::vector<Entry> entries;
 	const size_t movi = beginChunk(out, "LIST", "movi");
 	const size_t moviTag = movi + 4;
-	for (int n = 0; n < spec.frames; n++) {
-		const bool empty = spec.emptyFrames.count(n) > 0;
+	for (int n = 0; n < film.frames; n++) {
+		const bool empty = film.emptyFrames.count(n) > 0;
 		const uint32_t at = (uint32_t)(out.size() - moviTag);
 		const size_t chunk = beginChunk(out, "00db");
 		if (!empty) {
-			for (int y = spec.height - 1; y >= 0; y--) {
-				for (int x = 0; x < spec.width; x++) {
+			for (int y = film.height - 1; y >= 0; y--) {
+				for (int x = 0; x < film.width; x++) {
 					const uint32_t c = rawPixel(n, x, y);
 					out.push_back((uint8_t)c);
 					out.push_back((uint8_t)(c >> 8));
@@ -201,7 +201,7 @@ inline Bytes writeRawAVI(const RawAVI &spec) {
 		}
 	}
 	endChunk(out, movi);
-	if (spec.index) {
+	if (film.index) {
 		const size_t idx1 = beginChunk(out, "idx1");
 		for (const Entry &e : entries) {
 			putTag(out, e.tag);
@@ -237,11 +237,11 @@ struct BinkSpec {
  * one value: a one-colour picture per frame, the simplest thing the format
  * can say.
  */
-inline Bytes writeBink(const BinkSpec &spec) {
+inline Bytes writeBink(const BinkSpec &film) {
 	std::vector<Bytes> frames;
-	for (const BinkFill &fill : spec.frames) {
+	for (const BinkFill &fill : film.frames) {
 		Bytes f;
-		for (int t = 0; t < spec.audioTracks; t++)
+		for (int t = 0; t < film.audioTracks; t++)
 			put32(f, 0);
 		// A 32-bit frame header, then per plane (Y, then V, then U: this
 		// version swaps the chroma planes) the fill flag and the fill
@@ -252,12 +252,12 @@ inline Bytes writeBink(const BinkSpec &spec) {
 		frames.push_back(f);
 	}
 	const uint32_t count = (uint32_t)frames.size();
-	const uint32_t indexAt = 48 + (uint32_t)spec.audioTracks * 12;
+	const uint32_t indexAt = 48 + (uint32_t)film.audioTracks * 12;
 	uint32_t offset = indexAt + (count + 1) * 4;
 	uint32_t largest = 0;
 	Bytes index;
 	for (uint32_t i = 0; i < count; i++) {
-		put32(index, offset | (spec.keyFrames.count((int)i) ? 1 : 0));
+		put32(index, offset | (film.keyFrames.count((int)i) ? 1 : 0));
 		offset += (uint32_t)frames[i].size();
 		largest = std::max<uint32_t>(largest, (uint32_t)frames[i].size());
 	}
@@ -269,20 +269,20 @@ inline Bytes writeBink(const BinkSpec &spec) {
 	put32(out, count);
 	put32(out, largest);
 	put32(out, count);
-	put32(out, (uint32_t)spec.width);
-	put32(out, (uint32_t)spec.height);
-	put32(out, spec.rateNum);
-	put32(out, spec.rateDen);
+	put32(out, (uint32_t)film.width);
+	put32(out, (uint32_t)film.height);
+	put32(out, film.rateNum);
+	put32(out, film.rateDen);
 	put32(out, 0);
-	put32(out, (uint32_t)spec.audioTracks);
+	put32(out, (uint32_t)film.audioTracks);
 	put32(out, 0); // version 'k': a field of unknown use
-	for (int t = 0; t < spec.audioTracks; t++)
+	for (int t = 0; t < film.audioTracks; t++)
 		put32(out, 4096);
-	for (int t = 0; t < spec.audioTracks; t++) {
+	for (int t = 0; t < film.audioTracks; t++) {
 		put16(out, 22050);
 		put16(out, 0);
 	}
-	for (int t = 0; t < spec.audioTracks; t++)
+	for (int t = 0; t < film.audioTracks; t++)
 		put32(out, (uint32_t)t);
 	out.insert(out.end(), index.begin(), index.end());
 	for (const Bytes &f : frames)

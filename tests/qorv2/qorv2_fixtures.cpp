@@ -205,27 +205,27 @@ Bytes buildGen1SceneGraphics(const Gen1SceneGraphics &g) {
 	return w.data;
 }
 
-Bytes buildGen1(const Gen1Spec &spec) {
+Bytes buildGen1(const Gen1Layout &layout) {
 	Writer w;
-	w.text("KVRDQORV0100").le16(spec.mainActor).le16(spec.startScene);
+	w.text("KVRDQORV0100").le16(layout.mainActor).le16(layout.startScene);
 	w.padTo(0x3310);
-	Bytes shading = spec.shading;
+	Bytes shading = layout.shading;
 	shading.resize(2048, 0);
 	w.bytes(shading);
 	for (size_t i = 0; i < 33; i++) {
-		if (i < spec.cursors.size() && !spec.cursors[i].empty())
-			w.le32(1).le16(0).bytes(spec.cursors[i]);
+		if (i < layout.cursors.size() && !layout.cursors[i].empty())
+			w.le32(1).le16(0).bytes(layout.cursors[i]);
 		else
 			w.le32(0);
 	}
-	w.le32(0).le16((uint16_t)spec.dialogueGlyphs.size());
-	for (const Bytes &g : spec.dialogueGlyphs)
+	w.le32(0).le16((uint16_t)layout.dialogueGlyphs.size());
+	for (const Bytes &g : layout.dialogueGlyphs)
 		w.bytes(g);
-	w.le32(0).le16((uint16_t)spec.systemGlyphs.size());
-	for (const Bytes &g : spec.systemGlyphs)
+	w.le32(0).le16((uint16_t)layout.systemGlyphs.size());
+	for (const Bytes &g : layout.systemGlyphs)
 		w.bytes(g);
-	w.le32(spec.globalTable0).fill(255 * 4);
-	appendWorld(w, 0x10, 1, spec.scenes, spec.objects);
+	w.le32(layout.globalTable0).fill(255 * 4);
+	appendWorld(w, 0x10, 1, layout.scenes, layout.objects);
 	return w.data;
 }
 
@@ -248,26 +248,26 @@ Bytes buildGen2SceneGraphics(const Gen2SceneGraphics &g) {
 	return w.data;
 }
 
-Bytes buildGen2(const Gen2Spec &spec) {
+Bytes buildGen2(const Gen2Layout &layout) {
 	Writer w;
-	w.text("KVRDQORV0200").padTo(0x20E).le16(spec.mainActor).le16(spec.startScene);
+	w.text("KVRDQORV0200").padTo(0x20E).le16(layout.mainActor).le16(layout.startScene);
 	w.padTo(0x3212);
-	Bytes palette = spec.palette;
+	Bytes palette = layout.palette;
 	palette.resize(768, 0);
-	w.bytes(palette).fill(8).le16(spec.panelTop).le16(spec.panelHeight);
+	w.bytes(palette).fill(8).le16(layout.panelTop).le16(layout.panelHeight);
 	for (size_t k = 0; k < 6; k++) {
-		if (k < spec.panelPictures.size() && !spec.panelPictures[k].empty())
-			w.le16(1).bytes(spec.panelPictures[k]);
+		if (k < layout.panelPictures.size() && !layout.panelPictures[k].empty())
+			w.le16(1).bytes(layout.panelPictures[k]);
 		else
 			w.le16(0);
 	}
-	w.le16((uint16_t)spec.hud.size());
-	for (const HudSpec &h : spec.hud) {
+	w.le16((uint16_t)layout.hud.size());
+	for (const HudSpec &h : layout.hud) {
 		w.le16(h.x).le16(h.y).le16(h.step0).le16(h.step1).le16(h.step2).le16(h.id).le16(h.kind);
 		w.le32((uint32_t)h.blob.size()).bytes(h.blob);
 	}
-	w.le16(spec.invX).le16(spec.invY).le16(spec.invColumns).le16(spec.invRows).fill(20).le16(spec.waveVolume);
-	for (const std::vector<Bytes> *font : {&spec.dialogueGlyphs, &spec.systemGlyphs}) {
+	w.le16(layout.invX).le16(layout.invY).le16(layout.invColumns).le16(layout.invRows).fill(20).le16(layout.waveVolume);
+	for (const std::vector<Bytes> *font : {&layout.dialogueGlyphs, &layout.systemGlyphs}) {
 		Writer block;
 		block.le16((uint16_t)font->size());
 		for (const Bytes &g : *font)
@@ -276,7 +276,7 @@ Bytes buildGen2(const Gen2Spec &spec) {
 		w.le32((uint32_t)block.size()).bytes(block.data);
 	}
 	w.fill(1024);
-	appendWorld(w, 0x212, 2, spec.scenes, spec.objects);
+	appendWorld(w, 0x212, 2, layout.scenes, layout.objects);
 	return w.data;
 }
 

@@ -129,7 +129,7 @@ struct SceneSpec {
 	std::vector<std::string> strings;
 };
 
-struct Gen1Spec {
+struct Gen1Layout {
 	uint16_t mainActor = 1;
 	uint16_t startScene = 1;
 	Bytes shading;                 ///< 2048 bytes (zeros when empty)
@@ -160,14 +160,14 @@ struct Gen1SceneGraphics {
 };
 
 Bytes buildGen1SceneGraphics(const Gen1SceneGraphics &g);
-Bytes buildGen1(const Gen1Spec &spec);
+Bytes buildGen1(const Gen1Layout &layout);
 
 struct HudSpec {
 	uint16_t x = 0, y = 0, step0 = 0, step1 = 0, step2 = 0, id = 0, kind = 0;
 	Bytes blob;
 };
 
-struct Gen2Spec {
+struct Gen2Layout {
 	uint16_t mainActor = 1;
 	uint16_t startScene = 1;
 	Bytes palette; ///< 768
@@ -202,7 +202,7 @@ struct Gen2SceneGraphics {
 };
 
 Bytes buildGen2SceneGraphics(const Gen2SceneGraphics &g);
-Bytes buildGen2(const Gen2Spec &spec);
+Bytes buildGen2(const Gen2Layout &layout);
 
 /** A small valid scene graphics record of either generation. */
 Gen1SceneGraphics simpleGen1Graphics();

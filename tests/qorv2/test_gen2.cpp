@@ -11,27 +11,27 @@ Bytes panelPicture(uint16_t height) {
 	return encodeMegaPic(picture(640, height, [](int x, int y) { return (x + y) % 97; }), 640, height);
 }
 
-Gen2Spec gen2Game() {
-	Gen2Spec spec;
-	spec.startScene = 2;
-	spec.palette = Bytes(768, 11);
-	spec.panelTop = 300;
-	spec.panelHeight = 20;
-	spec.panelPictures = {panelPicture(20), Bytes(), panelPicture(20)};
+Gen2Layout gen2Game() {
+	Gen2Layout layout;
+	layout.startScene = 2;
+	layout.palette = Bytes(768, 11);
+	layout.panelTop = 300;
+	layout.panelHeight = 20;
+	layout.panelPictures = {panelPicture(20), Bytes(), panelPicture(20)};
 	const std::vector<BlobFrame> frames = {patternFrame(4, 2, 1), patternFrame(3, 3, 50)};
 	const Bytes twoSteps = makeBlob({11, 12}, frames);
-	spec.hud = {
+	layout.hud = {
 		{10, 20, 1, 2, 0, 'd', 3, twoSteps},   // a panel button with two images
 		{1, 2, 1, 1, 0, 'n', 7, twoSteps},     // pointer: image 1 = image 0's step, so image 0
 		{3, 4, 1, 2, 0, 'o', 7, twoSteps},     // does not replace 'n'
 		{5, 6, 1, 2, 0, 'k', 7, twoSteps},     // prefers image 1
 		{7, 8, 0, 0, 0, 'z', 7, twoSteps},     // unlisted: ignored
 	};
-	spec.invX = 40;
-	spec.invY = 50;
-	spec.waveVolume = 77;
-	spec.dialogueGlyphs = {glyphRecord('a', 2, 14, 1)};
-	spec.systemGlyphs = {glyphRecord('b', 2, 3, 1), glyphRecord('c', 1, 8, 1)};
+	layout.invX = 40;
+	layout.invY = 50;
+	layout.waveVolume = 77;
+	layout.dialogueGlyphs = {glyphRecord('a', 2, 14, 1)};
+	layout.systemGlyphs = {glyphRecord('b', 2, 3, 1), glyphRecord('c', 1, 8, 1)};
 
 	Gen2SceneGraphics g = simpleGen2Graphics();
 	g.nodes = {{100, 60, {1, 2, 3, 4, 5, 6, 7, 8}, 6}};
@@ -43,7 +43,7 @@ Gen2Spec gen2Game() {
 	scene.graphics = buildGen2SceneGraphics(g);
 	scene.resources = {{100, Bytes({1, 2})}};
 	scene.script = {5};
-	spec.scenes.push_back(scene);
+	layout.scenes.push_back(scene);
 
 	ObjectSpec actor;
 	actor.index = 1;
@@ -53,8 +53,8 @@ Gen2Spec gen2Game() {
 	actor.slots.resize(38);
 	actor.slots[37] = {4, makeBlob({11}, {patternFrame(2, 1, 1)}), 6, true};
 	actor.display = true;
-	spec.objects.push_back(actor);
-	return spec;
+	layout.objects.push_back(actor);
+	return layout;
 }
 
 } // namespace
@@ -125,11 +125,11 @@ TEST_F(Qorv2Gen2, StartUpReadsThePanelAndTheStartScene) {
 }
 
 TEST_F(Qorv2Gen2, BadPanelGeometryAndFontsWarn) {
-	Gen2Spec spec = gen2Game();
-	spec.panelTop = 0;
-	spec.panelPictures.clear();
-	spec.dialogueGlyphs.clear();
-	writeFile("RESOURCE.QRV", buildGen2(spec));
+	Gen2Layout layout = gen2Game();
+	layout.panelTop = 0;
+	layout.panelPictures.clear();
+	layout.dialogueGlyphs.clear();
+	writeFile("RESOURCE.QRV", buildGen2(layout));
 	TestSupport::WarningCapture log;
 	Qorv2Engine &e = makeEngine();
 	e.readResourceFile();
@@ -141,9 +141,9 @@ TEST_F(Qorv2Gen2, BadPanelGeometryAndFontsWarn) {
 }
 
 TEST_F(Qorv2Gen2, ABrokenPanelPictureFailsTheStartUp) {
-	Gen2Spec spec = gen2Game();
-	spec.panelPictures = {Bytes(), Writer().le16(3000).data};
-	writeFile("RESOURCE.QRV", buildGen2(spec));
+	Gen2Layout layout = gen2Game();
+	layout.panelPictures = {Bytes(), Writer().le16(3000).data};
+	writeFile("RESOURCE.QRV", buildGen2(layout));
 	Qorv2Engine &e = makeEngine();
 	EXPECT_THROW(
 	    {

@@ -11,16 +11,16 @@ using namespace Qorv2Test;
 namespace {
 
 /** A generation-1 game: start scene 3 with one background animation, three objects. */
-Gen1Spec gen1Game() {
-	Gen1Spec spec;
-	spec.mainActor = 2;
-	spec.startScene = 3;
-	spec.shading = picture(2048, 1, [](int x, int) { return x % 200; });
-	spec.cursors.resize(3);
-	spec.cursors[1] = Writer().le16(2).le16(1).u8(4).u8(5).data;
-	spec.dialogueGlyphs = {glyphRecord('A', 3, 9, 1), glyphRecord('B', 2, 12, 1)};
-	spec.systemGlyphs = {glyphRecord('x', 1, 5, 2)};
-	spec.globalTable0 = 0x1234;
+Gen1Layout gen1Game() {
+	Gen1Layout layout;
+	layout.mainActor = 2;
+	layout.startScene = 3;
+	layout.shading = picture(2048, 1, [](int x, int) { return x % 200; });
+	layout.cursors.resize(3);
+	layout.cursors[1] = Writer().le16(2).le16(1).u8(4).u8(5).data;
+	layout.dialogueGlyphs = {glyphRecord('A', 3, 9, 1), glyphRecord('B', 2, 12, 1)};
+	layout.systemGlyphs = {glyphRecord('x', 1, 5, 2)};
+	layout.globalTable0 = 0x1234;
 
 	Gen1SceneGraphics g = simpleGen1Graphics();
 	g.nodes = {{10, 20, {1, 2, 3, 4}, 6}, {30, 40, {5, 6}, 2}};
@@ -33,7 +33,7 @@ Gen1Spec gen1Game() {
 	scene.resources = {{2, Writer().text("KVRDANIM0100").bytes(makeBlob({11}, {patternFrame(1, 1, 8)})).data}};
 	scene.script = {0x10, 0x20};
 	scene.strings = {"Hallo", "Welt"};
-	spec.scenes.push_back(scene);
+	layout.scenes.push_back(scene);
 
 	ObjectSpec actor;
 	actor.index = 2;
@@ -47,12 +47,12 @@ Gen1Spec gen1Game() {
 	actor.shading = true;
 	actor.script = {1, 2, 3};
 	actor.resources = {{1, Bytes({9, 9, 9})}};
-	spec.objects.push_back(actor);
+	layout.objects.push_back(actor);
 	ObjectSpec noData;
 	noData.index = 5;
 	noData.hasData = false;
-	spec.objects.push_back(noData);
-	return spec;
+	layout.objects.push_back(noData);
+	return layout;
 }
 
 } // namespace
@@ -60,15 +60,15 @@ Gen1Spec gen1Game() {
 class Qorv2Gen1 : public EngineFixture {};
 
 TEST_F(Qorv2Gen1, StartUpReachesTheStartScene) {
-	const Gen1Spec spec = gen1Game();
-	writeFile("RESOURCE.QRV", buildGen1(spec));
+	const Gen1Layout layout = gen1Game();
+	writeFile("RESOURCE.QRV", buildGen1(layout));
 	TestSupport::WarningCapture log;
 	Qorv2Engine &e = makeEngine();
 	e.readResourceFile();
 
 	EXPECT_EQ(e._dataGeneration, 1u);
 	EXPECT_EQ(e._directoryOffset, 0x10u);
-	EXPECT_EQ(Bytes(e._shadingTable.begin(), e._shadingTable.end()), spec.shading);
+	EXPECT_EQ(Bytes(e._shadingTable.begin(), e._shadingTable.end()), layout.shading);
 	ASSERT_EQ(e._cursorImages.size(), 33u);
 	EXPECT_TRUE(e._cursorImages[0].pixels.empty());
 	EXPECT_EQ(e._cursorImages[1].pixels, Common::Array<byte>({4, 5}));
@@ -194,10 +194,10 @@ TEST_F(Qorv2Gen1, SizedResourcesRespectTheirLimitsAndKeepThePosition) {
 }
 
 TEST_F(Qorv2Gen1, ObjectDataReloadsSlotsAndRestoresThemOnBadRecords) {
-	Gen1Spec spec = gen1Game();
-	ObjectSpec &actor = spec.objects[0];
+	Gen1Layout layout = gen1Game();
+	ObjectSpec &actor = layout.objects[0];
 	actor.slots[17] = {1, makeBlob({11}, {patternFrame(1, 1, 1)}), 0, false}; // S = 1: W = 1
-	const Bytes file = buildGen1(spec);
+	const Bytes file = buildGen1(layout);
 	writeFile("RESOURCE.QRV", file);
 	Qorv2Engine &e = makeEngine();
 	e.readResourceFile();
@@ -232,9 +232,9 @@ TEST_F(Qorv2Gen1, ObjectDataReloadsSlotsAndRestoresThemOnBadRecords) {
 }
 
 TEST_F(Qorv2Gen1, PickupFramesComeOnlyFromWholeHeaders) {
-	Gen1Spec spec = gen1Game();
-	spec.objects[0].slots[17] = {1, Bytes({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}), 0, false};
-	writeFile("RESOURCE.QRV", buildGen1(spec));
+	Gen1Layout layout = gen1Game();
+	layout.objects[0].slots[17] = {1, Bytes({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}), 0, false};
+	writeFile("RESOURCE.QRV", buildGen1(layout));
 	Qorv2Engine &e = makeEngine();
 	e.readResourceFile();
 	GameObject *object = GameObjects::getObjectByIndex(2);
