@@ -4,6 +4,7 @@
 // What the brimlock fuzz targets share: a silent log, fatal errors that come
 // back as exceptions (damaged data may be refused, never crash), and a check.
 
+#include "../fuzz_support.h"
 #include "common/memstream.h"
 #include "common/textconsole.h"
 
@@ -14,25 +15,10 @@
 
 namespace BrimlockFuzz {
 
-inline void quiet(const char *) {}
-
-inline void check(bool condition) {
-	if (!condition)
-		abort();
-}
-
-inline void setUp() {
-	Common::setLogSink(quiet);
-	Common::setFatalErrorHandler(Common::throwFatalError);
-}
-
-/** A stream over a malloc'd copy of the input, as the cache hands resources their bytes. */
-inline Common::MemoryReadStream *copyStream(const uint8_t *data, size_t size) {
-	byte *copy = (byte *)malloc(size ? size : 1);
-	if (size)
-		memcpy(copy, data, size);
-	return new Common::MemoryReadStream(copy, (uint32)size, Common::DisposeAfterUse::YES);
-}
+using FuzzSupport::check;
+using FuzzSupport::quiet;
+using FuzzSupport::setUp;
+using FuzzSupport::copyStream;
 
 /** Loads a resource of class T from the input; false when the data was refused. */
 template<class T>

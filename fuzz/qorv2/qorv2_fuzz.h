@@ -5,6 +5,7 @@
 // instead of ending the run, an engine over the input and an archive that
 // serves slices of the input under file names.
 
+#include "../fuzz_support.h"
 #include "common/archive.h"
 #include "common/memstream.h"
 #include "common/textconsole.h"
@@ -21,18 +22,10 @@
 
 namespace Qorv2Fuzz {
 
-inline void quiet(const char *) {}
-
-inline void check(bool condition) {
-	if (!condition)
-		abort();
-}
-
-/** Silences the log and makes error() throw Common::FatalError. */
-inline void setUp() {
-	Common::setLogSink(quiet);
-	Common::setFatalErrorHandler(Common::throwFatalError);
-}
+using FuzzSupport::check;
+using FuzzSupport::quiet;
+using FuzzSupport::setUp;
+using FuzzSupport::copyStream;
 
 /** An engine (no system) for a DOS or Amiga description. */
 inline std::unique_ptr<Qorv2::Qorv2Engine> makeEngine(bool amiga) {
@@ -41,14 +34,6 @@ inline std::unique_ptr<Qorv2::Qorv2Engine> makeEngine(bool amiga) {
 	dos.platform = Common::kPlatformDOS;
 	ami.platform = Common::kPlatformAmiga;
 	return std::unique_ptr<Qorv2::Qorv2Engine>(new Qorv2::Qorv2Engine(nullptr, amiga ? &ami : &dos));
-}
-
-/** A memory stream over its own copy of the bytes. */
-inline Common::MemoryReadStream *copyStream(const uint8_t *data, size_t size) {
-	byte *copy = (byte *)malloc(size ? size : 1);
-	if (size)
-		memcpy(copy, data, size);
-	return new Common::MemoryReadStream(copy, (uint32)size, Common::DisposeAfterUse::YES);
 }
 
 /** Serves named slices of the input (the input outlives the archive). */

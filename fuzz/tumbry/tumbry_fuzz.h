@@ -5,6 +5,7 @@
 // (damaged data may end the game, never the process), a check that stops the
 // run, and an engine object without a host system, kept across inputs.
 
+#include "../fuzz_support.h"
 #include "audio/mididrv.h"
 #include "common/textconsole.h"
 
@@ -16,17 +17,9 @@
 
 namespace TumbryFuzz {
 
-inline void quiet(const char *) {}
-
-inline void check(bool condition) {
-	if (!condition)
-		abort();
-}
-
-inline void setUp() {
-	Common::setLogSink(quiet);
-	Common::setFatalErrorHandler(Common::throwFatalError);
-}
+using FuzzSupport::check;
+using FuzzSupport::quiet;
+using FuzzSupport::setUp;
 
 /** A fresh engine of the given generation (0 to 3), on a 320 x 200 screen unless it is the dravel game. */
 inline std::unique_ptr<Tumbry::TumbryEngine> makeEngine(uint8 version, bool dravel = false) {

@@ -301,6 +301,10 @@ void MidiPlyrDriver::musicStopAll(uint8 full) {
 	Common::StackLock lock(_mutex);
 	for (uint16 slot = 0; slot < kSlotCount; slot++)
 		stopSongLocked(full, slot);
+	// A note can outlive its song's channel map (the channel was released or
+	// re-mapped while the note sounded): stopping everything ends those too.
+	for (uint8 channel = 0; channel < 16; channel++)
+		midiAllNotesOff(channel);
 }
 
 void MidiPlyrDriver::musicContinueSong(uint16 slot) {
