@@ -222,10 +222,12 @@ TEST_F(VelmoraRun, FontThatCannotBeLoadedEndsTheStart) {
 	EXPECT_STREQ(result.getMessage().c_str(), "Failed to load the Velmora Grumlets font");
 }
 
-TEST_F(VelmoraRun, FailedIntroSceneEndsWithTheSceneError) {
+TEST_F(VelmoraRun, UnbuiltIntroSceneEndsTheRunNamingIt) {
 	writeGameData(false);
 	TestSupport::WarningCapture warnings;
-	EXPECT_EQ(run(VelmoraTest::fullGame()).getCode(), Common::kReadingFailed);
+	const Common::Error result = run(VelmoraTest::fullGame());
+	EXPECT_EQ(result.getCode(), Common::kNotAvailable);
+	EXPECT_STREQ(result.getDesc().c_str(), "Scene 9000 is not available in this build");
 	EXPECT_TRUE(warnings.has("Scene 9000 is not available in this build"));
 }
 
@@ -243,7 +245,7 @@ TEST_F(VelmoraRun, DebugStartRunsTheBootstrapThenTheRoomsBootState) {
 	writeGameData(true);
 	ConfMan.setInt("boot_param", 1010);
 	TestSupport::WarningCapture warnings;
-	EXPECT_EQ(run(VelmoraTest::fullGame()).getCode(), Common::kReadingFailed);
+	EXPECT_EQ(run(VelmoraTest::fullGame()).getCode(), Common::kNotAvailable);
 	const GameplayState &s = engine->gameplayState();
 	EXPECT_EQ(s.gameplayState, 1012);
 	EXPECT_EQ(s.inventoryCounts[kOwnerRaz], 4); // the bootstrap ran first
@@ -255,7 +257,7 @@ TEST_F(VelmoraRun, BootIntoTheBootstrapAloneContinuesInRoom7010) {
 	writeGameData(true);
 	ConfMan.setInt("boot_param", 7000);
 	TestSupport::WarningCapture warnings;
-	EXPECT_EQ(run(VelmoraTest::fullGame()).getCode(), Common::kReadingFailed);
+	EXPECT_EQ(run(VelmoraTest::fullGame()).getCode(), Common::kNotAvailable);
 	EXPECT_EQ(engine->gameplayState().gameplayState, 7010);
 	EXPECT_EQ(engine->gameplayState().inventoryCounts[kOwnerVuv], 0); // no preparation
 	EXPECT_TRUE(warnings.has("Scene 7010 is not available in this build"));
@@ -272,7 +274,7 @@ TEST_F(VelmoraRun, SpanishDemoEndingAloneEndsTheRunWithItsResult) {
 	writeGameData(false);
 	ConfMan.setInt("boot_param", 9001);
 	TestSupport::WarningCapture warnings;
-	EXPECT_EQ(run(VelmoraTest::spanishDemo()).getCode(), Common::kReadingFailed);
+	EXPECT_EQ(run(VelmoraTest::spanishDemo()).getCode(), Common::kNotAvailable);
 	EXPECT_TRUE(warnings.has("The Spanish demo ending is not available in this build"));
 	EXPECT_FALSE(warnings.has("Scene 9000 is not available in this build"));
 }
@@ -306,8 +308,8 @@ TEST_P(VelmoraMainLoop, EndsAsTheStateSays) {
 INSTANTIATE_TEST_SUITE_P(Cases, VelmoraMainLoop,
                          ::testing::Values(LoopCase{"EndOfTheDemo", 255, Common::kNoError},
                                            LoopCase{"NoGame", 0, Common::kNoError},
-                                           LoopCase{"FailedRoom", 2065, Common::kReadingFailed},
-                                           LoopCase{"FailedTravelScreen", 0xFFFF, Common::kReadingFailed}),
+                                           LoopCase{"UnbuiltRoom", 2065, Common::kNotAvailable},
+                                           LoopCase{"UnbuiltTravelScreen", 0xFFFF, Common::kNotAvailable}),
                          [](const ::testing::TestParamInfo<LoopCase> &info) {
 	                         return std::string(info.param.name);
                          });

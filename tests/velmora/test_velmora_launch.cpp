@@ -98,12 +98,12 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, VelmoraLaunchRuns,
     ::testing::Values(
         // A new game: the intro chain's first scene is where this build stops.
-        LaunchCase{"NewGame", "grumlets", {}, {"Scene 9000 is not available in this build", "quarnel: Reading data failed"}},
+        LaunchCase{"NewGame", "grumlets", {}, {"Scene 9000 is not available in this build", "quarnel: Scene 9000 is not available in this build"}},
         // A debug start: the chapter-7 bootstrap runs from the game data, then its room.
         LaunchCase{"BootIntoChapterSeven",
                    "grumlets",
                    {"--boot-param", "7000"},
-                   {"Scene 7010 is not available in this build", "quarnel: Reading data failed"}},
+                   {"Scene 7010 is not available in this build", "quarnel: Scene 7010 is not available in this build"}},
         LaunchCase{"SecondGame", "dashwick", {}, {"quarnel: Reading data failed: Cannot load Dashwick text. Please use the matching velmora.dat file."}}),
     [](const ::testing::TestParamInfo<LaunchCase> &info) { return std::string(info.param.name); });
 

@@ -114,6 +114,8 @@ void Screen::drawChar(const FontChar *glyph, const byte *pixels, int16 x, int16 
 	if (top < clipTop) { srcY = clipTop - top; top = clipTop; }
 	const int width = MIN<int>(glyph->_width - srcX, clipRight - left);
 	const int height = MIN<int>(glyph->_height - srcY, clipBottom - top);
+	if (width <= 0 || height <= 0)
+		return; // wholly outside the clip: not even a row address is taken
 	for (int row = 0; row < height; row++) {
 		const byte *src = pixels + (srcY + row) * glyph->_width + srcX;
 		byte *dst = (byte *)_surface->getBasePtr(left, top + row);

@@ -3,22 +3,23 @@
 #include "scenes/unbuilt_scenes.h"
 
 #include "common/textconsole.h"
+#include "velmora.h"
 
 namespace Velmora {
 
 // The presentation-scene framework is not part of this build: every intro
 // scene and the demo closing report themselves unavailable.
 
-bool playIntroScene(VelmoraEngine *, uint16 scene) {
-	return reportUnbuiltScene(scene);
+bool playIntroScene(VelmoraEngine *vm, uint16 scene) {
+	return reportUnbuiltScene(vm, scene);
 }
 
-bool playIntroScenes9010And9030(VelmoraEngine *) {
-	return reportUnbuiltScene(9010);
+bool playIntroScenes9010And9030(VelmoraEngine *vm) {
+	return reportUnbuiltScene(vm, 9010);
 }
 
-bool playSpanishDemoEnding(VelmoraEngine *, bool) {
-	warning("The Spanish demo ending is not available in this build");
+bool playSpanishDemoEnding(VelmoraEngine *vm, bool) {
+	vm->reportUnavailable("The Spanish demo ending");
 	return false;
 }
 

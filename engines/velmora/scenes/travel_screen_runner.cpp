@@ -1,11 +1,12 @@
 #include "scenes/travel_screen_runner.h"
 
 #include "common/textconsole.h"
+#include "velmora.h"
 
 namespace Velmora {
 
-bool runTravelScreen(VelmoraEngine *, uint8, uint16 &) {
-	warning("The travel screen is not available in this build");
+bool runTravelScreen(VelmoraEngine *vm, uint8, uint16 &) {
+	vm->reportUnavailable("The travel screen");
 	return false;
 }
 

@@ -5,8 +5,8 @@
 
 namespace Velmora {
 
-bool reportUnbuiltScene(uint16 scene) {
-	warning("Scene %u is not available in this build", scene);
+bool reportUnbuiltScene(VelmoraEngine *vm, uint16 scene) {
+	vm->reportUnavailable(Common::String::format("Scene %u", scene));
 	return false;
 }
 

@@ -12,12 +12,12 @@ class VelmoraEngine;
  * naming the scene, and fails, so the main flow ends with the error of a
  * failed scene instead of playing something else.
  */
-bool reportUnbuiltScene(uint16 scene);
+bool reportUnbuiltScene(VelmoraEngine *vm, uint16 scene);
 
 /** A scene-table runner for the unbuilt scene `Scene`. */
 template<uint16 Scene>
-bool playUnbuiltScene(VelmoraEngine *) {
-	return reportUnbuiltScene(Scene);
+bool playUnbuiltScene(VelmoraEngine *vm) {
+	return reportUnbuiltScene(vm, Scene);
 }
 
 } // namespace Velmora
