@@ -303,8 +303,9 @@ void MidiPlyrDriver::musicStopAll(uint8 full) {
 		stopSongLocked(full, slot);
 	// A note can outlive its song's channel map (the channel was released or
 	// re-mapped while the note sounded): stopping everything ends those too.
-	for (uint8 channel = 0; channel < 16; channel++)
-		midiAllNotesOff(channel);
+	for (uint i = 0; i < _activeNoteCount; i++)
+		send(0x80 | _activeNotes[i].channel | ((uint32)(_activeNotes[i].note & 0x7F) << 8));
+	_activeNoteCount = 0;
 }
 
 void MidiPlyrDriver::musicContinueSong(uint16 slot) {
