@@ -10,9 +10,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	if (size > (1u << 22))
 		return 0;
 	Brimlock::MuxDecoder decoder;
-	uint64 audioBytes = 0;
+	// Frame table entries may share their chunks, so only each chunk's own
+	// samples are bounded by the input.
 	decoder._onAudio = [&](byte *samples, uint32 length) {
-		audioBytes += length;
+		BrimlockFuzz::check(length <= size);
 		free(samples);
 	};
 	decoder._onShowFrame = [&](const byte *frame) {
@@ -27,6 +28,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	for (uint32 i = 0; i < decoder.getFrameCount() && i < 256; i++)
 		if (!decoder.readFrame(i))
 			break;
-	BrimlockFuzz::check(audioBytes <= size);
 	return 0;
 }
