@@ -13,6 +13,7 @@
 
 #include "audio_test_support.h"
 #include "support/warning_capture.h"
+#include "support/case_names.h"
 
 #include <atomic>
 #include <chrono>
@@ -226,7 +227,8 @@ TEST_P(MixerEndRateTest, AStreamEndingOnAPeakDoesNotClick) {
 	EXPECT_EQ(out.back(), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Rates, MixerEndRateTest, testing::Values(8000, 11025, 22050, 44100, 48000));
+INSTANTIATE_TEST_SUITE_P(Rates, MixerEndRateTest, testing::Values(8000, 11025, 22050, 44100, 48000),
+                         TestSupport::NumberName{"rate"});
 
 TEST(MixerTest, StopHandleFreesAtOnceAndRampsTheLastValue) {
 	Mixer mixer(8000);
@@ -336,7 +338,8 @@ TEST_P(MixerRateTest, AConstantSignalStaysExactAndKeepsItsDuration) {
 	EXPECT_FALSE(mixer.isSoundHandleActive(h));
 }
 
-INSTANTIATE_TEST_SUITE_P(Rates, MixerRateTest, testing::Values(8000, 11025, 16000, 22050, 32000, 44100, 48000, 96000));
+INSTANTIATE_TEST_SUITE_P(Rates, MixerRateTest, testing::Values(8000, 11025, 16000, 22050, 32000, 44100, 48000, 96000),
+                         TestSupport::NumberName{"rate"});
 
 TEST(MixerTest, UpsamplingInterpolatesLinearly) {
 	Mixer mixer(44100);

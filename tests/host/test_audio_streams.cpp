@@ -8,6 +8,7 @@
 
 #include "audio_test_support.h"
 #include "support/warning_capture.h"
+#include "support/case_names.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -128,7 +129,8 @@ TEST_P(LoopCountTest, PlaysTheStreamThatManyTimes) {
 	EXPECT_TRUE(stream->endOfStream());
 }
 
-INSTANTIATE_TEST_SUITE_P(Counts, LoopCountTest, testing::Values(1u, 2u, 3u, 7u));
+INSTANTIATE_TEST_SUITE_P(Counts, LoopCountTest, testing::Values(1u, 2u, 3u, 7u),
+                         TestSupport::NumberName{"loops"});
 
 TEST(LoopingStreamTest, ZeroLoopsNeverEndsAndCountsPasses) {
 	LoopingAudioStream stream(makeSampleStream({5, 6}, 8000), 0);

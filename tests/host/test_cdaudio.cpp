@@ -9,6 +9,7 @@
 
 #include "audio_test_support.h"
 #include "support/warning_capture.h"
+#include "support/case_names.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -178,7 +179,8 @@ TEST_P(CDTracks, StartFramesFarIntoALongTrackLandInTheRightPlace) {
 	EXPECT_NEAR(playOut(mixer, cd).frames, kRate, tolerance());
 }
 
-INSTANTIATE_TEST_SUITE_P(Formats, CDTracks, ::testing::Values("wav", "flac", "ogg", "mp3"));
+INSTANTIATE_TEST_SUITE_P(Formats, CDTracks, ::testing::Values("wav", "flac", "ogg", "mp3"),
+                         TestSupport::nameBy([](const char *format) { return format; }));
 
 class CDManager : public ::testing::Test {
 protected:

@@ -5,6 +5,7 @@
 #include "common/ini_writer.h"
 #include "common/textconsole.h"
 #include "support/tempdir.h"
+#include "support/case_names.h"
 
 #include <atomic>
 #include <filesystem>
@@ -87,7 +88,16 @@ INSTANTIATE_TEST_SUITE_P(Layers, ConfigPrecedence, testing::Values(
 	PrecedenceCase{kApp | kGame, "game"},
 	PrecedenceCase{kDefault | kApp | kGame, "game"},
 	PrecedenceCase{kTransient, "transient"},
-	PrecedenceCase{kDefault | kApp | kGame | kTransient, "transient"}));
+	PrecedenceCase{kDefault | kApp | kGame | kTransient, "transient"}),
+                         TestSupport::nameBy([](const PrecedenceCase &c) {
+	                         std::string name;
+	                         for (const auto &[layer, word] :
+	                              {std::pair{kDefault, "default"}, std::pair{kApp, "app"}, std::pair{kGame, "game"},
+	                               std::pair{kTransient, "transient"}})
+		                         if (c.layers & layer)
+			                         name += name.empty() ? word : std::string("_") + word;
+	                         return name.empty() ? std::string("none") : name;
+                         }));
 
 TEST_F(ConfigTest, InactiveGameDomainIsNotSearched) {
 	_config.set("key", "app", ConfigManager::kApplicationDomain);
@@ -177,7 +187,10 @@ INSTANTIATE_TEST_SUITE_P(Values, ConfigTyped, testing::Values(
 	TypedCase{"False", 0, true, false, false},
 	TypedCase{"NO", 0, true, false, false},
 	TypedCase{"off", 0, true, false, false},
-	TypedCase{"maybe", 0, true, false, true}));
+	TypedCase{"maybe", 0, true, false, true}),
+                         TestSupport::nameBy([](const TypedCase &c) {
+	                         return c.value ? "text_" + TestSupport::spelledName(c.value) : "absent";
+                         }));
 
 TEST_F(ConfigTest, TypedSettersWriteCanonicalText) {
 	_config.setInt("volume", -3);

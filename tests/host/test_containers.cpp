@@ -9,12 +9,14 @@
 #include "common/ptr.h"
 #include "common/singleton.h"
 #include "common/str.h"
+#include "support/case_names.h"
 
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
 #include <thread>
+#include <type_traits>
 #include <vector>
 
 namespace {
@@ -68,7 +70,20 @@ bool isZero(const PodRecord &r) {
 template<typename T>
 class ArrayZeroFill : public testing::Test {};
 using ZeroFillTypes = testing::Types<int, void *, PodRecord>;
-TYPED_TEST_SUITE(ArrayZeroFill, ZeroFillTypes);
+
+struct ZeroFillTypeNames {
+	template<typename T>
+	static std::string GetName(int) {
+		if constexpr (std::is_same_v<T, int>)
+			return "Int";
+		else if constexpr (std::is_same_v<T, void *>)
+			return "Pointer";
+		else
+			return "PodRecord";
+	}
+};
+
+TYPED_TEST_SUITE(ArrayZeroFill, ZeroFillTypes, ZeroFillTypeNames);
 
 TYPED_TEST(ArrayZeroFill, GrowingResizeValueInitialisesReusedStorage) {
 	Common::Array<TypeParam> a;
@@ -106,7 +121,9 @@ TEST_P(ArrayCapacity, DoublesFromEight) {
 
 INSTANTIATE_TEST_SUITE_P(Growth, ArrayCapacity,
                          testing::Values(CapacityCase{0, 0}, CapacityCase{1, 8}, CapacityCase{8, 8},
-                                         CapacityCase{9, 16}, CapacityCase{17, 32}, CapacityCase{65, 128}));
+                                         CapacityCase{9, 16}, CapacityCase{17, 32}, CapacityCase{65, 128}),
+                         TestSupport::nameBy(
+                             [](const CapacityCase &c) { return "pushes_" + std::to_string(c.pushes); }));
 
 TEST(Array, ExplicitSizesAllocateExactlyAndClearFrees) {
 	Common::Array<uint8> picture;

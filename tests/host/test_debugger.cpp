@@ -10,6 +10,7 @@
 #include "gui/console_runner.h"
 #include "gui/debugger.h"
 #include "support/tempdir.h"
+#include "support/case_names.h"
 
 #include <functional>
 #include <memory>
@@ -68,6 +69,7 @@ private:
 // --- Argument splitting --------------------------------------------------------
 
 struct SplitCase {
+	const char *name;
 	const char *line;
 	std::vector<std::string> args;
 };
@@ -84,11 +86,15 @@ TEST_P(SplitArgumentsTest, SplitsAtBlanksAndKeepsQuotedSpaces) {
 
 INSTANTIATE_TEST_SUITE_P(
     Lines, SplitArgumentsTest,
-    testing::Values(SplitCase{"get 5", {"get", "5"}}, SplitCase{"  spaced   out\t\targs  ", {"spaced", "out", "args"}},
-                    SplitCase{"say \"two words\" 3", {"say", "two words", "3"}},
-                    SplitCase{"name=\"a b\"c", {"name=a bc"}}, SplitCase{"set \"\" x", {"set", "", "x"}},
-                    SplitCase{"open \"runs to the end", {"open", "runs to the end"}},
-                    SplitCase{"line end\r\n", {"line", "end"}}, SplitCase{"   ", {}}, SplitCase{"", {}}));
+    testing::Values(SplitCase{"Plain", "get 5", {"get", "5"}},
+                    SplitCase{"Blanks", "  spaced   out\t\targs  ", {"spaced", "out", "args"}},
+                    SplitCase{"QuotedWords", "say \"two words\" 3", {"say", "two words", "3"}},
+                    SplitCase{"QuoteInsideAWord", "name=\"a b\"c", {"name=a bc"}},
+                    SplitCase{"EmptyQuotes", "set \"\" x", {"set", "", "x"}},
+                    SplitCase{"UnclosedQuote", "open \"runs to the end", {"open", "runs to the end"}},
+                    SplitCase{"LineEnd", "line end\r\n", {"line", "end"}}, SplitCase{"OnlyBlanks", "   ", {}},
+                    SplitCase{"Empty", "", {}}),
+                         TestSupport::CaseName{});
 
 TEST(DebuggerTest, HandlerGetsTheCommandNameAsArgvZeroAndQuotedArgumentsWhole) {
 	RecordingConsole console;
@@ -129,7 +135,9 @@ INSTANTIATE_TEST_SUITE_P(
                     NumberCase{"", false, 0, false, 0}, NumberCase{"abc", false, 0, false, 0},
                     NumberCase{"19x", false, 0, false, 0}, NumberCase{"1.5", false, 0, false, 0},
                     NumberCase{"0x", false, 0, false, 0}, NumberCase{"--1", false, 0, false, 0},
-                    NumberCase{"+3", false, 0, false, 0}, NumberCase{" 3", false, 0, false, 0}));
+                    NumberCase{"+3", false, 0, false, 0}, NumberCase{" 3", false, 0, false, 0}),
+                         TestSupport::nameBy(
+                             [](const NumberCase &c) { return "text_" + TestSupport::spelledName(c.text); }));
 
 // --- Commands, usage, unknown names ---------------------------------------------
 

@@ -2,6 +2,7 @@
 
 #include "common/error.h"
 #include "common/language.h"
+#include "support/case_names.h"
 
 #include <set>
 #include <string>
@@ -40,7 +41,11 @@ INSTANTIATE_TEST_SUITE_P(
 	                DescCase{Common::kUnsupported, nullptr, "Not supported"},
 	                DescCase{Common::kNotAvailable, "Scene 1010", "Scene 1010 is not available in this build"},
 	                DescCase{Common::kNotAvailable, nullptr, "Not available in this build"},
-	                DescCase{(Common::ErrorCode)5, nullptr, "Unknown error"}));
+	                DescCase{(Common::ErrorCode)5, nullptr, "Unknown error"}),
+                         TestSupport::nameBy([](const DescCase &c) {
+	                         const char *message = !c.message ? "" : *c.message ? "_message" : "_emptyMessage";
+	                         return "code" + std::to_string(int(c.code)) + message;
+                         }));
 
 TEST(Error, ComparesWithCodes) {
 	Common::Error ok;
@@ -76,7 +81,8 @@ INSTANTIATE_TEST_SUITE_P(Fixed, LanguageCodes,
                          testing::Values(LanguageCase{3, "cs"}, LanguageCase{5, "de"}, LanguageCase{7, "en"},
                                          LanguageCase{8, "gb"}, LanguageCase{9, "us"}, LanguageCase{10, "es"},
                                          LanguageCase{15, "fr"}, LanguageCase{19, "hu"}, LanguageCase{20, "it"},
-                                         LanguageCase{21, "jp"}, LanguageCase{22, "ko"}, LanguageCase{28, "pl"}));
+                                         LanguageCase{21, "jp"}, LanguageCase{22, "ko"}, LanguageCase{28, "pl"}),
+                         TestSupport::nameBy([](const LanguageCase &c) { return c.code; }));
 
 TEST(Language, ContiguousUniqueAndUnknown) {
 	// A plug-in indexes a table by language - 3 up to Polish.
@@ -105,7 +111,8 @@ TEST_P(PlatformCodes, ParseAndCodeRoundTrip) {
 	EXPECT_NE(Common::getPlatformDescription(platform), nullptr);
 }
 
-INSTANTIATE_TEST_SUITE_P(Fixed, PlatformCodes, testing::Values(-1, 1, 9, 0x0a, 0x11, 0x13, 0x15, 0x20));
+INSTANTIATE_TEST_SUITE_P(Fixed, PlatformCodes, testing::Values(-1, 1, 9, 0x0a, 0x11, 0x13, 0x15, 0x20),
+                         TestSupport::NumberName{"platform"});
 
 TEST(Platform, AliasesAndUnknowns) {
 	EXPECT_EQ(Common::kPlatformSegaCD, 0x13);

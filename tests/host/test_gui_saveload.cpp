@@ -3,6 +3,7 @@
 #include "common/savefile.h"
 #include "graphics/surface.h"
 #include "gui/saveload.h"
+#include "support/case_names.h"
 
 #include <gtest/gtest.h>
 
@@ -170,6 +171,19 @@ TEST_P(DamagedSaveTest, IsListedAsDamagedAndCannotBeLoaded) {
 
 INSTANTIATE_TEST_SUITE_P(Kinds, DamagedSaveTest,
                          ::testing::Values(Damage::kGarbage, Damage::kTruncatedHeader,
-                                           Damage::kThumbnailBytesPerPixel, Damage::kThumbnailSize));
+                                           Damage::kThumbnailBytesPerPixel, Damage::kThumbnailSize),
+                         TestSupport::nameBy([](Damage damage) {
+	                         switch (damage) {
+	                         case Damage::kGarbage:
+		                         return "Garbage";
+	                         case Damage::kTruncatedHeader:
+		                         return "TruncatedHeader";
+	                         case Damage::kThumbnailBytesPerPixel:
+		                         return "ThumbnailBytesPerPixel";
+	                         case Damage::kThumbnailSize:
+		                         return "ThumbnailSize";
+	                         }
+	                         return "Unknown";
+                         }));
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "common/textconsole.h"
 #include "graphics/initgraphics.h"
 #include "support/tempdir.h"
+#include "support/case_names.h"
 
 #include <png.h>
 
@@ -176,7 +177,11 @@ TEST_P(CopyRectClipTest, MatchesPixelByPixelReference) {
 INSTANTIATE_TEST_SUITE_P(Clipping, CopyRectClipTest,
                          testing::Values(ClipCase{0, 0, 8, 6}, ClipCase{2, 1, 3, 2}, ClipCase{-2, -1, 5, 4},
                                          ClipCase{6, 4, 5, 5}, ClipCase{-3, 2, 20, 1}, ClipCase{8, 0, 2, 2},
-                                         ClipCase{0, -4, 3, 4}, ClipCase{-10, -10, 30, 30}));
+                                         ClipCase{0, -4, 3, 4}, ClipCase{-10, -10, 30, 30}),
+                         TestSupport::nameBy([](const ClipCase &c) {
+	                         return std::to_string(c.w) + "x" + std::to_string(c.h) + "_at_" +
+	                                TestSupport::numberName(c.x) + "_" + TestSupport::numberName(c.y);
+                         }));
 
 TEST_F(HeadlessTest, LockScreenShowsThePresentedFrameNotTheBackBuffer) {
 	initGraphics(2, 1);
@@ -222,7 +227,8 @@ INSTANTIATE_TEST_SUITE_P(Formats, ScreenFormatTest,
                                          FormatCase{"XRGB8888", PixelFormat::createFormatXRGB8888()},
                                          FormatCase{"ARGB8888", PixelFormat::createFormatARGB8888()},
                                          FormatCase{"RGBA32", PixelFormat::createFormatRGBA32()},
-                                         FormatCase{"RGBA8888", PixelFormat::createFormatRGBA8888()}));
+                                         FormatCase{"RGBA8888", PixelFormat::createFormatRGBA8888()}),
+                         TestSupport::CaseName{});
 
 TEST_F(HeadlessTest, UnsupportedFormatFallsBackToCLUT8WithAWarning) {
 	const PixelFormat bgr24(3, 8, 8, 8, 0, 0, 8, 16, 0);
@@ -321,9 +327,11 @@ INSTANTIATE_TEST_SUITE_P(
                     KeyCase{"kp7", Common::KEYCODE_KP7, '7', 0}, KeyCase{"7", Common::KEYCODE_7, '7', 0},
                     KeyCase{"SPACE", Common::KEYCODE_SPACE, 32, 0},
                     KeyCase{"BACKSPACE", Common::KEYCODE_BACKSPACE, 8, 0},
-                    KeyCase{"DELETE", Common::KEYCODE_DELETE, 127, 0}, KeyCase{"UP", Common::KEYCODE_UP, 0, 0}));
+                    KeyCase{"DELETE", Common::KEYCODE_DELETE, 127, 0}, KeyCase{"UP", Common::KEYCODE_UP, 0, 0}),
+                         TestSupport::CaseName{});
 
 struct BadScriptCase {
+	const char *name;
 	const char *text;
 	const char *message;
 };
@@ -345,14 +353,16 @@ TEST_P(BadScriptTest, IsRefusedNamingTheLine) {
 
 INSTANTIATE_TEST_SUITE_P(
     Errors, BadScriptTest,
-    testing::Values(BadScriptCase{"10 key a\n20 jump\n", "line 2: unknown event 'jump'"},
-                    BadScriptCase{"10 key NOSUCHKEY", "line 1: unknown key name 'NOSUCHKEY'"},
-                    BadScriptCase{"soon quit", "line 1: 'soon' is not a time in milliseconds"},
-                    BadScriptCase{"50 quit\n\n40 quit", "line 3: time 40 is before the previous event (50)"},
-                    BadScriptCase{"5 mouse 1", "line 1: expected '<time> mouse X Y'"},
-                    BadScriptCase{"5 click 1 2 thumb", "line 1: unknown mouse button 'thumb'"},
-                    BadScriptCase{"5", "line 1: an event name is missing after the time"},
-                    BadScriptCase{"5 quit now", "line 1: expected '<time> quit'"}));
+    testing::Values(BadScriptCase{"UnknownEvent", "10 key a\n20 jump\n", "line 2: unknown event 'jump'"},
+                    BadScriptCase{"UnknownKey", "10 key NOSUCHKEY", "line 1: unknown key name 'NOSUCHKEY'"},
+                    BadScriptCase{"TimeNotANumber", "soon quit", "line 1: 'soon' is not a time in milliseconds"},
+                    BadScriptCase{"TimeGoingBack", "50 quit\n\n40 quit",
+                                  "line 3: time 40 is before the previous event (50)"},
+                    BadScriptCase{"MouseWithoutY", "5 mouse 1", "line 1: expected '<time> mouse X Y'"},
+                    BadScriptCase{"UnknownButton", "5 click 1 2 thumb", "line 1: unknown mouse button 'thumb'"},
+                    BadScriptCase{"NoEvent", "5", "line 1: an event name is missing after the time"},
+                    BadScriptCase{"QuitWithAnArgument", "5 quit now", "line 1: expected '<time> quit'"}),
+                         TestSupport::CaseName{});
 
 TEST_F(HeadlessTest, ScriptFileErrorsNameTheFile) {
 	TestSupport::TempDir dir;

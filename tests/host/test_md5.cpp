@@ -3,6 +3,7 @@
 #include "common/md5.h"
 #include "common/memstream.h"
 #include "common/stream.h"
+#include "support/case_names.h"
 
 #include <algorithm>
 #include <cstring>
@@ -63,7 +64,9 @@ TEST_P(Md5RfcVectorTest, BufferStreamAndBytewiseFeedingAgree) {
 	EXPECT_EQ(Common::md5DigestToString(digest), v.md5);
 }
 
-INSTANTIATE_TEST_SUITE_P(Rfc1321, Md5RfcVectorTest, testing::ValuesIn(kRfcVectors));
+INSTANTIATE_TEST_SUITE_P(Rfc1321, Md5RfcVectorTest, testing::ValuesIn(kRfcVectors),
+                         TestSupport::nameBy(
+                             [](const Vector &v) { return "length_" + std::to_string(std::strlen(v.message)); }));
 
 struct SizedVector {
 	size_t size;
@@ -107,7 +110,8 @@ TEST_P(Md5BlockEdgeTest, WholeAndUnevenSlicesGiveTheSameDigest) {
 	EXPECT_EQ(Common::md5DigestToString(digest), v.md5);
 }
 
-INSTANTIATE_TEST_SUITE_P(Sizes, Md5BlockEdgeTest, testing::ValuesIn(kPatternVectors));
+INSTANTIATE_TEST_SUITE_P(Sizes, Md5BlockEdgeTest, testing::ValuesIn(kPatternVectors),
+                         TestSupport::nameBy([](const SizedVector &v) { return "bytes_" + std::to_string(v.size); }));
 
 TEST(Md5Stream, MillionBytesThroughManyChunks) {
 	const std::vector<byte> data(1000000, 'a');

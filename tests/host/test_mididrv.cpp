@@ -5,6 +5,7 @@
 #include "common/config-manager.h"
 #include "support/tempdir.h"
 #include "tone_analysis.h"
+#include "support/case_names.h"
 
 #include <gtest/gtest.h>
 
@@ -76,7 +77,14 @@ INSTANTIATE_TEST_SUITE_P(
                       DetectCase{0xC08, "mt32", true, kMusicTypeGM}, DetectCase{0xC08, "mt32", false, kMusicTypeAdLib},
                       DetectCase{0x1408, "adlib", true, kMusicTypeAdLib}, DetectCase{0x400, "adlib", true, kMusicTypeGM},
                       DetectCase{0x1408, "null", true, kMusicTypeNull}, DetectCase{0x08, "fluidsynth", true, kMusicTypeAdLib},
-                      DetectCase{0x1408, "gm", true, kMusicTypeGM}, DetectCase{0x1408, "bogus", false, kMusicTypeAdLib}));
+                      DetectCase{0x1408, "gm", true, kMusicTypeGM},
+                      DetectCase{0x1408, "bogus", false, kMusicTypeAdLib}),
+                         TestSupport::nameBy([](const DetectCase &c) {
+	                         char flags[16];
+	                         std::snprintf(flags, sizeof(flags), "flags%X", c.flags);
+	                         return std::string(flags) + "_" + (*c.setting ? c.setting : "default") +
+	                                (c.gmAvailable ? "_gm" : "_noGm");
+                         }));
 
 TEST(MidiDetect, UnknownHandleIsInvalid) {
 	EXPECT_EQ(MidiDriver::getMusicType(0), kMusicTypeInvalid);

@@ -7,6 +7,7 @@
 #include "common/path.h"
 #include "common/stream.h"
 #include "support/tempdir.h"
+#include "support/case_names.h"
 
 #include <memory>
 #include <string>
@@ -46,7 +47,8 @@ INSTANTIATE_TEST_SUITE_P(Path, PathSpelling,
                                          PathCase{"/abs/dir", "/abs/dir", "dir", "/abs"},
                                          PathCase{"/top", "/top", "top", "/"},
                                          PathCase{"", "", "", ""},
-                                         PathCase{"||x", "|x", "|x", ""}));
+                                         PathCase{"||x", "|x", "|x", ""}),
+                         TestSupport::nameBy([](const PathCase &c) { return TestSupport::spelledName(c.input); }));
 
 TEST(Path, OtherSeparatorsAreConvertedBothWays) {
 	Path p("DATA\\SOUND\\INTRO.VOC", '\\');

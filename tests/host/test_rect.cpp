@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "common/rect.h"
+#include "support/case_names.h"
 
 #include <cstddef>
 #include <ostream>
@@ -34,6 +35,12 @@ Rect raw(int16 left, int16 top, int16 right, int16 bottom) {
 	return r;
 }
 
+/// "left_top_right_bottom", as a test name.
+std::string rectName(const Rect &r) {
+	return TestSupport::numberName(r.left) + "_" + TestSupport::numberName(r.top) + "_" +
+	       TestSupport::numberName(r.right) + "_" + TestSupport::numberName(r.bottom);
+}
+
 struct EmptyCase {
 	Rect rect;
 	bool empty;
@@ -54,7 +61,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, RectEmpty,
                                          // -1 is 0xFFFF: unsigned it would look reversed.
                                          EmptyCase{Rect(-1, -1, 5, 5), false, true},
                                          EmptyCase{Rect(-32768, 0, 32767, 1), false, true},
-                                         EmptyCase{raw(5, 0, 3, 10), true, false}));
+                                         EmptyCase{raw(5, 0, 3, 10), true, false}),
+                         TestSupport::nameBy([](const EmptyCase &c) { return rectName(c.rect); }));
 
 struct ContainsCase {
 	Point p;
@@ -71,9 +79,13 @@ TEST_P(RectContains, RightAndBottomAreExclusive) {
 INSTANTIATE_TEST_SUITE_P(Cases, RectContains,
                          testing::Values(ContainsCase{Point(10, 20), true}, ContainsCase{Point(29, 39), true},
                                          ContainsCase{Point(30, 20), false}, ContainsCase{Point(10, 40), false},
-                                         ContainsCase{Point(9, 25), false}, ContainsCase{Point(15, 19), false}));
+                                         ContainsCase{Point(9, 25), false}, ContainsCase{Point(15, 19), false}),
+                         TestSupport::nameBy([](const ContainsCase &c) {
+	                         return TestSupport::numberName(c.p.x) + "_" + TestSupport::numberName(c.p.y);
+                         }));
 
 struct PairCase {
+	const char *name;
 	Rect a;
 	Rect b;
 	bool intersects;
@@ -104,17 +116,21 @@ INSTANTIATE_TEST_SUITE_P(
 	Cases, RectPair,
 	testing::Values(
 		// Overlapping.
-		PairCase{Rect(0, 0, 10, 10), Rect(5, 5, 20, 20), true, Rect(5, 5, 10, 10), Rect(0, 0, 20, 20)},
+		PairCase{"Overlapping", Rect(0, 0, 10, 10), Rect(5, 5, 20, 20), true, Rect(5, 5, 10, 10), Rect(0, 0, 20, 20)},
 		// Inside.
-		PairCase{Rect(0, 0, 100, 100), Rect(10, 10, 20, 20), true, Rect(10, 10, 20, 20), Rect(0, 0, 100, 100)},
+		PairCase{"Inside", Rect(0, 0, 100, 100), Rect(10, 10, 20, 20), true, Rect(10, 10, 20, 20),
+		         Rect(0, 0, 100, 100)},
 		// Sharing an edge only: no common pixel.
-		PairCase{Rect(0, 0, 10, 10), Rect(10, 0, 20, 10), false, Rect(10, 0, 10, 10), Rect(0, 0, 20, 10)},
+		PairCase{"SharingAnEdge", Rect(0, 0, 10, 10), Rect(10, 0, 20, 10), false, Rect(10, 0, 10, 10),
+		         Rect(0, 0, 20, 10)},
 		// Apart.
-		PairCase{Rect(100, 0, 120, 10), Rect(0, 0, 50, 50), false, Rect(100, 0, 100, 10), Rect(0, 0, 120, 50)},
+		PairCase{"Apart", Rect(100, 0, 120, 10), Rect(0, 0, 50, 50), false, Rect(100, 0, 100, 10), Rect(0, 0, 120, 50)},
 		// Negative coordinates.
-		PairCase{Rect(-20, -20, 5, 5), Rect(0, 0, 320, 200), true, Rect(0, 0, 5, 5), Rect(-20, -20, 320, 200)},
+		PairCase{"NegativeCoordinates", Rect(-20, -20, 5, 5), Rect(0, 0, 320, 200), true, Rect(0, 0, 5, 5),
+		         Rect(-20, -20, 320, 200)},
 		// An empty operand adds nothing to a union.
-		PairCase{Rect(), Rect(30, 40, 50, 60), false, Rect(30, 40, 30, 40), Rect(30, 40, 50, 60)}));
+		PairCase{"EmptyOperand", Rect(), Rect(30, 40, 50, 60), false, Rect(30, 40, 30, 40), Rect(30, 40, 50, 60)}),
+                         TestSupport::CaseName{});
 
 TEST(Rect, ContainsRectAndSize) {
 	const Rect r(10, 20, 30, 40);

@@ -9,6 +9,7 @@
 #include "audio/sega_pcm.h"
 #include "audio/sega_sound_core.h"
 #include "common/memstream.h"
+#include "support/case_names.h"
 
 #include <gtest/gtest.h>
 
@@ -205,7 +206,8 @@ INSTANTIATE_TEST_SUITE_P(Table, SegaPCMStream,
                                            StreamCase{"exactly two windows", 0x4000, -1, 0x0800},
                                            StreamCase{"marker in the third window", 20000, 17000, 0x0800},
                                            StreamCase{"marker first", 100, 0, 0x0800},
-                                           StreamCase{"speech at half rate", 12000, 11000, 0x0400}));
+                                           StreamCase{"speech at half rate", 12000, 11000, 0x0400}),
+                         TestSupport::nameBy([](const StreamCase &c) { return c.what; }));
 
 TEST(SegaPCMStream, StoppingAndRestartingDropsTheOldStream) {
 	SegaSoundCore core(nullptr);

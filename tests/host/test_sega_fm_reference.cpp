@@ -6,6 +6,7 @@
 #ifdef QUARNEL_HAVE_GME
 
 #include "audio/sega_fm.h"
+#include "support/case_names.h"
 
 #include <gme/gme.h>
 #include <gtest/gtest.h>
@@ -303,7 +304,8 @@ TEST_P(SegaFMReferenceAlgorithms, PitchAndEnvelopeMatch) {
 	                   "algorithm " + std::to_string(GetParam()));
 }
 
-INSTANTIATE_TEST_SUITE_P(All, SegaFMReferenceAlgorithms, ::testing::Range(0, 8));
+INSTANTIATE_TEST_SUITE_P(All, SegaFMReferenceAlgorithms, ::testing::Range(0, 8),
+                         TestSupport::NumberName{"algorithm"});
 
 TEST(SegaFMReference, ReleaseRatesMatch) {
 	for (uint8 release : {0x01, 0x04, 0x08, 0x0C}) {

@@ -5,6 +5,7 @@
 
 #include "graphics/sega_renderer.h"
 #include "support/warning_capture.h"
+#include "support/case_names.h"
 
 #include <gtest/gtest.h>
 
@@ -175,7 +176,8 @@ const LayerCase kLayerCases[] = {
     {"palette line 3 on a sprite", 0, pal(1) | 2, pal(3) | 5, 0x35},
     {"palette line 1 on plane A", kPri | pal(2) | 1, kPri | pal(1) | 4, 0, 0x14},
 };
-INSTANTIATE_TEST_SUITE_P(Table, SegaRendererLayers, ::testing::ValuesIn(kLayerCases));
+INSTANTIATE_TEST_SUITE_P(Table, SegaRendererLayers, ::testing::ValuesIn(kLayerCases),
+                         TestSupport::nameBy([](const LayerCase &c) { return c.what; }));
 
 // ---------------------------------------------------------------------------
 // Flips
@@ -277,7 +279,9 @@ TEST_P(SegaRendererScrollWrap, ScrollWrapsAtThePlaneSize) {
 }
 
 INSTANTIATE_TEST_SUITE_P(PlaneSizes, SegaRendererScrollWrap,
-                         ::testing::Values(PlaneSizeCase{512, 512}, PlaneSizeCase{256, 512}, PlaneSizeCase{512, 256}));
+                         ::testing::Values(PlaneSizeCase{512, 512}, PlaneSizeCase{256, 512}, PlaneSizeCase{512, 256}),
+                         TestSupport::nameBy(
+                             [](const PlaneSizeCase &c) { return std::to_string(c.w) + "x" + std::to_string(c.h); }));
 
 TEST(SegaRenderer, WholePlaneScrollReadsOneWordPerPlane) {
 	Screen s;
@@ -385,7 +389,8 @@ const LineLimitCase kLineLimitCases[] = {
     {"240 pixels ahead", {4, 4, 4, 4, 4, 4, 4, 2}, 16},
     {"256 pixels ahead", std::vector<int>(8, 4), 0},
 };
-INSTANTIATE_TEST_SUITE_P(Table, SegaRendererLineLimits, ::testing::ValuesIn(kLineLimitCases));
+INSTANTIATE_TEST_SUITE_P(Table, SegaRendererLineLimits, ::testing::ValuesIn(kLineLimitCases),
+                         TestSupport::nameBy([](const LineLimitCase &c) { return c.what; }));
 
 TEST(SegaRenderer, SpritesOnOtherLinesDoNotCount) {
 	Screen s;
@@ -493,7 +498,12 @@ INSTANTIATE_TEST_SUITE_P(Table, SegaRendererRaster,
                                            RasterCase{7, 5, Change::kColor}, RasterCase{7, 0, Change::kVScroll},
                                            RasterCase{7, 26, Change::kHScroll}, RasterCase{7, 10, Change::kDisplayOff},
                                            RasterCase{15, 0, Change::kColor}, RasterCase{15, 12, Change::kVScroll},
-                                           RasterCase{15, 4, Change::kHScroll}, RasterCase{15, 7, Change::kDisplayOff}));
+                                           RasterCase{15, 4, Change::kHScroll}, RasterCase{15, 7, Change::kDisplayOff}),
+                         TestSupport::nameBy([](const RasterCase &c) {
+	                         static const char *const kChanges[] = {"colour", "vscroll", "hscroll", "displayOff"};
+	                         return "counter" + std::to_string(c.counter) + "_line" + std::to_string(c.callback) + "_" +
+	                                kChanges[int(c.change)];
+                         }));
 
 TEST(SegaRenderer, HandlerMayChangeTheCounterAndStopTheInterrupt) {
 	const struct {

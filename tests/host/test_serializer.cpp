@@ -3,6 +3,7 @@
 #include "common/memstream.h"
 #include "common/serializer.h"
 #include "common/textconsole.h"
+#include "support/case_names.h"
 
 #include <cstring>
 #include <vector>
@@ -108,7 +109,8 @@ TEST_P(SerializerVersions, RoundTripKeepsEveryFieldOfThatVersion) {
 	EXPECT_TRUE(loaded == expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Serializer, SerializerVersions, testing::Values(kVersionFirst, kVersionScore, kVersionCurrent));
+INSTANTIATE_TEST_SUITE_P(Serializer, SerializerVersions, testing::Values(kVersionFirst, kVersionScore, kVersionCurrent),
+                         TestSupport::NumberName{"version"});
 
 TEST(Serializer, BytesOnDiskHaveTheNamedOrder) {
 	Record r = sample();

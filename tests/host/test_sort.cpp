@@ -3,6 +3,7 @@
 #include "common/algorithm.h"
 #include "common/array.h"
 #include "common/list.h"
+#include "support/case_names.h"
 
 #include <pthread.h>
 
@@ -80,7 +81,9 @@ INSTANTIATE_TEST_SUITE_P(
 	                          {{1, 'b'}, {1, 'a'}, {2, 'a'}, {2, 'c'}, {2, 'b'}}},
 	                OrderCase{{{3, 'a'}, {1, 'a'}, {3, 'b'}, {2, 'a'}, {1, 'b'}, {3, 'c'}, {2, 'b'}},
 	                          {{1, 'a'}, {1, 'b'}, {2, 'b'}, {2, 'a'}, {3, 'b'}, {3, 'a'}, {3, 'c'}}},
-	                OrderCase{{}, {}}, OrderCase{{{5, 'x'}}, {{5, 'x'}}}));
+	                OrderCase{{}, {}}, OrderCase{{{5, 'x'}}, {{5, 'x'}}}),
+                         TestSupport::nameBy(
+                             [](const OrderCase &c) { return "items_" + std::to_string(c.input.size()); }));
 
 TEST(Sort, SortsRandomInputsAndCustomOrders) {
 	std::mt19937 rng(1234);

@@ -3,6 +3,7 @@
 #include "common/hash-str.h"
 #include "common/str.h"
 #include "common/textconsole.h"
+#include "support/case_names.h"
 
 #include <algorithm>
 #include <vector>
@@ -209,7 +210,11 @@ INSTANTIATE_TEST_SUITE_P(Patterns, MatchString,
                              MatchCase{"a/b/c.txt", "*/*.txt", false, "/", false},
                              MatchCase{"a/b", "a?b", false, "/", false},
                              MatchCase{"a/b", "a?b", false, nullptr, true},
-                             MatchCase{"aaaaaaaaaaaaaaaaaaaaaaaaaaaaab", "*a*a*a*a*a*a*a*a*c", false, nullptr, false}));
+                             MatchCase{"aaaaaaaaaaaaaaaaaaaaaaaaaaaaab", "*a*a*a*a*a*a*a*a*c", false, nullptr, false}),
+                         TestSupport::nameBy([](const MatchCase &c) {
+	                         return TestSupport::spelledName(c.str) + "_by_" + TestSupport::spelledName(c.pattern) +
+	                                (c.ignoreCase ? "_ignoringCase" : "") + (c.exclusions ? "_withExclusions" : "");
+                         }));
 
 TEST(StringHelpers, AsciiClassificationIgnoresHighBytesAndEof) {
 	for (int c : {-1, -16, 0x80, 0xE9, 0xFF, 0x100}) {

@@ -7,6 +7,7 @@
 #include "common/textconsole.h"
 #include "common/translation.h"
 #include "support/tempdir.h"
+#include "support/case_names.h"
 
 #include <cctype>
 #include <cstdio>
@@ -204,7 +205,13 @@ TEST_P(TranslationLookupTest, TranslatesOrGivesTheKeyBack) {
 	EXPECT_EQ(got, U32String(c.expected)) << got.encode().c_str();
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, TranslationLookupTest, testing::ValuesIn(kLookups));
+INSTANTIATE_TEST_SUITE_P(Table, TranslationLookupTest, testing::ValuesIn(kLookups),
+                         TestSupport::nameBy([](const Lookup &c) {
+	                         std::string name = std::string(*c.language ? c.language : "none") + "_" + c.key;
+	                         if (c.context)
+		                         name += *c.context ? std::string("_") + c.context : std::string("_emptyContext");
+	                         return name;
+                         }));
 
 TEST_F(TranslationTest, CurrentLanguageAndContexts) {
 	TranslationManager manager(String("none.dat"));

@@ -4,6 +4,7 @@
 #include "common/str.h"
 #include "common/textconsole.h"
 #include "common/ustr.h"
+#include "support/case_names.h"
 
 #include <string>
 #include <thread>
@@ -23,6 +24,7 @@ std::vector<uint32> points(const U32String &s) {
 const uint32 kFFFD = 0xFFFD;
 
 struct Utf8Case {
+	const char *name;
 	std::string bytes;
 	std::vector<uint32> expected;
 };
@@ -37,17 +39,18 @@ TEST_P(Utf8Decode, Table) {
 INSTANTIATE_TEST_SUITE_P(
     Sequences, Utf8Decode,
     testing::Values(
-        Utf8Case{"a\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80", {'a', 0xE9, 0x20AC, 0x1F600}},
-        Utf8Case{"\xC0\xAF", {kFFFD, kFFFD}},                          // overlong '/'
-        Utf8Case{"\xE0\x80\xAF", {kFFFD, kFFFD, kFFFD}},               // overlong, 3 bytes
-        Utf8Case{"\xED\xA0\x80x", {kFFFD, kFFFD, kFFFD, 'x'}},         // surrogate D800
-        Utf8Case{"\xF4\x90\x80\x80", {kFFFD, kFFFD, kFFFD, kFFFD}},    // past U+10FFFF
-        Utf8Case{"\xF4\x8F\xBF\xBF", {0x10FFFF}},
-        Utf8Case{"a\xE2\x82" "b", {'a', kFFFD, 'b'}},                  // cut short, then ASCII
-        Utf8Case{"\xE2\x82", {kFFFD}},                                 // cut short at the end
-        Utf8Case{"\x80\xBF\xFE\xFF", {kFFFD, kFFFD, kFFFD, kFFFD}},    // stray bytes
-        Utf8Case{"\xF0\x9F\x98\xC3\xA9", {kFFFD, 0xE9}},               // restart at the breaking byte
-        Utf8Case{std::string("x\0y", 3), {'x', 0, 'y'}}));
+        Utf8Case{"OneToFourBytes", "a\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80", {'a', 0xE9, 0x20AC, 0x1F600}},
+        Utf8Case{"OverlongTwoBytes", "\xC0\xAF", {kFFFD, kFFFD}}, // overlong '/'
+        Utf8Case{"OverlongThreeBytes", "\xE0\x80\xAF", {kFFFD, kFFFD, kFFFD}}, // overlong, 3 bytes
+        Utf8Case{"Surrogate", "\xED\xA0\x80x", {kFFFD, kFFFD, kFFFD, 'x'}}, // surrogate D800
+        Utf8Case{"PastTheLastCodePoint", "\xF4\x90\x80\x80", {kFFFD, kFFFD, kFFFD, kFFFD}}, // past U+10FFFF
+        Utf8Case{"LastCodePoint", "\xF4\x8F\xBF\xBF", {0x10FFFF}},
+        Utf8Case{"CutShortThenAscii", "a\xE2\x82" "b", {'a', kFFFD, 'b'}}, // cut short, then ASCII
+        Utf8Case{"CutShortAtTheEnd", "\xE2\x82", {kFFFD}}, // cut short at the end
+        Utf8Case{"StrayBytes", "\x80\xBF\xFE\xFF", {kFFFD, kFFFD, kFFFD, kFFFD}}, // stray bytes
+        Utf8Case{"RestartAtTheBreakingByte", "\xF0\x9F\x98\xC3\xA9", {kFFFD, 0xE9}}, // restart at the breaking byte
+        Utf8Case{"EmbeddedNul", std::string("x\0y", 3), {'x', 0, 'y'}}),
+                         TestSupport::CaseName{});
 
 TEST(U32StringUtf8, LengthBoundsTheRead) {
 	// The third byte would complete the euro sign; a length of 2 must not see it.
@@ -96,7 +99,8 @@ TEST_P(SingleBytePage, EveryMappedByteRoundTrips) {
 	EXPECT_EQ(U32String(U"x\u4E2Dy").encode(page), "x?y");
 }
 
-INSTANTIATE_TEST_SUITE_P(AllPages, SingleBytePage, testing::ValuesIn(kSingleBytePages));
+INSTANTIATE_TEST_SUITE_P(AllPages, SingleBytePage, testing::ValuesIn(kSingleBytePages),
+                         TestSupport::nameBy([](CodePage page) { return Common::getCodePageName(page); }));
 
 TEST(CodePages, KnownLetters) {
 	const struct {

@@ -2,6 +2,7 @@
 
 #include "options.h"
 #include "support/tempdir.h"
+#include "support/case_names.h"
 
 #include <sys/wait.h>
 
@@ -133,7 +134,16 @@ INSTANTIATE_TEST_SUITE_P(
                     OptionErrorCase{{"--save-slot", "two"}, "--save-slot needs a number, not 'two'"},
                     OptionErrorCase{{"--headless=yes"}, "--headless takes no value"},
                     OptionErrorCase{{"a", "b"}, "only one game folder may be given ('a' and 'b')"},
-                    OptionErrorCase{{"--engine", "x", "dir"}, "--engine and --gameid go together"}));
+                    OptionErrorCase{{"--engine", "x", "dir"}, "--engine and --gameid go together"}),
+                         TestSupport::nameBy([](const OptionErrorCase &c) {
+	                         std::string name;
+	                         for (const char *arg : c.args) {
+		                         while (*arg == '-')
+			                         ++arg;
+		                         name += (name.empty() ? "" : "_") + std::string(arg);
+	                         }
+	                         return name;
+                         }));
 
 TEST(OptionsTest, ReadsValuesInBothSpellings) {
 	const char *argv[] = {"quarnel", "--frames=5", "--save-slot", "-1", "--random-seed", "42",

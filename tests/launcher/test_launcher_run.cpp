@@ -5,6 +5,7 @@
 #include "launcher.h"
 #include "pattern.h"
 #include "support/tempdir.h"
+#include "support/case_names.h"
 
 #include <png.h>
 
@@ -155,6 +156,7 @@ INSTANTIATE_TEST_SUITE_P(
                     TargetCase{"same folder spelt differently", {{"tgame", "/games/./here/"}}, "tgame"},
                     TargetCase{"other folder", {{"tgame", "/games/other"}}, "tgame-2"},
                     TargetCase{"second is ours", {{"tgame", "/a"}, {"tgame-2", "/games/here"}}, "tgame-2"},
-                    TargetCase{"two others", {{"tgame", "/a"}, {"tgame-2", "/b"}}, "tgame-3"}));
+                    TargetCase{"two others", {{"tgame", "/a"}, {"tgame-2", "/b"}}, "tgame-3"}),
+                         TestSupport::CaseName{});
 
 } // namespace

@@ -13,6 +13,7 @@
 #include "common/events.h"
 #include "support/tempdir.h"
 #include "window_test_support.h"
+#include "support/case_names.h"
 
 #include <SDL.h>
 
@@ -123,7 +124,11 @@ INSTANTIATE_TEST_SUITE_P(Modes, WindowStretchTest,
                                          StretchCase{SdlBackend::kStretchFit, 333, 222},
                                          StretchCase{SdlBackend::kStretchCenter, 700, 500},
                                          StretchCase{SdlBackend::kStretchPixelPerfect, 800, 600},
-                                         StretchCase{SdlBackend::kStretchEvenPixels, 1000, 700}));
+                                         StretchCase{SdlBackend::kStretchEvenPixels, 1000, 700}),
+                         TestSupport::nameBy([](const StretchCase &c) {
+	                         return std::string(SdlBackend::stretchModeName(c.mode)) + "_" +
+	                                std::to_string(c.windowW) + "x" + std::to_string(c.windowH);
+                         }));
 
 TEST_F(WindowGraphicsTest, WindowIsAWholeMultipleOfTheGameScreen) {
 	openWindow();
@@ -549,6 +554,7 @@ TEST_P(SoundDeviceTest, SoundPlaysOnSomeDriverWhateverIsAskedFor) {
 INSTANTIATE_TEST_SUITE_P(Drivers, SoundDeviceTest,
                          testing::Values(AudioDriverCase{"nosuchdriver", "dummy"}, AudioDriverCase{"dummy", "dummy"},
                                          // Fails to open where there is no sound card, as on CI.
-                                         AudioDriverCase{"alsa", nullptr}));
+                                         AudioDriverCase{"alsa", nullptr}),
+                         TestSupport::nameBy([](const AudioDriverCase &c) { return c.requested; }));
 
 } // namespace

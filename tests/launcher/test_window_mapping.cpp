@@ -5,6 +5,7 @@
 
 #include "backend/sdl2/sdl_events.h"
 #include "backend/sdl2/view_geometry.h"
+#include "support/case_names.h"
 
 #include <cstring>
 #include <ostream>
@@ -315,7 +316,12 @@ INSTANTIATE_TEST_SUITE_P(
         ViewCase{kStretchEvenPixels, 1919, 1200, 640, 480, {319, 120, 1280, 960}},
         // Nothing to show, or nowhere to show it.
         ViewCase{kStretchFit, 0, 480, 320, 200, {0, 0, 0, 0}},
-        ViewCase{kStretchCenter, 640, 480, 0, 0, {0, 0, 0, 0}}));
+        ViewCase{kStretchCenter, 640, 480, 0, 0, {0, 0, 0, 0}}),
+                         TestSupport::nameBy([](const ViewCase &c) {
+	                         return std::string(stretchModeName(c.mode)) + "_" + std::to_string(c.gameW) + "x" +
+	                                std::to_string(c.gameH) + "_in_" + std::to_string(c.outW) + "x" +
+	                                std::to_string(c.outH);
+                         }));
 
 struct PointerCase {
 	const char *name;
@@ -411,6 +417,10 @@ INSTANTIATE_TEST_SUITE_P(Sizes, DefaultWindowScaleTest,
                                          WindowScaleCase{160, 100, 1920, 1080, 4},
                                          WindowScaleCase{320, 200, 600, 380, 1},
                                          WindowScaleCase{320, 264, 1920, 1080, 1},
-                                         WindowScaleCase{0, 0, 0, 0, 1}));
+                                         WindowScaleCase{0, 0, 0, 0, 1}),
+                         TestSupport::nameBy([](const WindowScaleCase &c) {
+	                         return std::to_string(c.gameW) + "x" + std::to_string(c.gameH) + "_desktop_" +
+	                                std::to_string(c.maxW) + "x" + std::to_string(c.maxH);
+                         }));
 
 } // namespace
