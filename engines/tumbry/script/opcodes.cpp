@@ -320,8 +320,9 @@ uint8 TumbryEngine::scriptDispatch(Actor &actor, uint8 opcode, uint32 &pc) {
 			if (y != kKeep)
 				target.y = (int32)((uint32)(int32)y << 12);
 		} else {
-			target.x += (int32)((uint32)(int32)x << 12);
-			target.y += (int32)((uint32)(int32)y << 12);
+			// Positions wrap at 32 bits, as on the machine the game was written for.
+			target.x = (int32)((uint32)target.x + ((uint32)(int32)x << 12));
+			target.y = (int32)((uint32)target.y + ((uint32)(int32)y << 12));
 		}
 		return 0;
 	}

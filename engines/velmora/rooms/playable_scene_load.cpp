@@ -146,6 +146,13 @@ bool PlayableScene::loadResource000ActorBank(const Common::Array<byte> &offsets,
 			return false;
 		}
 		Common::Array<byte> records;
+		// A size beyond the rest of the file fails like a short read, before
+		// anything is allocated for it.
+		if ((int64)size > file.size() - (int64)at) {
+			warning("%s failed to read %s actor %s descriptors: tableEntry=0x%04x fileOffset=%u size=%u", d,
+			        kResource000, kind, p, at, size);
+			return false;
+		}
 		records.resize(size);
 		if (file.read(records.data(), size) != size) {
 			warning("%s failed to read %s actor %s descriptors: tableEntry=0x%04x fileOffset=%u size=%u", d,
