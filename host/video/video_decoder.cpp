@@ -32,6 +32,8 @@ namespace {
 
 /** Films larger than this on either side are refused. */
 constexpr int kMaxSide = 4096;
+/** Pixels the converter writes at a time; rows of other widths are padded for it. */
+constexpr int kConverterBlock = 32;
 /** Sound the decoder keeps queued ahead of the mixer. */
 constexpr uint32 kAudioAheadMs = 1000;
 /** Video packets read ahead to reach that sound are held up to this many bytes. */
@@ -149,6 +151,12 @@ struct VideoDecoder::State {
 	AVPixelFormat outAVFormat = AV_PIX_FMT_NONE;
 	bool paletted = false;
 	SwsContext *sws = nullptr;
+	/**
+	 * The converter's vector code writes whole blocks of pixels, past the
+	 * end of a row whose width is not a multiple of them: such films are
+	 * converted into rows padded by FFmpeg, then copied into the surface.
+	 */
+	AVFrame *converted = nullptr;
 	Graphics::Surface surface;
 	byte palette[256 * 3] = {};
 	bool paletteDirty = false;
@@ -200,6 +208,7 @@ struct VideoDecoder::State {
 	Got nextPicture(AVFrame *into, int64 &number);
 	int64 frameNumberOf(const AVFrame *frame);
 	const Graphics::Surface *output(const AVFrame *frame);
+	bool convertPadded(const AVFrame *frame);
 	void dropQueuedPackets();
 	bool restart();
 	bool seekTo(uint frame);
@@ -218,6 +227,7 @@ void VideoDecoder::State::reset() {
 	swr_free(&swr);
 	sws_freeContext(sws);
 	sws = nullptr;
+	av_frame_free(&converted);
 	input.close();
 	format = nullptr;
 	stream.reset();
@@ -531,6 +541,24 @@ VideoDecoder::State::Got VideoDecoder::State::nextPicture(AVFrame *into, int64 &
 	}
 }
 
+bool VideoDecoder::State::convertPadded(const AVFrame *frame) {
+	if (!converted || converted->width != width || converted->height != height || converted->format != outAVFormat) {
+		av_frame_free(&converted);
+		converted = av_frame_alloc();
+		if (!converted)
+			return false;
+		converted->width = width;
+		converted->height = height;
+		converted->format = outAVFormat;
+		if (av_frame_get_buffer(converted, 64) < 0) {
+			av_frame_free(&converted);
+			return false;
+		}
+	}
+	sws_scale(sws, frame->data, frame->linesize, 0, height, converted->data, converted->linesize);
+	return true;
+}
+
 const Graphics::Surface *VideoDecoder::State::output(const AVFrame *frame) {
 	if (frame->width != width || frame->height != height) {
 		warning("%s film: frame %d changes the picture size", kindName, curFrame + 1);
@@ -567,9 +595,17 @@ const Graphics::Surface *VideoDecoder::State::output(const AVFrame *frame) {
 		warning("%s film: cannot convert frame %d", kindName, curFrame + 1);
 		return nullptr;
 	}
-	uint8_t *dst[4] = {(uint8_t *)surface.getPixels(), nullptr, nullptr, nullptr};
-	const int dstStride[4] = {(int)surface.pitch, 0, 0, 0};
-	sws_scale(sws, frame->data, frame->linesize, 0, height, dst, dstStride);
+	if (width % kConverterBlock == 0) {
+		// Whole blocks fill each row exactly: the converter can write straight into the surface.
+		uint8_t *dst[4] = {(uint8_t *)surface.getPixels(), nullptr, nullptr, nullptr};
+		const int dstStride[4] = {(int)surface.pitch, 0, 0, 0};
+		sws_scale(sws, frame->data, frame->linesize, 0, height, dst, dstStride);
+	} else if (convertPadded(frame)) {
+		av_image_copy_plane((uint8_t *)surface.getPixels(), surface.pitch, converted->data[0], converted->linesize[0],
+		                    width * outFormat.bytesPerPixel, height);
+	} else {
+		return nullptr;
+	}
 	if (outFormat.bytesPerPixel == 4 && outFormat.aBits()) {
 		// A picture is opaque, whatever the converter put in the alpha byte.
 		const uint32 alpha = 0xFFu << outFormat.aShift;
