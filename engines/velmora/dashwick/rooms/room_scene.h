@@ -46,13 +46,13 @@ struct DashwickRoomStory {
  */
 class DashwickRoomScene : public DashwickScene {
 public:
-	static const int kViewWidth = 1024;
-	static const int kViewHeight = 600;
-	static const int kViewTop = 84;
-	static const uint32 kStepTime = 60;
-	static const int kStepLength = 24;
-	static const uint8 kNoFacing = 255;
-	static const uint32 kMaxElapsed = 100;
+	static constexpr int kViewWidth = 1024;
+	static constexpr int kViewHeight = 600;
+	static constexpr int kViewTop = 84;
+	static constexpr uint32 kStepTime = 60;
+	static constexpr int kStepLength = 24;
+	static constexpr uint8 kNoFacing = 255;
+	static constexpr uint32 kMaxElapsed = 100;
 
 	DashwickRoomScene(DashwickAudio &audio, DashwickInventory &inventory, const DashwickStrings &strings,
 	                  DashwickGameType type);

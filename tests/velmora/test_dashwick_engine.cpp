@@ -1,0 +1,226 @@
+#include <gtest/gtest.h>
+
+#include "backend/headless/headless_system.h"
+#include "backend/headless/script.h"
+#include "common/config-manager.h"
+#include "common/memstream.h"
+#include "graphics/managed_surface.h"
+#include "graphics/surface.h"
+
+#include "dashwick/dashwick.h"
+#include "dashwick/scene.h"
+#include "dashwick_fixtures.h"
+#include "support/tempdir.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Velmora {
+namespace {
+
+using DashwickFixtures::RegionMap;
+using DashwickFixtures::RegionTable;
+
+/** A floor room of `width` x `height` with a solid band (region 2) across its top 50 rows. */
+VelmoraFixtures::Bytes floorRoom(int width, int height) {
+	RegionMap map(width, height, 1);
+	map.fill(0, 0, width, 50, 2);
+	RegionTable table;
+	table.region(1, 1, 0, 1, 0);
+	return DashwickFixtures::roomArchive(map, table);
+}
+
+/** A headless host with the game files of rooms 4030 (1200 wide) and 4050 (1552 wide). */
+class DashwickEngineTest : public ::testing::Test {
+protected:
+	void SetUp() override {
+		ConfMan.clear();
+		ConfMan.addGameDomain("dashwick-test");
+		ConfMan.setActiveDomain("dashwick-test");
+		freshSystem();
+		folder.write("velmora.dat", DashwickFixtures::catalogueDat());
+		folder.write("RESOURCE.003", DashwickFixtures::stageTexts({403, 405}));
+		folder.write("RESOURCE.D03", floorRoom(1200, 670));
+		folder.write("RESOURCE.D05", floorRoom(1552, 600));
+	}
+	void TearDown() override {
+		engine.reset();
+		delete g_system;
+		g_system = nullptr;
+		ConfMan.clear();
+	}
+
+	/** A new host: its frame count and its quit request start afresh. */
+	void freshSystem() {
+		engine.reset();
+		delete g_system;
+		system = new HeadlessSystem(saves.str());
+		g_system = system;
+		system->initBackend();
+	}
+	/** Runs a new engine in `room` for `frames` frames with `script`. */
+	Common::Error play(uint16 room, uint32 frames, const InputScript &script = InputScript(),
+	                   DashwickGameType type = kDashwickFullGame) {
+		freshSystem();
+		ConfMan.set("boot_param", Common::String::format("%u", room));
+		system->setInputScript(script);
+		system->setFrameLimit(frames);
+		engine = std::make_unique<DashwickEngine>(system, Common::EN_ANY, type);
+		return engine->run();
+	}
+	static InputScript mouseAt(int x, int y, Common::EventType type = Common::EVENT_MOUSEMOVE, uint32 at = 0) {
+		InputScript script;
+		Common::Event event(type);
+		event.mouse = Common::Point((int16)x, (int16)y);
+		script.add(at, event);
+		return script;
+	}
+
+	TestSupport::TempDir saves;
+	HeadlessSystem *system = nullptr;
+	VelmoraFixtures::GameFolder folder;
+	std::unique_ptr<DashwickEngine> engine;
+};
+
+TEST_F(DashwickEngineTest, StartUpFailuresEndTheRun) {
+	const struct {
+		const char *what;
+		const char *removed; // null: nothing
+		uint16 room;
+		Common::ErrorCode code;
+		const char *message;
+	} cases[] = {
+	    {"catalogue", "velmora.dat", 4030, Common::kReadingFailed,
+	     "Cannot load Dashwick text. Please use the matching velmora.dat file."},
+	    {"no scene", nullptr, 5030, Common::kUnsupportedGameidError, "Dashwick scene 5030 is not implemented yet"},
+	    {"room archive", "RESOURCE.D03", 4030, Common::kReadingFailed, "Cannot load the Dashwick resources"},
+	};
+	for (const auto &c : cases) {
+		SCOPED_TRACE(c.what);
+		TearDown();
+		SetUp();
+		if (c.removed)
+			folder.remove(c.removed);
+		const Common::Error result = play(c.room, 3);
+		EXPECT_EQ(result.getCode(), c.code);
+		EXPECT_EQ(std::string(result.getMessage().c_str()), c.message);
+	}
+}
+
+TEST_F(DashwickEngineTest, TheLoopDrawsTheRoomUntilTheHostQuits) {
+	ASSERT_EQ(play(4030, 5).getCode(), Common::kNoError);
+	EXPECT_EQ(system->getFrameCount(), 5u);
+	const Graphics::Surface &frame = system->getPresentedFrame();
+	ASSERT_EQ(frame.w, 1024);
+	ASSERT_EQ(frame.h, 768);
+	DashwickSaveState shown;
+	engine->scene()->captureState(shown);
+	EXPECT_EQ(shown.cameraX, 1200 - 1024);
+	EXPECT_EQ(*(const uint16 *)frame.getBasePtr(0, 84), DashwickFixtures::roomPixel(shown.cameraX, shown.cameraY));
+	EXPECT_EQ(*(const uint16 *)frame.getBasePtr(0, 83), 0);
+}
+
+TEST_F(DashwickEngineTest, TheMousePansAtTheViewEdges) {
+	const struct {
+		uint16 room; // 4030 starts at its right edge, 4050 at its left
+		int x, y;
+		int pan;
+	} cases[] = {
+	    {4030, 23, 300, -1}, {4030, 24, 300, 0}, {4030, 23, 84, -1},  {4030, 23, 83, 0},  {4030, 23, 683, -1},
+	    {4030, 23, 684, 0},  {4050, 999, 300, 0}, {4050, 1000, 300, 1}, {4050, 1023, 683, 1},
+	};
+	for (const auto &c : cases) {
+		ASSERT_EQ(play(c.room, 10, mouseAt(c.x, c.y)).getCode(), Common::kNoError);
+		const int start = c.room == 4030 ? 1200 - 1024 : 0;
+		const int moved = engine->scene()->cameraX() - start;
+		EXPECT_EQ(moved > 0 ? 1 : moved < 0 ? -1 : 0, c.pan) << c.room << " " << c.x << "," << c.y << " moved " << moved;
+	}
+}
+
+TEST_F(DashwickEngineTest, SavesRefusedWhileWalkingAndRoundTripOtherwise) {
+	// A click on the floor: the hero walks from (934, 563) to the click's room point.
+	ASSERT_EQ(play(4030, 4, mouseAt(300, 300, Common::EVENT_LBUTTONDOWN)).getCode(), Common::kNoError);
+	Common::MemoryWriteStreamDynamic refused(Common::DisposeAfterUse::YES);
+	EXPECT_EQ(engine->saveGameStream(&refused).getCode(), Common::kWritingFailed);
+	EXPECT_EQ(refused.size(), 0u);
+
+	ASSERT_EQ(play(4030, 300, mouseAt(300, 300, Common::EVENT_LBUTTONDOWN)).getCode(), Common::kNoError);
+	Common::MemoryWriteStreamDynamic saved(Common::DisposeAfterUse::YES);
+	ASSERT_FALSE(engine->scene()->busy());
+	ASSERT_TRUE(engine->scene()->canSave());
+	ASSERT_EQ(engine->saveGameStream(&saved).getCode(), Common::kNoError);
+	EXPECT_EQ(saved.size(), DashwickSaveState::fileSize(DashwickSaveState::kVersion));
+	DashwickSaveState walked;
+	engine->scene()->captureState(walked);
+	EXPECT_NE(walked.position[0], 934);
+	const uint32 playTime = engine->getTotalPlayTime();
+	std::vector<byte> bytes(saved.getData(), saved.getData() + saved.size());
+
+	// Another game type refuses the save and keeps its own room.
+	ASSERT_EQ(play(4030, 1, InputScript(), kDashwickMuseumDemo).getCode(), Common::kNoError);
+	Common::MemoryReadStream other(bytes.data(), (uint32)bytes.size());
+	const Common::Error refusal = engine->loadGameStream(&other);
+	EXPECT_EQ(refusal.getCode(), Common::kReadingFailed);
+	EXPECT_EQ(std::string(refusal.getMessage().c_str()), "Invalid or unsupported Dashwick save");
+
+	ASSERT_EQ(play(4050, 1).getCode(), Common::kNoError);
+	Common::MemoryReadStream stream(bytes.data(), (uint32)bytes.size());
+	ASSERT_EQ(engine->loadGameStream(&stream).getCode(), Common::kNoError);
+	EXPECT_EQ(engine->state().room, 4030);
+	EXPECT_EQ(engine->getTotalPlayTime(), playTime);
+	DashwickSaveState loaded;
+	engine->scene()->captureState(loaded);
+	EXPECT_EQ(loaded.position[0], walked.position[0]);
+	EXPECT_EQ(loaded.position[1], walked.position[1]);
+	EXPECT_EQ(loaded.cameraX, walked.cameraX);
+
+	// A damaged save changes nothing.
+	bytes[0] ^= 0xFF;
+	Common::MemoryReadStream damaged(bytes.data(), (uint32)bytes.size());
+	ASSERT_EQ(play(4050, 1).getCode(), Common::kNoError);
+	EXPECT_EQ(engine->loadGameStream(&damaged).getCode(), Common::kReadingFailed);
+	EXPECT_EQ(engine->state().room, 4050);
+}
+
+TEST_F(DashwickEngineTest, ThumbnailsSampleTheRoomView) {
+	ASSERT_EQ(play(4050, 1).getCode(), Common::kNoError);
+	engine->scene()->setCameraX(40);
+	Graphics::Surface thumb;
+	ASSERT_TRUE(engine->copySaveThumbnail(thumb));
+	EXPECT_EQ(thumb.w, 160);
+	EXPECT_EQ(thumb.h, 100);
+	const Graphics::ManagedSurface &screen = engine->scene()->screen();
+	const struct {
+		int x, y, screenX, screenY;
+	} cases[] = {{0, 0, 0, 84}, {1, 1, 6, 90}, {159, 99, 1017, 678}};
+	for (const auto &c : cases)
+		EXPECT_EQ(*(const uint16 *)thumb.getBasePtr(c.x, c.y), *(const uint16 *)screen.getBasePtr(c.screenX, c.screenY));
+	thumb.free();
+}
+
+TEST_F(DashwickEngineTest, RoomChangesCarryTheStateAndPlayTheDoor) {
+	ASSERT_EQ(play(4030, 1).getCode(), Common::kNoError);
+	DashwickScene *old = engine->scene();
+	old->nextRoom = 4050;
+	old->entryPosition = Common::Point(700, 500);
+	old->entryFacing = 5;
+	old->exitSound = 1;
+	ASSERT_EQ(engine->changeScene().getCode(), Common::kNoError);
+	EXPECT_EQ(engine->state().room, 4050);
+	EXPECT_EQ(engine->state().position[0], 700);
+	EXPECT_EQ(engine->state().facing, 5);
+	EXPECT_EQ(engine->state().cameraX, 0);
+	EXPECT_EQ(engine->scene()->cameraX(), 700 - 512);
+	EXPECT_TRUE(engine->exitSoundPending());
+	EXPECT_FALSE(engine->canSaveGameStateCurrently());
+
+	// A room without a scene leaves everything as it was.
+	engine->scene()->nextRoom = 3999;
+	const Common::Error refused = engine->changeScene();
+	EXPECT_EQ(refused.getCode(), Common::kUnsupportedGameidError);
+	EXPECT_EQ(engine->state().room, 4050);
+}
+
+} // namespace
+} // namespace Velmora
