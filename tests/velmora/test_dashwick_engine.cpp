@@ -7,8 +7,10 @@
 #include "graphics/managed_surface.h"
 #include "graphics/surface.h"
 
+#include "dashwick/console.h"
 #include "dashwick/dashwick.h"
 #include "dashwick/scene.h"
+#include "dashwick/ui/inventory.h"
 #include "dashwick_fixtures.h"
 #include "support/tempdir.h"
 
@@ -220,6 +222,55 @@ TEST_F(DashwickEngineTest, RoomChangesCarryTheStateAndPlayTheDoor) {
 	const Common::Error refused = engine->changeScene();
 	EXPECT_EQ(refused.getCode(), Common::kUnsupportedGameidError);
 	EXPECT_EQ(engine->state().room, 4050);
+}
+
+TEST_F(DashwickEngineTest, ConsoleGivesItemsAndUnlocksChapters) {
+	ASSERT_EQ(play(4030, 1).getCode(), Common::kNoError); // chapter 2: items 1..19
+	GUI::Debugger *console = engine->getDebugger();
+	ASSERT_NE(console, nullptr);
+	std::string output;
+	console->setOutput([&output](const char *text) { output += text; });
+	const struct {
+		const char *line;
+		const char *answer; // the start of the output
+		std::vector<uint8> items;
+	} cases[] = {
+	    {"get 0x13", "Added item 19: ", {19}},
+	    {"get 19", "Item 19 is already in the inventory.", {19}},
+	    {"get 19x", "Invalid item '19x'; valid IDs for chapter 2 are 1..19.", {19}},
+	    {"get -3", "Invalid item '-3'", {19}},
+	    {"get 20", "Invalid item '20'; valid IDs for chapter 2 are 1..19.", {19}},
+	    {"get 99999999999999999999", "Invalid item", {19}},
+	    {"get all 2", "Invalid item 'all'", {19}},
+	    {"get 5 recorded", "The tape recorder now has", {19, 5}},
+	    {"get 7 loud", "Supported item variants", {19, 5}},
+	    {"get all", "Added 17 items for chapter 2.", {19, 5, 1, 2, 3, 4, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18}},
+	    {"get all", "Added 0 items for chapter 2.", {19, 5, 1, 2, 3, 4, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18}},
+	    {"get 1 2 3", "Usage: get [item id|all]", {19, 5, 1, 2, 3, 4, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18}},
+	    {"unlock now", "Usage: unlock", {19, 5, 1, 2, 3, 4, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18}},
+	};
+	for (const auto &c : cases) {
+		output.clear();
+		EXPECT_TRUE(console->executeLine(c.line));
+		EXPECT_EQ(output.rfind(c.answer, 0), 0u) << c.line << ": " << output;
+		const Common::Array<uint8> &items = engine->inventory()->items();
+		EXPECT_EQ(std::vector<uint8>(items.begin(), items.end()), c.items) << c.line;
+	}
+	EXPECT_EQ(engine->inventory()->museumStates[6], 3);
+
+	EXPECT_EQ(engine->unlockedChapter(), 2);
+	output.clear();
+	console->executeLine("unlock");
+	EXPECT_EQ(engine->unlockedChapter(), 6);
+	EXPECT_NE(output.find("All six chapters are unlocked"), std::string::npos);
+
+	ASSERT_EQ(play(4030, 1, InputScript(), kDashwickMuseumDemo).getCode(), Common::kNoError);
+	ConfMan.setInt("dashwick_last_chapter", 0);
+	engine->getDebugger()->setOutput([&output](const char *text) { output += text; });
+	output.clear();
+	engine->getDebugger()->executeLine("unlock");
+	EXPECT_EQ(output, "Chapter selection is only available in the full game.\n");
+	EXPECT_EQ(engine->unlockedChapter(), 0);
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "graphics/initgraphics.h"
 #include "graphics/managed_surface.h"
 
+#include "dashwick/console.h"
 #include "dashwick/rooms/room_factory.h"
 #include "dashwick/scene.h"
 #include "dashwick/sound/audio.h"
@@ -107,6 +108,8 @@ Common::Error DashwickEngine::startUp(DashwickMenu &menu, bool &play) {
 	if (!_system || !sameFormat(_system->getScreenFormat(), kRgb565))
 		return Common::Error(Common::kUnsupportedColorMode);
 
+	if (!getDebugger())
+		setDebugger(new DashwickConsole(this));
 	syncSoundSettings();
 	if (!menu.load(_gameType))
 		return Common::Error(Common::kReadingFailed, "Cannot load the Dashwick menu");
