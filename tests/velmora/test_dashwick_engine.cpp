@@ -2,6 +2,7 @@
 
 #include "backend/headless/headless_system.h"
 #include "backend/headless/script.h"
+#include "audio/mixer.h"
 #include "common/config-manager.h"
 #include "common/memstream.h"
 #include "graphics/managed_surface.h"
@@ -222,6 +223,33 @@ TEST_F(DashwickEngineTest, RoomChangesCarryTheStateAndPlayTheDoor) {
 	const Common::Error refused = engine->changeScene();
 	EXPECT_EQ(refused.getCode(), Common::kUnsupportedGameidError);
 	EXPECT_EQ(engine->state().room, 4050);
+}
+
+TEST_F(DashwickEngineTest, SettingsReadTheLargestVolumeAndWriteOnlyChanges) {
+	engine = std::make_unique<DashwickEngine>(system, Common::EN_ANY, kDashwickFullGame);
+	DashwickMenu::Settings settings = engine->readSettings();
+	EXPECT_TRUE(settings.subtitles); // no key: on
+	EXPECT_TRUE(settings.antialias);
+	ConfMan.setInt("music_volume", 100);
+	ConfMan.setInt("sfx_volume", 180);
+	ConfMan.setInt("speech_volume", 120);
+	settings = engine->readSettings();
+	EXPECT_EQ(settings.volume, 180);
+
+	settings.fastScrolling = false;
+	engine->applySettings(settings, false); // the volume is unchanged: the three keys stay
+	EXPECT_EQ(ConfMan.getInt("music_volume"), 100);
+	EXPECT_FALSE(ConfMan.getBool("dashwick_fast_scrolling"));
+	settings.volume = 90;
+	engine->applySettings(settings, false);
+	for (const char *key : {"music_volume", "sfx_volume", "speech_volume"})
+		EXPECT_EQ(ConfMan.getInt(key), 90) << key;
+
+	ConfMan.setBool("mute", true);
+	ConfMan.setBool("music_mute", false);
+	engine->syncSoundSettings();
+	EXPECT_TRUE(system->getMixer()->isSoundTypeMuted(Audio::Mixer::kMusicSoundType));
+	EXPECT_TRUE(system->getMixer()->isSoundTypeMuted(Audio::Mixer::kSFXSoundType));
 }
 
 TEST_F(DashwickEngineTest, ConsoleGivesItemsAndUnlocksChapters) {

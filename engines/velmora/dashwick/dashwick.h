@@ -8,6 +8,7 @@
 #include "engine/engine.h"
 
 #include "dashwick/types.h"
+#include "dashwick/ui/interface.h"
 #include "dashwick/ui/presentation.h"
 #include "dashwick/state/save_state.h"
 #include "dashwick/text/strings.h"
@@ -81,6 +82,11 @@ public:
 	Common::Point updateUI(uint32 now);
 	bool canPan() const;
 	void updateSoundListener();
+
+	/** The settings the menu shows, from the configuration. */
+	DashwickMenu::Settings readSettings() const;
+	/** Writes `settings` to the configuration (the volumes only when changed or forced) and applies them. */
+	void applySettings(const DashwickMenu::Settings &settings, bool forceVolume);
 
 	/** The chapter the player has reached, 0..6. */
 	uint8 unlockedChapter() const;

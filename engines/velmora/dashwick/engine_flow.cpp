@@ -1,5 +1,6 @@
 #include "dashwick/dashwick.h"
 
+#include "audio/mixer.h"
 #include "common/config-manager.h"
 #include "common/stream.h"
 #include "graphics/managed_surface.h"
@@ -17,6 +18,11 @@ namespace {
 const uint16 kDashwickChapterFirstRooms[6] = {2020, 4010, 5030, 6350, 7010, 8100};
 const uint32 kCarriedTownByte = 95;
 
+/** A boolean setting; `fallback` when the configuration does not have it. */
+bool boolSetting(const char *key, bool fallback) {
+	return ConfMan.hasKey(key) ? ConfMan.getBool(key) : fallback;
+}
+
 uint8 playableChapterOf(const DashwickSaveState &state) {
 	const uint8 chapter = state.chapter();
 	return chapter ? chapter : 1;
@@ -33,12 +39,51 @@ void DashwickEngine::registerDefaultSettings() {
 	ConfMan.registerDefault("dashwick_last_chapter", 0);
 }
 
+DashwickMenu::Settings DashwickEngine::readSettings() const {
+	DashwickMenu::Settings settings;
+	settings.music = !boolSetting("music_mute", false);
+	settings.subtitles = boolSetting("subtitles", true);
+	settings.antialias = boolSetting("dashwick_antialias", true);
+	settings.fastScrolling = boolSetting("dashwick_fast_scrolling", true);
+	settings.pointerSound = boolSetting("dashwick_pointer_sound", true);
+	settings.volume = 192;
+	bool anyVolume = false;
+	for (const char *key : {"music_volume", "sfx_volume", "speech_volume"}) {
+		if (!ConfMan.hasKey(key))
+			continue;
+		const int volume = ConfMan.getInt(key);
+		settings.volume = anyVolume ? MAX<int32>(settings.volume, volume) : volume;
+		anyVolume = true;
+	}
+	return settings;
+}
+
+void DashwickEngine::applySettings(const DashwickMenu::Settings &settings, bool forceVolume) {
+	const DashwickMenu::Settings current = readSettings();
+	ConfMan.setBool("music_mute", !settings.music);
+	ConfMan.setBool("subtitles", settings.subtitles);
+	ConfMan.setBool("dashwick_antialias", settings.antialias);
+	ConfMan.setBool("dashwick_fast_scrolling", settings.fastScrolling);
+	ConfMan.setBool("dashwick_pointer_sound", settings.pointerSound);
+	if (forceVolume || settings.volume != current.volume) {
+		for (const char *key : {"music_volume", "sfx_volume", "speech_volume"})
+			ConfMan.setInt(key, settings.volume);
+	}
+	syncSoundSettings();
+}
+
 void DashwickEngine::syncSoundSettings() {
 	Engine::syncSoundSettings();
+	if (_mixer) {
+		const bool all = boolSetting("mute", false);
+		_mixer->muteSoundType(Audio::Mixer::kMusicSoundType, all || boolSetting("music_mute", false));
+		_mixer->muteSoundType(Audio::Mixer::kSFXSoundType, all || boolSetting("sfx_mute", false));
+	}
+	const DashwickMenu::Settings settings = readSettings();
 	if (_scene)
-		_scene->setOptions(ConfMan.getBool("dashwick_antialias"), ConfMan.getBool("dashwick_fast_scrolling"));
+		_scene->setOptions(settings.antialias, settings.fastScrolling);
 	if (_ui)
-		_ui->setPointerSound(ConfMan.getBool("dashwick_pointer_sound"));
+		_ui->setPointerSound(settings.pointerSound);
 }
 
 // --- Chapters -----------------------------------------------------------------------

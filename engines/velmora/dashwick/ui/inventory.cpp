@@ -55,18 +55,7 @@ DashwickInventory::DashwickInventory(const DashwickStrings &strings, DashwickGam
 }
 
 uint8 DashwickInventory::maxItemId() const {
-	switch (_chapter) {
-	case 3:
-		return 26;
-	case 4:
-		return 32;
-	case 5:
-		return 16;
-	case 6:
-		return 22;
-	default:
-		return 19;
-	}
+	return dashwickHighestItem(_chapter);
 }
 
 bool DashwickInventory::contains(uint8 item) const {
