@@ -10,10 +10,12 @@
 
 #include "dashwick/console.h"
 #include "dashwick/dashwick.h"
+#include "dashwick/rooms/room_scene.h"
 #include "dashwick/scene.h"
 #include "dashwick/ui/inventory.h"
 #include "dashwick_fixtures.h"
 #include "support/tempdir.h"
+#include "support/warning_capture.h"
 
 #include <memory>
 #include <string>
@@ -299,6 +301,84 @@ TEST_F(DashwickEngineTest, ConsoleGivesItemsAndUnlocksChapters) {
 	engine->getDebugger()->executeLine("unlock");
 	EXPECT_EQ(output, "Chapter selection is only available in the full game.\n");
 	EXPECT_EQ(engine->unlockedChapter(), 0);
+}
+
+// Hotspot 1 of room 4030: a skippable exit whose action 350 leaves for room 4050 with the door sound.
+const DashwickHotspot kExitSpots[] = {
+    {},
+    {{100, 600}, 3, 350, 350, 1, 1, {150, 150}, 4, 0, 1, 1},
+};
+
+class ExitRoom : public DashwickRoomScene {
+public:
+	using DashwickRoomScene::DashwickRoomScene;
+	const DashwickHotspot *hotspot(uint8 id) const override { return id == 1 ? &kExitSpots[1] : nullptr; }
+	int dispatchCustomSceneAction(uint16 action) override {
+		if (action != 350)
+			return 0;
+		nextRoom = 4050;
+		entryPosition = Common::Point(700, 500);
+		exitSound = 1;
+		return 1;
+	}
+};
+
+/** The engine with room 4030 built as ExitRoom. */
+class ExitEngine : public DashwickEngine {
+public:
+	using DashwickEngine::DashwickEngine;
+	DashwickScene *createScene(uint16 room) override {
+		if (room != 4030)
+			return DashwickEngine::createScene(room);
+		DashwickScene *scene = new ExitRoom(audio(), *inventory(), strings(), getGameType());
+		return scene;
+	}
+};
+
+TEST_F(DashwickEngineTest, DoubleClicksSkipTheWalkToAnExit) {
+	// Hotspot 1 covers room rows 100..199 of columns 100..199 (region 2).
+	RegionMap map(1200, 670, 1);
+	map.fill(100, 100, 200, 200, 2);
+	RegionTable table;
+	table.region(1, 1, 0, 1, 0).region(2, 0, 1);
+	folder.write("RESOURCE.D03", DashwickFixtures::roomArchive(map, table));
+	const struct {
+		const char *what;
+		int dx, dy;
+		uint32 gap;
+		bool right;
+		bool skipped;
+	} cases[] = {
+	    {"close and quick", 4, -4, 100, false, true},
+	    {"five pixels apart", 5, 0, 100, false, false},
+	    {"too late", 0, 0, 600, false, false},
+	    {"right button", 0, 0, 100, true, false},
+	};
+	for (const auto &c : cases) {
+		freshSystem();
+		ConfMan.set("boot_param", "4030");
+		// Room point (150, 150) under the camera (176, 36): screen (-26, ...) is off screen, so scroll home first.
+		InputScript script;
+		Common::Event home(Common::EVENT_CUSTOM_ENGINE_ACTION_START);
+		home.customType = kDashwickActionScrollStart;
+		script.add(0, home);
+		Common::Event first(Common::EVENT_LBUTTONDOWN);
+		first.mouse = Common::Point(150, 150 - 36 + 84);
+		script.add(100, first);
+		Common::Event second(c.right ? Common::EVENT_RBUTTONDOWN : Common::EVENT_LBUTTONDOWN);
+		second.mouse = Common::Point((int16)(first.mouse.x + c.dx), (int16)(first.mouse.y + c.dy));
+		script.add(100 + c.gap, second);
+		system->setInputScript(script);
+		system->setFrameLimit(60); // about a second: far too short for the walk to (100, 600)
+		TestSupport::WarningCapture warnings;
+		engine = std::make_unique<ExitEngine>(system, Common::EN_ANY, kDashwickFullGame);
+		ASSERT_EQ(engine->run().getCode(), Common::kNoError) << c.what;
+		EXPECT_EQ(engine->state().room, c.skipped ? 4050 : 4030) << c.what;
+		if (c.skipped) {
+			EXPECT_TRUE(warnings.saw("RESOURCE.S02 cue 58")) << c.what;
+			EXPECT_TRUE(warnings.saw("RESOURCE.S02 cue 59")) << c.what;
+		}
+	}
 }
 
 } // namespace

@@ -75,7 +75,7 @@ public:
 	bool copySaveThumbnail(Graphics::Surface &thumb);
 
 	/** A new scene for `room`, or null when this game type has none. */
-	DashwickScene *createScene(uint16 room);
+	virtual DashwickScene *createScene(uint16 room);
 	/** Moves the game to the room the current scene asks for. */
 	Common::Error changeScene();
 	/** Hands the interface the scene's state of this frame; the mouse position. */
