@@ -39,7 +39,9 @@ TEST(DashwickInventory, ItemRulesPerChapter) {
 		EXPECT_FALSE(inventory.add(c.highest + 1, true));
 		EXPECT_TRUE(inventory.add(c.highest, true));
 		EXPECT_FALSE(inventory.add(c.highest, true));
-		EXPECT_EQ(itemsOf(inventory).back(), c.highest);
+		std::vector<uint8> grown = c.start;
+		grown.push_back(c.highest);
+		EXPECT_EQ(itemsOf(inventory), grown) << (int)c.chapter;
 	}
 
 	inventory.startChapter(6);
