@@ -15,3 +15,4 @@ quarnel_add_fuzzer(velmora_dashwick_global_chunk ${CMAKE_CURRENT_LIST_DIR}/dashw
 quarnel_add_fuzzer(velmora_dashwick_mask ${CMAKE_CURRENT_LIST_DIR}/dashwick_mask.cpp LIBS velmora_core)
 quarnel_add_fuzzer(velmora_dashwick_patch ${CMAKE_CURRENT_LIST_DIR}/dashwick_patch.cpp LIBS velmora_core)
 quarnel_add_fuzzer(velmora_dashwick_cue_table ${CMAKE_CURRENT_LIST_DIR}/dashwick_cue_table.cpp LIBS velmora_core)
+quarnel_add_fuzzer(velmora_dashwick_walk_map ${CMAKE_CURRENT_LIST_DIR}/dashwick_walk_map.cpp LIBS velmora_core)

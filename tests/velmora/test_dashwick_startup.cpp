@@ -52,54 +52,5 @@ TEST(DashwickStartup, NumbersParseWideAndRefuseOverflow) {
 	}
 }
 
-/** A "velmora.dat" whose English catalogue holds every interface text. */
-std::vector<byte> datWithCatalogue() {
-	std::vector<byte> member = {'D', 'K', 'T', 'X', 2, 0, 0, 0};
-	WRITE_LE_UINT16(member.data() + 6, (uint16)DashwickStrings::kTextCount);
-	for (int id = 0; id < DashwickStrings::kTextCount; ++id) {
-		const std::string key = DashwickStrings::textKey((DashwickStrings::TextId)id);
-		byte lengths[4];
-		WRITE_LE_UINT16(lengths, (uint16)key.size());
-		WRITE_LE_UINT16(lengths + 2, 1);
-		member.insert(member.end(), lengths, lengths + 4);
-		member.insert(member.end(), key.begin(), key.end());
-		member.push_back('t');
-	}
-	return TextFixtures::buildStoredZip({{"dashwick/en.dat", member}});
-}
-
-TEST(DashwickStartup, RunLoadsTheCatalogueAndStopsAtTheFirstRoom) {
-	const struct {
-		const char *bootParam; // null: none
-		DashwickGameType type;
-		bool withDat;
-		const char *desc;
-	} cases[] = {
-	    {nullptr, kDashwickFullGame, false,
-	     "Reading data failed: Cannot load Dashwick text. Please use the matching velmora.dat file."},
-	    {nullptr, kDashwickFullGame, true, "Game not supported: Dashwick scene 2020 is not available in this build"},
-	    {"6000", kDashwickFullGame, true, "Game not supported: Dashwick scene 6350 is not available in this build"},
-	    {"99999999999999999999", kDashwickFullGame, true,
-	     "Game not supported: Dashwick scene 2020 is not available in this build"},
-	    {nullptr, kDashwickShackDemo, true, "Game not supported: Dashwick scene 5030 is not available in this build"},
-	    {"4000", kDashwickMuseumDemo, true, "Game not supported: Dashwick scene 4010 is not available in this build"},
-	};
-	for (const auto &c : cases) {
-		VelmoraFixtures::GameFolder folder;
-		if (c.withDat)
-			folder.write("velmora.dat", datWithCatalogue());
-		ConfMan.addGameDomain("dashwick-startup-test");
-		ConfMan.setActiveDomain("dashwick-startup-test");
-		if (c.bootParam)
-			ConfMan.set("boot_param", c.bootParam);
-		{
-			DashwickEngine engine(nullptr, Common::EN_ANY, c.type);
-			EXPECT_EQ(std::string(engine.run().getDesc().c_str()), c.desc) << (c.bootParam ? c.bootParam : "-");
-		}
-		ConfMan.removeGameDomain("dashwick-startup-test");
-		ConfMan.setActiveDomain("");
-	}
-}
-
 } // namespace
 } // namespace Velmora

@@ -8,6 +8,10 @@
 #include "graphics/surface.h"
 
 #include "dashwick/resources/installer_archive.h"
+#include "dashwick/scene.h"
+#include "dashwick/sound/audio.h"
+#include "dashwick/ui/interface.h"
+#include "dashwick/ui/inventory.h"
 #include "dashwick/startup.h"
 
 #include "hotspot_overlay.h"
@@ -49,26 +53,19 @@ const KeyActionDef kKeyActions[] = {
 } // namespace
 
 DashwickEngine::DashwickEngine(OSystem *syst, Common::Language language, DashwickGameType type)
-    : Engine(syst), _language(language), _gameType(type), _strings(language) {
+    : Engine(syst), _language(language), _gameType(type), _museumDemo(type == kDashwickMuseumDemo),
+      _restoredContent(ConfMan.hasKey("restored_content") && ConfMan.getBool("restored_content")),
+      _strings(language), _audio(new DashwickAudio(_mixer, _museumDemo)) {
 	_state.gameType = (uint8)type;
 	_state.room = dashwickFirstRoom(type);
+	_audio->setChapter(_state.chapter());
 }
 
-DashwickEngine::~DashwickEngine() {}
-
-Common::Error DashwickEngine::run() {
-	if (!_strings.load())
-		return Common::Error(Common::kReadingFailed, "Cannot load Dashwick text. Please use the matching velmora.dat file.");
-
-	if (ConfMan.hasKey("boot_param")) {
-		int64 b = 0;
-		if (parseDashwickNumber(ConfMan.get("boot_param").c_str(), b))
-			_state.room = dashwickBootRoom(_gameType, b, _state.room);
-	}
-
-	// The rooms come next; until they are part of this build the start ends here.
-	return Common::Error(Common::kUnsupportedGameidError,
-	                     Common::String::format("Dashwick scene %u is not available in this build", (uint)_state.room));
+DashwickEngine::~DashwickEngine() {
+	delete _ui;
+	delete _scene;
+	delete _inventory;
+	delete _audio;
 }
 
 void DashwickEngine::initializePath(const Common::FSNode &gamePath) {
@@ -90,15 +87,11 @@ Graphics::HotspotRenderer *DashwickEngine::createHotspotRenderer() {
 	return createVelmoraHotspotRenderer();
 }
 
-void DashwickEngine::getHotspotPositions(Common::Array<Graphics::HotspotInfo> &) {
-	// Hotspots come from the current room's view (0, 84)-(1024, 684) of the
-	// screen; while no room is shown the list stays empty.
-}
-
-bool DashwickEngine::copySaveThumbnail(Graphics::Surface &) {
-	// Sampled from the current room's view; while no room is shown the meta
-	// engine falls back to a thumbnail of the screen.
-	return false;
+void DashwickEngine::getHotspotPositions(Common::Array<Graphics::HotspotInfo> &hotspots) {
+	if (!_sceneStarted || _presentationActive || _exitSoundPending || _exitClickPending || !_scene || !_ui ||
+	    _scene->busy() || _scene->speaking() || !_ui->idle() || _ui->inventoryOpen())
+		return;
+	_scene->HotspotSource::getHotspotPositions(hotspots, Common::Rect(0, kViewTop, kScreenWidth, kViewBottom));
 }
 
 Common::KeymapArray DashwickEngine::initKeymaps() {
@@ -128,13 +121,6 @@ Common::KeymapArray DashwickEngine::initKeymaps() {
 	KeymapArray keymaps;
 	keymaps.push_back(keymap);
 	return keymaps;
-}
-
-void DashwickEngine::registerDefaultSettings() {
-	ConfMan.registerDefault("dashwick_antialias", true);
-	ConfMan.registerDefault("dashwick_fast_scrolling", true);
-	ConfMan.registerDefault("dashwick_pointer_sound", true);
-	ConfMan.registerDefault("dashwick_last_chapter", 0);
 }
 
 } // namespace Velmora

@@ -61,7 +61,10 @@ bool dashwickWithinLimits(const DashwickPartLimits &part) {
 	return true;
 }
 
-/** The highest item id of a chapter's item set. */
+const uint16 kDashwickFirstChapterRooms[] = {2020, 2060, 2080};
+
+} // namespace
+
 uint8 dashwickHighestItem(uint8 chapter) {
 	switch (chapter) {
 	case 3:
@@ -76,10 +79,6 @@ uint8 dashwickHighestItem(uint8 chapter) {
 		return 19;
 	}
 }
-
-const uint16 kDashwickFirstChapterRooms[] = {2020, 2060, 2080};
-
-} // namespace
 
 uint8 dashwickChapterOf(uint16 room) {
 	static const uint8 kChapterOfDigit[9] = {1, 1, 0, 2, 3, 4, 5, 6, 6};

@@ -82,6 +82,9 @@ private:
 	bool validProgress() const;
 };
 
+/** The highest item id of a chapter's item set: 26, 32, 16, 22 for chapters 3..6, else 19. */
+uint8 dashwickHighestItem(uint8 chapter);
+
 /** The chapter of a room number: its thousands digit mapped 1..9 -> 1,1,0,2,3,4,5,6,6. */
 uint8 dashwickChapterOf(uint16 room);
 

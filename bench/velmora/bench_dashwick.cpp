@@ -1,0 +1,166 @@
+// The second game's room loop and path search. One frame of a 1520 x 600
+// room (headless) while the hero walks back and forth: the room's frame
+// logic for 16 ms of play, the drawing of the 1024 x 768 picture and its
+// copy to the host screen; the budget of a frame is the loop's 16 ms sleep.
+// The path search crosses a 2592 x 600 floor through the one gap of a wall.
+
+#include <benchmark/benchmark.h>
+
+#include "backend/headless/headless_system.h"
+#include "common/archive.h"
+#include "common/fs.h"
+#include "graphics/managed_surface.h"
+
+#include "dashwick/actor/walk_map.h"
+#include "dashwick/rooms/room_scene.h"
+#include "dashwick/sound/audio.h"
+#include "dashwick/text/strings.h"
+#include "dashwick/ui/inventory.h"
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+using Bytes = std::vector<byte>;
+
+void put16(Bytes &out, size_t at, uint32 v) {
+	out[at] = (byte)v;
+	out[at + 1] = (byte)(v >> 8);
+}
+
+void put32(Bytes &out, size_t at, uint32 v) {
+	put16(out, at, v & 0xFFFF);
+	put16(out, at + 2, v >> 16);
+}
+
+/** A 40-chunk archive: offsets, sizes, then the chunks. */
+Bytes chunkArchive(const std::vector<Bytes> &chunks) {
+	Bytes out(320, 0);
+	for (size_t i = 0; i < chunks.size(); ++i) {
+		put32(out, 4 * i, (uint32)out.size());
+		put32(out, 160 + 4 * i, (uint32)chunks[i].size());
+		out.insert(out.end(), chunks[i].begin(), chunks[i].end());
+	}
+	return out;
+}
+
+/** Room 2020: a picture, a mask of floor (region 1) under a band of wall, and the region table. */
+Bytes room2020() {
+	const int width = 1520, height = 600;
+	Bytes picture((size_t)width * height * 2);
+	for (size_t i = 0; i < picture.size(); ++i)
+		picture[i] = (byte)(i * 13);
+	Bytes runs;
+	auto run = [&](byte region, uint32 count) {
+		while (count) {
+			const uint32 n = count > 0xFFFF ? 0xFFFF : count;
+			runs.push_back(region);
+			runs.push_back((byte)n);
+			runs.push_back((byte)(n >> 8));
+			count -= n;
+		}
+	};
+	run(2, width * 300);
+	run(1, width * 300);
+	Bytes table(1536, 0);
+	table[1] = 1;       // walk zone
+	table[768 + 1] = 1; // light zone
+	return chunkArchive({picture, runs, table});
+}
+
+/** "RESOURCE.003" with empty static sections and the empty text stage 202. */
+Bytes stageTexts() {
+	const size_t header = 4405 + 2 * 20003;
+	Bytes out(header + 100003, 0);
+	put32(out, 321, (uint32)header); // static rows: none
+	put32(out, 321 + 4 * 202, (uint32)header);
+	return out;
+}
+
+class GameFiles {
+public:
+	GameFiles() {
+		_dir = std::filesystem::temp_directory_path() / ("dashwick-bench-" + std::to_string(getpid()));
+		std::filesystem::create_directories(_dir);
+		write("RESOURCE.B02", room2020());
+		write("RESOURCE.003", stageTexts());
+		SearchMan.add("dashwick-bench", new Common::FSDirectory(Common::Path(_dir.string().c_str())), 100, true);
+	}
+	~GameFiles() {
+		SearchMan.remove("dashwick-bench");
+		std::error_code ec;
+		std::filesystem::remove_all(_dir, ec);
+	}
+
+private:
+	void write(const char *name, const Bytes &bytes) {
+		std::ofstream((_dir / name).string(), std::ios::binary)
+		    .write((const char *)bytes.data(), (std::streamsize)bytes.size());
+	}
+	std::filesystem::path _dir;
+};
+
+void BM_DashwickRoomFrame(benchmark::State &state) {
+	HeadlessSystem *system = new HeadlessSystem();
+	g_system = system;
+	system->initBackend();
+	const Graphics::PixelFormat rgb565(2, 5, 6, 5, 0, 11, 5, 0, 0);
+	system->initSize(1024, 768, &rgb565);
+	{
+		GameFiles files;
+		Velmora::DashwickStrings strings(Common::EN_ANY);
+		Velmora::DashwickAudio audio(nullptr, false);
+		Velmora::DashwickInventory inventory(strings, Velmora::kDashwickFullGame);
+		Velmora::DashwickRoomScene room(audio, inventory, strings, Velmora::kDashwickFullGame);
+		if (!room.load(2020)) {
+			state.SkipWithError("room 2020 did not load");
+		} else {
+			uint32 now = 0;
+			room.start(now);
+			bool right = true;
+			for (auto _ : state) {
+				if (!room.walking()) {
+					room.walkTo(Common::Point(right ? 1500 : 20, 450), 255, true);
+					right = !right;
+				}
+				now += 16;
+				room.update(now, 0, false);
+				room.draw();
+				Graphics::ManagedSurface &screen = room.screen();
+				system->copyRectToScreen(screen.getPixels(), screen.pitch, 0, 0, screen.w, screen.h);
+				system->updateScreen();
+			}
+		}
+	}
+	delete system;
+	g_system = nullptr;
+}
+BENCHMARK(BM_DashwickRoomFrame)->Unit(benchmark::kMicrosecond);
+
+void BM_DashwickPixelSearch(benchmark::State &state) {
+	const int width = 2592, height = 600;
+	Common::Array<byte> mask;
+	mask.resize((uint32)(width * height));
+	for (int y = 0; y < height; ++y) {
+		for (int x = 0; x < width; ++x)
+			mask[(uint32)(y * width + x)] = (x >= 1290 && x < 1300 && y >= 20) ? 0 : 1;
+	}
+	Common::Array<byte> table;
+	table.resize(1536);
+	table[1] = 1;
+	const Velmora::DashwickWalkMap map(width, height, mask, table, nullptr);
+	Common::Array<Common::Point> path;
+	for (auto _ : state) {
+		map.findPath(Common::Point(5, 590), Common::Point(2585, 590), path);
+		benchmark::DoNotOptimize(path.size());
+	}
+	state.SetItemsProcessed(state.iterations() * width * height);
+}
+BENCHMARK(BM_DashwickPixelSearch)->Unit(benchmark::kMillisecond);
+
+} // namespace

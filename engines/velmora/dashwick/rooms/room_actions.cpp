@@ -1,0 +1,378 @@
+#include "dashwick/rooms/room_scene.h"
+
+#include "common/debug.h"
+#include "common/textconsole.h"
+
+#include "dashwick/actor/walk_map.h"
+#include "dashwick/sound/audio.h"
+#include "dashwick/text/strings.h"
+#include "debug_channels.h"
+
+namespace Velmora {
+
+namespace {
+
+const uint32 kHotspotBlock = 256;
+const uint32 kMinLineTime = 1500;
+const uint32 kLineTimePerChar = 60;
+
+/** Remarks for global actions that no room handles. */
+const DashwickRoomSpeechCue kGlobalRemarks[] = {
+    {0, 3, 2, 0},   {0, 4, 3, 0},   {0, 5, 4, 0},   {0, 6, 5, 0},   {0, 8, 7, 0},   {0, 9, 8, 0},   {0, 10, 9, 0},
+    {0, 11, 10, 0}, {0, 13, 12, 0}, {0, 14, 13, 0}, {0, 16, 15, 0}, {0, 17, 1, 2},  {0, 18, 16, 0}, {0, 20, 11, 0},
+    {0, 22, 19, 0}, {0, 23, 19, 1}, {0, 29, 23, 0}, {0, 30, 24, 0}, {0, 31, 25, 0},
+};
+
+/** Item actions of the restored content, which replace the room tables' rows. */
+const DashwickItemAction kRestoredItemActions[] = {
+    {2060, 2, 8, 9, 0},    {2060, 2, 9, 9, 0},    {2060, 15, 3, 27, 0},  {2060, 17, 7, 27, 0},  {2060, 19, 11, 26, 0},
+    {2080, 11, 1, 26, 0},  {2080, 11, 9, 12, 0},  {2080, 15, 1, 25, 0},  {2080, 15, 9, 25, 0},  {2080, 19, 1, 12, 0},
+    {2080, 19, 9, 12, 0},  {4050, 6, 7, 25, 0},   {4050, 9, 7, 12, 0},   {4050, 9, 12, 26, 0},  {4060, 13, 10, 325, 1},
+    {6190, 20, 4, 27, 0},  {8220, 22, 9, 324, 1},
+};
+
+} // namespace
+
+// --- Hotspots and captions ----------------------------------------------------------
+
+const DashwickHotspot *DashwickRoomScene::hotspot(uint8 id) const {
+	return _record ? _record->hotspot(id) : nullptr;
+}
+
+Common::Point DashwickRoomScene::sceneActionLookPosition(uint8 id) const {
+	const DashwickHotspot *h = hotspot(id);
+	return h ? h->lookPosition : _position;
+}
+
+uint8 DashwickRoomScene::hotspotAt(Common::Point p) const {
+	if (p.x < 0 || p.x >= kViewWidth || p.y < kViewTop || p.y >= kViewTop + kViewHeight || !_record)
+		return 0;
+	const int x = p.x + _cameraX, y = p.y - kViewTop + _cameraY;
+	if (x >= _record->width || y >= _record->height || _table.size() < kHotspotBlock + 256 ||
+	    (uint64)_mask.size() != (uint64)_record->width * _record->height)
+		return 0;
+	const uint8 id = _table[kHotspotBlock + _mask[(uint32)y * _record->width + x]];
+	return isValidHotspot(id) ? id : 0;
+}
+
+Common::U32String DashwickRoomScene::hotspotName(uint8 id) const {
+	if (!hotspot(id))
+		return Common::U32String();
+	return _strings.hotspotName(_room, id);
+}
+
+uint8 DashwickRoomScene::actionCursor(uint8 id) const {
+	const DashwickHotspot *h = hotspot(id);
+	return h ? h->cursor : 0;
+}
+
+bool DashwickRoomScene::preferLook(uint8 id) const {
+	const DashwickHotspot *h = hotspot(id);
+	return h && h->preferLook;
+}
+
+bool DashwickRoomScene::isWalkHotspot(uint8 id) const {
+	const DashwickHotspot *h = hotspot(id);
+	return h && h->walk;
+}
+
+Common::U32String DashwickRoomScene::actionCaption(uint8 id, DashwickVerb verb, uint8 item) const {
+	const Common::U32String name = hotspotName(id);
+	if (_gameType != kDashwickShackDemo) {
+		const bool look = verb == kDashwickVerbLook && !isWalkHotspot(id);
+		const Common::U32String caption =
+		    _strings.sceneActionCaption(_room, id, item, look, actionCaptionVariant(id, look, item));
+		if (!caption.empty())
+			return DashwickStrings::formatActionCaption(caption, _inventory.name(item), name);
+	}
+	Common::U32String out;
+	if (!item) {
+		if (id == 0)
+			return out;
+		out = _strings.text(verb == kDashwickVerbLook ? DashwickStrings::kTextLook : DashwickStrings::kTextUse);
+		out += name;
+		return out;
+	}
+	out = _strings.text(DashwickStrings::kTextUse);
+	out += _inventory.name(item);
+	if (id) {
+		out += _strings.text(DashwickStrings::kTextWith);
+		out += name;
+	}
+	return out;
+}
+
+// --- Clicks -------------------------------------------------------------------------
+
+bool DashwickRoomScene::busy() const {
+	return _inventory.handling() || _clickedHotspot != 0 || nextRoom != 0 || _queuedRoom != 0 ||
+	       _arrivalFacing != kNoFacing || speaking();
+}
+
+bool DashwickRoomScene::findItemAction(uint8 spot, uint8 item, uint16 &action, int8 &approach) const {
+	if (_gameType == kDashwickFullGame && restoredContent) {
+		for (const DashwickItemAction &a : kRestoredItemActions) {
+			if (a.room == _room && a.item == item && a.hotspot == spot) {
+				action = a.action;
+				approach = a.approach;
+				return true;
+			}
+		}
+	}
+	if (const DashwickItemAction *a = _record ? _record->findItemAction(spot, item) : nullptr) {
+		action = a->action;
+		approach = a->approach;
+		return true;
+	}
+	return false;
+}
+
+void DashwickRoomScene::click(Common::Point screenPoint, DashwickVerb verb, uint8 item) {
+	if (busy())
+		return;
+	const uint8 id = hotspotAt(screenPoint);
+	_committedCaption = actionCaption(id, verb, item);
+	_clickItem = item;
+	const DashwickHotspot *h = hotspot(id);
+	if (!h) {
+		if (shouldPlayGameplayClickPath())
+			walkTo(Common::Point((int16)(screenPoint.x + _cameraX), (int16)(screenPoint.y - kViewTop + _cameraY)),
+			       kNoFacing);
+		return;
+	}
+
+	_clickedHotspot = id;
+	int8 approach;
+	bool verbAction = true;
+	if (item) {
+		_clickedAction = h->useAction;
+		approach = _gameType == kDashwickFullGame ? 0 : (int8)(1 - (int)_gameType);
+		uint16 unused;
+		findItemAction(id, item, unused, approach);
+	} else if (verb == kDashwickVerbLook && !h->walk) {
+		_clickedAction = h->lookAction;
+		approach = h->lookApproach;
+		verbAction = false;
+	} else {
+		_clickedAction = h->useAction;
+		approach = h->useApproach;
+	}
+	approach = customizeSceneActionApproach(id, verbAction, item, approach);
+	debugC(1, kDebugEngine, "Dashwick room %u click: hotspot %u, action %u, approach %d, item %u, mouse (%d,%d)", _room,
+	       id, _clickedAction, approach, item, screenPoint.x, screenPoint.y);
+
+	if (approach <= 0) {
+		const uint8 facing = approach == 0 ? dashwickFacingTo(_position, sceneActionLookPosition(id)) : kNoFacing;
+		_waypoints.clear();
+		if (facing != kNoFacing)
+			_facing = facing;
+		arrive();
+		return;
+	}
+	const Common::Point target = customizeSceneActionPosition(id, item, h->approach);
+	walkTo(target, approach == 1 ? customizeSceneActionFacing(id, (uint8)h->facing) : kNoFacing);
+}
+
+void DashwickRoomScene::arrive() {
+	debugC(1, kDebugEngine, "Dashwick room %u arrived: (%d,%d), facing %u, hotspot %u, action %u, item %u", _room,
+	       _position.x, _position.y, _facing, _clickedHotspot, _clickedAction, _clickItem);
+	_arrivalFacing = kNoFacing;
+	const uint8 spot = _clickedHotspot;
+	_clickedHotspot = 0;
+	if (spot) {
+		if (_clickItem)
+			useItem(_clickItem, spot);
+		else
+			execute(_clickedAction);
+	}
+	if (!speaking())
+		_committedCaption.clear();
+}
+
+void DashwickRoomScene::execute(uint16 action, bool) {
+	const int handled = dispatchCustomSceneAction(action);
+	if (handled == 2) {
+		if (!loadBackground() || !applyCustomBackgroundPatches())
+			error("Cannot update Dashwick room %u", _room);
+		updateMaps();
+		return;
+	}
+	if (handled)
+		return;
+	if (action == 15) {
+		say(14, (uint8)_random.getRandomNumber(2));
+		return;
+	}
+	if (action == 19) {
+		say(17, (uint8)_random.getRandomNumber(1));
+		return;
+	}
+	if (const DashwickRoomExit *e = _record ? _record->findExit(action) : nullptr) {
+		if (e->target != _room) {
+			nextRoom = e->target;
+			entryPosition = e->position;
+			exitSound = e->exitSound;
+			_floor = e->floor != 0;
+		} else {
+			changeFloor(e->floor, e->position);
+		}
+		return;
+	}
+	if (_record) {
+		for (uint32 i = 0; i < _record->speechCueCount; ++i) {
+			const DashwickRoomSpeechCue &cue = _record->speechCues[i];
+			if (cue.action != action)
+				continue;
+			const SceneSpeechCue line = _texts.stageCue(cue.text, cue.variant);
+			stopAmbientSpeech();
+			if (line.textRecord)
+				sayCue(line);
+			return;
+		}
+	}
+	for (const DashwickRoomSpeechCue &remark : kGlobalRemarks) {
+		if (remark.action == action) {
+			say(remark.text, remark.variant);
+			return;
+		}
+	}
+	warning("Dashwick: room %u action %u is not implemented yet", _room, action);
+}
+
+void DashwickRoomScene::useItem(uint8 item, uint8 spot) {
+	uint16 action;
+	int8 approach;
+	if (findItemAction(spot, item, action, approach))
+		executeItemAction(action);
+	else if (_gameType == kDashwickFullGame)
+		executeItemAction(defaultItemAction(item, spot));
+	else if (_gameType == kDashwickMuseumDemo)
+		executeItemAction(1);
+	else
+		say(1, 0);
+}
+
+void DashwickRoomScene::executeItemAction(uint16 action) {
+	if (_gameType == kDashwickShackDemo) {
+		execute(action);
+		return;
+	}
+	if (_gameType == kDashwickMuseumDemo && action == 0)
+		return;
+	if (action == 1 || (action == 5 && _gameType == kDashwickFullGame)) {
+		const DashwickInventory::Reply reply = _inventory.randomReply(_random, _gameType == kDashwickMuseumDemo);
+		say(reply.text, reply.line);
+		return;
+	}
+	if (_gameType != kDashwickFullGame) {
+		execute(action);
+		return;
+	}
+	switch (action) {
+	case 2:
+		say(1, (uint8)_random.getRandomNumber(2));
+		break;
+	case 7:
+		say(6, (uint8)_random.getRandomNumber(1));
+		break;
+	case 12:
+		say(11, (uint8)_random.getRandomNumber(2));
+		break;
+	case 24:
+		say(20, 0);
+		break;
+	case 25: {
+		const uint r = _random.getRandomNumber(2);
+		say(11, (uint8)(r == 0 ? 0 : r + 2));
+		break;
+	}
+	case 26:
+		say(21, (uint8)_random.getRandomNumber(1));
+		break;
+	case 27:
+		say(21, (uint8)(2 + _random.getRandomNumber(1)));
+		break;
+	case 29:
+		say(_random.getRandomNumber(4) == 0 ? 14 : 23, 0);
+		break;
+	case 32:
+		say(26, 0);
+		break;
+	default:
+		execute(action);
+		break;
+	}
+}
+
+// --- Exit skipping ------------------------------------------------------------------
+
+bool DashwickRoomScene::canSkipExit(uint8 id) const {
+	const DashwickHotspot *h = hotspot(id);
+	return _gameType == kDashwickFullGame && h && h->skippableExit;
+}
+
+void DashwickRoomScene::skipExit(uint8 id) {
+	if (busy() || !canSkipExit(id))
+		return;
+	debugC(1, kDebugEngine, "Dashwick room %u skip exit: hotspot %u, position (%d,%d)", _room, id, _position.x,
+	       _position.y);
+	_waypoints.clear();
+	_arrivalFacing = kNoFacing;
+	_clickItem = 0;
+	_clickedHotspot = 0;
+	_committedCaption = actionCaption(id, kDashwickVerbWalk, 0);
+	execute(hotspot(id)->useAction);
+	if (!speaking())
+		_committedCaption.clear();
+}
+
+void DashwickRoomScene::waitForExitClick(uint32 now) {
+	_now = _lastUpdate = now;
+}
+
+// --- Speech -------------------------------------------------------------------------
+
+void DashwickRoomScene::sayText(const Common::String &text, uint16 sample, bool shared) {
+	_subtitle = Common::U32String(text, DashwickStrings::codePage(_strings.language()));
+	_subtitleColor = _speechColors[0];
+	const uint32 voice = sample ? _audio.playSpeech(sample, shared) : 0;
+	_voice = voice != 0;
+	uint32 length = voice;
+	if (!length) {
+		length = (uint32)text.size() * kLineTimePerChar;
+		if (length < kMinLineTime)
+			length = kMinLineTime;
+	}
+	_speechEnd = _now + length;
+}
+
+void DashwickRoomScene::say(uint16 text, uint8 variant) {
+	uint16 record = 0, sample = 0;
+	uint8 lines = 0;
+	_texts.getStaticSpeechCue(text, variant, record, lines, sample);
+	if (!record) {
+		warning("Dashwick: room %u has no line %u/%u", _room, text, variant);
+		return;
+	}
+	sayText(_texts.largeTextRecord(record), sample, true);
+}
+
+void DashwickRoomScene::sayCue(const SceneSpeechCue &cue) {
+	sayText(_texts.largeTextRecord(cue.textRecord), cue.speechSample, false);
+}
+
+void DashwickRoomScene::skipSpeech() {
+	if (_voice)
+		_audio.stopSpeech();
+	_voice = false;
+	_subtitle.clear();
+	if (!_clickedHotspot)
+		_committedCaption.clear();
+}
+
+void DashwickRoomScene::sayInventory(const DashwickInventory::Reply &reply) {
+	if (reply.text)
+		say(reply.text, reply.line);
+}
+
+} // namespace Velmora

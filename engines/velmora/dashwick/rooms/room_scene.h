@@ -1,0 +1,219 @@
+#ifndef VELMORA_DASHWICK_ROOMS_ROOM_SCENE_H
+#define VELMORA_DASHWICK_ROOMS_ROOM_SCENE_H
+
+#include "common/array.h"
+#include "common/random.h"
+#include "graphics/managed_surface.h"
+
+#include "chunk_archive.h"
+#include "dashwick/rooms/room_records.h"
+#include "dashwick/scene.h"
+#include "stage_text.h"
+
+namespace Velmora {
+
+class DashwickAudio;
+class DashwickStrings;
+
+/** The story bytes every room may read and write; they travel through the save state. */
+struct DashwickRoomStory {
+	uint8 hospital[20] = {};
+	uint8 museum[44] = {};
+	uint16 museumValue = 0;
+	uint32 museumCounter = 0;
+	uint8 desertSpots[10] = {};
+	uint8 desert[53] = {};
+	uint32 desertWords[2] = {};
+	uint8 town[97] = {};
+	uint8 chapter5[21] = {};
+	uint8 finale[51] = {};
+	uint32 counters[2] = {};
+	bool flags[5] = {};
+	uint8 value = 0;
+};
+
+/**
+ * The base of every playable room: loads the room's archive, texts, masks
+ * and background, keeps the hero's place, the camera, the click in hand and
+ * the spoken line, runs the chain of actions a click asks for, draws the
+ * view and exchanges the story with the save state. Room classes customise
+ * it through the hooks below.
+ *
+ * Parts not in this build: the hero is not drawn and walks in a straight
+ * line (no walk map), room animations, films, conversations and the area
+ * rules do not run, and a line is shown for a time set by its voice or its
+ * length.
+ */
+class DashwickRoomScene : public DashwickScene {
+public:
+	static constexpr int kViewWidth = 1024;
+	static constexpr int kViewHeight = 600;
+	static constexpr int kViewTop = 84;
+	static constexpr uint32 kStepTime = 60;
+	static constexpr int kStepLength = 24;
+	static constexpr uint8 kNoFacing = 255;
+	static constexpr uint32 kMaxElapsed = 100;
+
+	DashwickRoomScene(DashwickAudio &audio, DashwickInventory &inventory, const DashwickStrings &strings,
+	                  DashwickGameType type);
+	~DashwickRoomScene() override;
+
+	// The scene operations.
+	bool load(uint16 room) override;
+	void start(uint32 now) override;
+	void resume() override;
+	void click(Common::Point screenPoint, DashwickVerb verb, uint8 item) override;
+	bool canSkipExit(uint8 hotspot) const override;
+	void skipExit(uint8 hotspot) override;
+	void waitForExitClick(uint32 now) override;
+	void update(uint32 now, int pan, bool inventoryOpen) override;
+	void draw() override;
+	void setCameraX(int x) override;
+	int cameraX() const override { return _cameraX; }
+	int roomWidth() const override { return _background.w; }
+	Graphics::ManagedSurface &screen() override { return _screen; }
+	uint8 hotspotAt(Common::Point screenPoint) const override;
+	Common::U32String hotspotName(uint8 hotspot) const override;
+	uint8 actionCursor(uint8 hotspot) const override;
+	bool preferLook(uint8 hotspot) const override;
+	bool isWalkHotspot(uint8 hotspot) const override;
+	Common::U32String actionCaption(uint8 hotspot, DashwickVerb verb, uint8 item) const override;
+	const Common::U32String &committedCaption() const override { return _committedCaption; }
+	const Common::U32String &subtitle() const override { return _subtitle; }
+	uint8 subtitleColor() const override { return _subtitleColor; }
+	bool busy() const override;
+	bool speaking() const override { return !_subtitle.empty() || _voice; }
+	void skipSpeech() override;
+	void sayInventory(const DashwickInventory::Reply &reply) override;
+	bool escaped() const override { return _escaped; }
+	bool canSave() const override;
+	void captureState(DashwickSaveState &state) const override;
+	bool restoreState(const DashwickSaveState &state, uint32 now, bool roomChange) override;
+	void setOptions(bool antialias, bool fastScrolling) override;
+
+	// Hooks.
+	virtual bool loadCustomResources() { return true; }
+	virtual bool loadBackground();
+	virtual bool applyCustomBackgroundPatches() { return true; }
+	virtual void applyCustomHotspotState() {}
+	virtual void prepareCustomGameplayLoop() {}
+	virtual void runCustomEntrySequence() {}
+	virtual void advanceCustomGameplayLoop(uint32) {}
+	virtual void drawCustomBackgroundComposite(Graphics::ManagedSurface &) {}
+	virtual void drawCustomForegroundComposite(Graphics::ManagedSurface &) {}
+	/** 0 not handled, 2 handled and the picture must be rebuilt, anything else handled. */
+	virtual int dispatchCustomSceneAction(uint16) { return 0; }
+	virtual uint16 defaultItemAction(uint8, uint8) const { return 1; }
+	virtual void resumeAmbientAudio(bool force);
+	virtual void stopAmbientSpeech() {}
+	virtual bool prepareSpeech(uint8) { return true; }
+	virtual void updateActor(uint32 elapsed, int pan, bool inventoryOpen);
+	virtual int16 sceneViewportYOffset() const;
+	virtual uint sceneResourceNumber() const { return (_room % 1000) / 10; }
+	virtual uint sceneTextNumber() const;
+	virtual bool loadWalkMap();
+	virtual uint8 initialActorFacing() const { return 3; }
+	virtual bool drawCustomComposite(Graphics::ManagedSurface &) { return false; }
+	virtual bool shouldDrawActor() const { return true; }
+	virtual bool shouldFollowCamera() const { return shouldDrawActor(); }
+	virtual bool shouldUpdateActor() const { return true; }
+	virtual bool shouldPlayGameplayClickPath() const { return true; }
+	virtual int8 customizeSceneActionApproach(uint8, bool, uint8, int8 approach) const { return approach; }
+	virtual void setCameraY(int) {}
+	virtual float actorHeight() const { return 455.0f; }
+	virtual const DashwickHotspot *hotspot(uint8 id) const;
+	virtual const char *actionCaptionVariant(uint8, bool, uint8) const { return nullptr; }
+	virtual bool isValidHotspot(uint8 id) const { return hotspot(id) != nullptr; }
+	virtual Common::Point customizeSceneActionPosition(uint8, uint8, Common::Point p) const { return p; }
+	virtual uint8 customizeSceneActionFacing(uint8, uint8 facing) const { return facing; }
+	virtual Common::Point sceneActionLookPosition(uint8 id) const;
+
+	// Services for room classes.
+	bool enterRoom(uint16 room, Common::Point position, uint8 facing);
+	void leaveRoom(uint16 room);
+	void execute(uint16 action, bool immediate = false);
+	void executeItemAction(uint16 action);
+	void useItem(uint8 item, uint8 hotspot);
+	void arrive();
+	/** Says static text `text`, line `variant`, as the hero. */
+	void say(uint16 text, uint8 variant);
+	/** Says a cue of the room's own texts. */
+	void sayCue(const SceneSpeechCue &cue);
+	/** Walks the hero to `target` (on the floor unless `direct`), then turns him to `facing` and arrives. */
+	void walkTo(Common::Point target, uint8 facing, bool direct = false);
+	void changeFloor(uint8 floor, Common::Point position);
+	void updateCamera();
+	void updateMaps();
+
+	uint16 room() const { return _room; }
+	const DashwickRoom *record() const { return _record; }
+	Common::Point heroPosition() const { return _position; }
+	uint8 heroFacing() const { return _facing; }
+	bool walking() const { return !_waypoints.empty(); }
+	int cameraY() const { return _cameraY; }
+	bool chapterStarted() const { return _chapterStarted; }
+	DashwickRoomStory &story() { return _story; }
+	const DashwickRoomStory &story() const { return _story; }
+	Common::RandomSource &random() { return _random; }
+	const SceneTextStore &texts() const { return _texts; }
+	const Common::Array<byte> &mask() const { return _mask; }
+	Common::Array<byte> &regionTable() { return _table; }
+
+protected:
+	DashwickAudio &_audio;
+	DashwickInventory &_inventory;
+	const DashwickStrings &_strings;
+	DashwickGameType _gameType;
+	Common::RandomSource _random;
+
+	const DashwickRoom *_record = nullptr;
+	uint16 _room = 0;
+	ChunkArchive _archive;
+	SceneTextStore _texts;
+	Graphics::ManagedSurface _background;
+	Graphics::ManagedSurface _screen;
+	Common::Array<byte> _mask;
+	Common::Array<byte> _baseTable;
+	Common::Array<byte> _table;
+
+	Common::Point _position;
+	uint8 _facing = 3;
+	Common::Array<Common::Point> _waypoints; ///< still to reach, the next one first
+	uint32 _stepClock = 0;
+	Common::Array<byte> _zones;
+	int _cameraX = 0;
+	int _cameraY = 0;
+
+	uint8 _clickedHotspot = 0;
+	uint16 _clickedAction = 0;
+	uint8 _clickItem = 0;
+	uint8 _arrivalFacing = kNoFacing;
+	Common::U32String _committedCaption;
+
+	Common::U32String _subtitle;
+	uint8 _subtitleColor = 11;
+	uint8 _speechColors[7];
+	bool _voice = false;
+	uint32 _speechEnd = 0;
+
+	uint16 _queuedRoom = 0;
+	Common::Point _queuedPosition;
+	bool _floor = true;
+	bool _antialias = true;
+	bool _fastScrolling = true;
+	uint32 _now = 0;
+	uint32 _lastUpdate = 0;
+	bool _inventoryWasOpen = false;
+	bool _chapterStarted = false;
+	bool _escaped = false;
+	DashwickRoomStory _story;
+
+private:
+	void sayText(const Common::String &text, uint16 sample, bool shared);
+	bool findItemAction(uint8 hotspot, uint8 item, uint16 &action, int8 &approach) const;
+	void advanceWalk(uint32 elapsed);
+};
+
+} // namespace Velmora
+
+#endif

@@ -1,0 +1,269 @@
+#include "dashwick/ui/inventory.h"
+
+#include "common/textconsole.h"
+
+#include "dashwick/state/save_state.h"
+#include "dashwick/text/strings.h"
+
+#include <cstring>
+
+namespace Velmora {
+
+namespace {
+
+/** An item whose name follows one of its state bytes: `key` while the byte is `low`..`high`. */
+struct StateName {
+	uint8 chapter;
+	uint8 item;
+	int8 state; ///< index into the chapter's states; -1: the cloth state
+	uint8 low;
+	uint8 high;
+	const char *key;
+};
+
+const StateName kStateNames[] = {
+    {1, 11, 1, 1, 1, "interface.dryMarkerPen"},
+    {1, 13, 0, 1, 1, "interface.glassWithWater"},
+    {1, 15, 2, 1, 255, "interface.syringeWithAlcohol"},
+    {1, 16, 3, 1, 255, "interface.fakeMedicalChart"},
+    {1, 17, 4, 1, 255, "interface.headWithWig"},
+    {2, 6, 4, 1, 255, "interface.frozenBattery"},
+    {2, 8, 5, 1, 255, "interface.mayanPryingTool"},
+    {2, 14, 3, 1, 1, "interface.groundCoffeeBowl"},
+    {2, 14, 3, 2, 255, "interface.emptyBowl"},
+    {2, 18, 7, 1, 255, "interface.ladleWithBattery"},
+    {3, 1, -1, 1, 1, "interface.wetCloth"},
+    {3, 1, -1, 2, 255, "interface.dirtyCloth"},
+    {3, 10, 2, 1, 255, "interface.makeshiftBullet"},
+    {3, 11, 3, 1, 255, "interface.pileOfMakeshiftBullets"},
+    {4, 11, 0, 2, 2, "interface.mendedStrap"},
+    {4, 24, 3, 1, 1, "interface.bottleWithWater"},
+    {4, 24, 3, 2, 255, "interface.bottleWithGasoline"},
+    {4, 29, 1, 1, 1, "interface.polishedStone"},
+    {4, 29, 1, 2, 255, "interface.stoneOfLight"},
+    {4, 31, 6, 1, 255, "interface.makeshiftMortar"},
+    {5, 15, 0, 1, 255, "interface.makeshiftMiningTool"},
+    {6, 19, 0, 1, 1, "interface.hotScalpel"},
+    {6, 20, 2, 1, 255, "interface.openPods"},
+};
+
+} // namespace
+
+DashwickInventory::DashwickInventory(const DashwickStrings &strings, DashwickGameType type)
+    : _strings(strings), _type(type) {
+	_chapter = type == kDashwickFullGame ? 1 : type == kDashwickMuseumDemo ? 2 : 3;
+}
+
+uint8 DashwickInventory::maxItemId() const {
+	return dashwickHighestItem(_chapter);
+}
+
+bool DashwickInventory::contains(uint8 item) const {
+	for (uint8 carried : _items) {
+		if (carried == item)
+			return true;
+	}
+	return false;
+}
+
+bool DashwickInventory::add(uint8 item, bool announce) {
+	if (item == 0 || item > maxItemId() || contains(item))
+		return false;
+	_items.push_back(item);
+	if (announce)
+		_announcedItem = item;
+	return true;
+}
+
+void DashwickInventory::remove(uint8 item) {
+	for (uint i = 0; i < _items.size(); ++i) {
+		if (_items[i] == item) {
+			_items.remove_at(i);
+			break;
+		}
+	}
+	if (_heldItem == item)
+		_heldItem = 0;
+	if (_announcedItem == item)
+		_announcedItem = 0;
+}
+
+void DashwickInventory::select(uint8 item) {
+	_heldItem = contains(item) ? item : 0;
+}
+
+Common::U32String DashwickInventory::name(uint8 item) const {
+	if (_chapter == 2 && item == 3 && _type == kDashwickMuseumDemo)
+		return _strings.lookup("interface.museumDemoCondom");
+	if (_chapter == 6 && item == 22)
+		return _strings.itemName(4, 27);
+	const uint8 *states[] = {nullptr, hospitalStates, museumStates, desertStates, townStates, &chapter5State,
+	                         finaleStates};
+	for (const StateName &n : kStateNames) {
+		if (n.chapter != _chapter || n.item != item)
+			continue;
+		const uint8 value = n.state < 0 ? clothState : states[_chapter][n.state];
+		if (value >= n.low && value <= n.high)
+			return _strings.lookup(n.key);
+	}
+	if (_chapter == 4 && (item == 25 || item == 26)) {
+		const uint8 fill = townStates[item == 25 ? 4 : 5];
+		if (fill)
+			return Common::U32String::format(_strings.lookup("interface.filledMeasuringTube"), item == 25 ? 30 : 50,
+			                                 fill * 10);
+	}
+	return _strings.itemName(_chapter, item);
+}
+
+void DashwickInventory::beginPickup(uint8 item, uint16 sound) {
+	assert(!pickingUp());
+	_announcedItem = _pickupItem = item;
+	_pickupSound = sound;
+}
+
+void DashwickInventory::endPickup() {
+	if (_pickupItem)
+		add(_pickupItem, false);
+	_pickupItem = 0;
+	_pickupSound = 0;
+}
+
+void DashwickInventory::startChapter(uint8 chapter) {
+	_pickupItem = 0;
+	_handlingFrame = kNoFrame;
+	_chapter = chapter;
+	_items.clear();
+	_heldItem = _announcedItem = 0;
+	switch (chapter) {
+	case 1:
+		memset(hospitalStates, 0, sizeof(hospitalStates));
+		break;
+	case 2:
+		memset(museumStates, 0, sizeof(museumStates));
+		for (uint8 item : {1, 2, 3, 4, 7})
+			add(item, false);
+		break;
+	case 3:
+		memset(desertStates, 0, sizeof(desertStates));
+		clothState = 0;
+		break;
+	case 4:
+		memset(townStates, 0, sizeof(townStates));
+		for (uint8 item = 1; item <= 5; ++item)
+			add(item, false);
+		break;
+	case 5:
+		chapter5State = 0;
+		for (uint8 item = 1; item <= 7; ++item)
+			add(item, false);
+		break;
+	case 6:
+		memset(finaleStates, 0, sizeof(finaleStates));
+		for (uint8 item : {1, 2, 3, 5, 6, 7, 8, 9})
+			add(item, false);
+		break;
+	default:
+		break;
+	}
+}
+
+DashwickInventory::Reply DashwickInventory::examine(uint8, const DashwickSaveState &) const {
+	return Reply();
+}
+
+DashwickInventory::Reply DashwickInventory::use(uint8) const {
+	return Reply();
+}
+
+DashwickInventory::Reply DashwickInventory::combine(uint8, uint8, const uint8 *) const {
+	return Reply();
+}
+
+DashwickInventory::Reply DashwickInventory::nextReply(const Reply &reply) const {
+	Reply next = reply;
+	if (reply.line < reply.lastLine) {
+		++next.line;
+	} else if (reply.followUp != 255) {
+		next.line = next.lastLine = reply.followUp;
+		next.followUp = 255;
+	} else {
+		next = Reply();
+	}
+	return next;
+}
+
+uint8 DashwickInventory::speechPose(uint16 text, uint8 line) const {
+	if (text == 17)
+		return 1;
+	if ((text == 20 && line == 0) || (text == 256 && line == 1))
+		return 2;
+	return 0;
+}
+
+DashwickInventory::Reply DashwickInventory::randomReply(Common::RandomSource &random, bool demo) const {
+	Reply reply;
+	const uint r = random.getRandomNumber(demo ? 30 : 34);
+	if (r < 10) {
+		reply.text = 14;
+		reply.line = (uint8)random.getRandomNumber(2);
+	} else if (r < 20) {
+		reply.text = 1;
+		reply.line = 2;
+	} else if (r < 25) {
+		reply.text = 2;
+	} else if (r < 28) {
+		reply.text = 20;
+		reply.followUp = (uint8)(1 + random.getRandomNumber(2));
+	} else if (r < 30) {
+		reply.text = 1;
+		reply.line = (uint8)random.getRandomNumber(2);
+	} else if (demo) {
+		reply.text = 4;
+	} else {
+		reply.text = r < 32 ? 25 : r < 34 ? 26 : 4;
+	}
+	reply.lastLine = reply.line;
+	return reply;
+}
+
+DashwickInventory::Reply DashwickInventory::updateHandling(uint32, DashwickAudio &, bool) {
+	return Reply();
+}
+
+void DashwickInventory::captureState(DashwickSaveState &state) const {
+	const uint count = _items.size() < (uint)DashwickSaveState::kItemSlots ? _items.size()
+	                                                                        : (uint)DashwickSaveState::kItemSlots;
+	state.itemCount = (uint8)count;
+	memset(state.items, 0, sizeof(state.items));
+	for (uint i = 0; i < count; ++i)
+		state.items[i] = _items[i];
+	state.heldItem = _heldItem;
+	state.inventoryMode = clothState;
+	memcpy(state.hospitalInventory, hospitalStates, sizeof(hospitalStates));
+	memcpy(state.museumInventory, museumStates, sizeof(museumStates));
+	memcpy(state.desertInventory, desertStates, sizeof(desertStates));
+	memcpy(state.townInventory, townStates, sizeof(townStates));
+	state.chapter5Inventory[0] = chapter5State;
+	memcpy(state.finaleInventory, finaleStates, sizeof(finaleStates));
+}
+
+void DashwickInventory::restoreState(const DashwickSaveState &state) {
+	assert(state.valid());
+	_pickupItem = 0;
+	_handlingFrame = kNoFrame;
+	_chapter = state.chapter();
+	_items.clear();
+	for (uint i = 0; i < state.itemCount; ++i)
+		_items.push_back(state.items[i]);
+	_heldItem = state.heldItem;
+	_announcedItem = 0;
+	clothState = state.inventoryMode;
+	memcpy(hospitalStates, state.hospitalInventory, sizeof(hospitalStates));
+	memcpy(museumStates, state.museumInventory, sizeof(museumStates));
+	memcpy(desertStates, state.desertInventory, sizeof(desertStates));
+	memcpy(townStates, state.townInventory, sizeof(townStates));
+	chapter5State = state.chapter5Inventory[0];
+	memcpy(finaleStates, state.finaleInventory, sizeof(finaleStates));
+}
+
+} // namespace Velmora

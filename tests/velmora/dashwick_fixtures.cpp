@@ -1,0 +1,99 @@
+#include "dashwick_fixtures.h"
+
+#include "common/endian.h"
+
+#include "dashwick/text/strings.h"
+
+namespace DashwickFixtures {
+
+Bytes catalogueDat(const std::vector<std::pair<std::string, std::string>> &extra) {
+	std::vector<std::pair<std::string, std::string>> texts;
+	for (int id = 0; id < Velmora::DashwickStrings::kTextCount; ++id) {
+		const std::string key = Velmora::DashwickStrings::textKey((Velmora::DashwickStrings::TextId)id);
+		texts.push_back({key, key});
+	}
+	texts.insert(texts.end(), extra.begin(), extra.end());
+	Bytes member = {'D', 'K', 'T', 'X', 2, 0, 0, 0};
+	WRITE_LE_UINT16(member.data() + 6, (uint16)texts.size());
+	for (const auto &t : texts) {
+		byte lengths[4];
+		WRITE_LE_UINT16(lengths, (uint16)t.first.size());
+		WRITE_LE_UINT16(lengths + 2, (uint16)t.second.size());
+		member.insert(member.end(), lengths, lengths + 4);
+		member.insert(member.end(), t.first.begin(), t.first.end());
+		member.insert(member.end(), t.second.begin(), t.second.end());
+	}
+	return TextFixtures::buildStoredZip({{"dashwick/en.dat", member}});
+}
+
+void RegionMap::fill(int left, int top, int right, int bottom, byte region) {
+	for (int y = top; y < bottom; ++y) {
+		for (int x = left; x < right; ++x)
+			regions[(size_t)y * width + x] = region;
+	}
+}
+
+Bytes RegionMap::runs() const {
+	Bytes out;
+	size_t i = 0;
+	while (i < regions.size()) {
+		size_t n = 1;
+		while (i + n < regions.size() && regions[i + n] == regions[i] && n < 0xFFFF)
+			++n;
+		out.push_back(regions[i]);
+		VelmoraFixtures::putUint16LE(out, (uint16)n);
+		i += n;
+	}
+	return out;
+}
+
+RegionTable &RegionTable::region(byte r, byte walkZone, byte hotspot, byte light, byte surface) {
+	bytes[r] = walkZone;
+	bytes[256 + r] = hotspot;
+	bytes[768 + r] = light;
+	bytes[0x500 + r] = surface;
+	return *this;
+}
+
+uint16 roomPixel(int x, int y) {
+	return (uint16)(x + 7 * y);
+}
+
+Bytes roomPicture(int width, int height) {
+	Bytes out((size_t)width * height * 2);
+	for (int y = 0; y < height; ++y) {
+		for (int x = 0; x < width; ++x)
+			WRITE_LE_UINT16(out.data() + ((size_t)y * width + x) * 2, roomPixel(x, y));
+	}
+	return out;
+}
+
+Bytes roomArchive(const RegionMap &map, const RegionTable &table, const Bytes &zones) {
+	std::vector<Bytes> chunks = {roomPicture(map.width, map.height), map.runs(), table.bytes};
+	if (!zones.empty())
+		chunks.push_back(zones);
+	return VelmoraFixtures::buildChunkArchive(chunks);
+}
+
+std::string remarkText(uint32 text, uint32 variant) {
+	return "Remark " + std::to_string(text) + "/" + std::to_string(variant);
+}
+
+Bytes stageTexts(const std::vector<uint32> &stages) {
+	TextFixtures::StageTextFileBuilder builder;
+	std::vector<std::string> large; // record n is row n - 1
+	for (uint32 text = 1; text <= 16; ++text) {
+		for (uint32 variant = 0; variant < 3; ++variant) {
+			builder.staticCue(TextFixtures::StageTextFileBuilder::kFirstStaticBlock, text, variant,
+			                  TextFixtures::Cue{(uint16)(large.size() + 1), 1, 0});
+			large.push_back(remarkText(text, variant));
+		}
+	}
+	builder.staticRows(0, TextFixtures::StageTextFileBuilder::kFirstStaticBlock, {"-"}, large)
+	    .staticRows(50, TextFixtures::StageTextFileBuilder::kSecondStaticBlock, {"-"}, {"-"});
+	for (uint32 stage : stages)
+		builder.stage(stage, {{{40, 0}, TextFixtures::Cue{500, 1, 0}}}, {"-"}, {"Room line"});
+	return builder.build();
+}
+
+} // namespace DashwickFixtures

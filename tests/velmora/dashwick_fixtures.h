@@ -1,0 +1,54 @@
+#ifndef TESTS_VELMORA_DASHWICK_FIXTURES_H
+#define TESTS_VELMORA_DASHWICK_FIXTURES_H
+
+// Small game files of the second game, built by the tests: the text
+// catalogue in "velmora.dat", room archives with a picture, a region mask and
+// its region table, and the stage text file.
+
+#include "text_fixtures.h"
+#include "velmora_fixtures.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace DashwickFixtures {
+
+using VelmoraFixtures::Bytes;
+
+/** A "velmora.dat" whose English catalogue holds every interface text (each text is its own key) and `extra`. */
+Bytes catalogueDat(const std::vector<std::pair<std::string, std::string>> &extra = {});
+
+/** Region bytes of a room, row-major. */
+struct RegionMap {
+	int width;
+	int height;
+	std::vector<byte> regions;
+
+	RegionMap(int w, int h, byte fill) : width(w), height(h), regions((size_t)w * h, fill) {}
+	void fill(int left, int top, int right, int bottom, byte region);
+	/** The run-length form the mask chunk holds. */
+	Bytes runs() const;
+};
+
+/** A 1536-byte region table: block 0 walk zones, 1 hotspots, 3 light zones, 5 floor surfaces. */
+struct RegionTable {
+	Bytes bytes = Bytes(1536, 0);
+	RegionTable &region(byte r, byte walkZone, byte hotspot, byte light = 0, byte surface = 0);
+};
+
+/** The RGB565 picture of a room: pixel (x, y) = x + 7 * y, so views are easy to tell apart. */
+Bytes roomPicture(int width, int height);
+uint16 roomPixel(int x, int y);
+
+/** A room archive: chunk 0 the picture, 1 the mask runs, 2 the region table, 3 optional zone data. */
+Bytes roomArchive(const RegionMap &map, const RegionTable &table, const Bytes &zones = Bytes());
+
+/** "RESOURCE.003" with static remarks (text ids 1..16, variants 0..2) and the given room stages. */
+Bytes stageTexts(const std::vector<uint32> &stages);
+/** The subtitle the static remark (text, variant) of stageTexts() shows. */
+std::string remarkText(uint32 text, uint32 variant);
+
+} // namespace DashwickFixtures
+
+#endif

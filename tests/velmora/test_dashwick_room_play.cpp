@@ -1,0 +1,279 @@
+#include <gtest/gtest.h>
+
+#include "common/config-manager.h"
+
+#include "dashwick/rooms/room_scene.h"
+#include "dashwick/sound/audio.h"
+#include "dashwick/state/save_state.h"
+#include "dashwick/text/strings.h"
+#include "dashwick/ui/inventory.h"
+#include "dashwick_fixtures.h"
+#include "support/warning_capture.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Velmora {
+namespace {
+
+using DashwickFixtures::RegionMap;
+using DashwickFixtures::RegionTable;
+
+const uint16 kRoom = 4030; // 1200 x 670; action 301 leaves for 4060
+const int kWidth = 1200;
+const int kHeight = 670;
+
+// Hotspot 1: look says remark 1/2 (action 17), use leaves through exit 301.
+// Hotspot 2: look warns (action 21), use runs the room's own action 350.
+// Hotspot 3: acts where the hero stands (approach -1); use runs action 15.
+const DashwickHotspot kSpots[] = {
+    {},
+    {{600, 400}, 2, 17, 301, 1, 1, {650, 150}, 4, 0, 0, 1},
+    {{300, 450}, 6, 21, 350, 0, 2, {350, 150}, 0, 1, 0, 0},
+    {{0, 0}, 0, 19, 15, -1, -1, {0, 0}, 0, 0, 1, 0},
+};
+
+/** Room 4030 with a hotspot table of its own and a handler for action 350. */
+class TestRoom : public DashwickRoomScene {
+public:
+	using DashwickRoomScene::DashwickRoomScene;
+
+	const DashwickHotspot *hotspot(uint8 id) const override {
+		return id >= 1 && id < ARRAYSIZE(kSpots) ? &kSpots[id] : nullptr;
+	}
+	int dispatchCustomSceneAction(uint16 action) override {
+		handled.push_back(action);
+		return action == 350 ? 1 : 0;
+	}
+
+	std::vector<uint16> handled;
+};
+
+class DashwickRoomTest : public ::testing::Test {
+protected:
+	void SetUp() override {
+		RegionMap map(kWidth, kHeight, 1);
+		map.fill(600, 100, 700, 200, 2);
+		map.fill(300, 100, 400, 200, 3);
+		map.fill(800, 100, 900, 200, 4);
+		map.fill(0, 250, kWidth, 260, 5); // a wall across the room with a gap at 1100..1199
+		map.fill(1100, 250, kWidth, 260, 1);
+		map.fill(100, 100, 200, 200, 6);
+		RegionTable table;
+		table.region(1, 1, 0, 1, 3).region(2, 0, 1).region(3, 0, 2).region(4, 0, 9).region(6, 0, 3);
+		folder.write("RESOURCE.D03", DashwickFixtures::roomArchive(map, table));
+		folder.write("RESOURCE.003", DashwickFixtures::stageTexts({kRoom / 10}));
+		folder.write("velmora.dat", DashwickFixtures::catalogueDat({{"hotspot.4030.1", "Door"}}));
+		ASSERT_TRUE(strings.load());
+	}
+
+	std::unique_ptr<TestRoom> makeRoom(DashwickGameType type = kDashwickFullGame) {
+		auto room = std::make_unique<TestRoom>(audio, inventory, strings, type);
+		room->setOptions(true, false);
+		return room;
+	}
+	std::unique_ptr<TestRoom> loadRoom() {
+		auto room = makeRoom();
+		EXPECT_TRUE(room->load(kRoom));
+		room->start(0);
+		return room;
+	}
+	/** The screen point over room point `p`. */
+	static Common::Point screenOf(const DashwickRoomScene &room, Common::Point p) {
+		return Common::Point((int16)(p.x - room.cameraX()), (int16)(p.y - room.cameraY() + 84));
+	}
+	/** Frames of 60 ms until the hero stands still (at most `limit`). */
+	static void walkOut(DashwickRoomScene &room, uint32 &now, int limit = 400) {
+		for (int i = 0; i < limit && room.walking(); ++i) {
+			now += 60;
+			room.update(now, 0, false);
+		}
+	}
+
+	VelmoraFixtures::GameFolder folder;
+	DashwickStrings strings{Common::EN_ANY};
+	DashwickAudio audio{nullptr, false};
+	DashwickInventory inventory{strings, kDashwickFullGame};
+	TestSupport::WarningCapture warnings;
+};
+
+TEST_F(DashwickRoomTest, LoadingNeedsTheArchiveAndPlacesTheCamera) {
+	auto room = makeRoom();
+	ASSERT_TRUE(room->load(kRoom));
+	EXPECT_EQ(room->roomWidth(), kWidth);
+	EXPECT_EQ(room->sceneResourceNumber(), 3u);
+	EXPECT_EQ(room->sceneTextNumber(), 403u);
+	// The hero starts at (934, 563): the camera is clamped to the right edge.
+	EXPECT_EQ(room->cameraX(), kWidth - 1024);
+	room->setCameraX(-50);
+	EXPECT_EQ(room->cameraX(), 0);
+
+	folder.remove("RESOURCE.D03");
+	EXPECT_FALSE(makeRoom()->load(kRoom));
+	EXPECT_FALSE(makeRoom()->load(3999)); // no record
+}
+
+TEST_F(DashwickRoomTest, HotspotsOnlyInsideTheViewAndTheTable) {
+	auto room = loadRoom();
+	room->setCameraX(0);
+	const int top = 84 - room->cameraY();
+	const struct {
+		int x, y;
+		uint8 id;
+	} cases[] = {
+	    {650, 150 + top, 1}, {350, 150 + top, 2}, {850, 150 + top, 0}, // region 4 names id 9, beyond the table
+	    {650, 83, 0},        {650, 684, 0},       {1024, 150 + top, 0}, {-1, 150 + top, 0}, {500, 150 + top, 0},
+	};
+	for (const auto &c : cases)
+		EXPECT_EQ(room->hotspotAt(Common::Point((int16)c.x, (int16)c.y)), c.id) << c.x << "," << c.y;
+	EXPECT_EQ(room->hotspotName(1), Common::U32String("Door"));
+	EXPECT_TRUE(room->hotspotName(5).empty());
+	EXPECT_EQ(room->actionCursor(1), 4);
+	EXPECT_TRUE(room->preferLook(2));
+	EXPECT_TRUE(room->isWalkHotspot(3));
+}
+
+TEST_F(DashwickRoomTest, ClickWalksArrivesAndRunsTheActionChain) {
+	const struct {
+		const char *what;
+		Common::Point at; // room point clicked
+		DashwickVerb verb;
+		uint16 nextRoom;
+		const char *subtitle; // null: none
+		std::vector<uint16> handled;
+		const char *warning; // null: none
+		Common::Point stand;  // where the hero ends
+		uint8 facing;
+	} cases[] = {
+	    {"exit", {650, 150}, kDashwickVerbUse, 4060, nullptr, {301}, nullptr, {600, 400}, 2},
+	    {"global remark", {650, 150}, kDashwickVerbLook, 0, "Remark 1/2", {17}, nullptr, {600, 400}, 2},
+	    {"room's own action", {350, 150}, kDashwickVerbUse, 0, nullptr, {350}, nullptr, {300, 450}, 255},
+	    {"nobody's action", {350, 150}, kDashwickVerbLook, 0, nullptr, {21}, "room 4030 action 21 is not", {934, 563}, 255},
+	    {"walk hotspot looked at uses", {150, 150}, kDashwickVerbLook, 0, "Remark 14/", {15}, nullptr, {934, 563}, 255},
+	};
+	for (const auto &c : cases) {
+		SCOPED_TRACE(c.what);
+		warnings.clear();
+		auto room = loadRoom();
+		room->setCameraX(0);
+		uint32 now = 0;
+		room->click(screenOf(*room, c.at), c.verb, 0);
+		walkOut(*room, now);
+		EXPECT_EQ(room->nextRoom, c.nextRoom);
+		EXPECT_EQ(room->handled, c.handled);
+		const std::string subtitle = room->subtitle().encode().c_str();
+		if (c.subtitle)
+			EXPECT_EQ(subtitle.rfind(c.subtitle, 0), 0u) << "[" << subtitle << "]";
+		else
+			EXPECT_TRUE(subtitle.empty()) << subtitle;
+		EXPECT_EQ(warnings.saw(c.warning ? c.warning : "is not implemented"), c.warning != nullptr);
+		EXPECT_EQ(room->heroPosition(), c.stand);
+		if (c.facing != 255) {
+			EXPECT_EQ(room->heroFacing(), c.facing);
+		}
+	}
+}
+
+TEST_F(DashwickRoomTest, ClicksOnTheFloorWalkAroundWallsAndWhileBusyAreDropped) {
+	auto room = loadRoom();
+	uint32 now = 0;
+	room->click(screenOf(*room, Common::Point(934, 150)), kDashwickVerbUse, 0);
+	ASSERT_TRUE(room->walking());
+	EXPECT_FALSE(room->canSave());
+	// A click while a line is spoken is dropped.
+	walkOut(*room, now);
+	EXPECT_EQ(room->heroPosition(), Common::Point(934, 150));
+
+	room->click(screenOf(*room, Common::Point(650, 150)), kDashwickVerbLook, 0);
+	walkOut(*room, now);
+	ASSERT_TRUE(room->speaking());
+	room->click(screenOf(*room, Common::Point(350, 150)), kDashwickVerbUse, 0);
+	EXPECT_EQ(room->handled, std::vector<uint16>({17}));
+	room->skipSpeech();
+	EXPECT_FALSE(room->speaking());
+}
+
+TEST_F(DashwickRoomTest, ElapsedTimeIsClampedAndPanningScrollsByTheTime) {
+	auto room = loadRoom();
+	room->click(screenOf(*room, Common::Point(934, 150)), kDashwickVerbUse, 0);
+	const Common::Point before = room->heroPosition();
+	room->update(5000, 0, false); // a long pause advances one 100 ms frame: one step
+	EXPECT_LE(before.y - room->heroPosition().y, DashwickRoomScene::kStepLength);
+	EXPECT_GT(before.y - room->heroPosition().y, 0);
+
+	const struct {
+		bool fast;
+		uint32 elapsed;
+		int pixels;
+	} cases[] = {{false, 10, 2}, {false, 3, 1}, {true, 10, 5}, {true, 1, 1}};
+	for (const auto &c : cases) {
+		auto r = loadRoom();
+		r->setOptions(true, c.fast);
+		r->setCameraX(100);
+		r->update(c.elapsed, 1, false);
+		EXPECT_EQ(r->cameraX(), 100 + c.pixels) << c.fast << " " << c.elapsed;
+		r->update(c.elapsed + 10000, -1, true); // the inventory panel holds the hero and the camera
+		EXPECT_EQ(r->cameraX(), 100 + c.pixels);
+	}
+}
+
+TEST_F(DashwickRoomTest, DrawCopiesTheViewFromTheCamera) {
+	auto room = loadRoom();
+	room->setCameraX(37);
+	room->draw();
+	const Graphics::ManagedSurface &screen = room->screen();
+	EXPECT_EQ(*(const uint16 *)screen.getBasePtr(0, 0), 0);
+	EXPECT_EQ(*(const uint16 *)screen.getBasePtr(0, 84), DashwickFixtures::roomPixel(37, room->cameraY()));
+	EXPECT_EQ(*(const uint16 *)screen.getBasePtr(1023, 683),
+	          DashwickFixtures::roomPixel(37 + 1023, room->cameraY() + 599));
+	EXPECT_EQ(*(const uint16 *)screen.getBasePtr(5, 700), 0);
+}
+
+TEST_F(DashwickRoomTest, StateRoundTripsAndRefusesStrangers) {
+	auto room = loadRoom();
+	room->setCameraX(12);
+	room->story().town[89] = 42;
+	room->story().flags[2] = true;
+	room->story().counters[1] = 2;
+	room->story().value = 3;
+	DashwickSaveState state;
+	state.gameType = kDashwickFullGame;
+	room->captureState(state);
+	EXPECT_EQ(state.room, kRoom);
+	EXPECT_EQ(state.cameraX, 12);
+	EXPECT_EQ(state.town[89], 42);
+	ASSERT_TRUE(state.valid());
+
+	const struct {
+		const char *what;
+		bool roomChange;
+		int cameraX;
+		uint8 value;
+	} cases[] = {{"saved game", false, 12, 3}, {"room change", true, kWidth - 1024, 0}};
+	for (const auto &c : cases) {
+		auto other = makeRoom();
+		ASSERT_TRUE(other->load(kRoom));
+		ASSERT_TRUE(other->restoreState(state, 500, c.roomChange)) << c.what;
+		EXPECT_EQ(other->cameraX(), c.cameraX) << c.what;
+		EXPECT_EQ(other->story().value, c.value) << c.what;
+		EXPECT_EQ(other->story().town[89], 42) << c.what;
+		EXPECT_TRUE(other->story().flags[2]) << c.what;
+		EXPECT_EQ(other->chapterStarted(), c.roomChange) << c.what;
+	}
+
+	DashwickSaveState wrongRoom = state, wrongType = state, invalid = state;
+	wrongRoom.room = 4050;
+	wrongType.gameType = kDashwickMuseumDemo;
+	invalid.facing = 9;
+	for (const DashwickSaveState *s : {&wrongRoom, &wrongType, &invalid}) {
+		auto other = makeRoom();
+		ASSERT_TRUE(other->load(kRoom));
+		other->story().town[89] = 1;
+		EXPECT_FALSE(other->restoreState(*s, 0, false));
+		EXPECT_EQ(other->story().town[89], 1);
+	}
+}
+
+} // namespace
+} // namespace Velmora
