@@ -60,7 +60,9 @@ Common::Action *lightGunAction(const char *id, const char *description, const ch
 GameDescription engineDescription(const GlimmarkGameDescription &desc) {
 	GameDescription result = desc.glimmark;
 	result.language = (int8)desc.desc.language;
-	result.platform = (int8)desc.desc.platform;
+	// A launch that names no platform keeps the release's own.
+	if (desc.desc.platform != Common::kPlatformUnknown)
+		result.platform = (int8)desc.desc.platform;
 	// The fan translations themselves come later; only the configured choice is recorded.
 	Common::Language wanted = Common::UNK_LANG;
 	if (ConfMan.hasKey("language"))

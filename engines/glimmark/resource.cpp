@@ -405,6 +405,11 @@ ResourcePointer SceneModule::getPtr(int addr) const {
 	return ResourcePointer((const byte *)_data, _size, (uint32)addr, MemMapping::MEM_MODULE_LOCATION, false);
 }
 
+void SceneModule::run(GameState &state) {
+	if (_handler)
+		(*_handler)(state);
+}
+
 ResourcePointer SceneModule::getGfxData() const {
 	const ResourcePointer header = getPtr(4);
 	return getPtr((int)header.readUINT32());

@@ -1,0 +1,97 @@
+#include "graphics.h"
+
+#include "common/textconsole.h"
+
+#include "backend/system.h"
+#include "gamestate.h"
+
+namespace Glimmark {
+
+uint8 GraphicsEngine::GfxState::getVar(uint8 var) const {
+	assert(var < ARRAYSIZE(vars));
+	return vars[var];
+}
+
+void GraphicsEngine::GfxState::setVar(uint8 var, uint8 value) {
+	assert(var < ARRAYSIZE(vars));
+	vars[var] = value;
+}
+
+GraphicsEngine::GraphicsEngine(const Graphics::PixelFormat *pxf, OSystem *system, Common::Platform, const VMInfo &vmInfo,
+                               SoundEngine *, bool)
+	: _state(vmInfo), _system(system), _bytesPerPixel(pxf ? pxf->bytesPerPixel : 1) {
+	assert(system);
+	_screen.assign((size_t)realScreenWidth() * realScreenHeight() * _bytesPerPixel, 0);
+}
+
+GraphicsEngine::~GraphicsEngine() {}
+
+void GraphicsEngine::nextFrame() {
+	// The plane-clear handshake: a request (1) is taken this frame (2) and done the next (0).
+	const uint8 clear = _state.getVar(0);
+	_state.setVar(0, clear == 1 ? 2 : 0);
+	_system->copyRectToScreen(_screen.data(), realScreenWidth() * _bytesPerPixel, 0, 0, realScreenWidth(),
+	                          realScreenHeight());
+	_system->updateScreen();
+	_state.frameCounter++;
+}
+
+int GraphicsEngine::displayBootLogoFrame(int) {
+	return -1;
+}
+
+void GraphicsEngine::reset(int bits) {
+	if (bits & 0x04)
+		restoreDefaultsExt();
+	if (bits & 0x02)
+		restoreDefaults();
+}
+
+void GraphicsEngine::restoreDefaults() {
+	_state.setVar(3, 1);
+	if (!_state.testFlag(1, 1)) {
+		_state.setFlag(1, 1);
+		_state.setVar(2, 1);
+	}
+}
+
+void GraphicsEngine::restoreDefaultsExt() {
+	if (!_state.getVar(4))
+		restoreDefaults();
+	_state.setVar(5, 0);
+	if (!(_state.getVar(4) & 2))
+		_state.setVar(0, 1);
+	_state.setVar(4, 0);
+}
+
+bool GraphicsEngine::busy(int kind) const {
+	switch (kind) {
+	case 0:
+		return _state.getVar(0) || _state.getVar(8);
+	case 1:
+		return _state.getVar(3);
+	case 2:
+		return (_state.getVar(4) & 0x7F) || _state.testFlag(1, 1);
+	default:
+		return false;
+	}
+}
+
+void GraphicsEngine::setTextFont(const uint8 *, uint32, const uint8 *, uint32) {}
+
+void GraphicsEngine::setAnimParameter(uint8 obj, int, int) {
+	assert(obj < 64);
+}
+
+int GraphicsEngine::getAnimParameter(uint8 obj, int) const {
+	assert(obj < 64);
+	return 0;
+}
+
+void GraphicsEngine::saveState(Common::WriteStream &, uint16) const {}
+
+bool GraphicsEngine::loadState(Common::SeekableReadStream &, uint16) {
+	return true;
+}
+
+} // namespace Glimmark

@@ -1,0 +1,89 @@
+#ifndef GLIMMARK_GRAPHICS_H
+#define GLIMMARK_GRAPHICS_H
+
+#include "common/language.h"
+#include "common/types.h"
+#include "graphics/pixelformat.h"
+
+#include <vector>
+
+class OSystem;
+
+namespace Common {
+class SeekableReadStream;
+class WriteStream;
+} // namespace Common
+
+namespace Glimmark {
+
+class SoundEngine;
+struct VMInfo;
+
+/**
+ * Pictures of the game: the frame buffer the animator draws into, the
+ * graphics variables that script, queue and scenes share with it, and the
+ * frame counter. Each frame is built, presented and counted by nextFrame().
+ */
+class GraphicsEngine {
+public:
+	/** The 13 graphics variables and the frame counter. */
+	struct GfxState {
+		explicit GfxState(const VMInfo &info) : vmInfo(info) {}
+		uint8 getVar(uint8 var) const;
+		void setVar(uint8 var, uint8 value);
+		void setFlag(uint8 var, uint8 flag) { setVar(var, getVar(var) | flag); }
+		bool testFlag(uint8 var, uint8 flag) const { return getVar(var) & flag; }
+		void clearFlag(uint8 var, uint8 flag) { setVar(var, getVar(var) & ~flag); }
+
+		uint8 vars[13] = {};
+		uint16 frameCounter = 0;
+		const VMInfo &vmInfo;
+	};
+
+	static const int kScreenWidth = 256;
+	static const int kScreenHeight = 224;
+
+	GraphicsEngine(const Graphics::PixelFormat *pxf, OSystem *system, Common::Platform platform, const VMInfo &vmInfo,
+	               SoundEngine *sound, bool aspectRatioCorrection);
+	~GraphicsEngine();
+	GraphicsEngine(const GraphicsEngine &) = delete;
+	GraphicsEngine &operator=(const GraphicsEngine &) = delete;
+
+	void nextFrame();
+	/** One frame of the boot logo; the next state, -1 when the logo has ended. */
+	int displayBootLogoFrame(int state);
+
+	void reset(int bits);
+	bool busy(int kind) const;
+	uint16 frameCount() const { return _state.frameCounter; }
+	uint8 getVar(uint8 var) const { return _state.getVar(var); }
+	void setVar(uint8 var, uint8 value) { _state.setVar(var, value); }
+
+	void setTextFont(const uint8 *font, uint32 fontSize, const uint8 *widths, uint32 widthsSize);
+	void updateText() {}
+	void updateAnimations() {}
+	/** The main state machine's verb-menu request: animation objects hold no parameters here yet. */
+	void setAnimParameter(uint8 obj, int param, int value);
+	int getAnimParameter(uint8 obj, int param) const;
+
+	int screenWidth() const { return kScreenWidth; }
+	int screenHeight() const { return kScreenHeight; }
+	int realScreenWidth() const { return kScreenWidth; }
+	int realScreenHeight() const { return kScreenHeight; }
+
+	void saveState(Common::WriteStream &out, uint16 flags) const;
+	bool loadState(Common::SeekableReadStream &in, uint16 flags);
+
+private:
+	void restoreDefaults();
+	void restoreDefaultsExt();
+
+	GfxState _state;
+	OSystem *_system;
+	int _bytesPerPixel;
+	std::vector<byte> _screen;
+};
+
+} // namespace Glimmark
+
+#endif
