@@ -34,6 +34,8 @@ void freeSurface(Graphics::Surface *surface) {
 	}
 }
 
+/** A save larger than this is damage: the game's state is a few kilobytes. */
+const int64 kMaxSaveSize = 0x1000000;
 /** Bytes of items 12 to 16 of a save file: two bytes, eleven state words, the flags, the snapshot length. */
 const uint32 kStateBytes = 2 + 11 * 2 + 2 + 2;
 
@@ -224,22 +226,24 @@ void SaveLoadManager::loadState(int slot, GameState &state) {
 	    g_system->getSavefileManager()->openForLoading(getSavegameFilename(slot, targetName())));
 	if (!in)
 		error("%s(): Unable to open savegame file", "openFileForLoading");
+	loadFromStream(*in, state);
+}
 
+void SaveLoadManager::loadFromStream(Common::SeekableReadStream &in, GameState &state) {
 	// The whole file is checked before anything changes: magic and header,
 	// the fixed words, the snapshot's length and the closing magic.
-	const int64 fileSize = in->size();
+	const int64 fileSize = in.size();
 	SaveHeader header;
-	if (fileSize < 4 || !readSaveHeader(in.get(), header))
+	if (fileSize < 4 || fileSize > kMaxSaveSize || !readSaveHeader(&in, header))
 		error("%s(): Save file invalid or corrupt", "loadState");
-	const uint32 bodySize = (uint32)(fileSize - in->pos());
+	const uint32 bodySize = (uint32)(fileSize - in.pos());
 	std::unique_ptr<byte[]> body(new byte[bodySize ? bodySize : 1]);
-	if (in->read(body.get(), bodySize) != bodySize || bodySize < kStateBytes + 4 ||
+	if (in.read(body.get(), bodySize) != bodySize || bodySize < kStateBytes + 4 ||
 	    READ_BE_UINT32(body.get() + bodySize - 4) != kMagic)
 		error("%s(): Save file invalid or corrupt", "loadState");
 	const uint32 tempSize = READ_BE_UINT16(body.get() + kStateBytes - 2);
 	if (tempSize > bodySize - 4 - kStateBytes)
 		error("%s(): Save file invalid or corrupt", "loadState");
-	in.reset();
 
 	Common::MemoryReadStream data(body.get(), bodySize - 4);
 	state.playTime = header.playTime;

@@ -64,6 +64,12 @@ public:
 	void handleSaveLoad(GameState &state);
 	void saveState(int slot, GameState &state, uint16 flags);
 	void loadState(int slot, GameState &state);
+	/**
+	 * Loads a save file's contents. The container (magic, header, lengths and
+	 * the closing magic) is checked whole before anything changes; damage is
+	 * fatal ("Save file invalid or corrupt").
+	 */
+	void loadFromStream(Common::SeekableReadStream &in, GameState &state);
 
 	/** Takes the in-memory snapshot of script, graphics, sound and interface. */
 	void saveTempState(Script &script);
