@@ -6,6 +6,7 @@
 #include "graphics/initgraphics.h"
 
 #include "backend/system.h"
+#include "fantranslations.h"
 #include "graphics.h"
 #include "logic.h"
 #include "memaccess.h"
@@ -52,12 +53,16 @@ GlimmarkEngine::~GlimmarkEngine() {
 	delete _script;
 	delete _snd;
 	delete _ui;
+	delete _translator;
 	delete _input;
 }
 
 // ---- Start-up -------------------------------------------------------------------
 
 bool GlimmarkEngine::initResource() {
+	_translator = new FanTranslationHandler((Common::Platform)_desc.platform, (Common::Language)_desc.language,
+	                                        (Common::Language)_desc.fanTranslationLanguage,
+	                                        FanTranslationHandlerDetection::kTranslate);
 	_fio = new FIO(this);
 	uint32 size = 0;
 	byte *data = _fio->fileData(kFileSubcode, &size);
@@ -69,6 +74,7 @@ bool GlimmarkEngine::initResource() {
 		return false;
 	}
 	_scd = new ResourcePointer(data, size, 0, MemMapping::MEM_SUBCODE_LOCATION, true);
+	_translator->loadFile(kFileSubcode, FanTranslationHandler::kResourceSubcode);
 	return true;
 }
 

@@ -11,6 +11,7 @@
 namespace Glimmark {
 
 class ActionSequenceHandler;
+class FanTranslationHandler;
 class CmdQueue;
 class GraphicsEngine;
 class InputHandler;
@@ -79,6 +80,7 @@ public:
 	ActionSequenceHandler *actionSeq() const { return _actionSeq; }
 	MemAccessHandler *memHandler() const { return _memHandler; }
 	ScriptEngine *script() const { return _script; }
+	FanTranslationHandler *translator() const { return _translator; }
 	const VMInfo &vmInfo() const { return _vmInfo; }
 	bool settingsChanged() const { return _settingsChanged; }
 	uint16 restartCountdown() const { return _restartCountdown; }
@@ -122,6 +124,7 @@ private:
 	CmdQueue *_cmdQueue = nullptr;
 	MemAccessHandler *_memHandler = nullptr;
 	ScriptEngine *_script = nullptr;
+	FanTranslationHandler *_translator = nullptr;
 	InputHandler *_input = nullptr;
 	bool _lightGunEnabled = false;
 	uint8 _reservedSaveByte = 0;
