@@ -7,6 +7,8 @@
 #include "support/warning_capture.h"
 
 #include "fantranslations.h"
+#include "engine/engine.h"
+#include "metaengine.h"
 
 #include <string>
 
@@ -221,6 +223,30 @@ TEST(FanTranslationHandlerModes, RefusedModes) {
 	          }),
 	          "FanTranslationHandler(): 'kCollect' mode works only with the default language, not with a fan "
 	          "translation");
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(FanTranslationTest, TheLauncherIsOfferedTheTranslatedLanguages) {
+	Glimmark::GlimmarkMetaEngine meta;
+	GlimmarkGameDescription desc{};
+	desc.desc.gameId = "glimmark";
+	desc.desc.extra = "";
+	desc.desc.language = Common::EN_ANY;
+	desc.desc.platform = Common::kPlatformSegaCD;
+	desc.desc.guiOptions = "";
+	desc.glimmark = {0, 0x200, Common::EN_ANY, Common::kPlatformSegaCD, 0, -1};
+	Engine *engine = nullptr;
+	ASSERT_EQ(meta.createInstance(system, &engine, &desc).getCode(), Common::kNoError);
+	delete engine;
+	Common::List<Common::Language> offered;
+	// The file's languages in file order (its DEFAULT group's too), then the game's own.
+	for (Common::Language l : {Common::EN_ANY, Common::FR_FRA, Common::IT_ITA, Common::EN_ANY})
+		offered.push_back(l);
+	EXPECT_EQ(ConfMan.get("guioptions", kTarget), Common::getGameGUIOptionsDescriptionLanguages(offered) +
+	                                                  Common::getGameGUIOptionsDescriptionPlatform(Common::kPlatformSegaCD));
 }
 
 } // namespace
