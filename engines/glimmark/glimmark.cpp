@@ -6,14 +6,14 @@
 #include "graphics/initgraphics.h"
 
 #include "backend/system.h"
-#include "fantranslations.h"
-#include "graphics.h"
-#include "logic.h"
+#include "translations/fantranslations.h"
+#include "gfx/graphics.h"
+#include "logic/logic.h"
 #include "memaccess.h"
 #include "saveload.h"
-#include "scene_handler.h"
-#include "sound.h"
-#include "util.h"
+#include "resources/scene_handler.h"
+#include "sound/sound.h"
+#include "resources/util.h"
 
 namespace Glimmark {
 

@@ -6,7 +6,7 @@
 #include "detection.h"
 #include "frame_clock.h"
 #include "gamestate.h"
-#include "resource.h"
+#include "resources/resource.h"
 
 namespace Glimmark {
 

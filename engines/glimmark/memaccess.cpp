@@ -4,10 +4,10 @@
 
 #include "gamestate.h"
 #include "glimmark.h"
-#include "graphics.h"
-#include "logic.h"
+#include "gfx/graphics.h"
+#include "logic/logic.h"
 #include "saveload.h"
-#include "sound.h"
+#include "sound/sound.h"
 
 namespace Glimmark {
 

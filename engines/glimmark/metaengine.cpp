@@ -11,7 +11,7 @@
 
 #include "backend/system.h"
 #include "common/savefile.h"
-#include "fantranslations_detection.h"
+#include "translations/fantranslations_detection.h"
 #include "glimmark.h"
 #include "gui/theme.h"
 #include "saveload.h"

@@ -10,10 +10,10 @@
 
 #include "backend/system.h"
 #include "glimmark.h"
-#include "graphics.h"
-#include "logic.h"
-#include "sound.h"
-#include "util.h"
+#include "gfx/graphics.h"
+#include "logic/logic.h"
+#include "sound/sound.h"
+#include "resources/util.h"
 
 #include <cstdlib>
 #include <type_traits>

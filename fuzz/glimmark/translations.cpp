@@ -3,7 +3,7 @@
 // file with offsets and font, one file section, template collection).
 
 #include "../fuzz_support.h"
-#include "fantranslations_detection.h"
+#include "translations/fantranslations_detection.h"
 
 #include <vector>
 

@@ -6,7 +6,7 @@
 #include "support/tempdir.h"
 #include "support/warning_capture.h"
 
-#include "fantranslations.h"
+#include "translations/fantranslations.h"
 #include "engine/engine.h"
 #include "metaengine.h"
 

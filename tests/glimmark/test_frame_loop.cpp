@@ -5,10 +5,10 @@
 #include "common/config-manager.h"
 #include "support/warning_capture.h"
 
-#include "graphics.h"
-#include "logic.h"
+#include "gfx/graphics.h"
+#include "logic/logic.h"
 #include "saveload.h"
-#include "sound.h"
+#include "sound/sound.h"
 
 #include <string>
 #include <vector>

@@ -4,11 +4,11 @@
 
 #include "common/savefile.h"
 
-#include "graphics.h"
-#include "logic.h"
+#include "gfx/graphics.h"
+#include "logic/logic.h"
 #include "memaccess.h"
 #include "saveload.h"
-#include "sound.h"
+#include "sound/sound.h"
 
 namespace {
 

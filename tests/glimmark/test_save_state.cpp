@@ -5,10 +5,10 @@
 #include "common/memstream.h"
 #include "common/savefile.h"
 
-#include "graphics.h"
+#include "gfx/graphics.h"
 #include "memaccess.h"
 #include "saveload.h"
-#include "sound.h"
+#include "sound/sound.h"
 
 #include <memory>
 

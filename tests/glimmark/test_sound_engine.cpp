@@ -4,7 +4,7 @@
 
 #include "common/memstream.h"
 
-#include "sound.h"
+#include "sound/sound.h"
 
 #include <string>
 #include <vector>

@@ -4,7 +4,7 @@
 #include "common/language.h"
 #include "common/types.h"
 
-#include "fantranslations_detection.h"
+#include "translations/fantranslations_detection.h"
 
 namespace Glimmark {
 

@@ -1,4 +1,4 @@
-#include "logic.h"
+#include "logic/logic.h"
 
 #include "common/events.h"
 #include "common/textconsole.h"

@@ -1,4 +1,4 @@
-#include "sound.h"
+#include "sound/sound.h"
 
 #include "audio/mididrv.h"
 #include "common/stream.h"

@@ -1,4 +1,4 @@
-#include "graphics.h"
+#include "gfx/graphics.h"
 
 #include "common/textconsole.h"
 

@@ -1,11 +1,11 @@
-#include "fantranslations.h"
+#include "translations/fantranslations.h"
 
 #include "common/config-manager.h"
 #include "common/file.h"
 #include "common/path.h"
 #include "common/textconsole.h"
 
-#include "resource.h"
+#include "resources/resource.h"
 
 namespace Glimmark {
 

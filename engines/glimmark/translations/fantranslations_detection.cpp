@@ -1,4 +1,4 @@
-#include "fantranslations_detection.h"
+#include "translations/fantranslations_detection.h"
 
 #include "common/archive.h"
 #include "common/config-manager.h"

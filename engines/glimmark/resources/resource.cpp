@@ -1,4 +1,4 @@
-#include "resource.h"
+#include "resources/resource.h"
 
 #include "common/archive.h"
 #include "common/endian.h"
@@ -6,7 +6,7 @@
 #include "common/textconsole.h"
 
 #include "backend/system.h"
-#include "scene_handler.h"
+#include "resources/scene_handler.h"
 
 #include <utility>
 
