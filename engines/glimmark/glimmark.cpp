@@ -479,7 +479,7 @@ void GlimmarkEngine::updateOpening(GameState &state) {
 			state.modResult = 0;
 			state.countdown = 10;
 			state.modSubState = 3;
-			// Palette events come with the palette; the fade's wait is kept.
+			_gfx->enqueuePaletteEvent(_scd->makePtr(MemMapping::MEM_PALDATA_07));
 		} else if (state.modResult > 0) {
 			if (state.modIndex == 0) {
 				state.modIndex = 1;

@@ -4,6 +4,7 @@
 
 #include "backend/system.h"
 #include "gamestate.h"
+#include "gfx/palette.h"
 
 namespace Glimmark {
 
@@ -17,19 +18,29 @@ void GraphicsEngine::GfxState::setVar(uint8 var, uint8 value) {
 	vars[var] = value;
 }
 
-GraphicsEngine::GraphicsEngine(const Graphics::PixelFormat *pxf, OSystem *system, Common::Platform, const VMInfo &vmInfo,
-                               SoundEngine *, bool)
+GraphicsEngine::GraphicsEngine(const Graphics::PixelFormat *pxf, OSystem *system, Common::Platform platform,
+                               const VMInfo &vmInfo, SoundEngine *, bool)
 	: _state(vmInfo), _system(system), _bytesPerPixel(pxf ? pxf->bytesPerPixel : 1) {
 	assert(system);
+	_palette = Palette::create(pxf, system->getPaletteManager(), platform, _state);
+	assert(_palette);
 	_screen.assign((size_t)realScreenWidth() * realScreenHeight() * _bytesPerPixel, 0);
 }
 
-GraphicsEngine::~GraphicsEngine() {}
+GraphicsEngine::~GraphicsEngine() {
+	delete _palette;
+}
+
+void GraphicsEngine::enqueuePaletteEvent(ResourcePointer record) {
+	_palette->enqueueEvent(record);
+}
 
 void GraphicsEngine::nextFrame() {
+	_palette->processEventQueue();
 	// The plane-clear handshake: a request (1) is taken this frame (2) and done the next (0).
 	const uint8 clear = _state.getVar(0);
 	_state.setVar(0, clear == 1 ? 2 : 0);
+	_palette->update();
 	_system->copyRectToScreen(_screen.data(), realScreenWidth() * _bytesPerPixel, 0, 0, realScreenWidth(),
 	                          realScreenHeight());
 	_system->updateScreen();
@@ -45,12 +56,16 @@ void GraphicsEngine::reset(int bits) {
 		restoreDefaultsExt();
 	if (bits & 0x02)
 		restoreDefaults();
+	if (bits & 0x01)
+		_palette->clearEvents();
 }
 
 void GraphicsEngine::restoreDefaults() {
 	_state.setVar(3, 1);
 	if (!_state.testFlag(1, 1)) {
 		_state.setFlag(1, 1);
+		_palette->clearEvents();
+		_palette->setDefaults(0);
 		_state.setVar(2, 1);
 	}
 }
@@ -58,7 +73,11 @@ void GraphicsEngine::restoreDefaults() {
 void GraphicsEngine::restoreDefaultsExt() {
 	if (!_state.getVar(4))
 		restoreDefaults();
-	_state.setVar(5, 0);
+	_palette->clearEvents();
+	if (_state.getVar(5)) {
+		_palette->setDefaults(1);
+		_state.setVar(5, 0);
+	}
 	if (!(_state.getVar(4) & 2))
 		_state.setVar(0, 1);
 	_state.setVar(4, 0);

@@ -16,6 +16,8 @@ class WriteStream;
 
 namespace Glimmark {
 
+class Palette;
+class ResourcePointer;
 class SoundEngine;
 struct VMInfo;
 
@@ -59,6 +61,10 @@ public:
 	uint8 getVar(uint8 var) const { return _state.getVar(var); }
 	void setVar(uint8 var, uint8 value) { _state.setVar(var, value); }
 
+	/** Queues the palette event record at `record`. */
+	void enqueuePaletteEvent(ResourcePointer record);
+	Palette *palette() const { return _palette; }
+
 	void setTextFont(const uint8 *font, uint32 fontSize, const uint8 *widths, uint32 widthsSize);
 	void updateText() {}
 	void updateAnimations() {}
@@ -80,6 +86,7 @@ private:
 
 	GfxState _state;
 	OSystem *_system;
+	Palette *_palette = nullptr;
 	int _bytesPerPixel;
 	std::vector<byte> _screen;
 };
