@@ -23,13 +23,6 @@ bool carriesCDTrack(uint16 flags) {
 
 } // namespace
 
-SoundDevice *SoundDevice::createSegaSoundDevice(FIO *) {
-	// The console's chips are driven here once the device is built; until
-	// then the game runs silent.
-	warning("The glimmark sound device is not available in this build");
-	return nullptr;
-}
-
 SoundEngine::SoundEngine(FIO *fio, Common::Platform platform, int musicDevices, SoundDevice *device) : _dev(device) {
 	if (_dev) {
 		_deviceWanted = true;
