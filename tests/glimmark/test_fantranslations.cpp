@@ -1,6 +1,6 @@
 // The fan-translation file: parsing, listing, per-file texts and the handler.
 
-#include "host_fixture.h"
+#include "engine_fixture.h"
 
 #include "common/config-manager.h"
 #include "support/tempdir.h"
@@ -231,13 +231,7 @@ namespace {
 
 TEST_F(FanTranslationTest, TheLauncherIsOfferedTheTranslatedLanguages) {
 	Glimmark::GlimmarkMetaEngine meta;
-	GlimmarkGameDescription desc{};
-	desc.desc.gameId = "glimmark";
-	desc.desc.extra = "";
-	desc.desc.language = Common::EN_ANY;
-	desc.desc.platform = Common::kPlatformSegaCD;
-	desc.desc.guiOptions = "";
-	desc.glimmark = {0, 0x200, Common::EN_ANY, Common::kPlatformSegaCD, 0, -1};
+	const GlimmarkGameDescription desc = megaCD();
 	Engine *engine = nullptr;
 	ASSERT_EQ(meta.createInstance(system, &engine, &desc).getCode(), Common::kNoError);
 	delete engine;

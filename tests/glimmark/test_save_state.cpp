@@ -149,7 +149,8 @@ TEST_F(SaveStateTest, DamagedFilesChangeNothing) {
 		Bytes bytes;
 	};
 	Bytes wrongEnd = good;
-	wrongEnd.back() = 'X';
+	ASSERT_GT(good.size(), 4u);
+	wrongEnd.at(good.size() - 1) = 'X';
 	Bytes wrongStart = good;
 	wrongStart[0] = 'X';
 	Bytes truncated(good.begin(), good.end() - 1);
