@@ -102,11 +102,14 @@ TEST_F(SaveStateTest, FlagsAndFixedWordsByteByByte) {
 		uint16 location;
 		uint16 flags;
 		uint16 mainFlagsAfterLoad;
+		size_t graphics, sound; // section sizes
 	};
-	const Case cases[] = {{"ordinary", false, 0x0102, 0, 0x01},
-	                      {"in game", true, 0x0102, 2, 0},
-	                      {"at the flagged location", false, 0x0F02, 4, 0x01},
-	                      {"in game at the flagged location", true, 0x0F02, 6, 0}};
+	// Graphics: magic, 64 object states, 13 variables, and at the flagged location the
+	// records' length. Sound: 9 bytes, and the CD track (none: 0xFF) in an ordinary save.
+	const Case cases[] = {{"ordinary", false, 0x0102, 0, 0x01, 81, 10},
+	                      {"in game", true, 0x0102, 2, 0, 81, 9},
+	                      {"at the flagged location", false, 0x0F02, 4, 0x01, 83, 10},
+	                      {"in game at the flagged location", true, 0x0F02, 6, 0, 81, 9}};
 	for (const Case &c : cases) {
 		SCOPED_TRACE(c.name);
 		GameState s;
@@ -121,11 +124,12 @@ TEST_F(SaveStateTest, FlagsAndFixedWordsByteByByte) {
 		                     0x00, 0x01, 0x00, 0x08, 0x00, 0x05, 0xFF, 0xFF, (byte)(c.flags >> 8), (byte)c.flags, 0, 0};
 		ASSERT_GE(file.size(), at + fixed.size() + 4);
 		EXPECT_EQ(Bytes(file.begin() + at, file.begin() + at + fixed.size()), fixed);
-		const Bytes sound = {'G', 'L', 'M', 'K'};
-		EXPECT_EQ(Bytes(file.begin() + at + fixed.size(), file.begin() + at + fixed.size() + 4), sound);
-		EXPECT_EQ(Bytes(file.end() - 4, file.end()), (Bytes{'G', 'L', 'M', 'K'}));
-		// Only an ordinary save carries the CD track (none here: 0xFF).
-		EXPECT_EQ(file.size() - at - fixed.size(), (c.flags & 3) ? 9u + 4 : 10u + 4);
+		const Bytes magic = {'G', 'L', 'M', 'K'};
+		const size_t graphics = at + fixed.size();
+		ASSERT_EQ(file.size(), graphics + c.graphics + c.sound + 4);
+		EXPECT_EQ(Bytes(file.begin() + graphics, file.begin() + graphics + 4), magic);
+		EXPECT_EQ(Bytes(file.begin() + graphics + c.graphics, file.begin() + graphics + c.graphics + 4), magic);
+		EXPECT_EQ(Bytes(file.end() - 4, file.end()), magic);
 
 		engine->enableLightGun(false);
 		GameState loaded;

@@ -1,5 +1,6 @@
 #include "gfx/graphics.h"
 
+#include "common/stream.h"
 #include "common/textconsole.h"
 
 #include "backend/system.h"
@@ -107,10 +108,55 @@ int GraphicsEngine::getAnimParameter(uint8 obj, int) const {
 	return 0;
 }
 
-void GraphicsEngine::saveState(Common::WriteStream &, uint16) const {}
+// The animation objects and the transition manager add their parts of the
+// section as they are built: until then every object is saved inactive.
 
-bool GraphicsEngine::loadState(Common::SeekableReadStream &, uint16) {
-	return true;
+void GraphicsEngine::saveState(Common::WriteStream &out, uint16 flags) const {
+	out.writeUint32BE(MKTAG('G', 'L', 'M', 'K'));
+	out.write(_animSaveLoadData, sizeof(_animSaveLoadData));
+	if (flags & kSaveFlagTempState)
+		return;
+	out.write(_state.vars, sizeof(_state.vars));
+	if ((flags & kSaveFlagInGame) || !(flags & kSaveFlagLocation))
+		return;
+	uint32 records = 0;
+	for (uint8 status : _animSaveLoadData)
+		records += status ? 1 : 0;
+	out.writeUint16BE((uint16)(records * kAnimRecordSize));
+}
+
+bool GraphicsEngine::loadState(Common::SeekableReadStream &in, uint16 flags) {
+	if (in.readUint32BE() != MKTAG('G', 'L', 'M', 'K'))
+		return false;
+	_palette->block();
+	if (!flags)
+		reset(0x18);
+	in.read(_animSaveLoadData, sizeof(_animSaveLoadData));
+	if (flags & kSaveFlagTempState)
+		return !in.eos();
+	_verbAreaType = 0;
+	in.read(_state.vars, sizeof(_state.vars));
+	_postLoad = true;
+	if (flags & kSaveFlagInGame)
+		return !in.eos();
+	_loadedAnimRecords.clear();
+	if (flags & kSaveFlagLocation) {
+		const uint32 length = in.readUint16BE();
+		// The records' length must lie inside the section's stream.
+		if (in.eos() || length > (uint64)(in.size() - in.pos()))
+			return false;
+		_loadedAnimRecords.resize(length);
+		in.read(_loadedAnimRecords.data(), length);
+	}
+	return !in.eos() && !in.err();
+}
+
+void GraphicsEngine::postLoadProcess() {
+	_postLoad = false;
+	// Records apply to objects with a status byte, each only while a whole record remains.
+	_loadedAnimRecords.clear();
+	_palette->postLoadProcess();
+	_palette->unblock();
 }
 
 } // namespace Glimmark

@@ -77,8 +77,15 @@ public:
 	int realScreenWidth() const { return kScreenWidth; }
 	int realScreenHeight() const { return kScreenHeight; }
 
+	/** The graphics section of a save; false on load when the bytes are not one. */
 	void saveState(Common::WriteStream &out, uint16 flags) const;
 	bool loadState(Common::SeekableReadStream &in, uint16 flags);
+	/** After a load has rebuilt the scene: applies what loadState kept and shows the colours again. */
+	void postLoadProcess();
+	uint8 getVerbAreaType() const { return _verbAreaType; }
+	/** Bytes of one saved animation record. */
+	static const uint32 kAnimRecordSize = 29;
+	static const int kAnimObjects = 64;
 
 private:
 	void restoreDefaults();
@@ -89,6 +96,12 @@ private:
 	Palette *_palette = nullptr;
 	int _bytesPerPixel;
 	std::vector<byte> _screen;
+	uint8 _verbAreaType = 0;
+	/** One saved status byte per animation object. */
+	uint8 _animSaveLoadData[kAnimObjects] = {};
+	/** The animation records of the last load, until postLoadProcess. */
+	std::vector<byte> _loadedAnimRecords;
+	bool _postLoad = false;
 };
 
 } // namespace Glimmark
