@@ -5,6 +5,7 @@
 #include "resources/util.h"
 #include "sound/sound_device_scd.h"
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -120,6 +121,59 @@ TEST_F(SoundDeviceTest, CDWithoutATrack) {
 	device->pause(true);
 	device->pause(false);
 	EXPECT_EQ(device->cdaGetCurTrack(), -1);
+}
+
+} // namespace
+
+namespace {
+
+/** A mono 8-bit 8 kHz WAV file of `seconds` of silence. */
+Bytes silentWav(int seconds) {
+	const uint32 samples = 8000u * (uint32)seconds;
+	Bytes wav(44 + samples, 0x80);
+	auto le32 = [&](size_t at, uint32 v) {
+		for (int i = 0; i < 4; i++)
+			wav[at + i] = (byte)(v >> (8 * i));
+	};
+	auto le16 = [&](size_t at, uint16 v) {
+		wav[at] = (byte)v;
+		wav[at + 1] = (byte)(v >> 8);
+	};
+	memcpy(&wav[0], "RIFF", 4);
+	le32(4, 36 + samples);
+	memcpy(&wav[8], "WAVEfmt ", 8);
+	le32(16, 16);
+	le16(20, 1);
+	le16(22, 1);
+	le32(24, 8000);
+	le32(28, 8000);
+	le16(32, 1);
+	le16(34, 8);
+	memcpy(&wav[36], "data", 4);
+	le32(40, samples);
+	return wav;
+}
+
+TEST_F(SoundDeviceTest, CDTimeAcrossAPause) {
+	writeGameFile("track05.wav", silentWav(10));
+	const uint32 start = system->getMillis();
+	ASSERT_TRUE(device->cdaPlay(5, 0));
+	EXPECT_EQ(device->cdaGetCurTrack(), 5);
+	system->delayMillis(500);
+	const uint32 at500 = Glimmark::Util::makeBCDTimeStamp(500, Glimmark::Util::kBCDCDTime);
+	EXPECT_EQ(device->cdaGetTime(), at500);
+	device->pause(true);
+	EXPECT_FALSE(device->cdaIsPlaying());
+	system->delayMillis(1000);
+	EXPECT_EQ(device->cdaGetTime(), at500) << "a pause holds the position";
+	device->pause(false);
+	EXPECT_EQ(device->cdStartTime(), start + 988) << "13 × 76 ms";
+	EXPECT_TRUE(device->cdaIsPlaying());
+	EXPECT_EQ(device->cdaGetTime(), Glimmark::Util::makeBCDTimeStamp(512, Glimmark::Util::kBCDCDTime));
+	device->cdaStop();
+	EXPECT_EQ(device->cdaGetCurTrack(), -1);
+	// A start position past the track's end starts nothing.
+	EXPECT_FALSE(device->cdaPlay(5, Glimmark::Util::makeBCDTimeStamp(60000, Glimmark::Util::kBCDCDTime)));
 }
 
 } // namespace
