@@ -38,8 +38,9 @@ TEST_F(GraphicsStateTest, SectionByFlags) {
 		const Bytes bytes = save(c.flags);
 		ASSERT_EQ(bytes.size(), c.size);
 		EXPECT_EQ(Bytes(bytes.begin(), bytes.begin() + 4), (Bytes{'G', 'L', 'M', 'K'}));
-		if (c.variables)
+		if (c.variables) {
 			EXPECT_EQ(bytes[68 + 12], 0x30 + 12);
+		}
 		for (uint8 var = 0; var < 13; var++)
 			engine->gfx()->setVar(var, 0);
 		ASSERT_TRUE(load(bytes, c.flags));
