@@ -1,6 +1,7 @@
 #include "gfx/graphics.h"
 
 #include "common/stream.h"
+#include "graphics/cursorman.h"
 #include "common/textconsole.h"
 
 #include "backend/system.h"
@@ -8,6 +9,79 @@
 #include "gfx/palette.h"
 
 namespace Glimmark {
+
+namespace {
+
+/** The small cross, 19 × 19 with its hot spot in the open centre. */
+const char *const kCrossCursor[19] = {
+	".........X.........",
+	".........X.........",
+	".........X.........",
+	".........X.........",
+	".........X.........",
+	".........X.........",
+	".........X.........",
+	"...................",
+	"...................",
+	"XXXXXXX.....XXXXXXX",
+	"...................",
+	"...................",
+	".........X.........",
+	".........X.........",
+	".........X.........",
+	".........X.........",
+	".........X.........",
+	".........X.........",
+	".........X.........",
+};
+
+/** The gun sight, 27 × 27. */
+const char *const kSightCursor[27] = {
+	".............X.............",
+	".............X.............",
+	".............X.............",
+	"...........XXXXX...........",
+	".........XX..X..XX.........",
+	".......XX....X....XX.......",
+	"......X......X......X......",
+	".....X...............X.....",
+	".....X...............X.....",
+	"....X.................X....",
+	"....X.................X....",
+	"...X.........X.........X...",
+	"...X.........X.........X...",
+	"XXXXXXX....XXXXX....XXXXXXX",
+	"...X.........X.........X...",
+	"...X.........X.........X...",
+	"....X.................X....",
+	"....X.................X....",
+	".....X...............X.....",
+	".....X...............X.....",
+	"......X......X......X......",
+	".......XX....X....XX.......",
+	".........XX..X..XX.........",
+	"...........XXXXX...........",
+	".............X.............",
+	".............X.............",
+	".............X.............",
+};
+
+/** The cursor pulse: from this floor up to full brightness and back, 3 a frame. */
+const uint8 kPulseFloor = 0xAB;
+const uint8 kPulseCeiling = 0xFF;
+const int8 kPulseStep = 3;
+
+GraphicsEngine::MouseCursor makeCursor(const char *const *rows, uint8 size) {
+	GraphicsEngine::MouseCursor cursor;
+	cursor.width = cursor.height = size;
+	cursor.hotspotX = cursor.hotspotY = size / 2;
+	for (uint8 y = 0; y < size; y++)
+		for (uint8 x = 0; x < size; x++)
+			cursor.pixels.push_back(rows[y][x] == 'X' ? 0xFF : 0);
+	return cursor;
+}
+
+} // namespace
 
 uint8 GraphicsEngine::GfxState::getVar(uint8 var) const {
 	assert(var < ARRAYSIZE(vars));
@@ -26,6 +100,56 @@ GraphicsEngine::GraphicsEngine(const Graphics::PixelFormat *pxf, OSystem *system
 	_palette = Palette::create(pxf, system->getPaletteManager(), platform, _state);
 	assert(_palette);
 	_screen.assign((size_t)realScreenWidth() * realScreenHeight() * _bytesPerPixel, 0);
+	createMouseCursors(platform == Common::kPlatformSegaCD);
+}
+
+void GraphicsEngine::createMouseCursors(bool lightGunSight) {
+	_cursors[0] = makeCursor(kCrossCursor, 19);
+	if (lightGunSight)
+		_cursors[1] = makeCursor(kSightCursor, 27);
+}
+
+void GraphicsEngine::toggleMouseCursor(uint8 type) {
+	if (type == _cursorType)
+		return;
+	if (type > 1) {
+		// The pulsing cross runs down to black before it goes; the sight goes at once.
+		if (_cursorType == 0)
+			_cursorFloor = 0;
+		else
+			CursorMan.showMouse(false);
+		_cursorType = type;
+		return;
+	}
+	const MouseCursor &cursor = _cursors[type];
+	CursorMan.replaceCursor(cursor.pixels.data(), cursor.width, cursor.height, cursor.hotspotX, cursor.hotspotY, 0);
+	if (_cursorType == 0xFF)
+		CursorMan.showMouse(true);
+	if (type == 0) {
+		_cursorStep = kPulseStep;
+		_cursorFloor = _cursorBrightness = kPulseFloor;
+	} else {
+		_cursorBrightness = kPulseCeiling;
+		updateMouseCursorPalette(true);
+		_cursorStep = 0;
+	}
+	_cursorType = type;
+}
+
+void GraphicsEngine::updateMouseCursorPalette(bool force) {
+	if (!_cursorStep && !force)
+		return;
+	if (!_cursorBrightness) {
+		CursorMan.showMouse(false);
+		_cursorStep = 0;
+		return;
+	}
+	const uint8 b = _cursorBrightness;
+	const byte colors[6] = {0, 0, 0, b, b, b};
+	CursorMan.replaceCursorPalette(colors, 0xFE, 2);
+	_cursorBrightness = (uint8)(_cursorBrightness + _cursorStep);
+	if (_cursorBrightness == kPulseCeiling || _cursorBrightness == _cursorFloor)
+		_cursorStep = (int8)-_cursorStep;
 }
 
 GraphicsEngine::~GraphicsEngine() {
@@ -42,6 +166,7 @@ void GraphicsEngine::nextFrame() {
 	const uint8 clear = _state.getVar(0);
 	_state.setVar(0, clear == 1 ? 2 : 0);
 	_palette->update();
+	updateMouseCursorPalette(false);
 	_system->copyRectToScreen(_screen.data(), realScreenWidth() * _bytesPerPixel, 0, 0, realScreenWidth(),
 	                          realScreenHeight());
 	_system->updateScreen();

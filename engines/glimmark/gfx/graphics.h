@@ -42,6 +42,17 @@ public:
 		const VMInfo &vmInfo;
 	};
 
+	/** An 8-bit cursor image: 0xFF on the shape, 0 (transparent) elsewhere. */
+	struct MouseCursor {
+		uint8 width = 0;
+		uint8 height = 0;
+		uint8 hotspotX = 0;
+		uint8 hotspotY = 0;
+		std::vector<byte> pixels;
+	};
+	/** Cursor types: the small cross, the gun sight; any other value shows none. */
+	enum MouseCursorType : uint8 { kCursorCross = 0, kCursorSight = 1, kCursorNone = 0xFF };
+
 	static const int kScreenWidth = 256;
 	static const int kScreenHeight = 224;
 
@@ -72,6 +83,10 @@ public:
 	void setAnimParameter(uint8 obj, int param, int value);
 	int getAnimParameter(uint8 obj, int param) const;
 
+	void toggleMouseCursor(uint8 type);
+	const MouseCursor &mouseCursor(int type) const { return _cursors[type]; }
+	uint8 cursorBrightness() const { return _cursorBrightness; }
+
 	int screenWidth() const { return kScreenWidth; }
 	int screenHeight() const { return kScreenHeight; }
 	int realScreenWidth() const { return kScreenWidth; }
@@ -88,6 +103,9 @@ public:
 	static const int kAnimObjects = 64;
 
 private:
+	void createMouseCursors(bool lightGunSight);
+	/** Pulses the cross's colour once a frame, and hides it when it has run down. */
+	void updateMouseCursorPalette(bool force);
 	void restoreDefaults();
 	void restoreDefaultsExt();
 
@@ -102,6 +120,12 @@ private:
 	/** The animation records of the last load, until postLoadProcess. */
 	std::vector<byte> _loadedAnimRecords;
 	bool _postLoad = false;
+	MouseCursor _cursors[2];
+	uint8 _cursorFloor = 0;
+	uint8 _cursorType = kCursorNone;
+	uint8 _cursorBrightness = 0;
+	/** 0 until a cursor is chosen: no cursor shown, nothing to pulse or hide. */
+	int8 _cursorStep = 0;
 };
 
 } // namespace Glimmark
