@@ -356,6 +356,7 @@ bool GlimmarkEngine::loadModule(int no) {
 	setModule(nullptr);
 	setModule(_fio->loadModule(no));
 	assert(_module);
+	_translator->loadFile(no, FanTranslationHandler::kResourceModule);
 	if (_module->handler())
 		return true;
 	notAvailable(Common::String::format("The scene of %s", discFileName(no)).c_str());

@@ -6,6 +6,7 @@
 #include "support/warning_capture.h"
 
 #include "gfx/graphics.h"
+#include "translations/fantranslations.h"
 #include "logic/logic.h"
 #include "saveload.h"
 #include "sound/sound.h"
@@ -247,6 +248,25 @@ TEST_F(EngineWithDisc, ALaunchSlotSkipsTheBootLogo) {
 	// The load is carried out at the end of the first frame, before its wait.
 	EXPECT_EQ(fatalMessage([&] { engine->run(); }), "openFileForLoading(): Unable to open savegame file");
 	EXPECT_EQ(system->getMillis(), 0u) << "no logo frame came first";
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(EngineWithDisc, ALoadedModuleBringsItsTranslatedTexts) {
+	const std::string translations = "[[ PLATFORM: SEGACD ] [ LANGUAGE: FR ]]\n*** FILE: 04 ***\n028100: \"Menu\"\n";
+	home.write("game/glimmark_translations.dat", translations);
+	home.write("game/DATA_D2.BIN", std::string(16, '\0'));
+	ConfMan.set("language", "fr", kTarget);
+	std::unique_ptr<Glimmark::GlimmarkEngine> engine = create(megaCD());
+	ASSERT_EQ(engine->initialize().getCode(), Common::kNoError);
+	TestSupport::WarningCapture warnings;
+	GameState state;
+	state.modSubState = 1;
+	engine->updateModuleState(state);
+	const uint8 own[] = {'x', 0xFF};
+	EXPECT_EQ(std::string((const char *)engine->translator()->process(0x28100, own)), "Menu\xFF");
 }
 
 } // namespace
