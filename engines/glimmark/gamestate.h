@@ -4,7 +4,7 @@
 #include "common/str.h"
 #include "common/types.h"
 
-#include "resource.h"
+#include "resources/resource.h"
 
 #include <memory>
 

@@ -1,6 +1,7 @@
 #include "metaengine.h"
 
 #include "common/config-manager.h"
+#include "common/gui_options.h"
 #include "common/error.h"
 #include "common/keyboard.h"
 #include "common/keymap.h"
@@ -10,7 +11,9 @@
 
 #include "backend/system.h"
 #include "common/savefile.h"
+#include "translations/fantranslations_detection.h"
 #include "glimmark.h"
+#include "gui/theme.h"
 #include "saveload.h"
 
 #include <algorithm>
@@ -55,13 +58,20 @@ Common::Action *lightGunAction(const char *id, const char *description, const ch
 	return action;
 }
 
+/** The pad assignments, by "controller_conf" value. */
+const char *const kButtonConfigs[] = {
+	"A - Draw Blaster, B - Cancel, C - Select/Shoot", "A - Draw Blaster, B - Select/Shoot, C - Cancel",
+	"A - Cancel, B - Draw Blaster, C - Select/Shoot", "A - Cancel, B - Select/Shoot, C - Draw Blaster",
+	"A - Select/Shoot, B - Cancel, C - Draw Blaster", "A - Select/Shoot, B - Draw Blaster, C - Cancel"};
+
 } // namespace
 
 GameDescription engineDescription(const GlimmarkGameDescription &desc) {
 	GameDescription result = desc.glimmark;
 	result.language = (int8)desc.desc.language;
-	result.platform = (int8)desc.desc.platform;
-	// The fan translations themselves come later; only the configured choice is recorded.
+	// A launch that names no platform keeps the release's own.
+	if (desc.desc.platform != Common::kPlatformUnknown)
+		result.platform = (int8)desc.desc.platform;
 	Common::Language wanted = Common::UNK_LANG;
 	if (ConfMan.hasKey("language"))
 		wanted = Common::parseLanguage(ConfMan.get("language"));
@@ -162,6 +172,71 @@ Common::KeymapArray GlimmarkMetaEngine::initKeymaps(const char *) const {
 	return keymaps;
 }
 
+GlimmarkOptionsWidget::GlimmarkOptionsWidget(GUI::GuiObject *boss, const Common::String &name,
+                                             const Common::String &domain)
+	: OptionsContainerWidget(boss, name, "GlimmarkOptionsWidget", domain) {
+	GUI::StaticTextWidget *label = new GUI::StaticTextWidget(this, "GlimmarkOptionsWidget.ButtonRemapLabel",
+	                                                         _("Buttons Config:"), Common::U32String(),
+	                                                         GUI::ThemeEngine::kFontStyleBold, Common::UNK_LANG, true);
+	label->setAlign(Graphics::kTextAlignEnd);
+	_buttonConfPopup = new GUI::PopUpWidget(this, "GlimmarkOptionsWidget.ButtonRemapPopup",
+	                                        _("Select Controller Buttons Config"));
+	for (uint32 i = 0; i < ARRAYSIZE(kButtonConfigs); i++)
+		_buttonConfPopup->appendEntry(Common::U32String(kButtonConfigs[i]), i);
+	_buttonConfPopup->setSelected(0);
+	_enableLightgunBox = new GUI::CheckboxWidget(this, "GlimmarkOptionsWidget.EnableLightgunBox", _("Enable Lightgun"),
+	                                             _("Enable lightgun emulation via mouse."));
+	_monoSoundBox = new GUI::CheckboxWidget(this, "GlimmarkOptionsWidget.MonoSoundBox", _("Mono Sound Mode"),
+	                                        _("Disable stereo sound."));
+	_mouseControlBox = new GUI::CheckboxWidget(this, "GlimmarkOptionsWidget.MouseControlBox",
+	                                           _("Enable Mouse Control"),
+	                                           _("Enable optional mouse control (Quarnel feature)"));
+	assert(_buttonConfPopup && _enableLightgunBox && _monoSoundBox && _mouseControlBox);
+}
+
+GlimmarkOptionsWidget::~GlimmarkOptionsWidget() {}
+
+void GlimmarkOptionsWidget::load() {
+	auto has = [&](const char *key) { return ConfMan.hasKey(key, _domain); };
+	_buttonConfPopup->setSelected(has("controller_conf") ? ConfMan.getInt("controller_conf", _domain) : 0);
+	_enableLightgunBox->setState(has("lightgun_usage") && ConfMan.getBool("lightgun_usage", _domain));
+	_monoSoundBox->setState(has("disable_stereo") && ConfMan.getBool("disable_stereo", _domain));
+	_mouseControlBox->setState(has("mouse_control") && ConfMan.getBool("mouse_control", _domain));
+}
+
+bool GlimmarkOptionsWidget::save() {
+	ConfMan.setInt("controller_conf", _buttonConfPopup->getSelected(), _domain);
+	ConfMan.setBool("lightgun_usage", _enableLightgunBox->getState(), _domain);
+	ConfMan.setBool("disable_stereo", _monoSoundBox->getState(), _domain);
+	ConfMan.setBool("mouse_control", _mouseControlBox->getState(), _domain);
+	return true;
+}
+
+void GlimmarkOptionsWidget::defineLayout(GUI::ThemeEval &layouts, const Common::String &layoutName,
+                                         const Common::String &overlayedLayout) const {
+	const Graphics::TextAlign align = Graphics::kTextAlignStart;
+	layouts.addDialog(layoutName, overlayedLayout, -1, -1, 0)
+	    .addLayout(GUI::ThemeLayout::kLayoutVertical, -1, 0)
+	    .addLayout(GUI::ThemeLayout::kLayoutHorizontal, -1, 0)
+	    .addPadding(0, 30, 0, 0)
+	    .addWidget("ButtonRemapLabel", "OptionsLabel", -1, -1, align, true)
+	    .addPadding(10, 0, 0, 0)
+	    .addSpace(10)
+	    .addWidget("ButtonRemapPopup", "PopupWidget", -1, -1, align, true)
+	    .closeLayout();
+	for (const char *box : {"MonoSoundBox", "EnableLightgunBox", "MouseControlBox"})
+		layouts.addPadding(0, 0, 10, 0).addWidget(box, "Checkbox", -1, -1, align, true);
+	layouts.closeLayout().closeDialog();
+}
+
+GUI::OptionsContainerWidget *GlimmarkMetaEngine::buildEngineOptionsWidget(GUI::GuiObject *boss,
+                                                                           const Common::String &name,
+                                                                           const Common::String &target) const {
+	if (Common::parsePlatform(ConfMan.get("platform", target)) == Common::kPlatformSegaCD)
+		return new GlimmarkOptionsWidget(boss, name, target);
+	return AdvancedMetaEngine<GlimmarkGameDescription>::buildEngineOptionsWidget(boss, name, target);
+}
+
 bool GlimmarkMetaEngine::hasFeature(MetaEngineFeature f) const {
 	return f >= kSupportsListSaves && f <= kSimpleSavesNames;
 }
@@ -185,6 +260,15 @@ Common::Error GlimmarkMetaEngine::createInstance(OSystem *syst, Engine **engine,
 	if (!desc)
 		return Common::Error(Common::kUnsupportedGameidError, "no game description for the glimmark plug-in");
 	const GameDescription record = engineDescription(*desc);
+	// The launcher offers the languages of the fan-translation file beside the game's own.
+	Common::List<Common::Language> languages =
+	    FanTranslationHandlerDetection::listTranslations((Common::Platform)record.platform);
+	if (!languages.empty()) {
+		languages.push_back((Common::Language)record.language);
+		Common::updateGameGUIOptions(desc->desc.guiOptions ? desc->desc.guiOptions : "",
+		                             Common::getGameGUIOptionsDescriptionLanguages(languages) +
+		                                 Common::getGameGUIOptionsDescriptionPlatform((Common::Platform)record.platform));
+	}
 	if (record.refused)
 		return Common::Error(Common::kUnsupportedGameidError);
 	*engine = new GlimmarkEngine(syst, record);

@@ -60,6 +60,23 @@ public:
 	bool isSaveSlotUsed(int16 slot) const;
 	void updateSaveSlotsStatus(GameState &state) const;
 
+	/** Carries out the frame's pending load or save, then clears the request. */
+	void handleSaveLoad(GameState &state);
+	void saveState(int slot, GameState &state, uint16 flags);
+	void loadState(int slot, GameState &state);
+	/**
+	 * Loads a save file's contents. The container (magic, header, lengths and
+	 * the closing magic) is checked whole before anything changes; damage is
+	 * fatal ("Save file invalid or corrupt").
+	 */
+	void loadFromStream(Common::SeekableReadStream &in, GameState &state);
+
+	/** Takes the in-memory snapshot of script, graphics, sound and interface. */
+	void saveTempState(Script &script);
+	/** Puts the snapshot back and releases it. */
+	void restoreTempState(Script &script);
+	bool hasTempState() const { return _tempState != nullptr; }
+
 	static Common::String getSavegameFilename(int slot, const Common::String &target);
 	/** Probing: false for a missing stream, a wrong magic or a damaged header. */
 	static bool readSaveHeader(Common::SeekableReadStream *in, SaveHeader &header);
@@ -69,6 +86,11 @@ public:
 
 private:
 	Common::String targetName() const;
+	/** The four component sections, all with the same flags. */
+	void writeSections(Common::WriteStream &out, Script &script, uint16 flags);
+	/** False when a section refuses the bytes. */
+	bool readSections(Common::SeekableReadStream &in, Script &script, uint16 flags);
+	void setTempState(byte *data, uint32 size);
 
 	GlimmarkEngine *_engine;
 	Common::String _description;

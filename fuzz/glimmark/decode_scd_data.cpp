@@ -5,7 +5,7 @@
 #include "common/endian.h"
 #include "common/textconsole.h"
 
-#include "util.h"
+#include "resources/util.h"
 
 #include <cstdlib>
 #include <vector>

@@ -6,7 +6,7 @@
 #include "common/endian.h"
 #include "common/textconsole.h"
 
-#include "resource.h"
+#include "resources/resource.h"
 
 #include <cstdlib>
 #include <vector>

@@ -1,6 +1,6 @@
 // Console words and colours as the host's video renderer takes them.
 
-#include "console.h"
+#include "gfx/console.h"
 
 #include "graphics/pixelformat.h"
 #include "graphics/sega_renderer.h"

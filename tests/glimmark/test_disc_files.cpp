@@ -4,7 +4,7 @@
 
 #include "common/stream.h"
 #include "support/warning_capture.h"
-#include "resource.h"
+#include "resources/resource.h"
 
 #include <memory>
 

@@ -1,6 +1,6 @@
 // The meta engine, the engine object and its start-up, headless.
 
-#include "host_fixture.h"
+#include "engine_fixture.h"
 
 #include "common/keymap.h"
 #include "common/language.h"
@@ -17,29 +17,6 @@ namespace {
 using namespace GlimmarkTest;
 using Glimmark::GlimmarkEngine;
 using Glimmark::GlimmarkMetaEngine;
-
-GlimmarkGameDescription megaCD(int version = 0) {
-	GlimmarkGameDescription desc{};
-	desc.desc.gameId = "glimmark";
-	desc.desc.extra = "";
-	desc.desc.language = Common::EN_ANY;
-	desc.desc.platform = Common::kPlatformSegaCD;
-	desc.desc.guiOptions = "";
-	desc.glimmark = {0, 0x200, Common::DE_DEU, 0, (uint8)version, -1};
-	return desc;
-}
-
-class EngineTest : public HostFixture {
-protected:
-	std::unique_ptr<GlimmarkEngine> create(const GlimmarkGameDescription &desc, Common::Error *result = nullptr) {
-		Engine *engine = nullptr;
-		const Common::Error error = meta.createInstance(system, &engine, &desc);
-		if (result)
-			*result = error;
-		return std::unique_ptr<GlimmarkEngine>(static_cast<GlimmarkEngine *>(engine));
-	}
-	GlimmarkMetaEngine meta;
-};
 
 TEST_F(EngineTest, MetaEngineAnswers) {
 	EXPECT_STREQ(meta.getName(), "glimmark");
@@ -161,14 +138,6 @@ TEST_F(EngineTest, RunNeedsTheSubcodeImage) {
 	EXPECT_EQ(engine->run().getCode(), Common::kReadingFailed);
 	EXPECT_TRUE(warnings.has("fileData(): Unable to open file SUBCODE.BIN")) << warnings.all();
 }
-
-class EngineWithDisc : public EngineTest {
-protected:
-	void SetUp() override {
-		home.write("game/SUBCODE.BIN", std::string(0x8000, '\x11'));
-		EngineTest::SetUp();
-	}
-};
 
 TEST_F(EngineWithDisc, RunReportsWhatIsNotBuilt) {
 	std::unique_ptr<GlimmarkEngine> engine = create(megaCD());

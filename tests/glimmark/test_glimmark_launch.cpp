@@ -26,11 +26,14 @@ struct LaunchResult {
 	std::string err;
 };
 
-LaunchResult launch(const TestSupport::TempDir &home) {
-	const std::vector<std::string> args = {"--headless", "--config", (home.path() / "quarnel.ini").string(),
-	                                       "--savepath", (home.path() / "saves").string(), "--plugins",
-	                                       QUARNEL_TEST_PLUGIN_DIR, "--engine", "glimmark", "--gameid", "glimmark",
-	                                       "--frames", "20", (home.path() / "game").string()};
+/** Runs the launcher on the game folder; `named` names the engine and game instead of detecting them. */
+LaunchResult launch(const TestSupport::TempDir &home, bool named) {
+	std::vector<std::string> args = {"--headless", "--config", (home.path() / "quarnel.ini").string(),
+	                                 "--savepath", (home.path() / "saves").string(), "--plugins",
+	                                 QUARNEL_TEST_PLUGIN_DIR, "--frames", "20"};
+	if (named)
+		args.insert(args.end(), {"--engine", "glimmark", "--gameid", "glimmark"});
+	args.push_back((home.path() / "game").string());
 	const std::string errFile = (home.path() / "stderr.txt").string();
 	std::string command = shellQuoted(QUARNEL_TEST_EXECUTABLE);
 	for (const std::string &arg : args)
@@ -53,7 +56,7 @@ void writeDisc(const TestSupport::TempDir &home, bool withSubcode) {
 TEST(GlimmarkLaunch, StartsHeadlessAndSaysWhatIsNotBuilt) {
 	TestSupport::TempDir home;
 	writeDisc(home, true);
-	const LaunchResult result = launch(home);
+	const LaunchResult result = launch(home, false);
 	// Exit status 1 is the launcher's report of an engine error; a crash or a hang would not end with it.
 	EXPECT_EQ(result.status, 1) << result.err;
 	EXPECT_EQ(result.err.find("Sanitizer"), std::string::npos) << result.err;
@@ -64,7 +67,7 @@ TEST(GlimmarkLaunch, StartsHeadlessAndSaysWhatIsNotBuilt) {
 TEST(GlimmarkLaunch, WithoutTheSubcodeImageStopsAtStartUp) {
 	TestSupport::TempDir home;
 	writeDisc(home, false);
-	const LaunchResult result = launch(home);
+	const LaunchResult result = launch(home, true);
 	EXPECT_EQ(result.status, 1) << result.err;
 	EXPECT_NE(result.err.find("SUBCODE.BIN"), std::string::npos) << result.err;
 }

@@ -3,7 +3,7 @@
 #include "glimmark_test.h"
 
 #include "common/endian.h"
-#include "resource.h"
+#include "resources/resource.h"
 
 #include <functional>
 

@@ -2,7 +2,7 @@
 
 #include "glimmark_test.h"
 
-#include "util.h"
+#include "resources/util.h"
 
 #include <cstring>
 

@@ -1,4 +1,4 @@
-#include "util.h"
+#include "resources/util.h"
 
 #include "common/textconsole.h"
 

@@ -14,6 +14,7 @@ namespace Glimmark {
 
 class GlimmarkEngine;
 class SceneHandler;
+struct GameState;
 
 /**
  * A cursor into one loaded image of game data (a program module, the subcode
@@ -190,6 +191,8 @@ public:
 	SceneModule &operator=(const SceneModule &) = delete;
 
 	ResourcePointer getPtr(int addr) const;
+	/** One frame of the module's native code, when it has any. */
+	void run(GameState &state);
 	/** The module's graphics-setup table, at the address in bytes 4-7 of the image. */
 	ResourcePointer getGfxData() const;
 

@@ -1,4 +1,4 @@
-#include "resource.h"
+#include "resources/resource.h"
 
 #include "common/archive.h"
 #include "common/endian.h"
@@ -6,7 +6,7 @@
 #include "common/textconsole.h"
 
 #include "backend/system.h"
-#include "scene_handler.h"
+#include "resources/scene_handler.h"
 
 #include <utility>
 
@@ -403,6 +403,11 @@ SceneModule::~SceneModule() {
 
 ResourcePointer SceneModule::getPtr(int addr) const {
 	return ResourcePointer((const byte *)_data, _size, (uint32)addr, MemMapping::MEM_MODULE_LOCATION, false);
+}
+
+void SceneModule::run(GameState &state) {
+	if (_handler)
+		(*_handler)(state);
 }
 
 ResourcePointer SceneModule::getGfxData() const {

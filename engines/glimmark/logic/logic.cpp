@@ -1,0 +1,74 @@
+#include "logic/logic.h"
+
+#include "common/events.h"
+#include "common/textconsole.h"
+
+#include "backend/system.h"
+#include "gamestate.h"
+
+namespace Glimmark {
+
+CmdQueue::CmdQueue(GlimmarkEngine *engine) : _engine(engine), _buffer(kBufferSize, 0) {}
+
+void CmdQueue::reset() {
+	std::fill(_buffer.begin(), _buffer.end(), 0);
+	_writePos = 0;
+	_pending = false;
+}
+
+void CmdQueue::writeUInt16(uint16 value) {
+	// The last word stays 0: it ends the queue however full it gets.
+	if (_writePos + 2 > kBufferSize - 2) {
+		warning("%s(): Command queue full, command word 0x%04X dropped", "writeUInt16", value);
+		return;
+	}
+	_buffer[_writePos++] = (byte)(value >> 8);
+	_buffer[_writePos++] = (byte)value;
+}
+
+void CmdQueue::writeUInt32(uint32 value) {
+	writeUInt16((uint16)(value >> 16));
+	writeUInt16((uint16)value);
+}
+
+std::vector<uint16> CmdQueue::words() const {
+	std::vector<uint16> result;
+	for (uint32 i = 0; i < _writePos; i += 2)
+		result.push_back((uint16)(_buffer[i] << 8 | _buffer[i + 1]));
+	return result;
+}
+
+void CmdQueue::run(GameState &) {
+	if (!_pending)
+		return;
+	warning("The glimmark command queue is not available in this build");
+	reset();
+}
+
+void ScriptEngine::run(Script &) {
+	warning("The glimmark script engine is not available in this build");
+}
+
+bool ScriptEngine::postProcess(Script &) {
+	return false;
+}
+
+void ScriptEngine::saveState(Common::WriteStream &, const Script &, uint16) const {}
+
+bool ScriptEngine::loadState(Common::SeekableReadStream &, Script &, uint16) {
+	return true;
+}
+
+void UI::saveState(Common::WriteStream &, uint16) const {}
+
+bool UI::loadState(Common::SeekableReadStream &, uint16) {
+	return true;
+}
+
+void InputHandler::update(GameState &) {
+	Common::Event event;
+	while (g_system->getEventManager()->pollEvent(event)) {
+	}
+}
+
+} // namespace Glimmark

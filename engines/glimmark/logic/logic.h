@@ -1,0 +1,135 @@
+#ifndef GLIMMARK_LOGIC_H
+#define GLIMMARK_LOGIC_H
+
+// The game logic as the engine core sees it: the script engine, the command
+// queue, the interface, input and the action sequences. Each class offers
+// the calls the frame loop, the state machines, the memory-access handler
+// and the save manager make; the game's own behaviour behind them grows with
+// the logic.
+
+#include "common/types.h"
+
+#include <vector>
+
+namespace Common {
+class SeekableReadStream;
+class WriteStream;
+} // namespace Common
+
+namespace Glimmark {
+
+class GlimmarkEngine;
+struct GameState;
+struct InputState;
+struct Script;
+
+/** The command words that the main state machine queues. */
+enum CmdNumber : uint16 {
+	kCmdInitAnimations = 1,
+	kCmdAnimPauseAll = 2,
+	kCmdDrawCommands = 3,
+	kCmdFmMusicStart = 7,
+	kCmdPcmWait = 10,
+	kCmdChatWithPortraitAnim = 13,
+	kCmdGfxReset = 15,
+	kCmdLoadResource = 17,
+	kCmdResetTextFields = 22,
+	kCmdGfxPostLoadProcess = 32,
+	kCmdPalOps = 34
+};
+
+/** 16-bit commands with their operands, appended during a frame and run by the frame loop. */
+class CmdQueue {
+public:
+	static const uint32 kBufferSize = 0x400;
+
+	explicit CmdQueue(GlimmarkEngine *engine);
+
+	void reset();
+	/** Appends a word; a full queue drops it with a warning. */
+	void writeUInt16(uint16 value);
+	void writeUInt32(uint32 value);
+	/** A producer has finished appending: pending when anything was written. */
+	void commit() { _pending = _writePos != 0; }
+	bool pending() const { return _pending; }
+	void run(GameState &state);
+
+	/** The words appended since the last reset, for inspection. */
+	std::vector<uint16> words() const;
+
+private:
+	GlimmarkEngine *_engine;
+	std::vector<byte> _buffer;
+	uint32 _writePos = 0;
+	bool _pending = false;
+};
+
+/** Runs the game's byte-code script one pass at a time. */
+class ScriptEngine {
+public:
+	virtual ~ScriptEngine() = default;
+	/** One top-level instruction with everything nested in it. */
+	virtual void run(Script &script);
+	/** After a pass; true when the pass offered verbs to choose from. */
+	virtual bool postProcess(Script &script);
+	virtual void processInput() {}
+	virtual void saveState(Common::WriteStream &out, const Script &script, uint16 flags) const;
+	virtual bool loadState(Common::SeekableReadStream &in, Script &script, uint16 flags);
+};
+
+/** The verb, dialogue, keyboard and flashlight interface. */
+class UI {
+public:
+	virtual ~UI() = default;
+	virtual bool canSaveHere() const { return true; }
+	virtual void moveFlashLight() {}
+	virtual bool drawVerbs() { return false; }
+	virtual bool verbsTabInputPrompt(InputState &) { return false; }
+	virtual void saveState(Common::WriteStream &out, uint16 flags) const;
+	virtual bool loadState(Common::SeekableReadStream &in, uint16 flags);
+
+	uint16 _flashlightPad = 0;
+	uint8 _flashlightZone = 0;
+	uint16 _inputLineLength = 0;
+	uint16 _selectMode = 0;
+	int16 _dialogY = 0;
+	uint16 _textInputMode = 0;
+	int16 _controllerLayout = 0;
+};
+
+/** Host events and keymap actions as the pad words of each frame. */
+class InputHandler {
+public:
+	virtual ~InputHandler() = default;
+	/** Takes the host's events of this frame. */
+	virtual void update(GameState &state);
+	virtual void enableLightGun(bool enable) { _lightGun = enable; }
+	virtual void getLightGunLastRealPos(int &x, int &y) const {
+		x = _lastX;
+		y = _lastY;
+	}
+
+protected:
+	bool _lightGun = false;
+	int _lastX = 0;
+	int _lastY = 0;
+};
+
+/** The light-gun action sequences. */
+class ActionSequenceHandler {
+public:
+	virtual ~ActionSequenceHandler() = default;
+	virtual bool canSaveHere() const { return true; }
+	virtual void setDifficulty(uint16 value) { _difficulty = value; }
+	uint16 difficulty() const { return _difficulty; }
+
+	/** Damage taken, shots fired, misses, hits on odd types, hits on even types, all type-2 hit, weapon drawn. */
+	uint8 _result[7] = {};
+
+private:
+	uint16 _difficulty = 0;
+};
+
+} // namespace Glimmark
+
+#endif

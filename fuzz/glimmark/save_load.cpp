@@ -1,0 +1,59 @@
+// Fuzzes loading a save file: the input is a save's contents, checked as a
+// container and read into a game state and the engine's components. Damage
+// may be refused (a fatal error comes back as an exception), never read or
+// written past a buffer.
+
+#include "backend/headless/headless_system.h"
+#include "common/archive.h"
+#include "common/config-manager.h"
+#include "common/fs.h"
+#include "common/memstream.h"
+
+#include "../fuzz_support.h"
+#include "gamestate.h"
+#include "glimmark.h"
+#include "saveload.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+/** A started engine over a blank subcode image in a private folder. */
+Glimmark::GlimmarkEngine *startEngine() {
+	HeadlessSystem *system = new HeadlessSystem();
+	system->initBackend();
+	g_system = system;
+	ConfMan.addGameDomain("fuzz");
+	ConfMan.setActiveDomain("fuzz");
+	const std::filesystem::path folder =
+	    std::filesystem::temp_directory_path() / ("glimmark-fuzz-" + std::to_string(getpid()));
+	std::filesystem::create_directories(folder);
+	std::ofstream(folder / "SUBCODE.BIN", std::ios::binary) << std::string(0x8000, '\0');
+	SearchMan.addGameDirectory(Common::FSNode(Common::Path(folder.string())));
+	Glimmark::GameDescription desc = {0, 0x200, 0, Common::kPlatformSegaCD, 0, -1};
+	Glimmark::GlimmarkEngine *engine = new Glimmark::GlimmarkEngine(system, desc);
+	FuzzSupport::check(engine->initialize().getCode() == Common::kNoError);
+	std::filesystem::remove_all(folder);
+	return engine;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+	FuzzSupport::setUp();
+	static Glimmark::GlimmarkEngine *engine = startEngine();
+	if (size > 0x100000)
+		return 0;
+	std::unique_ptr<Common::MemoryReadStream> in(FuzzSupport::copyStream(data, size));
+	Glimmark::GameState state;
+	try {
+		engine->saveLoad()->loadFromStream(*in, state);
+	} catch (const Common::FatalError &) {
+		// Refused as damaged.
+	}
+	return 0;
+}

@@ -1,0 +1,68 @@
+#ifndef TESTS_GLIMMARK_ENGINE_FIXTURE_H
+#define TESTS_GLIMMARK_ENGINE_FIXTURE_H
+
+// The engine made by the meta engine on a headless host, and the same with
+// a subcode image on the game path and every component started.
+
+#include "common/language.h"
+
+#include "glimmark.h"
+#include "host_fixture.h"
+#include "metaengine.h"
+
+#include <memory>
+
+namespace GlimmarkTest {
+
+inline GlimmarkGameDescription megaCD(int version = 0) {
+	GlimmarkGameDescription desc{};
+	desc.desc.gameId = "glimmark";
+	desc.desc.extra = "";
+	desc.desc.language = Common::EN_ANY;
+	desc.desc.platform = Common::kPlatformSegaCD;
+	desc.desc.guiOptions = "";
+	desc.glimmark = {0, 0x200, Common::DE_DEU, 0, (uint8)version, -1};
+	return desc;
+}
+
+class EngineTest : public HostFixture {
+protected:
+	std::unique_ptr<Glimmark::GlimmarkEngine> create(const GlimmarkGameDescription &desc,
+	                                                 Common::Error *result = nullptr) {
+		Engine *engine = nullptr;
+		const Common::Error error = meta.createInstance(system, &engine, &desc);
+		if (result)
+			*result = error;
+		return std::unique_ptr<Glimmark::GlimmarkEngine>(static_cast<Glimmark::GlimmarkEngine *>(engine));
+	}
+	Glimmark::GlimmarkMetaEngine meta;
+};
+
+/** A 32 KB subcode image of 0x11 bytes on the game path. */
+class EngineWithDisc : public EngineTest {
+protected:
+	void SetUp() override {
+		home.write("game/SUBCODE.BIN", std::string(0x8000, '\x11'));
+		EngineTest::SetUp();
+	}
+};
+
+/** An engine whose components are all started. */
+class StartedEngine : public EngineWithDisc {
+protected:
+	void SetUp() override {
+		EngineWithDisc::SetUp();
+		engine = create(megaCD());
+		ASSERT_TRUE(engine);
+		ASSERT_EQ(engine->initialize().getCode(), Common::kNoError);
+	}
+	void TearDown() override {
+		engine.reset();
+		EngineWithDisc::TearDown();
+	}
+	std::unique_ptr<Glimmark::GlimmarkEngine> engine;
+};
+
+} // namespace GlimmarkTest
+
+#endif

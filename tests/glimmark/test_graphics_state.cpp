@@ -1,0 +1,72 @@
+// The graphics section of saves and the colours around a load.
+
+#include "engine_fixture.h"
+
+#include "common/memstream.h"
+
+#include "gfx/graphics.h"
+#include "gfx/palette.h"
+
+namespace {
+
+using namespace GlimmarkTest;
+
+class GraphicsStateTest : public StartedEngine {
+protected:
+	Bytes save(uint16 flags) {
+		Common::MemoryWriteStreamDynamic out(Common::DisposeAfterUse::YES);
+		engine->gfx()->saveState(out, flags);
+		return Bytes(out.getData(), out.getData() + out.size());
+	}
+	bool load(const Bytes &bytes, uint16 flags) {
+		Common::MemoryReadStream in(bytes.data(), (uint32)bytes.size());
+		return engine->gfx()->loadState(in, flags) && in.pos() == in.size();
+	}
+};
+
+TEST_F(GraphicsStateTest, SectionByFlags) {
+	struct Case {
+		uint16 flags;
+		size_t size;
+		bool variables;
+	};
+	const Case cases[] = {{0, 81, true}, {1, 68, false}, {2, 81, true}, {4, 83, true}, {5, 68, false}, {6, 81, true}};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.flags);
+		for (uint8 var = 0; var < 13; var++)
+			engine->gfx()->setVar(var, (uint8)(0x30 + var));
+		const Bytes bytes = save(c.flags);
+		ASSERT_EQ(bytes.size(), c.size);
+		EXPECT_EQ(Bytes(bytes.begin(), bytes.begin() + 4), (Bytes{'G', 'L', 'M', 'K'}));
+		if (c.variables) {
+			EXPECT_EQ(bytes[68 + 12], 0x30 + 12);
+		}
+		for (uint8 var = 0; var < 13; var++)
+			engine->gfx()->setVar(var, 0);
+		ASSERT_TRUE(load(bytes, c.flags));
+		EXPECT_EQ(engine->gfx()->getVar(12), c.variables ? 0x30 + 12 : 0);
+	}
+}
+
+TEST_F(GraphicsStateTest, ColoursStayBlackFromTheLoadToItsEnd) {
+	const Bytes bytes = save(2);
+	ASSERT_TRUE(load(bytes, 2));
+	EXPECT_TRUE(engine->gfx()->palette()->blocked());
+	engine->gfx()->postLoadProcess();
+	EXPECT_FALSE(engine->gfx()->palette()->blocked());
+	EXPECT_EQ(engine->gfx()->palette()->postLoadCountdown(), 50);
+}
+
+TEST_F(GraphicsStateTest, DamagedSectionsAreRefused) {
+	Bytes wrongMagic = save(0);
+	wrongMagic[3] = 'X';
+	EXPECT_FALSE(load(wrongMagic, 0));
+	Bytes longRecords = save(4);
+	longRecords[81] = 0x01; // 256 bytes of records that are not there
+	EXPECT_FALSE(load(longRecords, 4));
+	Bytes truncated = save(0);
+	truncated.resize(40);
+	EXPECT_FALSE(load(truncated, 0));
+}
+
+} // namespace
