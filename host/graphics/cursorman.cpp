@@ -8,6 +8,10 @@
 
 #include <cstring>
 
+// The cursor stack lives in the host, so that every plug-in binds to this one
+// instance (instead of each keeping its own, lost when it is unloaded).
+template class Common::Singleton<Graphics::CursorManager>;
+
 namespace Graphics {
 
 namespace {
