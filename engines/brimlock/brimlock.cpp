@@ -20,6 +20,7 @@
 #include "resources/resource_manager.h"
 #include "sound/audio_slots.h"
 #include "sound/midi_player.h"
+#include "sound/talkie.h"
 
 namespace Brimlock {
 
@@ -51,11 +52,15 @@ BrimlockEngine::BrimlockEngine(OSystem *syst, const ADGameDescription *gameDesc)
 		slot = -1;
 	menuUpdateProcs[kMenuOptions] = &BrimlockEngine::updateOptionsMenu;
 	menuUpdateProcs[kMenuMain] = &BrimlockEngine::updateMainMenu;
+	menuUpdateProcs[kMenuVolume] = &BrimlockEngine::updateVolumeMenu;
+	menuUpdateProcs[kMenuTextMusic] = &BrimlockEngine::updateTextMusicMenu;
+	menuUpdateProcs[kMenuDisplaySettings] = &BrimlockEngine::updateDisplaySettingsMenu;
 }
 
 BrimlockEngine::~BrimlockEngine() {
 	if (_mixer)
 		_mixer->stopAll();
+	delete _talkie;
 	delete _musicSlots;
 	delete _soundSlots;
 	delete _midiPlayer;
@@ -91,11 +96,10 @@ Common::Error BrimlockEngine::run() {
 	initGraphics(kScreenWidth, kScreenHeight);
 	_languageLetter = languageLetterFor(_gameDescription);
 	setupResources(new BrimlockResourceLoader(_languageLetter));
-	initializeMidi();
-	_soundSlots = new SoundSlotTable(_resourceManager, _mixer);
-	_musicSlots = new MusicSlotTable(_resourceManager, _mixer, _midiPlayer, _digitalMusic);
-	syncSoundSettings();
+	setupAudio();
 	loadStartupResources();
+	loadDisplaySettings();
+	loadTextMusicSettings();
 
 	if (!ConfMan.hasKey("save_slot"))
 		playStartupMovies();
@@ -113,12 +117,14 @@ Common::Error BrimlockEngine::run() {
 void BrimlockEngine::updateEvents() {
 	Common::Event event;
 	_keyCode = 0;
+	_keyAscii = 0;
 	// A press and its release within one frame still count as a press for that frame.
 	int pressed = 0;
 	while (g_system->getEventManager()->pollEvent(event)) {
 		switch (event.type) {
 		case Common::EVENT_KEYDOWN:
 			_keyCode = event.kbd.ascii && event.kbd.ascii < 128 ? tolower(event.kbd.ascii) : (int)event.kbd.keycode;
+			_keyAscii = event.kbd.ascii;
 			if (event.kbd.keycode == Common::KEYCODE_RETURN || event.kbd.keycode == Common::KEYCODE_ESCAPE)
 				_keyCode = event.kbd.keycode;
 			break;
@@ -159,8 +165,11 @@ Common::Error BrimlockEngine::mainLoop() {
 			warning("%s", kRuntimeNotAvailable);
 			return Common::Error(Common::kUnsupported, kRuntimeNotAvailable);
 		}
+		_menuCursorActive = true;
+		_menuCursorNumber = kMenuCursor;
 		updateMenu();
 		handleMenuInput();
+		updateMouseCursorAnimation();
 		_screen->update();
 		g_system->delayMillis(10);
 	}
@@ -183,10 +192,30 @@ void BrimlockEngine::loadStartupResources() {
 	_defaultFontIndex = addFont("S_FONT", 1, 96, 255);
 	_fonts[_defaultFontIndex].interletter = 0;
 	setFontColors(_defaultFontIndex, 134, 140);
+	CursorMan.showMouse(true);
+	loadMouseCursors();
 	Common::String globalText = makeLanguageString(kGlobalTextPak);
 	globalText.setChar('T', 2);
 	_globalTextCacheSlot = _resourceManager->load<TextResource>(globalText, 0, kTextResourceType);
 	loadMenuPanels();
+}
+
+void BrimlockEngine::setupAudio() {
+	initializeMidi();
+	_soundSlots = new SoundSlotTable(_resourceManager, _mixer);
+	_musicSlots = new MusicSlotTable(_resourceManager, _mixer, _midiPlayer, _digitalMusic);
+	_talkie = new TalkieSpeech(_resourceManager, _mixer, _screen, _languageLetter);
+	_talkie->_getTicks = [this]() { return getTicks(); };
+	syncSoundSettings();
+}
+
+bool BrimlockEngine::canLoadGameStateCurrently(Common::U32String *) {
+	return !_muxPlaying && !_muxPending && !_screensaverRunning && !_dialogMenuOpen;
+}
+
+bool BrimlockEngine::canSaveGameStateCurrently(Common::U32String *msg) {
+	return _gameStarted && _currentModule != -1 && _currentScene != -1 && _nextModule == -1 && _nextScene == -1 &&
+	       canLoadGameStateCurrently(msg);
 }
 
 void BrimlockEngine::initializeMidi() {

@@ -7,6 +7,9 @@
 #include "engine/engine.h"
 #include "graphics/surface.h"
 
+#include "audio/mixer.h"
+#include "scene/click_boxes.h"
+
 namespace Brimlock {
 
 class AnimationResource;
@@ -18,6 +21,9 @@ class MusicSlotTable;
 class ResourceManager;
 class Screen;
 class SoundSlotTable;
+class TalkieSpeech;
+struct MenuRect;
+struct AnimationCel;
 
 /** The menu panels of "S_PANEL", numbered as the menus that show them. */
 enum MenuPanel {
@@ -58,6 +64,32 @@ struct Font {
 	int16 outlineColor = 0;
 };
 
+const int kMouseCursorCount = 14;
+/** The cursor shown while a menu is open. */
+const int16 kMenuCursor = 13;
+
+struct MouseCursor {
+	Common::String keyword;
+	int16 pakSlot = -1;
+	int16 cacheSlot = -1;
+	int16 frameList = 0;
+};
+
+/** A cursor picture made from an animation element: a CLUT8 bitmap (colour 0 clear) and its hotspot. */
+struct CursorImage {
+	Graphics::Surface surface;
+	int16 hotspotX = 0;
+	int16 hotspotY = 0;
+	~CursorImage() { surface.free(); }
+};
+
+/**
+ * Makes the cursor picture of `element`: the cel of its first command, with
+ * the hotspot at the element's origin. False, with `out` empty, when the
+ * element, its command, cel or point is missing.
+ */
+bool makeCursorImage(const AnimationResource &anim, int16 element, CursorImage &out);
+
 /** What the engine says when it reaches the part of the game this build cannot run. */
 extern const char *const kRuntimeNotAvailable;
 
@@ -73,6 +105,8 @@ public:
 	Common::Error run() override;
 	bool hasFeature(EngineFeature f) const override;
 	int getAutosaveSlot() const override { return 0; }
+	bool canLoadGameStateCurrently(Common::U32String *msg = nullptr) override;
+	bool canSaveGameStateCurrently(Common::U32String *msg = nullptr) override;
 
 	/** The upper-case letter of the running game's language, read off the first detection file. */
 	static char languageLetterFor(const ADGameDescription *gameDesc);
@@ -112,7 +146,7 @@ public:
 	/** Menu frames until the player quits; a game frame is not available in this build. */
 	Common::Error mainLoop();
 	/** Records a key press and the button state, as the event pump does. */
-	void setInput(int keyCode, int buttons, int16 mouseX, int16 mouseY);
+	void setInput(int keyCode, int buttons, int16 mouseX, int16 mouseY, int keyAscii = -1);
 
 	// Menus.
 	const MenuPanelData &getMenuPanelData(MenuPanel panel) const;
@@ -148,6 +182,61 @@ public:
 
 	/** Creates the MIDI player over the host's music device. */
 	void initializeMidi();
+	/** Creates the MIDI player, the sound and music slots and the talkie speech. */
+	void setupAudio();
+	/** Engine ticks: host milliseconds / 10. */
+	uint32 getTicks() const;
+	/** Whether the launcher option asks for the game's own menus. */
+	static bool originalMenus();
+
+	// Settings panels.
+	void loadDisplaySettings();
+	void loadTextMusicSettings();
+	void loadDisplaySettingsMenu();
+	void updateDisplaySettingsMenu(int16 x, int16 y);
+	void handleDisplaySettingsInput();
+	void changeDisplaySetting(int16 delta);
+	void closeDisplaySettingsMenu(bool apply);
+	void loadTextMusicMenu();
+	void updateTextMusicMenu(int16 x, int16 y);
+	void handleTextMusicInput();
+	void changeTextMusicSetting(int16 delta);
+	void closeTextMusicMenu(bool apply);
+	void loadVolumeMenu();
+	void updateVolumeMenu(int16 x, int16 y);
+	void handleVolumeInput();
+	void applyVolumeSettings();
+	void closeVolumeMenu(bool apply);
+	void startVolumeTestSounds();
+	void stopVolumeTestSounds();
+	/** Draws a settings panel's picture and its labels at the given rows of `rects`. */
+	void drawSettingsPanel(MenuPanel panel, int16 x, int16 y, const MenuRect *rects, const int *rows,
+	                       const Common::Array<Common::String> &labels);
+
+	// Save and load screen.
+	struct SaveLoadEntry {
+		int32 slot = 0;
+		Common::String description;
+		Common::String saveDate;
+		Common::String saveTime;
+	};
+	static bool compareSaveLoadEntries(const SaveLoadEntry &a, const SaveLoadEntry &b);
+	void openSaveLoadScreen(bool isSave);
+	void loadSaveLoadEntries();
+	void updateSaveLoadMenu(int16 x, int16 y);
+	void handleSaveLoadInput();
+	void confirmSaveLoadEntry();
+	void moveSaveLoadSelection(int16 delta);
+	int16 getSaveLoadTextWidth() const;
+	void updateSaveLoadThumbnail();
+	void dialogActionDeleteSave();
+	void closeSaveLoadScreen();
+
+	// Mouse cursors.
+	void loadMouseCursors();
+	void setMouseCursor(int16 element, AnimationResource *anim);
+	void updateMouseCursor();
+	void updateMouseCursorAnimation();
 	void syncSoundSettings() override;
 
 	char _languageLetter = 'E';
@@ -160,8 +249,68 @@ public:
 	bool _digitalMusic = true;
 	SoundSlotTable *_soundSlots = nullptr;
 	MusicSlotTable *_musicSlots = nullptr;
+	TalkieSpeech *_talkie = nullptr;
 	bool _speechMuted = false;
 	bool _noSubtitles = false;
+
+	// Settings.
+	bool _scrolling = true;
+	int32 _standbyTicks = 6000;
+	int16 _animationSpeed = 100;
+	bool _dialogAutoEnd = false;
+
+	int8 _displayMenuSelection = 0;
+	bool _displayMenuScrolling = true;
+	int16 _displayMenuStandbyMinutes = 1;
+	int16 _displayMenuSpeedIndex = 5;
+	Common::Array<Common::String> _displayMenuLabels;
+	int8 _textMusicMenuSelection = 0;
+	int16 _textMusicMenuSpeechMode = 2;
+	bool _textMusicMenuAutoEnd = false;
+	bool _textMusicMenuDigitalMusic = true;
+	Common::Array<Common::String> _textMusicMenuLabels;
+	int8 _volumeMenuSelection = 0;
+	int16 _volumeMenuLevels[3] = {};
+	bool _volumeMenuEnabled[3] = {};
+	Common::Array<Common::String> _volumeMenuLabels;
+	int16 _volumeTestCacheSlots[3] = {-1, -1, -1};
+	Audio::SoundHandle _volumeTestHandles[3];
+
+	// Save and load screen.
+	Common::Array<SaveLoadEntry> _saveLoadEntries;
+	Common::Array<Common::String> _saveLoadLabels;
+	bool _saveLoadIsSave = false;
+	bool _saveLoadFromGame = false;
+	int16 _saveLoadSelection = 0;
+	int16 _saveLoadTopRow = 0;
+	bool _saveLoadEditing = false;
+	Common::String _saveLoadEditText;
+	int16 _saveLoadTextScroll = 0;
+	int16 _saveLoadCaretTimer = 10;
+	bool _saveLoadCaretBlink = false;
+	int16 _saveLoadThumbnailEntry = -1;
+	Common::Array<byte> _saveLoadThumbnail;
+	uint32 _saveLoadLastClickTicks = 0;
+	int16 _saveLoadLastClickRow = -1;
+
+	// Cursors.
+	MouseCursor _mouseCursors[kMouseCursorCount];
+	int16 _cursorNumber = -1;
+	int16 _mouseCursorItem = -1;
+	bool _menuCursorActive = false;
+	int16 _menuCursorNumber = -1;
+	/** The hovered zone asks for `_zoneCursor`. */
+	bool _zoneCursorRequested = false;
+	int16 _zoneCursor = 0;
+	int16 _animatedMouseCursor = -1;
+	int16 _cursorAnimCacheSlot = -1;
+	int16 _cursorAnimFrameList = 0;
+	int16 _cursorAnimFrameCount = 0;
+	int16 _cursorAnimFrame = 0;
+	uint32 _cursorAnimTicks = 0;
+	int16 _cursorAnimFrameTicks = 0;
+
+	ClickBoxTable _clickBoxes;
 
 	byte _basePalette[768] = {};
 	Common::String _muxFilename;
@@ -177,6 +326,8 @@ public:
 	bool _waitReleaseKeys = false;
 	bool _waitReleaseButtons = false;
 	int _keyCode = 0;
+	/** The character of the last key, as typed (0 for none). */
+	int _keyAscii = 0;
 	int _buttons = 0;
 	int _heldButtons = 0;
 	int16 _mouseX = 0;

@@ -33,6 +33,7 @@ void writeGame(const TestSupport::TempDir &home) {
 	const Bytes font = buildFont('A', std::vector<GlyphSpec>(26, {3, 5, 0, 4, 4, Bytes(15, 2)}));
 	graphics[1317] = {font, true};
 	graphics[1318] = {font, false};
+	graphics[1315] = {buildCursorAnimation(), true};
 	for (int panel = 0; panel < 14; panel++)
 		graphics[1320 + panel] = {buildAnimation({{0, {{1, 0, {{0, 0}}}}}}, {{2, 2, encodeCel(2, 2, Bytes(4, 3))}}, {}),
 		                          false};

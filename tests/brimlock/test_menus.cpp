@@ -41,6 +41,7 @@ protected:
 		const Bytes font = buildFont('A', std::vector<GlyphSpec>(26, {3, 5, 0, 4, 4, Bytes(15, 2)}));
 		loader->add("S_FONT", 0, 7, font);
 		loader->add("S_FONT", 1, 7, font);
+		loader->add("S_CURSOR", 0, 17, buildCursorAnimation());
 		std::vector<TextSpec> texts;
 		for (const char *key : {"M_RETG", "M_NEWG", "M_LOADG", "M_SAVEG", "M_OPT", "EXIT_G", "MAINM", "M_SND",
 		                        "M_DVOPT", "M_GFX", "BSAVOPT", "M_BACK", "T_WARN", "DO_QUIT", "OK", "CANCEL"})
