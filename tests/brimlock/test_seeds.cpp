@@ -61,6 +61,7 @@ std::vector<Seed> BrimlockTest::allSeeds() {
 	                 buildAnimation({{0x80, {{1, 0, {{3, -4}}}, {0, 1, {{1, 1}}}}}, {0, {{1, 1, {{0, 0}}}}}},
 	                                {{12, 10, encodeCel(12, 10, pixels)}, {2, 1, encodeCel(2, 1, {1, 2})}},
 	                                {{{0, 10, 1, 2}, {1, 20, -1, -2}}})});
+	seeds.push_back({"brimlock_animation", "cursor", buildCursorAnimation()});
 
 	Writer hmp;
 	hmp.str("HMIMIDIP");
