@@ -16,6 +16,7 @@
 
 #include "gfx/screen.h"
 #include "movie/mux_player.h"
+#include "script/script_opcodes.h"
 #include "resources/basic_resources.h"
 #include "resources/resource_manager.h"
 #include "sound/audio_slots.h"
@@ -50,6 +51,9 @@ BrimlockEngine::BrimlockEngine(OSystem *syst, const ADGameDescription *gameDesc)
 	_digitalMusic = !ConfMan.hasKey("midi_music") || !ConfMan.getBool("midi_music");
 	for (int16 &slot : _menuPanelCacheSlots)
 		slot = -1;
+	resetGlobalScriptVars();
+	_moduleScriptVars[0] = -1;
+	clearScriptPrograms();
 	menuUpdateProcs[kMenuOptions] = &BrimlockEngine::updateOptionsMenu;
 	menuUpdateProcs[kMenuMain] = &BrimlockEngine::updateMainMenu;
 	menuUpdateProcs[kMenuVolume] = &BrimlockEngine::updateVolumeMenu;
@@ -68,6 +72,7 @@ BrimlockEngine::~BrimlockEngine() {
 		_menuBackgroundSurface->free();
 		delete _menuBackgroundSurface;
 	}
+	delete _scriptOpcodes;
 	// The cache goes before the loader it reads through.
 	delete _resourceManager;
 	delete _resourceLoader;
@@ -180,6 +185,8 @@ void BrimlockEngine::setupResources(ResourceLoader *loader) {
 	_screen = new Screen(this);
 	_resourceLoader = loader;
 	_resourceManager = new ResourceManager(_resourceLoader);
+	_scriptOpcodes = new ScriptOpcodes(this);
+	_scriptOpcodes->setupOpcodes();
 	_screen->initPaletteTransTable(kTranslucencyPercent);
 	_menuBackgroundSurface = new Graphics::Surface();
 	_menuBackgroundSurface->create(kScreenWidth, kScreenHeight, Graphics::PixelFormat::createFormatCLUT8());

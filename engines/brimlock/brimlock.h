@@ -1,6 +1,7 @@
 #ifndef BRIMLOCK_BRIMLOCK_H
 #define BRIMLOCK_BRIMLOCK_H
 
+#include "common/random.h"
 #include "common/str.h"
 #include "engine/advancedDetector.h"
 #include "common/array.h"
@@ -9,6 +10,7 @@
 
 #include "audio/mixer.h"
 #include "scene/click_boxes.h"
+#include "script/script.h"
 
 namespace Brimlock {
 
@@ -22,6 +24,7 @@ class ResourceManager;
 class Screen;
 class SoundSlotTable;
 class TalkieSpeech;
+class ScriptOpcodes;
 struct MenuRect;
 struct AnimationCel;
 
@@ -189,6 +192,36 @@ public:
 	/** Whether the launcher option asks for the game's own menus. */
 	static bool originalMenus();
 
+	// Global texts and script variables.
+	int16 getGlobalScriptVar(int16 n) const;
+	void setGlobalScriptVar(int16 n, int16 value);
+	int16 getModuleScriptVar(int16 n) const;
+	void setModuleScriptVar(int16 n, int16 value);
+	int16 getSysVar(int16 n) const;
+	void resetGlobalScriptVars();
+	/** Puts the language letter at 0 and T at 2 of `pakName` and loads that text; one cache reference. */
+	int16 loadTextResource(Common::String &pakName, int16 pakSlot);
+	/** The text item shown for the current look, act or item use; `textCacheSlot` gets one reference. */
+	void getInteractMessage(Common::String &pakName, int16 pakSlot, const Common::String &prefix,
+	                        int16 &textCacheSlot, Common::String &key);
+
+	// The script machine.
+	void clearScriptPrograms();
+	void clearScriptProgram(int16 program);
+	void loadScriptProgram(const Common::String &pakName, int16 pakSlot, int16 program);
+	void unloadScriptProgram(int16 program);
+	bool isScriptIndexValid(int16 program, int16 script) const;
+	void startScript(int16 program, int16 script);
+	void stopScriptProgram(int16 program);
+	void startLocalScript(int16 script);
+	void stopLocalScript(int16 script);
+	void runInitScript(int16 program);
+	void runScripts(int16 program);
+	void runCurrentScript();
+	bool isEnterSceneScriptFinished() const;
+	/** True while a mouse button is held. */
+	bool waitForInput() const;
+
 	// Settings panels.
 	void loadDisplaySettings();
 	void loadTextMusicSettings();
@@ -252,6 +285,27 @@ public:
 	TalkieSpeech *_talkie = nullptr;
 	bool _speechMuted = false;
 	bool _noSubtitles = false;
+
+	// Script variables and the script machine.
+	int16 _globalScriptVars[250] = {};
+	int16 _moduleScriptVars[300] = {};
+	int16 _prevScene = -1, _prevModule = -1;
+	int16 _dialogSelectedKeyword = -1;
+	int16 _interactionKind = 0;
+	int16 _heldInventoryItem = -1;
+	Common::RandomSource _rnd{"brimlock"};
+	ScriptOpcodes *_scriptOpcodes = nullptr;
+	ScriptProgram _scriptPrograms[kScriptProgramCount];
+	int16 _curScriptProgramIndex = 0;
+	Script *_curScript = nullptr;
+	int16 _curScriptIndex = 0;
+	uint8 _scriptContinueFlag = 0;
+	/** The step just run will run the same instruction again (it waits for something that cannot change now). */
+	bool _scriptRetried = false;
+	int16 _enterSceneScriptProgram = -1, _enterSceneScriptIndex = -1;
+	int16 _leaveSceneScriptProgram = -1, _leaveSceneScriptIndex = -1;
+	/** Engine ticks since the previous frame. */
+	int32 _frameTicks = 0;
 
 	// Settings.
 	bool _scrolling = true;

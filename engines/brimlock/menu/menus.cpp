@@ -302,6 +302,7 @@ void BrimlockEngine::dialogActionNewGame() {
 	_nextModule = -1;
 	_currentModule = -1;
 	_currentScene = -1;
+	resetGlobalScriptVars();
 	setTotalPlayTime(0);
 	_nextModule = 2;
 	_nextScene = 39;
