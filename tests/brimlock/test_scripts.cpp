@@ -240,3 +240,16 @@ TEST_F(ScriptFixture, VariablesAndInteractionMessages) {
 		engine->_resourceManager->unload(slot);
 	}
 }
+
+TEST_F(ScriptFixture, EndlessRunsOnEndTheFrameOrTheInitScript) {
+	// Running on while jumping back to itself: the frame's run ends, the script stays where it was.
+	loadScene({Code().w({0x04, -2}), Code().w({0x29, 0x04, -2})});
+	engine->startScript(0, 1);
+	TestSupport::WarningCapture warnings;
+	frames(2);
+	EXPECT_EQ(engine->_scriptPrograms[0].scripts[1].status, Brimlock::kScriptRunning);
+	EXPECT_EQ(warnings.count("runs on without end"), 2u);
+	engine->startScript(0, 0);
+	engine->runInitScript(0);
+	EXPECT_EQ(warnings.count("runs without end"), 1u);
+}

@@ -18,6 +18,8 @@ namespace {
 
 const int16 kSceneProgramResourceType = 10;
 const int16 kModuleProgramResourceType = 0;
+/** Instructions one script may run on within a frame, or an init script in all, before it is taken as looping. */
+const int kMaxStepsPerRun = 10000;
 
 } // namespace
 
@@ -178,12 +180,18 @@ void BrimlockEngine::runScripts(int16 program) {
 		_curScript = &script;
 		_curScriptIndex = i;
 		_scriptContinueFlag = 0;
+		int steps = 0;
 		do {
 			_scriptRetried = false;
 			runCurrentScript();
 			if (_muxPending)
 				return;
 			// A run on ends once the script stops, waits or retries what cannot change within the frame.
+			if (++steps == kMaxStepsPerRun) {
+				warning("BrimlockEngine::runScripts() script %d of program %d runs on without end; it goes on next frame",
+				        i, program);
+				break;
+			}
 		} while (_scriptContinueFlag && script.status == kScriptRunning && !_scriptRetried);
 	}
 }
@@ -193,7 +201,11 @@ void BrimlockEngine::runInitScript(int16 program) {
 	_curScriptProgramIndex = program;
 	_curScript = &_scriptPrograms[program].scripts[0];
 	_curScriptIndex = 0;
-	while (_curScript->status != kScriptStopped) {
+	for (int steps = 0; _curScript->status != kScriptStopped; steps++) {
+		if (steps == kMaxStepsPerRun) {
+			warning("BrimlockEngine::runInitScript() script 0 of program %d runs without end; it stops here", program);
+			break;
+		}
 		_scriptRetried = false;
 		runCurrentScript();
 		if (_muxPending) {

@@ -128,13 +128,19 @@ int16 ScriptOpcodes::execOpcode(Script *script, uint8 opcode) {
 }
 
 int16 ScriptOpcodes::evaluate(Script *script) {
+	return execNested(script, (uint8)script->readInt16());
+}
+
+int16 ScriptOpcodes::execNested(Script *script, uint8 opcode) {
 	if (_depth >= kMaxEvaluateDepth)
 		error("ScriptOpcodes::evaluate() expressions nest deeper than %d at %u", kMaxEvaluateDepth, script->ip);
-	const uint8 opcode = (uint8)script->readInt16();
-	_depth++;
-	const int16 value = execOpcode(script, opcode);
-	_depth--;
-	return value;
+	// The depth comes back down however the nested opcode ends.
+	struct Nesting {
+		int &depth;
+		explicit Nesting(int &d) : depth(++d) {}
+		~Nesting() { depth--; }
+	} nesting(_depth);
+	return execOpcode(script, opcode);
 }
 
 int16 ScriptOpcodes::readConst(Script *script, const char *name) {
@@ -372,7 +378,7 @@ int16 ScriptOpcodes::op_if(Script *script) {
 
 int16 ScriptOpcodes::op_do(Script *script) {
 	const int16 opcode = readConst(script, "opcode");
-	execOpcode(script, (uint8)opcode);
+	execNested(script, (uint8)opcode);
 	return 0;
 }
 

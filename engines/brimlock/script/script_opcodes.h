@@ -44,6 +44,8 @@ private:
 	Common::Array<Opcode> _opcodes;
 	int _depth = 0;
 
+	/** Runs an opcode nested in another one, counting the depth. */
+	int16 execNested(Script *script, uint8 opcode);
 	int16 readConst(Script *script, const char *name);
 	int16 readEvaluate(Script *script, const char *name);
 	static Common::String cutPakName(const Common::String &text);
