@@ -242,13 +242,13 @@ TEST_F(ScriptFixture, VariablesAndInteractionMessages) {
 }
 
 TEST_F(ScriptFixture, EndlessRunsOnEndTheFrameOrTheInitScript) {
-	// Running on while jumping back to itself: the frame's run ends, the script stays where it was.
+	// Running on while jumping back to itself: the frame's run ends; the next frame runs one step.
 	loadScene({Code().w({0x04, -2}), Code().w({0x29, 0x04, -2})});
 	engine->startScript(0, 1);
 	TestSupport::WarningCapture warnings;
 	frames(2);
 	EXPECT_EQ(engine->_scriptPrograms[0].scripts[1].status, Brimlock::kScriptRunning);
-	EXPECT_EQ(warnings.count("runs on without end"), 2u);
+	EXPECT_EQ(warnings.count("runs on without end"), 1u);
 	engine->startScript(0, 0);
 	engine->runInitScript(0);
 	EXPECT_EQ(warnings.count("runs without end"), 1u);
