@@ -25,9 +25,6 @@
 
 namespace Brimlock {
 
-const char *const kRuntimeNotAvailable =
-    "The brimlock game runtime (scenes, scripts, actors and the main loop) is not available in this build";
-
 namespace {
 
 const byte kTranslucencyPercent = 65;
@@ -109,8 +106,7 @@ Common::Error BrimlockEngine::run() {
 	if (!ConfMan.hasKey("save_slot"))
 		playStartupMovies();
 	_menuActive = true;
-	// Said once at start: the menus run, a game does not.
-	warning("%s: only the game's own menus run", kRuntimeNotAvailable);
+	resetFrameValues();
 	const Common::Error result = mainLoop();
 
 	_resourceManager->unload(_globalTextCacheSlot);
@@ -165,20 +161,81 @@ void BrimlockEngine::updateEvents() {
 Common::Error BrimlockEngine::mainLoop() {
 	while (!shouldQuit() && !_quitRequested) {
 		updateEvents();
-		if (!_menuActive) {
-			// A new game was asked for: its scenes need the game runtime.
-			warning("%s", kRuntimeNotAvailable);
-			return Common::Error(Common::kUnsupported, kRuntimeNotAvailable);
+		if (_menuActive) {
+			_menuCursorActive = true;
+			_menuCursorNumber = kMenuCursor;
+			updateFrameClock();
+			updateMenu();
+			handleMenuInput();
+			updateMouseCursorAnimation();
+		} else {
+			_menuBackgroundSaved = false;
+			if (_menuCursorActive) {
+				_menuCursorActive = false;
+				_menuCursorNumber = -1;
+				updateMouseCursor();
+			}
+			if (isPaused()) {
+				handleGameInput();
+				g_system->delayMillis(10);
+				continue;
+			}
+			runGameFrame();
 		}
-		_menuCursorActive = true;
-		_menuCursorNumber = kMenuCursor;
-		updateMenu();
-		handleMenuInput();
-		updateMouseCursorAnimation();
 		_screen->update();
 		g_system->delayMillis(10);
 	}
 	return Common::kNoError;
+}
+
+void BrimlockEngine::runGameFrame() {
+	updateFrameClock();
+	runScripts(0);
+	updateModuleScript();
+	if (_muxPending) {
+		const Common::String filename = _muxFilename;
+		_muxPending = false;
+		playMux(filename);
+	}
+	if (_currentScene != -1 && _sceneInputReady && !_moduleScriptRunning)
+		handleGameInput();
+	else
+		_sceneInputReady = true;
+	checkForSceneChange();
+	updateMouseCursor();
+	updateMouseCursorAnimation();
+	_gameJustLoaded = false;
+}
+
+void BrimlockEngine::handleGameInput() {
+	int keyCode, buttons;
+	getInputStatus(keyCode, buttons);
+	if (!_menuActive && _mouseX > 610 && _mouseY <= 82) {
+		if (_gameStarted && buttons) {
+			inpMouseSetWaitRelease(true);
+			openMainMenu();
+		}
+		return;
+	}
+	if (!_gameStarted || !keyCode)
+		return;
+	switch (keyCode) {
+	case Common::KEYCODE_ESCAPE:
+		inpKeybSetWaitRelease(true);
+		openMainMenu();
+		break;
+	case Common::KEYCODE_F2:
+	case Common::KEYCODE_F3:
+		inpKeybSetWaitRelease(true);
+		openSaveLoadScreen(keyCode == Common::KEYCODE_F2);
+		break;
+	case Common::KEYCODE_F4:
+		inpKeybSetWaitRelease(true);
+		openOptionsMenuFromGame();
+		break;
+	default:
+		break;
+	}
 }
 
 void BrimlockEngine::setupResources(ResourceLoader *loader) {

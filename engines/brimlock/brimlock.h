@@ -93,9 +93,6 @@ struct CursorImage {
  */
 bool makeCursorImage(const AnimationResource &anim, int16 element, CursorImage &out);
 
-/** What the engine says when it reaches the part of the game this build cannot run. */
-extern const char *const kRuntimeNotAvailable;
-
 /**
  * The running game: the work screen, the archives and the resource cache, and
  * (as the game runtime grows) every table of the game world.
@@ -146,7 +143,7 @@ public:
 	void inpKeybSetWaitRelease(bool wait) { _waitReleaseKeys = wait; }
 	/** Polls the host events into the key, button and mouse state. */
 	void updateEvents();
-	/** Menu frames until the player quits; a game frame is not available in this build. */
+	/** Menu and game frames until the player quits. */
 	Common::Error mainLoop();
 	/** Records a key press and the button state, as the event pump does. */
 	void setInput(int keyCode, int buttons, int16 mouseX, int16 mouseY, int keyAscii = -1);
@@ -164,6 +161,8 @@ public:
 	/** Draws the active menu at the panel origin, as the main loop's menu frame does. */
 	void updateMenu();
 	void handleMenuInput();
+	/** Escape, F2, F3 and F4 over a menu while a game is in progress; true when one was taken. */
+	bool handleMenuHotKeys();
 	void updateMainMenu(int16 x, int16 y);
 	void handleMainMenuInput();
 	void doMenuAction(uint8 item);
@@ -218,7 +217,26 @@ public:
 	void runInitScript(int16 program);
 	void runScripts(int16 program);
 	void runCurrentScript();
-	bool isEnterSceneScriptFinished() const;
+	bool isEnterSceneScriptFinished();
+
+	// Scenes and modules.
+	void gotoScene(int16 module, int16 scene);
+	void checkForSceneChange();
+	void enterScene(int16 module, int16 scene);
+	void leaveScene();
+	void setEnterSceneScript(int16 program, int16 script);
+	void setLeaveSceneScript(int16 program, int16 script);
+	bool isLeaveSceneScriptFinished();
+	void updateModuleScript();
+
+	// Frames.
+	void resetFrameValues();
+	/** Measures the ticks since the previous frame into `_frameTicks`. */
+	void updateFrameClock();
+	/** One game frame: scripts, a queued movie, the scene change, the input. */
+	void runGameFrame();
+	/** The keys and the menu corner a game frame answers. */
+	void handleGameInput();
 	/** True while a mouse button is held. */
 	bool waitForInput() const;
 
@@ -306,6 +324,10 @@ public:
 	int16 _leaveSceneScriptProgram = -1, _leaveSceneScriptIndex = -1;
 	/** Engine ticks since the previous frame. */
 	int32 _frameTicks = 0;
+	uint32 _lastFrameTicks = 0, _lastInputTicks = 0;
+	bool _sceneActive = false;
+	/** The scene's first frame takes no input. */
+	bool _sceneInputReady = false;
 
 	// Settings.
 	bool _scrolling = true;

@@ -253,3 +253,52 @@ TEST_F(ScriptFixture, EndlessRunsOnEndTheFrameOrTheInitScript) {
 	engine->runInitScript(0);
 	EXPECT_EQ(warnings.count("runs without end"), 1u);
 }
+
+TEST_F(ScriptFixture, SceneAndModuleChangesWaitForTheLeaveScript) {
+	using namespace Op;
+	const Code stop0 = stopSelf(0);
+	loader->add("SM02", 0, 0, buildScriptProgram({Code().w({0x1A, 1}).add(k(5)).add(stop0)}));
+	loader->add("SM02", 1, 10, buildScriptProgram({Code().add(setGlobal(8, Code().w({0x2E, 4}))).add(stop0)}));
+	loader->add("SM02", 41, 10, buildScriptProgram({Code().add(setGlobal(9, k(39))).add(stop0), Code().add(sleep(20)).add(stopSelf(1))}));
+	loader->add("SM02", 42, 10, buildScriptProgram({stop0}));
+	loader->add("SM03", 0, 0, buildScriptProgram({Code().add(setGlobal(10, Code().w({0x13, 1}))).add(stop0)}));
+	loader->add("SM03", 1, 10, buildScriptProgram({stop0}));
+
+	// A new game: module 2's entry scene finds the target scene in the previous scene.
+	engine->_nextModule = 2;
+	engine->_nextScene = 39;
+	engine->checkForSceneChange();
+	EXPECT_EQ(engine->_currentModule, 2);
+	EXPECT_EQ(engine->_currentScene, -1);
+	EXPECT_EQ(var(8), 39);
+	EXPECT_EQ(engine->_moduleScriptVars[1], 5);
+
+	engine->gotoScene(2, 39);
+	engine->checkForSceneChange();
+	EXPECT_EQ(engine->_currentScene, 39);
+	EXPECT_EQ(engine->_prevScene, -1);
+	EXPECT_EQ(var(9), 39);
+	const int16 moduleSlot = engine->_scriptPrograms[1].resourceCacheSlot;
+
+	// The leave script sleeps 20 ticks; the change waits for it.
+	engine->startScript(0, 1);
+	engine->setLeaveSceneScript(0, 1);
+	engine->_curScriptProgramIndex = 1;
+	engine->gotoScene(2, 40);
+	for (int i = 0; i < 3; i++) {
+		frames(1, 10);
+		engine->checkForSceneChange();
+	}
+	EXPECT_EQ(engine->_currentScene, 39);
+	frames(1, 10);
+	engine->checkForSceneChange();
+	EXPECT_EQ(engine->_currentScene, 40);
+	EXPECT_EQ(engine->_scriptPrograms[1].resourceCacheSlot, moduleSlot); // same module: its program stays
+
+	// Another module: module variables are -1 when its init script runs.
+	engine->gotoScene(3, 1);
+	engine->checkForSceneChange();
+	EXPECT_EQ(engine->_currentModule, 3);
+	EXPECT_EQ(engine->_prevScene, 1);
+	EXPECT_EQ(var(10), -1);
+}

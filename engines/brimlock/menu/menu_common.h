@@ -15,6 +15,7 @@ const int kKeyPlus = 43, kKeyMinus = 45, kKeyDelete = 127;
 const int kKeyKeypadMinus = 269, kKeyKeypadPlus = 270, kKeyEnter = 271;
 const int kKeyUp = 273, kKeyDown = 274, kKeyRight = 275, kKeyLeft = 276;
 const int kKeyHome = 278, kKeyEnd = 279, kKeyPageUp = 280, kKeyPageDown = 281;
+const int kKeyF2 = 283, kKeyF3 = 284, kKeyF4 = 285;
 const int kLeftButton = 1, kRightButton = 2;
 
 /** A rectangle of menu coordinates, both edges inclusive. */

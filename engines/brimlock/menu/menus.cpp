@@ -195,9 +195,37 @@ void BrimlockEngine::handleMenuInput() {
 		handleDialogMenuInput();
 	else if (_menuIndex == kMenuSaveGame || _menuIndex == kMenuLoadGame)
 		handleSaveLoadInput();
-	else
+	else if (!handleMenuHotKeys())
 		handleMainMenuInput();
 	updateMouseCursor();
+}
+
+bool BrimlockEngine::handleMenuHotKeys() {
+	int keyCode, buttons;
+	getInputStatus(keyCode, buttons);
+	if (!_gameStarted)
+		return false;
+	switch (keyCode) {
+	case kKeyEscape:
+		// The settings panels take Escape themselves; elsewhere it closes the whole menu.
+		if (_menuIndex == kMenuVolume || _menuIndex == kMenuTextMusic || _menuIndex == kMenuDisplaySettings)
+			return false;
+		inpKeybSetWaitRelease(true);
+		resumeGame();
+		resetFrameValues();
+		return true;
+	case kKeyF2:
+	case kKeyF3:
+		inpKeybSetWaitRelease(true);
+		openSaveLoadScreen(keyCode == kKeyF2);
+		return true;
+	case kKeyF4:
+		inpKeybSetWaitRelease(true);
+		openOptionsMenuFromGame();
+		return true;
+	default:
+		return false;
+	}
 }
 
 // ---- the main menu ----

@@ -110,13 +110,6 @@ void BrimlockEngine::stopLocalScript(int16 script) {
 	debug(1, "stopLocalScript(%d) OK", script);
 }
 
-bool BrimlockEngine::isEnterSceneScriptFinished() const {
-	if (_enterSceneScriptProgram < 0 || _enterSceneScriptProgram >= kScriptProgramCount ||
-	    _enterSceneScriptIndex < 0 || _enterSceneScriptIndex >= kScriptsPerProgram)
-		return true;
-	return _scriptPrograms[_enterSceneScriptProgram].scripts[_enterSceneScriptIndex].status == kScriptStopped;
-}
-
 bool BrimlockEngine::waitForInput() const {
 	return (_heldButtons & 3) != 0;
 }
