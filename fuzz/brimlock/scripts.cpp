@@ -2,6 +2,8 @@
 // the scene and the module program; its init script runs, then every script
 // starts and twelve frames run, the mouse button pressed every other frame.
 
+#include "backend/headless/headless_system.h"
+
 #include "brimlock.h"
 #include "resources/resource_manager.h"
 
@@ -30,6 +32,14 @@ private:
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	BrimlockFuzz::setUp();
+	static HeadlessSystem *system = nullptr;
+	if (!system) {
+		// Movies a script queues look for their files and touch the screen and the pointer.
+		system = new HeadlessSystem();
+		system->initBackend();
+		system->initSize(640, 480);
+		g_system = system;
+	}
 	if (size > 4096)
 		return 0;
 	ADGameDescription desc{};
@@ -49,6 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 			engine._heldButtons = frame & 1;
 			engine.runScripts(0);
 			engine.runScripts(1);
+			engine._muxPending = false;
 		}
 	} catch (const Common::FatalError &) {
 	}

@@ -302,3 +302,29 @@ TEST_F(ScriptFixture, SceneAndModuleChangesWaitForTheLeaveScript) {
 	EXPECT_EQ(engine->_prevScene, 1);
 	EXPECT_EQ(var(10), -1);
 }
+
+TEST_F(ScriptFixture, SoundOpcodesWaitForTheSoundAndGotoSceneStopsTheProgram) {
+	using namespace Op;
+	engine->setupAudio();
+	loader->add("SMP02", 3, 12, buildWav(441)); // 40 ms at 11025 Hz
+	Code s1;
+	s1.add(setGlobal(1, Code().w({0x1D}).str("smp02.wav").add(k(3))));
+	s1.add(unary(0x86, global(1))).add(setGlobal(2, k(2)));
+	s1.w({0x22}).add(k(2)).add(k(40)).add(setGlobal(3, k(3)));
+	loadScene({Code(), s1});
+	engine->startScript(0, 1);
+	frames(2);
+	EXPECT_EQ(var(1), 0); // the first sound slot
+	EXPECT_EQ(engine->_scriptPrograms[0].scripts[1].status, Brimlock::kScriptWaitSound);
+	frames(3);
+	EXPECT_EQ(var(2), 0);
+	system->delayMillis(200);
+	frames(2);
+	EXPECT_EQ(var(2), 2);
+	frames(2);
+	EXPECT_EQ(engine->_nextModule, 2);
+	EXPECT_EQ(engine->_nextScene, 40);
+	EXPECT_EQ(engine->_scriptPrograms[0].scripts[1].status, Brimlock::kScriptStopped);
+	frames(2);
+	EXPECT_EQ(var(3), 0);
+}

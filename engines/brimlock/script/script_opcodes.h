@@ -9,6 +9,8 @@
 namespace Brimlock {
 
 class BrimlockEngine;
+class MusicSlotTable;
+class SoundSlotTable;
 
 const int kOpcodeCount = 0x9A;
 /** How deep evaluate operands may nest before the code is taken as damaged. */
@@ -89,6 +91,29 @@ private:
 	int16 op_not(Script *script);
 	int16 op_getVar(Script *script);
 	int16 op_startModuleScript(Script *script);
+	// Sounds, music, movies and the scene change.
+	int16 op_gotoScene(Script *script);
+	int16 op_playMux(Script *script);
+	int16 op_loadSceneSound(Script *script);
+	int16 op_loadModuleSound(Script *script);
+	int16 op_loadMusic(Script *script);
+	int16 op_setSoundVolume(Script *script);
+	int16 op_setMusicVolume(Script *script);
+	int16 op_playSound(Script *script);
+	int16 op_unloadSound(Script *script);
+	int16 op_stopSound(Script *script);
+	int16 op_playSoundSync(Script *script);
+	int16 op_isSoundPlaying(Script *script);
+	int16 op_playLoopingSound(Script *script);
+	int16 op_unloadMusic(Script *script);
+	int16 op_stopMusic(Script *script);
+	int16 op_startMusicE(Script *script);
+	int16 op_startMusic(Script *script);
+	int16 op_isMusicPlaying(Script *script);
+	int16 loadSound(Script *script, bool keep);
+	int16 soundOp(Script *script, void (SoundSlotTable::*op)(int16));
+	int16 musicOp(Script *script, void (MusicSlotTable::*op)(int16));
+
 	/** An opcode whose operands this build cannot read: the script stops. */
 	int16 op_notAvailable(Script *script);
 
