@@ -197,6 +197,7 @@ void BrimlockEngine::runGameFrame() {
 		_muxPending = false;
 		playMux(filename);
 	}
+	updateBackground(true);
 	if (_currentScene != -1 && _sceneInputReady && !_moduleScriptRunning)
 		handleGameInput();
 	else
@@ -204,6 +205,10 @@ void BrimlockEngine::runGameFrame() {
 	checkForSceneChange();
 	updateMouseCursor();
 	updateMouseCursorAnimation();
+	if (_paletteChanged) {
+		_screen->setFullPalette(_palette);
+		_paletteChanged = false;
+	}
 	_gameJustLoaded = false;
 }
 

@@ -24,6 +24,7 @@ class ResourceManager;
 class Screen;
 class SoundSlotTable;
 class TalkieSpeech;
+class PictureResource;
 class ScriptOpcodes;
 struct MenuRect;
 struct AnimationCel;
@@ -229,6 +230,19 @@ public:
 	bool isLeaveSceneScriptFinished();
 	void updateModuleScript();
 
+	// Background, camera and palette.
+	void setBackground(const Common::String &pakName, int16 pakSlot, int16 param);
+	void clearBackground(int16 param);
+	void loadBackground(const Common::String &pakName, int16 pakSlot);
+	void unloadBackground();
+	void resetBackgroundValues();
+	void deriveBackgroundValues();
+	void updateCameraPosition(int16 x, int16 y);
+	/** Copies the visible part of the picture into the game view (clears the screen without a picture). */
+	void drawBackgroundView();
+	void updateBackground(bool force);
+	void setPalette(const Common::String &pakName, int16 pakSlot);
+
 	// Frames.
 	void resetFrameValues();
 	/** Measures the ticks since the previous frame into `_frameTicks`. */
@@ -326,6 +340,17 @@ public:
 	int32 _frameTicks = 0;
 	uint32 _lastFrameTicks = 0, _lastInputTicks = 0;
 	bool _sceneActive = false;
+	int16 _backgroundCacheSlot = -1;
+	PictureResource *_backgroundPicture = nullptr;
+	int16 _backgroundWidth = 0, _backgroundHeight = 0;
+	bool _backgroundIsSmall = false, _backgroundScrollable = false;
+	int16 _backgroundScreenX = 0, _backgroundScreenY = 82;
+	int16 _backgroundVisibleWidth = 0, _backgroundVisibleHeight = 0;
+	int16 _cameraX = 0, _cameraY = 0;
+	bool _cameraLocked = false;
+	int16 _backgroundParam = 0;
+	byte _palette[768] = {};
+	bool _paletteChanged = false, _basePaletteLoaded = false, _paletteLoaded = false;
 	/** The scene's first frame takes no input. */
 	bool _sceneInputReady = false;
 

@@ -3,6 +3,7 @@
 #include "menu_fixture.h"
 #include "script_assembler.h"
 
+#include "gfx/screen.h"
 #include "resources/basic_resources.h"
 #include "script/script_opcodes.h"
 #include "support/warning_capture.h"
@@ -327,4 +328,55 @@ TEST_F(ScriptFixture, SoundOpcodesWaitForTheSoundAndGotoSceneStopsTheProgram) {
 	EXPECT_EQ(engine->_scriptPrograms[0].scripts[1].status, Brimlock::kScriptStopped);
 	frames(2);
 	EXPECT_EQ(var(3), 0);
+}
+
+namespace {
+
+Bytes buildPicture(int width, int height, uint8_t colour) {
+	Writer w;
+	w.u16(width).u16(height);
+	for (int i = 0; i < width * height; i++)
+		w.u8(i % width == 0 ? 200 : colour); // the left column marks the picture's edge
+	return w.bytes;
+}
+
+} // namespace
+
+TEST_F(ScriptFixture, TheFirstRoomShowsItsBackgroundAndPalette) {
+	using namespace Op;
+	loader->add("SB02", 4, 1, buildPicture(800, 316, 7));
+	loader->add("SB02", 5, 6, Bytes(768, 33));
+	loader->add("SM02", 0, 0, buildScriptProgram({stopSelf(0)}));
+	Code init;
+	init.w({0x01}).str("b02.pic").add(k(4)).add(k(1));
+	init.w({0x1B}).str("b02").add(k(5));
+	init.add(stopSelf(0));
+	loader->add("SM02", 41, 10, buildScriptProgram({init}));
+	engine->_currentModule = 2;
+	engine->enterScene(2, 39);
+	EXPECT_EQ(engine->_backgroundWidth, 800);
+	EXPECT_TRUE(engine->_backgroundScrollable);
+	EXPECT_TRUE(engine->_paletteChanged);
+	EXPECT_EQ(engine->_palette[0], 33);
+	EXPECT_EQ(engine->_backgroundParam, 1);
+	EXPECT_EQ(engine->_screen->getPixel(0, 82), 200);
+	EXPECT_EQ(engine->_screen->getPixel(639, 397), 7);
+	EXPECT_EQ(engine->_screen->getPixel(5, 398), 0);
+
+	// The camera centres on a point and stays inside the picture.
+	struct Case {
+		int16 x, y, cameraX;
+	} cases[] = {{100, 300, 0}, {400, 300, 80}, {900, 300, 160}};
+	for (const Case &c : cases) {
+		engine->updateCameraPosition(c.x, c.y);
+		EXPECT_EQ(engine->_cameraX, c.cameraX) << c.x;
+		EXPECT_EQ(engine->_cameraY, 0) << c.x;
+	}
+
+	// A picture 560 wide sits at column 160 and is cut at the screen's edge.
+	loader->add("SB02", 6, 1, buildPicture(560, 200, 9));
+	engine->setBackground("SB02", 6, 0);
+	EXPECT_TRUE(engine->_backgroundIsSmall);
+	EXPECT_EQ(engine->_screen->getPixel(160, 141), 200);
+	EXPECT_EQ(engine->_screen->getPixel(639, 141), 9);
 }

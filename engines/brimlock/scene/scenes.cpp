@@ -88,6 +88,7 @@ void BrimlockEngine::enterScene(int16 module, int16 scene) {
 	const Common::String pak = Common::String::format("SM%02d", module);
 	_muxClearScreenBefore = _muxClearScreenAfter = true;
 	_moduleScriptRunning = false;
+	resetBackgroundValues();
 	setEnterSceneScript(-1, -1);
 	setLeaveSceneScript(-1, -1);
 	if (scene == -1) {
@@ -112,9 +113,13 @@ void BrimlockEngine::enterScene(int16 module, int16 scene) {
 	runInitScript(0);
 
 	// The first picture: black in the game colours until the scene's palette is uploaded.
+	const bool paletteChanged = _paletteChanged, hadParam = _backgroundParam != 0;
 	_screen->clear();
 	static const byte kBlack[240 * 3] = {};
 	_screen->setPartialPalette(kBlack, 0, 240);
+	updateBackground(true);
+	_backgroundParam = hadParam ? 1 : 0;
+	_paletteChanged = paletteChanged;
 	_sceneInputReady = false;
 	resetFrameValues();
 }
@@ -127,6 +132,8 @@ void BrimlockEngine::leaveScene() {
 	const bool moduleChange = _nextModule != _currentModule;
 	if (_soundSlots)
 		_soundSlots->unloadSounds(moduleChange);
+	_basePaletteLoaded = _paletteLoaded = false;
+	unloadBackground();
 	unloadScriptProgram(0);
 	if (moduleChange) {
 		if (_musicSlots)

@@ -93,6 +93,10 @@ private:
 	int16 op_startModuleScript(Script *script);
 	// Sounds, music, movies and the scene change.
 	int16 op_gotoScene(Script *script);
+	int16 op_setBackground(Script *script);
+	int16 op_setPalette(Script *script);
+	int16 op_clearBackground(Script *script);
+	int16 op_setBackgroundCameraLocked(Script *script);
 	int16 op_playMux(Script *script);
 	int16 op_loadSceneSound(Script *script);
 	int16 op_loadModuleSound(Script *script);

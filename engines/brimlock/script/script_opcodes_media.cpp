@@ -1,4 +1,4 @@
-// Opcodes for sounds, music, movies and the scene change.
+// Opcodes for the background, the palette, sounds, music, movies and the scene change.
 
 #include "script/script_opcodes.h"
 
@@ -143,6 +143,31 @@ int16 ScriptOpcodes::op_isMusicPlaying(Script *script) {
 	if (index == kNoMusic)
 		return 0;
 	return _vm->_musicSlots && _vm->_musicSlots->isMusicPlaying(index);
+}
+
+int16 ScriptOpcodes::op_setBackground(Script *script) {
+	const Common::String pak = readPakNameS(script);
+	const int16 pakSlot = readEvaluate(script, "pakSlot");
+	const int16 flag = readEvaluate(script, "backgroundFlag");
+	_vm->setBackground(pak, pakSlot, flag);
+	return pakSlot;
+}
+
+int16 ScriptOpcodes::op_setPalette(Script *script) {
+	const Common::String pak = readPakNameS(script);
+	const int16 pakSlot = readEvaluate(script, "pakSlot");
+	_vm->setPalette(pak, pakSlot);
+	return pakSlot;
+}
+
+int16 ScriptOpcodes::op_clearBackground(Script *script) {
+	_vm->clearBackground(readEvaluate(script, "backgroundFlag"));
+	return 0;
+}
+
+int16 ScriptOpcodes::op_setBackgroundCameraLocked(Script *script) {
+	_vm->_cameraLocked = readEvaluate(script, "backgroundCameraLocked") != 0;
+	return 0;
 }
 
 } // namespace Brimlock
