@@ -228,6 +228,8 @@ public:
 	void setEnterSceneScript(int16 program, int16 script);
 	void setLeaveSceneScript(int16 program, int16 script);
 	bool isLeaveSceneScriptFinished();
+	/** True when no such script is set or it has stopped; a stopped one is then forgotten (`script` = -1). */
+	bool hasScriptEnded(int16 program, int16 &script);
 	void updateModuleScript();
 
 	// Background, camera and palette.

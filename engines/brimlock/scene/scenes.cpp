@@ -35,24 +35,21 @@ void BrimlockEngine::setLeaveSceneScript(int16 program, int16 script) {
 	_leaveSceneScriptIndex = script;
 }
 
-bool BrimlockEngine::isEnterSceneScriptFinished() {
-	if (_enterSceneScriptProgram < 0 || _enterSceneScriptProgram >= kScriptProgramCount ||
-	    _enterSceneScriptIndex < 0 || _enterSceneScriptIndex >= kScriptsPerProgram)
+bool BrimlockEngine::hasScriptEnded(int16 program, int16 &script) {
+	if (program < 0 || program >= kScriptProgramCount || script < 0 || script >= kScriptsPerProgram)
 		return true;
-	if (_scriptPrograms[_enterSceneScriptProgram].scripts[_enterSceneScriptIndex].status != kScriptStopped)
+	if (_scriptPrograms[program].scripts[script].status != kScriptStopped)
 		return false;
-	_enterSceneScriptIndex = -1;
+	script = -1;
 	return true;
 }
 
+bool BrimlockEngine::isEnterSceneScriptFinished() {
+	return hasScriptEnded(_enterSceneScriptProgram, _enterSceneScriptIndex);
+}
+
 bool BrimlockEngine::isLeaveSceneScriptFinished() {
-	if (_leaveSceneScriptProgram < 0 || _leaveSceneScriptProgram >= kScriptProgramCount ||
-	    _leaveSceneScriptIndex < 0 || _leaveSceneScriptIndex >= kScriptsPerProgram)
-		return true;
-	if (_scriptPrograms[_leaveSceneScriptProgram].scripts[_leaveSceneScriptIndex].status != kScriptStopped)
-		return false;
-	_leaveSceneScriptIndex = -1;
-	return true;
+	return hasScriptEnded(_leaveSceneScriptProgram, _leaveSceneScriptIndex);
 }
 
 void BrimlockEngine::updateModuleScript() {

@@ -6,6 +6,8 @@
 
 #include "script/script.h"
 
+#include <functional>
+
 namespace Brimlock {
 
 class BrimlockEngine;
@@ -116,7 +118,8 @@ private:
 	int16 op_isMusicPlaying(Script *script);
 	int16 loadSound(Script *script, bool keep);
 	int16 soundOp(Script *script, void (SoundSlotTable::*op)(int16));
-	int16 musicOp(Script *script, void (MusicSlotTable::*op)(int16));
+	/** Reads a music index and, unless it means none, runs `op` on it. */
+	int16 musicOp(Script *script, const std::function<void(MusicSlotTable &, int16)> &op);
 
 	/** An opcode whose operands this build cannot read: the script stops. */
 	int16 op_notAvailable(Script *script);

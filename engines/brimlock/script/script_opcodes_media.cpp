@@ -104,30 +104,25 @@ int16 ScriptOpcodes::op_playLoopingSound(Script *script) {
 	return index;
 }
 
-int16 ScriptOpcodes::musicOp(Script *script, void (MusicSlotTable::*op)(int16)) {
+int16 ScriptOpcodes::musicOp(Script *script, const std::function<void(MusicSlotTable &, int16)> &op) {
 	const int16 index = readEvaluate(script, "musicIndex");
 	if (index == kNoMusic)
 		return 0;
 	if (_vm->_musicSlots)
-		(_vm->_musicSlots->*op)(index);
+		op(*_vm->_musicSlots, index);
 	return index;
 }
 
 int16 ScriptOpcodes::op_unloadMusic(Script *script) {
-	return musicOp(script, &MusicSlotTable::unloadMusic);
+	return musicOp(script, [](MusicSlotTable &music, int16 index) { music.unloadMusic(index); });
 }
 
 int16 ScriptOpcodes::op_stopMusic(Script *script) {
-	return musicOp(script, &MusicSlotTable::stopMusic);
+	return musicOp(script, [](MusicSlotTable &music, int16 index) { music.stopMusic(index); });
 }
 
 int16 ScriptOpcodes::op_startMusicE(Script *script) {
-	const int16 index = readEvaluate(script, "musicIndex");
-	if (index == kNoMusic)
-		return 0;
-	if (_vm->_musicSlots)
-		_vm->_musicSlots->playMusic(index, false, 0);
-	return index;
+	return musicOp(script, [](MusicSlotTable &music, int16 index) { music.playMusic(index, false, 0); });
 }
 
 int16 ScriptOpcodes::op_startMusic(Script *script) {

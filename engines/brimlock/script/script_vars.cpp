@@ -22,36 +22,33 @@ const int16 kInteractionAct = -6;
 
 } // namespace
 
+/** The variable `n` of a table of `count`, or null (with a warning) outside it. */
+template<class T>
+static T *scriptVar(T *table, int16 count, int16 n, const char *who) {
+	if (n >= 0 && n < count)
+		return &table[n];
+	warning("BrimlockEngine::%s() variable %d does not exist", who, n);
+	return nullptr;
+}
+
 int16 BrimlockEngine::getGlobalScriptVar(int16 n) const {
-	if (n < 0 || n >= kGlobalVarCount) {
-		warning("BrimlockEngine::getGlobalScriptVar() variable %d does not exist", n);
-		return 0;
-	}
-	return _globalScriptVars[n];
+	const int16 *v = scriptVar(_globalScriptVars, kGlobalVarCount, n, "getGlobalScriptVar");
+	return v ? *v : 0;
 }
 
 void BrimlockEngine::setGlobalScriptVar(int16 n, int16 value) {
-	if (n < 0 || n >= kGlobalVarCount) {
-		warning("BrimlockEngine::setGlobalScriptVar() variable %d does not exist", n);
-		return;
-	}
-	_globalScriptVars[n] = value;
+	if (int16 *v = scriptVar(_globalScriptVars, kGlobalVarCount, n, "setGlobalScriptVar"))
+		*v = value;
 }
 
 int16 BrimlockEngine::getModuleScriptVar(int16 n) const {
-	if (n < 0 || n >= kModuleVarCount) {
-		warning("BrimlockEngine::getModuleScriptVar() variable %d does not exist", n);
-		return 0;
-	}
-	return _moduleScriptVars[n];
+	const int16 *v = scriptVar(_moduleScriptVars, kModuleVarCount, n, "getModuleScriptVar");
+	return v ? *v : 0;
 }
 
 void BrimlockEngine::setModuleScriptVar(int16 n, int16 value) {
-	if (n < 0 || n >= kModuleVarCount) {
-		warning("BrimlockEngine::setModuleScriptVar() variable %d does not exist", n);
-		return;
-	}
-	_moduleScriptVars[n] = value;
+	if (int16 *v = scriptVar(_moduleScriptVars, kModuleVarCount, n, "setModuleScriptVar"))
+		*v = value;
 }
 
 int16 BrimlockEngine::getSysVar(int16 n) const {
