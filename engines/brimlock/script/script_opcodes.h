@@ -41,7 +41,6 @@ public:
 
 	uint size() const { return _opcodes.size(); }
 	const Common::String &name(uint8 opcode) const { return _opcodes[opcode].name; }
-	bool isBuilt(uint8 opcode) const { return opcode < _opcodes.size() && _opcodes[opcode].handler != &ScriptOpcodes::op_notAvailable; }
 
 private:
 	BrimlockEngine *_vm;
