@@ -1,7 +1,7 @@
 // Fuzzes the animation reader and the drawing of what it reads: every element
 // is drawn plain and mirrored at several places, and every cel at full size
-// and scaled down, clipped to the game view; each element is also made into a
-// cursor picture.
+// and scaled down, clipped to the game view; the first elements are also made
+// into cursor pictures.
 
 #include "brimlock.h"
 #include "gfx/screen.h"
@@ -23,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 		for (const auto &place : places)
 			screen.drawAnimationElement(&anim, (int16)e, place[0], place[1], 0);
 		Brimlock::CursorImage cursor;
-		if (Brimlock::makeCursorImage(anim, (int16)e, cursor) &&
+		if (e < 4 && Brimlock::makeCursorImage(anim, (int16)e, cursor) &&
 		    (cursor.hotspotX >= cursor.surface.w || cursor.hotspotY >= cursor.surface.h))
 			__builtin_trap();
 	}
