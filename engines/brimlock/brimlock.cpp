@@ -103,9 +103,17 @@ Common::Error BrimlockEngine::run() {
 	loadDisplaySettings();
 	loadTextMusicSettings();
 
-	if (!ConfMan.hasKey("save_slot"))
+	if (ConfMan.hasKey("save_slot")) {
+		// A saved game from the launcher; one that does not load leaves the main menu.
+		const int slot = ConfMan.getInt("save_slot");
+		const bool loaded = slot >= 0 && slot <= getMetaEngine().getMaximumSaveSlot() &&
+		                    loadGameState(slot).getCode() == Common::kNoError;
+		_menuActive = !loaded;
+		_gameStarted = loaded;
+	} else {
 		playStartupMovies();
-	_menuActive = true;
+		_menuActive = true;
+	}
 	resetFrameValues();
 	const Common::Error result = mainLoop();
 

@@ -77,4 +77,11 @@ TEST(BrimlockLaunch, StartsHeadlessAndANewGameEntersTheFirstModule) {
 	                                (home.path() / "game").string() + "'");
 	EXPECT_NE(newGame.find("opcode 0x50 is not available in this build"), std::string::npos) << newGame;
 	EXPECT_EQ(newGame.find("ResourceManager"), std::string::npos) << newGame;
+
+	// A save slot that loads nothing leaves the main menu, without the start-up movies.
+	const std::string fromSave = run(common + "--headless --savepath '" + (home.path() / "saves").string() +
+	                                 "' --save-slot 5 --engine brimlock --gameid brimlock --frames 5 '" +
+	                                 (home.path() / "game").string() + "'");
+	EXPECT_EQ(fromSave.find("Sintro.mux"), std::string::npos) << fromSave;
+	EXPECT_EQ(fromSave.find("fatal"), std::string::npos) << fromSave;
 }
