@@ -16,15 +16,14 @@
 
 #include "gfx/screen.h"
 #include "movie/mux_player.h"
+#include "script/script_opcodes.h"
 #include "resources/basic_resources.h"
 #include "resources/resource_manager.h"
 #include "sound/audio_slots.h"
 #include "sound/midi_player.h"
+#include "sound/talkie.h"
 
 namespace Brimlock {
-
-const char *const kRuntimeNotAvailable =
-    "The brimlock game runtime (scenes, scripts, actors and the main loop) is not available in this build";
 
 namespace {
 
@@ -49,13 +48,20 @@ BrimlockEngine::BrimlockEngine(OSystem *syst, const ADGameDescription *gameDesc)
 	_digitalMusic = !ConfMan.hasKey("midi_music") || !ConfMan.getBool("midi_music");
 	for (int16 &slot : _menuPanelCacheSlots)
 		slot = -1;
+	resetGlobalScriptVars();
+	_moduleScriptVars[0] = -1;
+	clearScriptPrograms();
 	menuUpdateProcs[kMenuOptions] = &BrimlockEngine::updateOptionsMenu;
 	menuUpdateProcs[kMenuMain] = &BrimlockEngine::updateMainMenu;
+	menuUpdateProcs[kMenuVolume] = &BrimlockEngine::updateVolumeMenu;
+	menuUpdateProcs[kMenuTextMusic] = &BrimlockEngine::updateTextMusicMenu;
+	menuUpdateProcs[kMenuDisplaySettings] = &BrimlockEngine::updateDisplaySettingsMenu;
 }
 
 BrimlockEngine::~BrimlockEngine() {
 	if (_mixer)
 		_mixer->stopAll();
+	delete _talkie;
 	delete _musicSlots;
 	delete _soundSlots;
 	delete _midiPlayer;
@@ -63,6 +69,7 @@ BrimlockEngine::~BrimlockEngine() {
 		_menuBackgroundSurface->free();
 		delete _menuBackgroundSurface;
 	}
+	delete _scriptOpcodes;
 	// The cache goes before the loader it reads through.
 	delete _resourceManager;
 	delete _resourceLoader;
@@ -91,17 +98,23 @@ Common::Error BrimlockEngine::run() {
 	initGraphics(kScreenWidth, kScreenHeight);
 	_languageLetter = languageLetterFor(_gameDescription);
 	setupResources(new BrimlockResourceLoader(_languageLetter));
-	initializeMidi();
-	_soundSlots = new SoundSlotTable(_resourceManager, _mixer);
-	_musicSlots = new MusicSlotTable(_resourceManager, _mixer, _midiPlayer, _digitalMusic);
-	syncSoundSettings();
+	setupAudio();
 	loadStartupResources();
+	loadDisplaySettings();
+	loadTextMusicSettings();
 
-	if (!ConfMan.hasKey("save_slot"))
+	if (ConfMan.hasKey("save_slot")) {
+		// A saved game from the launcher; one that does not load leaves the main menu.
+		const int slot = ConfMan.getInt("save_slot");
+		const bool loaded = slot >= 0 && slot <= getMetaEngine().getMaximumSaveSlot() &&
+		                    loadGameState(slot).getCode() == Common::kNoError;
+		_menuActive = !loaded;
+		_gameStarted = loaded;
+	} else {
 		playStartupMovies();
-	_menuActive = true;
-	// Said once at start: the menus run, a game does not.
-	warning("%s: only the game's own menus run", kRuntimeNotAvailable);
+		_menuActive = true;
+	}
+	resetFrameValues();
 	const Common::Error result = mainLoop();
 
 	_resourceManager->unload(_globalTextCacheSlot);
@@ -113,12 +126,14 @@ Common::Error BrimlockEngine::run() {
 void BrimlockEngine::updateEvents() {
 	Common::Event event;
 	_keyCode = 0;
+	_keyAscii = 0;
 	// A press and its release within one frame still count as a press for that frame.
 	int pressed = 0;
 	while (g_system->getEventManager()->pollEvent(event)) {
 		switch (event.type) {
 		case Common::EVENT_KEYDOWN:
 			_keyCode = event.kbd.ascii && event.kbd.ascii < 128 ? tolower(event.kbd.ascii) : (int)event.kbd.keycode;
+			_keyAscii = event.kbd.ascii;
 			if (event.kbd.keycode == Common::KEYCODE_RETURN || event.kbd.keycode == Common::KEYCODE_ESCAPE)
 				_keyCode = event.kbd.keycode;
 			break;
@@ -154,23 +169,94 @@ void BrimlockEngine::updateEvents() {
 Common::Error BrimlockEngine::mainLoop() {
 	while (!shouldQuit() && !_quitRequested) {
 		updateEvents();
-		if (!_menuActive) {
-			// A new game was asked for: its scenes need the game runtime.
-			warning("%s", kRuntimeNotAvailable);
-			return Common::Error(Common::kUnsupported, kRuntimeNotAvailable);
+		if (_menuActive) {
+			_menuCursorActive = true;
+			_menuCursorNumber = kMenuCursor;
+			updateFrameClock();
+			updateMenu();
+			handleMenuInput();
+			updateMouseCursorAnimation();
+		} else {
+			_menuBackgroundSaved = false;
+			if (_menuCursorActive) {
+				_menuCursorActive = false;
+				_menuCursorNumber = -1;
+				updateMouseCursor();
+			}
+			if (isPaused()) {
+				handleGameInput();
+				g_system->delayMillis(10);
+				continue;
+			}
+			runGameFrame();
 		}
-		updateMenu();
-		handleMenuInput();
 		_screen->update();
 		g_system->delayMillis(10);
 	}
 	return Common::kNoError;
 }
 
+void BrimlockEngine::runGameFrame() {
+	updateFrameClock();
+	runScripts(0);
+	updateModuleScript();
+	if (_muxPending) {
+		const Common::String filename = _muxFilename;
+		_muxPending = false;
+		playMux(filename);
+	}
+	updateBackground(true);
+	if (_currentScene != -1 && _sceneInputReady && !_moduleScriptRunning)
+		handleGameInput();
+	else
+		_sceneInputReady = true;
+	checkForSceneChange();
+	updateMouseCursor();
+	updateMouseCursorAnimation();
+	if (_paletteChanged) {
+		_screen->setFullPalette(_palette);
+		_paletteChanged = false;
+	}
+	_gameJustLoaded = false;
+}
+
+void BrimlockEngine::handleGameInput() {
+	int keyCode, buttons;
+	getInputStatus(keyCode, buttons);
+	if (!_menuActive && _mouseX > 610 && _mouseY <= 82) {
+		if (_gameStarted && buttons) {
+			inpMouseSetWaitRelease(true);
+			openMainMenu();
+		}
+		return;
+	}
+	if (!_gameStarted || !keyCode)
+		return;
+	switch (keyCode) {
+	case Common::KEYCODE_ESCAPE:
+		inpKeybSetWaitRelease(true);
+		openMainMenu();
+		break;
+	case Common::KEYCODE_F2:
+	case Common::KEYCODE_F3:
+		inpKeybSetWaitRelease(true);
+		openSaveLoadScreen(keyCode == Common::KEYCODE_F2);
+		break;
+	case Common::KEYCODE_F4:
+		inpKeybSetWaitRelease(true);
+		openOptionsMenuFromGame();
+		break;
+	default:
+		break;
+	}
+}
+
 void BrimlockEngine::setupResources(ResourceLoader *loader) {
 	_screen = new Screen(this);
 	_resourceLoader = loader;
 	_resourceManager = new ResourceManager(_resourceLoader);
+	_scriptOpcodes = new ScriptOpcodes(this);
+	_scriptOpcodes->setupOpcodes();
 	_screen->initPaletteTransTable(kTranslucencyPercent);
 	_menuBackgroundSurface = new Graphics::Surface();
 	_menuBackgroundSurface->create(kScreenWidth, kScreenHeight, Graphics::PixelFormat::createFormatCLUT8());
@@ -183,10 +269,30 @@ void BrimlockEngine::loadStartupResources() {
 	_defaultFontIndex = addFont("S_FONT", 1, 96, 255);
 	_fonts[_defaultFontIndex].interletter = 0;
 	setFontColors(_defaultFontIndex, 134, 140);
+	CursorMan.showMouse(true);
+	loadMouseCursors();
 	Common::String globalText = makeLanguageString(kGlobalTextPak);
 	globalText.setChar('T', 2);
 	_globalTextCacheSlot = _resourceManager->load<TextResource>(globalText, 0, kTextResourceType);
 	loadMenuPanels();
+}
+
+void BrimlockEngine::setupAudio() {
+	initializeMidi();
+	_soundSlots = new SoundSlotTable(_resourceManager, _mixer);
+	_musicSlots = new MusicSlotTable(_resourceManager, _mixer, _midiPlayer, _digitalMusic);
+	_talkie = new TalkieSpeech(_resourceManager, _mixer, _screen, _languageLetter);
+	_talkie->_getTicks = [this]() { return getTicks(); };
+	syncSoundSettings();
+}
+
+bool BrimlockEngine::canLoadGameStateCurrently(Common::U32String *) {
+	return !_muxPlaying && !_muxPending && !_screensaverRunning && !_dialogMenuOpen;
+}
+
+bool BrimlockEngine::canSaveGameStateCurrently(Common::U32String *msg) {
+	return _gameStarted && _currentModule != -1 && _currentScene != -1 && _nextModule == -1 && _nextScene == -1 &&
+	       canLoadGameStateCurrently(msg);
 }
 
 void BrimlockEngine::initializeMidi() {

@@ -1,11 +1,16 @@
 #ifndef BRIMLOCK_BRIMLOCK_H
 #define BRIMLOCK_BRIMLOCK_H
 
+#include "common/random.h"
 #include "common/str.h"
 #include "engine/advancedDetector.h"
 #include "common/array.h"
 #include "engine/engine.h"
 #include "graphics/surface.h"
+
+#include "audio/mixer.h"
+#include "scene/click_boxes.h"
+#include "script/script.h"
 
 namespace Brimlock {
 
@@ -18,6 +23,11 @@ class MusicSlotTable;
 class ResourceManager;
 class Screen;
 class SoundSlotTable;
+class TalkieSpeech;
+class PictureResource;
+class ScriptOpcodes;
+struct MenuRect;
+struct AnimationCel;
 
 /** The menu panels of "S_PANEL", numbered as the menus that show them. */
 enum MenuPanel {
@@ -58,8 +68,31 @@ struct Font {
 	int16 outlineColor = 0;
 };
 
-/** What the engine says when it reaches the part of the game this build cannot run. */
-extern const char *const kRuntimeNotAvailable;
+const int kMouseCursorCount = 14;
+/** The cursor shown while a menu is open. */
+const int16 kMenuCursor = 13;
+
+struct MouseCursor {
+	Common::String keyword;
+	int16 pakSlot = -1;
+	int16 cacheSlot = -1;
+	int16 frameList = 0;
+};
+
+/** A cursor picture made from an animation element: a CLUT8 bitmap (colour 0 clear) and its hotspot. */
+struct CursorImage {
+	Graphics::Surface surface;
+	int16 hotspotX = 0;
+	int16 hotspotY = 0;
+	~CursorImage() { surface.free(); }
+};
+
+/**
+ * Makes the cursor picture of `element`: the cel of its first command, with
+ * the hotspot at the element's origin. False, with `out` empty, when the
+ * element, its command, cel or point is missing.
+ */
+bool makeCursorImage(const AnimationResource &anim, int16 element, CursorImage &out);
 
 /**
  * The running game: the work screen, the archives and the resource cache, and
@@ -73,6 +106,8 @@ public:
 	Common::Error run() override;
 	bool hasFeature(EngineFeature f) const override;
 	int getAutosaveSlot() const override { return 0; }
+	bool canLoadGameStateCurrently(Common::U32String *msg = nullptr) override;
+	bool canSaveGameStateCurrently(Common::U32String *msg = nullptr) override;
 
 	/** The upper-case letter of the running game's language, read off the first detection file. */
 	static char languageLetterFor(const ADGameDescription *gameDesc);
@@ -109,10 +144,10 @@ public:
 	void inpKeybSetWaitRelease(bool wait) { _waitReleaseKeys = wait; }
 	/** Polls the host events into the key, button and mouse state. */
 	void updateEvents();
-	/** Menu frames until the player quits; a game frame is not available in this build. */
+	/** Menu and game frames until the player quits. */
 	Common::Error mainLoop();
 	/** Records a key press and the button state, as the event pump does. */
-	void setInput(int keyCode, int buttons, int16 mouseX, int16 mouseY);
+	void setInput(int keyCode, int buttons, int16 mouseX, int16 mouseY, int keyAscii = -1);
 
 	// Menus.
 	const MenuPanelData &getMenuPanelData(MenuPanel panel) const;
@@ -127,6 +162,8 @@ public:
 	/** Draws the active menu at the panel origin, as the main loop's menu frame does. */
 	void updateMenu();
 	void handleMenuInput();
+	/** Escape, F2, F3 and F4 over a menu while a game is in progress; true when one was taken. */
+	bool handleMenuHotKeys();
 	void updateMainMenu(int16 x, int16 y);
 	void handleMainMenuInput();
 	void doMenuAction(uint8 item);
@@ -148,6 +185,125 @@ public:
 
 	/** Creates the MIDI player over the host's music device. */
 	void initializeMidi();
+	/** Creates the MIDI player, the sound and music slots and the talkie speech. */
+	void setupAudio();
+	/** Engine ticks: host milliseconds / 10. */
+	uint32 getTicks() const;
+	/** Whether the launcher option asks for the game's own menus. */
+	static bool originalMenus();
+
+	// Global texts and script variables.
+	int16 getGlobalScriptVar(int16 n) const;
+	void setGlobalScriptVar(int16 n, int16 value);
+	int16 getModuleScriptVar(int16 n) const;
+	void setModuleScriptVar(int16 n, int16 value);
+	int16 getSysVar(int16 n) const;
+	void resetGlobalScriptVars();
+	/** Puts the language letter at 0 and T at 2 of `pakName` and loads that text; one cache reference. */
+	int16 loadTextResource(Common::String &pakName, int16 pakSlot);
+	/** The text item shown for the current look, act or item use; `textCacheSlot` gets one reference. */
+	void getInteractMessage(Common::String &pakName, int16 pakSlot, const Common::String &prefix,
+	                        int16 &textCacheSlot, Common::String &key);
+
+	// The script machine.
+	void clearScriptPrograms();
+	void clearScriptProgram(int16 program);
+	void loadScriptProgram(const Common::String &pakName, int16 pakSlot, int16 program);
+	void unloadScriptProgram(int16 program);
+	bool isScriptIndexValid(int16 program, int16 script) const;
+	void startScript(int16 program, int16 script);
+	void stopScriptProgram(int16 program);
+	void startLocalScript(int16 script);
+	void stopLocalScript(int16 script);
+	void runInitScript(int16 program);
+	void runScripts(int16 program);
+	void runCurrentScript();
+	bool isEnterSceneScriptFinished();
+
+	// Scenes and modules.
+	void gotoScene(int16 module, int16 scene);
+	void checkForSceneChange();
+	void enterScene(int16 module, int16 scene);
+	void leaveScene();
+	void setEnterSceneScript(int16 program, int16 script);
+	void setLeaveSceneScript(int16 program, int16 script);
+	bool isLeaveSceneScriptFinished();
+	/** True when no such script is set or it has stopped; a stopped one is then forgotten (`script` = -1). */
+	bool hasScriptEnded(int16 program, int16 &script);
+	void updateModuleScript();
+
+	// Background, camera and palette.
+	void setBackground(const Common::String &pakName, int16 pakSlot, int16 param);
+	void clearBackground(int16 param);
+	void loadBackground(const Common::String &pakName, int16 pakSlot);
+	void unloadBackground();
+	void resetBackgroundValues();
+	void deriveBackgroundValues();
+	void updateCameraPosition(int16 x, int16 y);
+	/** Copies the visible part of the picture into the game view (clears the screen without a picture). */
+	void drawBackgroundView();
+	void updateBackground(bool force);
+	void setPalette(const Common::String &pakName, int16 pakSlot);
+
+	// Frames.
+	void resetFrameValues();
+	/** Measures the ticks since the previous frame into `_frameTicks`. */
+	void updateFrameClock();
+	/** One game frame: scripts, a queued movie, the scene change, the input. */
+	void runGameFrame();
+	/** The keys and the menu corner a game frame answers. */
+	void handleGameInput();
+	/** True while a mouse button is held. */
+	bool waitForInput() const;
+
+	// Settings panels.
+	void loadDisplaySettings();
+	void loadTextMusicSettings();
+	void loadDisplaySettingsMenu();
+	void updateDisplaySettingsMenu(int16 x, int16 y);
+	void handleDisplaySettingsInput();
+	void changeDisplaySetting(int16 delta);
+	void closeDisplaySettingsMenu(bool apply);
+	void loadTextMusicMenu();
+	void updateTextMusicMenu(int16 x, int16 y);
+	void handleTextMusicInput();
+	void changeTextMusicSetting(int16 delta);
+	void closeTextMusicMenu(bool apply);
+	void loadVolumeMenu();
+	void updateVolumeMenu(int16 x, int16 y);
+	void handleVolumeInput();
+	void applyVolumeSettings();
+	void closeVolumeMenu(bool apply);
+	void startVolumeTestSounds();
+	void stopVolumeTestSounds();
+	/** Draws a settings panel's picture and its labels at the given rows of `rects`. */
+	void drawSettingsPanel(MenuPanel panel, int16 x, int16 y, const MenuRect *rects, const int *rows,
+	                       const Common::Array<Common::String> &labels);
+
+	// Save and load screen.
+	struct SaveLoadEntry {
+		int32 slot = 0;
+		Common::String description;
+		Common::String saveDate;
+		Common::String saveTime;
+	};
+	static bool compareSaveLoadEntries(const SaveLoadEntry &a, const SaveLoadEntry &b);
+	void openSaveLoadScreen(bool isSave);
+	void loadSaveLoadEntries();
+	void updateSaveLoadMenu(int16 x, int16 y);
+	void handleSaveLoadInput();
+	void confirmSaveLoadEntry();
+	void moveSaveLoadSelection(int16 delta);
+	int16 getSaveLoadTextWidth() const;
+	void updateSaveLoadThumbnail();
+	void dialogActionDeleteSave();
+	void closeSaveLoadScreen();
+
+	// Mouse cursors.
+	void loadMouseCursors();
+	void setMouseCursor(int16 element, AnimationResource *anim);
+	void updateMouseCursor();
+	void updateMouseCursorAnimation();
 	void syncSoundSettings() override;
 
 	char _languageLetter = 'E';
@@ -160,8 +316,104 @@ public:
 	bool _digitalMusic = true;
 	SoundSlotTable *_soundSlots = nullptr;
 	MusicSlotTable *_musicSlots = nullptr;
+	TalkieSpeech *_talkie = nullptr;
 	bool _speechMuted = false;
 	bool _noSubtitles = false;
+
+	// Script variables and the script machine.
+	int16 _globalScriptVars[250] = {};
+	int16 _moduleScriptVars[300] = {};
+	int16 _prevScene = -1, _prevModule = -1;
+	int16 _dialogSelectedKeyword = -1;
+	int16 _interactionKind = 0;
+	int16 _heldInventoryItem = -1;
+	Common::RandomSource _rnd{"brimlock"};
+	ScriptOpcodes *_scriptOpcodes = nullptr;
+	ScriptProgram _scriptPrograms[kScriptProgramCount];
+	int16 _curScriptProgramIndex = 0;
+	Script *_curScript = nullptr;
+	int16 _curScriptIndex = 0;
+	uint8 _scriptContinueFlag = 0;
+	/** The step just run will run the same instruction again (it waits for something that cannot change now). */
+	bool _scriptRetried = false;
+	int16 _enterSceneScriptProgram = -1, _enterSceneScriptIndex = -1;
+	int16 _leaveSceneScriptProgram = -1, _leaveSceneScriptIndex = -1;
+	/** Engine ticks since the previous frame. */
+	int32 _frameTicks = 0;
+	uint32 _lastFrameTicks = 0, _lastInputTicks = 0;
+	bool _sceneActive = false;
+	int16 _backgroundCacheSlot = -1;
+	PictureResource *_backgroundPicture = nullptr;
+	int16 _backgroundWidth = 0, _backgroundHeight = 0;
+	bool _backgroundIsSmall = false, _backgroundScrollable = false;
+	int16 _backgroundScreenX = 0, _backgroundScreenY = 82;
+	int16 _backgroundVisibleWidth = 0, _backgroundVisibleHeight = 0;
+	int16 _cameraX = 0, _cameraY = 0;
+	bool _cameraLocked = false;
+	int16 _backgroundParam = 0;
+	byte _palette[768] = {};
+	bool _paletteChanged = false, _basePaletteLoaded = false, _paletteLoaded = false;
+	/** The scene's first frame takes no input. */
+	bool _sceneInputReady = false;
+
+	// Settings.
+	bool _scrolling = true;
+	int32 _standbyTicks = 6000;
+	int16 _animationSpeed = 100;
+	bool _dialogAutoEnd = false;
+
+	int8 _displayMenuSelection = 0;
+	bool _displayMenuScrolling = true;
+	int16 _displayMenuStandbyMinutes = 1;
+	int16 _displayMenuSpeedIndex = 5;
+	Common::Array<Common::String> _displayMenuLabels;
+	int8 _textMusicMenuSelection = 0;
+	int16 _textMusicMenuSpeechMode = 2;
+	bool _textMusicMenuAutoEnd = false;
+	bool _textMusicMenuDigitalMusic = true;
+	Common::Array<Common::String> _textMusicMenuLabels;
+	int8 _volumeMenuSelection = 0;
+	int16 _volumeMenuLevels[3] = {};
+	bool _volumeMenuEnabled[3] = {};
+	Common::Array<Common::String> _volumeMenuLabels;
+	int16 _volumeTestCacheSlots[3] = {-1, -1, -1};
+	Audio::SoundHandle _volumeTestHandles[3];
+
+	// Save and load screen.
+	Common::Array<SaveLoadEntry> _saveLoadEntries;
+	Common::Array<Common::String> _saveLoadLabels;
+	bool _saveLoadIsSave = false;
+	bool _saveLoadFromGame = false;
+	int16 _saveLoadSelection = 0;
+	int16 _saveLoadTopRow = 0;
+	bool _saveLoadEditing = false;
+	Common::String _saveLoadEditText;
+	int16 _saveLoadTextScroll = 0;
+	int16 _saveLoadCaretTimer = 10;
+	bool _saveLoadCaretBlink = false;
+	int16 _saveLoadThumbnailEntry = -1;
+	Common::Array<byte> _saveLoadThumbnail;
+	uint32 _saveLoadLastClickTicks = 0;
+	int16 _saveLoadLastClickRow = -1;
+
+	// Cursors.
+	MouseCursor _mouseCursors[kMouseCursorCount];
+	int16 _cursorNumber = -1;
+	int16 _mouseCursorItem = -1;
+	bool _menuCursorActive = false;
+	int16 _menuCursorNumber = -1;
+	/** The hovered zone asks for `_zoneCursor`. */
+	bool _zoneCursorRequested = false;
+	int16 _zoneCursor = 0;
+	int16 _animatedMouseCursor = -1;
+	int16 _cursorAnimCacheSlot = -1;
+	int16 _cursorAnimFrameList = 0;
+	int16 _cursorAnimFrameCount = 0;
+	int16 _cursorAnimFrame = 0;
+	uint32 _cursorAnimTicks = 0;
+	int16 _cursorAnimFrameTicks = 0;
+
+	ClickBoxTable _clickBoxes;
 
 	byte _basePalette[768] = {};
 	Common::String _muxFilename;
@@ -177,6 +429,8 @@ public:
 	bool _waitReleaseKeys = false;
 	bool _waitReleaseButtons = false;
 	int _keyCode = 0;
+	/** The character of the last key, as typed (0 for none). */
+	int _keyAscii = 0;
 	int _buttons = 0;
 	int _heldButtons = 0;
 	int16 _mouseX = 0;

@@ -1,7 +1,9 @@
 // Fuzzes the animation reader and the drawing of what it reads: every element
 // is drawn plain and mirrored at several places, and every cel at full size
-// and scaled down, clipped to the game view.
+// and scaled down, clipped to the game view; the first elements are also made
+// into cursor pictures.
 
+#include "brimlock.h"
 #include "gfx/screen.h"
 #include "resources/animation_resource.h"
 
@@ -17,9 +19,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	Brimlock::Screen screen(nullptr);
 	screen.setClipRect(0, 82, 639, 397);
 	const int16 places[][2] = {{320, 240}, {-20, 90}, {630, 400}};
-	for (uint e = 0; e < anim._elements.size() && e < 64; e++)
+	for (uint e = 0; e < anim._elements.size() && e < 64; e++) {
 		for (const auto &place : places)
 			screen.drawAnimationElement(&anim, (int16)e, place[0], place[1], 0);
+		Brimlock::CursorImage cursor;
+		if (e < 4 && Brimlock::makeCursorImage(anim, (int16)e, cursor) &&
+		    (cursor.hotspotX >= cursor.surface.w || cursor.hotspotY >= cursor.surface.h))
+			__builtin_trap();
+	}
 	for (uint c = 0; c < anim._cels.size() && c < 64; c++) {
 		Brimlock::AnimationCel &cel = *anim._cels[c];
 		for (uint16 scale : {100, 60, 7}) {

@@ -169,6 +169,14 @@ Bytes buildCelAnimation(const std::vector<CelSpec> &cels) {
 	return buildAnimation(elements, cels, {});
 }
 
+Bytes buildCursorAnimation() {
+	// Element 0 a 4 x 4 arrow, element 1 a 2 x 2 dot; frame list 5 (the default cursor) alternates them.
+	std::vector<std::vector<FrameSpec>> lists(8, std::vector<FrameSpec>{{0, 5, 0, 0}});
+	lists[5] = {{0, 5, 0, 0}, {1, 5, 0, 0}};
+	return buildAnimation({{0, {{1, 0, {{-1, 1}}}}}, {0, {{1, 1, {{0, 0}}}}}},
+	                      {{4, 4, encodeCel(4, 4, Bytes(16, 9))}, {2, 2, encodeCel(2, 2, Bytes(4, 8))}}, lists);
+}
+
 Bytes buildFont(uint8_t first, const std::vector<GlyphSpec> &glyphs, uint8_t height, uint8_t vertAdd) {
 	Writer w;
 	const uint8_t last = (uint8_t)(first + glyphs.size() - 1);

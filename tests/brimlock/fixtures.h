@@ -95,6 +95,9 @@ Bytes buildAnimation(const std::vector<ElementSpec> &elements, const std::vector
 /** One element drawing each cel at (0, 0), for simple cel tests. */
 Bytes buildCelAnimation(const std::vector<CelSpec> &cels);
 
+/** The "S_CURSOR" animation: 8 frame lists of one frame, list 5 of two. */
+Bytes buildCursorAnimation();
+
 struct GlyphSpec {
 	int width = 0;
 	int height = 0;

@@ -107,6 +107,17 @@ TEST(BrimlockKroArchive, DirectoriesResolvePakNames) {
 	expectFatal([&] { archive.getPakBaseIndex("soundtst"); }, "KroArchive::getPakBaseIndex() PakName soundtst not found");
 	expectFatal([&] { archive.getPakBaseIndex("SOUND"); }, "PakName SOUND not found");
 
+	// The seed is found from the block whatever it is; a block of another length falls back to the default.
+	for (int seed : {0x00, 0x3C, 0xA5, 0xFF}) {
+		KroArchive scrambled;
+		std::unique_ptr<Common::MemoryReadStream> s(streamOf(buildScrambledDirectory({{"SM02", 7}, {"E_SPEECH", 9}}, (uint8_t)seed)));
+		scrambled.loadDirectory(*s, "E_KLANG.BIN", 0, true);
+		EXPECT_EQ(scrambled.getPakBaseIndex("E_SPEECH"), 9u) << seed;
+	}
+	Bytes padded = buildDirectoryRows({{"AB", 3}});
+	padded.push_back(0);
+	EXPECT_EQ(Brimlock::findPakDirectorySeed(padded.data(), (uint32)padded.size(), 0x11), 0x11);
+
 	// A plain directory reads from the file start.
 	KroArchive plain;
 	std::unique_ptr<Common::MemoryReadStream> rows(streamOf(buildDirectoryRows({{"AB", 3}})));

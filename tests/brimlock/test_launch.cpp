@@ -1,8 +1,9 @@
 // The plug-in from the launcher: a small game folder is detected, the engine
-// opens its archives headless, loads its start-up resources and says plainly
-// that the game runtime is not available in this build.
+// opens its archives headless, loads its start-up resources, shows its main
+// menu, and a new game enters the first module and runs its scripts.
 
 #include "fixtures.h"
+#include "script_assembler.h"
 
 #include "support/tempdir.h"
 
@@ -33,6 +34,12 @@ void writeGame(const TestSupport::TempDir &home) {
 	const Bytes font = buildFont('A', std::vector<GlyphSpec>(26, {3, 5, 0, 4, 4, Bytes(15, 2)}));
 	graphics[1317] = {font, true};
 	graphics[1318] = {font, false};
+	graphics[1315] = {buildCursorAnimation(), true};
+	// Module 2: its program, and its entry scene, whose script 1 reaches an opcode this build lacks.
+	using namespace Op;
+	graphics[1138] = {buildScriptProgram({Code().add(setGlobal(1, k(1))).add(stopSelf(0))}), true};
+	graphics[1139] = {buildScriptProgram({Code().add(unary(0x03, k(1))).add(stopSelf(0)), Code().w({0x50, 2, 39})}),
+	                  false};
 	for (int panel = 0; panel < 14; panel++)
 		graphics[1320 + panel] = {buildAnimation({{0, {{1, 0, {{0, 0}}}}}}, {{2, 2, encodeCel(2, 2, Bytes(4, 3))}}, {}),
 		                          false};
@@ -48,7 +55,7 @@ void writeGame(const TestSupport::TempDir &home) {
 
 } // namespace
 
-TEST(BrimlockLaunch, StartsHeadlessAndSaysWhatIsNotAvailable) {
+TEST(BrimlockLaunch, StartsHeadlessAndANewGameEntersTheFirstModule) {
 	TestSupport::TempDir home;
 	writeGame(home);
 	const std::string common = std::string(QUARNEL_TEST_EXECUTABLE) + " --config '" + (home.path() / "q.ini").string() +
@@ -59,17 +66,22 @@ TEST(BrimlockLaunch, StartsHeadlessAndSaysWhatIsNotAvailable) {
 	const std::string output = run(common + "--headless --savepath '" + (home.path() / "saves").string() +
 	                               "' --engine brimlock --gameid brimlock --frames 5 '" +
 	                               (home.path() / "game").string() + "'");
-	EXPECT_NE(output.find("not available in this build: only the game's own menus run"), std::string::npos) << output;
 	EXPECT_EQ(output.find("KroArchive"), std::string::npos) << output;
 	EXPECT_EQ(output.find("ResourceManager"), std::string::npos) << output;
 
-	// New game, then OK in the message box: the game's first scene needs the runtime, and the engine says so.
+	// New game, then OK in the message box: module 2's entry scene runs until its script reaches the opcode.
 	home.write("input.txt", std::string("200 click 267 227\n300 click 187 387\n"));
 	const std::string newGame = run(common + "--headless --savepath '" + (home.path() / "saves").string() +
 	                                "' --input '" + (home.path() / "input.txt").string() +
 	                                "' --engine brimlock --gameid brimlock --frames 200 '" +
 	                                (home.path() / "game").string() + "'");
-	const size_t first = newGame.find("not available in this build");
-	ASSERT_NE(first, std::string::npos) << newGame;
-	EXPECT_NE(newGame.find("not available in this build", first + 1), std::string::npos) << newGame;
+	EXPECT_NE(newGame.find("opcode 0x50 is not available in this build"), std::string::npos) << newGame;
+	EXPECT_EQ(newGame.find("ResourceManager"), std::string::npos) << newGame;
+
+	// A save slot that loads nothing leaves the main menu, without the start-up movies.
+	const std::string fromSave = run(common + "--headless --savepath '" + (home.path() / "saves").string() +
+	                                 "' --save-slot 5 --engine brimlock --gameid brimlock --frames 5 '" +
+	                                 (home.path() / "game").string() + "'");
+	EXPECT_EQ(fromSave.find("Sintro.mux"), std::string::npos) << fromSave;
+	EXPECT_EQ(fromSave.find("fatal"), std::string::npos) << fromSave;
 }

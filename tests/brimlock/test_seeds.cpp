@@ -2,6 +2,7 @@
 // the corpus folder (fuzz/corpus); skipped otherwise.
 
 #include "fixtures.h"
+#include "script_assembler.h"
 #include "seeds.h"
 
 #include "support/tempdir.h"
@@ -61,6 +62,16 @@ std::vector<Seed> BrimlockTest::allSeeds() {
 	                 buildAnimation({{0x80, {{1, 0, {{3, -4}}}, {0, 1, {{1, 1}}}}}, {0, {{1, 1, {{0, 0}}}}}},
 	                                {{12, 10, encodeCel(12, 10, pixels)}, {2, 1, encodeCel(2, 1, {1, 2})}},
 	                                {{{0, 10, 1, 2}, {1, 20, -1, -2}}})});
+	seeds.push_back({"brimlock_animation", "cursor", buildCursorAnimation()});
+	{
+		using namespace Op;
+		Code init = Code().add(setGlobal(1, k(4))).add(stopSelf(0));
+		Code loop = Code().w({0x29}).add(setGlobal(2, binary(0x0E, global(1), k(1)))).w({0x2A, 0x15});
+		loop.add(binary(0x08, global(2), k(10))).w({0x04, -12}).add(sleep(5)).w({0x24}).add(unary(0x2C, k(2)));
+		Code partner = Code().add(unary(0x2C, k(1))).w({0x17, 5, 3, 0x36}).add(k(0x8001)).add(unary(0x26, k(7)));
+		partner.add(unary(0x83, k(1)));
+		seeds.push_back({"brimlock_scripts", "program", buildScriptProgram({init, loop, partner})});
+	}
 
 	Writer hmp;
 	hmp.str("HMIMIDIP");

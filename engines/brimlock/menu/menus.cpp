@@ -9,6 +9,7 @@
 #include "gui/options.h"
 
 #include "gfx/screen.h"
+#include "menu/menu_common.h"
 #include "resources/animation_resource.h"
 #include "resources/basic_resources.h"
 #include "resources/resource_manager.h"
@@ -17,13 +18,8 @@ namespace Brimlock {
 
 namespace {
 
-const int16 kPanelX = 67;
-const int16 kPanelY = 77;
 const int16 kFontResourceType = 7;
 const int16 kMenuPanelResourceType = 11;
-const int kKeyTab = 9, kKeyReturn = 13, kKeyEscape = 27, kKeySpace = 32, kKeyEnter = 271;
-const int kKeyUp = 273, kKeyDown = 274, kKeyRight = 275, kKeyLeft = 276;
-const int kLeftButton = 1;
 
 const MenuPanelData kMenuPanelDataTable[] = {
 	{0, "S_PANEL", 0, 255, 255}, {1, "S_PANEL", 1, 156, 156},   {2, "S_PANEL", 2, 156, 156},
@@ -31,11 +27,6 @@ const MenuPanelData kMenuPanelDataTable[] = {
 	{6, "S_PANEL", 6, 156, 156}, {7, "S_PANEL", 7, 126, 126},   {8, "S_PANEL", 8, 255, 255},
 	{9, "S_PANEL", 9, 255, 255}, {10, "S_PANEL", 10, 255, 255}, {11, "S_PANEL", 11, 156, 156},
 	{12, "S_PANEL", 12, 155, 153}, {13, "S_PANEL", 13, 89, 87}, {14, nullptr, 0, 0, 0}};
-
-struct MenuRect {
-	int16 x1, y1, x2, y2;
-	bool contains(int16 x, int16 y) const { return x >= x1 && x <= x2 && y >= y1 && y <= y2; }
-};
 
 const char *const kMainMenuKeys[] = {"M_RETG", "M_NEWG", "M_LOADG", "M_SAVEG", "M_OPT", "EXIT_G", "MAINM"};
 const MenuRect kMainMenuItemRects[] = {{111, 119, 402, 140}, {111, 144, 402, 165}, {111, 177, 402, 198},
@@ -105,8 +96,9 @@ void BrimlockEngine::drawTextEx(int16 x1, int16 x2, int16 y1, int16 y2, const Co
 	_screen->drawText(font, text, (int16)x, (int16)y);
 }
 
-void BrimlockEngine::setInput(int keyCode, int buttons, int16 mouseX, int16 mouseY) {
+void BrimlockEngine::setInput(int keyCode, int buttons, int16 mouseX, int16 mouseY, int keyAscii) {
 	_keyCode = keyCode;
+	_keyAscii = keyAscii >= 0 ? keyAscii : (keyCode < 256 ? keyCode : 0);
 	_buttons = buttons;
 	_mouseX = mouseX;
 	_mouseY = mouseY;
@@ -136,6 +128,12 @@ void BrimlockEngine::loadMenuPanels() {
 		_menuPanelCacheSlots[row->id] =
 		    _resourceManager->load<AnimationResource>(row->pakName, (int16)row->pakSlot, kMenuPanelResourceType);
 	runMainMenu_initMessages();
+	// The main menu's items as click boxes, the title row included.
+	for (uint i = 0; i < _mainMenuLabels.size(); i++) {
+		const MenuRect &r = kMainMenuItemRects[i];
+		if (_mainMenuItemEnabled[i])
+			_clickBoxes.addClickBox(kPanelX + r.x1, kPanelY + r.y1, kPanelX + r.x2, kPanelY + r.y2, (int16)i);
+	}
 	_menuIndex = kMenuMain;
 	_mainMenuSelection = _gameStarted ? 0 : 1;
 }
@@ -195,8 +193,39 @@ void BrimlockEngine::updateMenu() {
 void BrimlockEngine::handleMenuInput() {
 	if (_dialogMenuOpen)
 		handleDialogMenuInput();
-	else
+	else if (_menuIndex == kMenuSaveGame || _menuIndex == kMenuLoadGame)
+		handleSaveLoadInput();
+	else if (!handleMenuHotKeys())
 		handleMainMenuInput();
+	updateMouseCursor();
+}
+
+bool BrimlockEngine::handleMenuHotKeys() {
+	int keyCode, buttons;
+	getInputStatus(keyCode, buttons);
+	if (!_gameStarted)
+		return false;
+	switch (keyCode) {
+	case kKeyEscape:
+		// The settings panels take Escape themselves; elsewhere it closes the whole menu.
+		if (_menuIndex == kMenuVolume || _menuIndex == kMenuTextMusic || _menuIndex == kMenuDisplaySettings)
+			return false;
+		inpKeybSetWaitRelease(true);
+		resumeGame();
+		resetFrameValues();
+		return true;
+	case kKeyF2:
+	case kKeyF3:
+		inpKeybSetWaitRelease(true);
+		openSaveLoadScreen(keyCode == kKeyF2);
+		return true;
+	case kKeyF4:
+		inpKeybSetWaitRelease(true);
+		openOptionsMenuFromGame();
+		return true;
+	default:
+		return false;
+	}
 }
 
 // ---- the main menu ----
@@ -231,10 +260,13 @@ void BrimlockEngine::handleMainMenuInput() {
 		handleOptionsMenuInput();
 		return;
 	case kMenuDisplaySettings:
+		handleDisplaySettingsInput();
+		return;
 	case kMenuTextMusic:
+		handleTextMusicInput();
+		return;
 	case kMenuVolume:
-		// The settings panels are not available in this build: back to the options menu.
-		_menuIndex = kMenuOptions;
+		handleVolumeInput();
 		return;
 	default:
 		break;
@@ -275,9 +307,8 @@ void BrimlockEngine::doMenuAction(uint8 item) {
 		break;
 	case 2:
 	case 3:
-		// The save and load screens are not available in this build.
 		inpKeybSetWaitRelease(true);
-		warning("%s", kRuntimeNotAvailable);
+		openSaveLoadScreen(item == 3);
 		break;
 	case 4:
 		inpKeybSetWaitRelease(true);
@@ -299,6 +330,7 @@ void BrimlockEngine::dialogActionNewGame() {
 	_nextModule = -1;
 	_currentModule = -1;
 	_currentScene = -1;
+	resetGlobalScriptVars();
 	setTotalPlayTime(0);
 	_nextModule = 2;
 	_nextScene = 39;
@@ -373,11 +405,15 @@ void BrimlockEngine::doOptionsMenuAction(int8 item) {
 	switch (item) {
 	case 0:
 	case 1:
-		// The game's own volume and text panels are not in this build; the host's dialog serves both.
-		openConfigDialog();
+		if (!originalMenus())
+			openConfigDialog();
+		else if (item == 0)
+			loadVolumeMenu();
+		else
+			loadTextMusicMenu();
 		break;
 	case 2:
-		warning("%s", kRuntimeNotAvailable);
+		loadDisplaySettingsMenu();
 		break;
 	case 3: {
 		_screen->drawAnimationElement(getMenuPanel(kMenuOptions), 0, kPanelX, kPanelY, 0);
@@ -396,6 +432,10 @@ void BrimlockEngine::doOptionsMenuAction(int8 item) {
 	default:
 		break;
 	}
+}
+
+bool BrimlockEngine::originalMenus() {
+	return ConfMan.hasKey("original_menus") && ConfMan.getBool("original_menus");
 }
 
 void BrimlockEngine::openConfigDialog() {

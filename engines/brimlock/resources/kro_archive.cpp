@@ -12,7 +12,7 @@
 
 namespace Brimlock {
 
-// The language directory's scrambling seed as the game's files use it.
+// The seed used when a directory block does not show its own (see findPakDirectorySeed).
 const byte kPakDirectorySeed = 0xA5;
 
 namespace {
@@ -27,6 +27,21 @@ const uint32 kCompressionDeflate = 4;
 const uint64 kMaxDeflateRatio = 1032;
 
 } // namespace
+
+byte findPakDirectorySeed(const byte *data, uint32 size, byte fallback) {
+	// The block is the row count and its rows: the count its length implies gives
+	// the first plain byte, and the three after it must then spell the rest of it.
+	if (size < 4 || (size - 4) % kDirectoryRowSize)
+		return fallback;
+	const uint32 count = (size - 4) / kDirectoryRowSize;
+	byte plain = (byte)count;
+	for (int i = 1; i < 4; i++) {
+		plain ^= data[i];
+		if (plain != (byte)(count >> (8 * i)))
+			return fallback;
+	}
+	return (byte)(data[0] ^ (byte)count);
+}
 
 void descramblePakDirectory(byte *data, uint32 size, byte seed) {
 	byte key = seed;
@@ -153,7 +168,7 @@ void KroArchive::loadDirectory(Common::SeekableReadStream &stream, const char *f
 	if (size && stream.read(block.data(), size) != size)
 		error("PakDirectory::load() %s is shorter than its directory block", filename);
 	if (encrypted)
-		descramblePakDirectory(block.data(), size);
+		descramblePakDirectory(block.data(), size, findPakDirectorySeed(block.data(), size, kPakDirectorySeed));
 	readDirectoryRows(block.data(), size, filename);
 }
 

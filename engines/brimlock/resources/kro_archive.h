@@ -29,8 +29,15 @@ struct _PakDirectoryEntry {
 	int32 baseIndex;
 };
 
-/** The seed of the language directory's running XOR. */
+/** The running XOR's seed for a language directory block that does not show its own. */
 extern const byte kPakDirectorySeed;
+
+/**
+ * The seed that makes `data` a whole directory block (a row count, then exactly
+ * that many rows), found from the block's length; `fallback` when its first
+ * bytes cannot be such a count.
+ */
+byte findPakDirectorySeed(const byte *data, uint32 size, byte fallback);
 
 /** Replaces every byte of `data` by the running XOR of it with the previous plain byte. */
 void descramblePakDirectory(byte *data, uint32 size, byte seed = kPakDirectorySeed);

@@ -1,0 +1,218 @@
+// The two loaded script programs and the status machine that steps their
+// scripts, one instruction a frame unless a script asks to run on.
+
+#include "brimlock.h"
+
+#include "common/debug.h"
+#include "common/textconsole.h"
+
+#include "resources/basic_resources.h"
+#include "resources/resource_manager.h"
+#include "script/script_opcodes.h"
+#include "sound/audio_slots.h"
+#include "sound/talkie.h"
+
+namespace Brimlock {
+
+namespace {
+
+const int16 kSceneProgramResourceType = 10;
+const int16 kModuleProgramResourceType = 0;
+/** Instructions one script may run on within a frame, or an init script in all, before it is taken as looping. */
+const int kMaxStepsPerRun = 10000;
+
+} // namespace
+
+void BrimlockEngine::clearScriptPrograms() {
+	for (ScriptProgram &program : _scriptPrograms)
+		program.resourceCacheSlot = -1;
+}
+
+void BrimlockEngine::clearScriptProgram(int16 program) {
+	ScriptProgram &p = _scriptPrograms[program];
+	p.resourceCacheSlot = -1;
+	for (Script &script : p.scripts) {
+		script.status = kScriptStopped;
+		script.ip = script.codeStart = 0;
+		script.code = nullptr;
+		script.soundIndex = script.actorIndex = script.waitActorIndex = -1;
+	}
+}
+
+void BrimlockEngine::loadScriptProgram(const Common::String &pakName, int16 pakSlot, int16 program) {
+	ScriptProgram &p = _scriptPrograms[program];
+	const int16 type = program == 0 ? kSceneProgramResourceType : kModuleProgramResourceType;
+	p.resourceCacheSlot = _resourceManager->load<ScriptResource>(pakName, pakSlot, type);
+	p.scriptResource = _resourceManager->get<ScriptResource>(p.resourceCacheSlot);
+	const uint count = p.scriptResource->getCount();
+	if (count > (uint)kScriptsPerProgram)
+		error("BrimlockEngine::loadScriptProgram() %s slot %d has %u scripts, more than %d", pakName.c_str(), pakSlot,
+		      count, kScriptsPerProgram);
+	p.lastScriptIndex = (int16)count - 1;
+}
+
+void BrimlockEngine::unloadScriptProgram(int16 program) {
+	ScriptProgram &p = _scriptPrograms[program];
+	if (p.resourceCacheSlot == -1)
+		return;
+	_resourceManager->unload(p.resourceCacheSlot);
+	p.resourceCacheSlot = -1;
+}
+
+bool BrimlockEngine::isScriptIndexValid(int16 program, int16 script) const {
+	const ScriptProgram &p = _scriptPrograms[program];
+	return p.resourceCacheSlot != -1 && p.scriptResource && script >= 0 && script <= p.lastScriptIndex;
+}
+
+void BrimlockEngine::startScript(int16 program, int16 script) {
+	if (!isScriptIndexValid(program, script)) {
+		warning("BrimlockEngine::startScript() script %d of program %d does not exist", script, program);
+		return;
+	}
+	const ScriptProgram &p = _scriptPrograms[program];
+	_scriptPrograms[program].scripts[script].start(p.scriptResource, p.scriptResource->_scriptOffsets[script]);
+}
+
+void BrimlockEngine::startLocalScript(int16 script) {
+	startScript(_curScriptProgramIndex, script);
+}
+
+/** Ends one script and what it waited for. */
+static void stopOneScript(Script &script, SoundSlotTable *sounds) {
+	script.status = kScriptStopped;
+	script.ip = script.codeStart = 0;
+	script.code = nullptr;
+	// The waited actor's walk and the waited screen text end with the actor and text tables.
+	script.waitActorIndex = -1;
+	if (script.soundIndex != -1) {
+		if (sounds)
+			sounds->stopSound(script.soundIndex);
+		script.soundIndex = -1;
+	}
+}
+
+void BrimlockEngine::stopScriptProgram(int16 program) {
+	debug(1, "BrimlockEngine::stopScriptProgram(%d)", program);
+	ScriptProgram &p = _scriptPrograms[program];
+	for (int16 i = 0; i <= p.lastScriptIndex && i < kScriptsPerProgram; i++)
+		stopOneScript(p.scripts[i], _soundSlots);
+	if (_talkie)
+		_talkie->_lipSyncScriptIndex = -1;
+}
+
+void BrimlockEngine::stopLocalScript(int16 script) {
+	debug(1, "stopLocalScript(%d)", script);
+	if (script < 0 || script >= kScriptsPerProgram) {
+		warning("BrimlockEngine::stopLocalScript() script %d is outside the program", script);
+		return;
+	}
+	stopOneScript(_scriptPrograms[_curScriptProgramIndex].scripts[script], _soundSlots);
+	debug(1, "stopLocalScript(%d) OK", script);
+}
+
+bool BrimlockEngine::waitForInput() const {
+	return (_heldButtons & 3) != 0;
+}
+
+void BrimlockEngine::runCurrentScript() {
+	Script &s = *_curScript;
+	switch (s.status) {
+	case kScriptRunning: {
+		const uint8 opcode = (uint8)s.readInt16();
+		_scriptOpcodes->execOpcode(&s, opcode);
+		if (_curScriptIndex == _leaveSceneScriptIndex && _curScriptProgramIndex == _leaveSceneScriptProgram &&
+		    s.status == kScriptStopped) {
+			stopScriptProgram(_leaveSceneScriptProgram);
+			_scriptContinueFlag = 0;
+		}
+		break;
+	}
+	case kScriptSleeping:
+		s.sleepCounter -= _frameTicks;
+		if (s.sleepCounter <= 0)
+			s.status = kScriptRunning;
+		break;
+	case kScriptWaitSync: {
+		if (s.syncScriptNumber < 0 || s.syncScriptNumber >= kScriptsPerProgram)
+			break;
+		Script &partner = _scriptPrograms[_curScriptProgramIndex].scripts[s.syncScriptNumber];
+		if (partner.status == kScriptWaitSync && partner.syncScriptNumber == _curScriptIndex)
+			partner.status = s.status = kScriptSynced;
+		break;
+	}
+	case kScriptSynced:
+		s.status = kScriptRunning;
+		s.syncScriptNumber = 0;
+		break;
+	case kScriptWaitSound:
+		if (!_soundSlots || !_soundSlots->isSoundPlaying(s.soundIndex)) {
+			s.status = kScriptRunning;
+			s.soundIndex = -1;
+		}
+		break;
+	default:
+		// Waits on actors, screen texts, dialogs and zones end with those tables.
+		break;
+	}
+}
+
+void BrimlockEngine::runScripts(int16 program) {
+	if (_enterSceneScriptProgram == program && !isEnterSceneScriptFinished()) {
+		_curScriptProgramIndex = program;
+		_curScriptIndex = _enterSceneScriptIndex;
+		_curScript = &_scriptPrograms[program].scripts[_enterSceneScriptIndex];
+		runCurrentScript();
+		return;
+	}
+	_curScriptProgramIndex = program;
+	ScriptProgram &p = _scriptPrograms[program];
+	for (int16 i = 1; i <= p.lastScriptIndex && i < kScriptsPerProgram; i++) {
+		Script &script = p.scripts[i];
+		if (script.status == kScriptStopped)
+			continue;
+		_curScript = &script;
+		_curScriptIndex = i;
+		_scriptContinueFlag = 0;
+		int steps = 0;
+		do {
+			_scriptRetried = false;
+			runCurrentScript();
+			if (_muxPending)
+				return;
+			// A run on ends once the script stops, waits or retries what cannot change within the frame.
+			if (++steps == kMaxStepsPerRun) {
+				warning("BrimlockEngine::runScripts() script %d of program %d runs on without end; it goes on next frame",
+				        i, program);
+				break;
+			}
+		} while (_scriptContinueFlag && script.status == kScriptRunning && !_scriptRetried);
+	}
+}
+
+void BrimlockEngine::runInitScript(int16 program) {
+	debug(5, "runInitScript(%d)", program);
+	_curScriptProgramIndex = program;
+	_curScript = &_scriptPrograms[program].scripts[0];
+	_curScriptIndex = 0;
+	for (int steps = 0; _curScript->status != kScriptStopped; steps++) {
+		if (steps == kMaxStepsPerRun) {
+			warning("BrimlockEngine::runInitScript() script 0 of program %d runs without end; it stops here", program);
+			break;
+		}
+		_scriptRetried = false;
+		runCurrentScript();
+		if (_muxPending) {
+			const Common::String filename = _muxFilename;
+			playMux(filename);
+			_muxPending = false;
+		}
+		const uint8 status = _curScript->status;
+		if (_scriptRetried || (status != kScriptStopped && status != kScriptRunning && status != kScriptSynced)) {
+			warning("BrimlockEngine::runInitScript() script 0 of program %d waits for a frame; it stops here",
+			        program);
+			break;
+		}
+	}
+}
+
+} // namespace Brimlock

@@ -1,0 +1,472 @@
+// The opcode table and the opcodes that compute values and steer scripts.
+
+#include "script/script_opcodes.h"
+
+#include "common/debug.h"
+#include "common/textconsole.h"
+
+#include "brimlock.h"
+#include "resources/basic_resources.h"
+
+#include <cctype>
+
+namespace Brimlock {
+
+namespace {
+
+const int16 kVarTypeGlobal = 0x05;
+const int16 kVarTypeModule = 0x13;
+
+struct OpcodeRow {
+	uint8 number;
+	ScriptOpcodes::Handler handler;
+	const char *name;
+};
+
+int16 wrap(int32 value) {
+	return (int16)(uint16)(uint32)value;
+}
+
+} // namespace
+
+// ---- code reading ----
+
+int16 Script::readInt16() {
+	if (!code)
+		return 0;
+	const Common::Array<byte> &bytes = code->_code;
+	if (ip > bytes.size() || bytes.size() - ip < 2)
+		error("Script::readInt16() code read outside the script's code at %u", ip);
+	const int16 value = (int16)(bytes[ip] | bytes[ip + 1] << 8);
+	ip += 2;
+	return value;
+}
+
+Common::String Script::readString() {
+	if (!code)
+		return Common::String();
+	const Common::Array<byte> &bytes = code->_code;
+	uint32 end = ip;
+	while (end < bytes.size() && bytes[end])
+		end++;
+	if (end >= bytes.size())
+		error("Script::readString() code read outside the script's code at %u", ip);
+	const uint32 length = end - ip;
+	Common::String text((const char *)bytes.data() + ip, length);
+	ip += (length & 1) ? length + 1 : length + 2;
+	return text;
+}
+
+void Script::start(const ScriptResource *program, uint32 offset) {
+	*this = Script();
+	status = kScriptRunning;
+	code = program;
+	ip = codeStart = offset;
+}
+
+// ---- the table ----
+
+ScriptOpcodes::ScriptOpcodes(BrimlockEngine *engine) : _vm(engine) {}
+
+void ScriptOpcodes::setupOpcodes() {
+	static const OpcodeRow kRows[] = {
+		{0x00, &ScriptOpcodes::op_returnNegOne, "op_returnNegOne"},
+		{0x02, &ScriptOpcodes::op_returnNegOne, "op_returnNegOne"},
+		{0x03, &ScriptOpcodes::op_startScript, "op_startScript"},
+		{0x04, &ScriptOpcodes::op_jumpRel, "op_jumpRel"},
+		{0x05, &ScriptOpcodes::op_getGlobalVar, "op_getGlobalVar"},
+		{0x06, &ScriptOpcodes::op_do, "op_do"},
+		{0x07, &ScriptOpcodes::op_false, "op_false"},
+		{0x08, &ScriptOpcodes::op_lt, "op_lt"},
+		{0x09, &ScriptOpcodes::op_gt, "op_gt"},
+		{0x0A, &ScriptOpcodes::op_lte, "op_lte"},
+		{0x0B, &ScriptOpcodes::op_gte, "op_gte"},
+		{0x0C, &ScriptOpcodes::op_boolAnd, "op_boolAnd"},
+		{0x0D, &ScriptOpcodes::op_boolOr, "op_boolOr"},
+		{0x0E, &ScriptOpcodes::op_add, "op_add"},
+		{0x0F, &ScriptOpcodes::op_sub, "op_sub"},
+		{0x10, &ScriptOpcodes::op_mul, "op_mul"},
+		{0x11, &ScriptOpcodes::op_execTwo, "op_execTwo"},
+		{0x12, &ScriptOpcodes::op_nop, "op_nop"},
+		{0x13, &ScriptOpcodes::op_getModuleVar, "op_getModuleVar"},
+		{0x14, &ScriptOpcodes::op_loadConstWord, "op_loadConstWord"},
+		{0x15, &ScriptOpcodes::op_if, "op_if"},
+		{0x16, &ScriptOpcodes::op_sleep, "op_sleep"},
+		{0x17, &ScriptOpcodes::op_incVar, "op_incVar"},
+		{0x18, &ScriptOpcodes::op_decVar, "op_decVar"},
+		{0x19, &ScriptOpcodes::op_setGlobalVar, "op_setGlobalVar"},
+		{0x1A, &ScriptOpcodes::op_setModuleVar, "op_setModuleVar"},
+		{0x1F, &ScriptOpcodes::op_stopScript, "op_stopScript"},
+		{0x24, &ScriptOpcodes::op_waitForInput, "op_waitForInput"},
+		{0x26, &ScriptOpcodes::op_random, "op_random"},
+		{0x29, &ScriptOpcodes::op_setScriptContinueFlag, "op_setScriptContinueFlag"},
+		{0x2A, &ScriptOpcodes::op_clearScriptContinueFlag, "op_clearScriptContinueFlag"},
+		{0x2C, &ScriptOpcodes::op_syncScript, "op_syncScript"},
+		{0x2D, &ScriptOpcodes::op_true, "op_true"},
+		{0x2E, &ScriptOpcodes::op_getSysVar, "op_getSysVar"},
+		{0x35, &ScriptOpcodes::op_returnNegOne, "op_returnNegOne"},
+		{0x36, &ScriptOpcodes::op_setVar, "op_setVar"},
+		{0x56, &ScriptOpcodes::op_getValue, "op_getValue"},
+		{0x5B, &ScriptOpcodes::op_not, "op_not"},
+		{0x79, &ScriptOpcodes::op_getVar, "op_getVar"},
+		{0x7E, &ScriptOpcodes::op_nop, "op_nop"},
+		{0x7F, &ScriptOpcodes::op_nop, "op_nop"},
+		{0x83, &ScriptOpcodes::op_startModuleScript, "op_startModuleScript"},
+		{0x22, &ScriptOpcodes::op_gotoScene, "op_gotoScene"},
+		{0x01, &ScriptOpcodes::op_setBackground, "op_setBackground"},
+		{0x1B, &ScriptOpcodes::op_setPalette, "op_setPalette"},
+		{0x1C, &ScriptOpcodes::op_clearBackground, "op_clearBackground"},
+		{0x77, &ScriptOpcodes::op_setBackgroundCameraLocked, "op_setBackgroundCameraLocked"},
+		{0x8A, &ScriptOpcodes::op_playMux, "op_playMux"},
+		{0x1D, &ScriptOpcodes::op_loadSceneSound, "op_loadSceneSound"},
+		{0x1E, &ScriptOpcodes::op_setSoundVolume, "op_setSoundVolume"},
+		{0x20, &ScriptOpcodes::op_loadMusic, "op_loadMusic"},
+		{0x21, &ScriptOpcodes::op_setMusicVolume, "op_setMusicVolume"},
+		{0x64, &ScriptOpcodes::op_playSound, "op_playSound"},
+		{0x65, &ScriptOpcodes::op_unloadSound, "op_unloadSound"},
+		{0x67, &ScriptOpcodes::op_startMusicE, "op_startMusicE"},
+		{0x68, &ScriptOpcodes::op_unloadMusic, "op_unloadMusic"},
+		{0x69, &ScriptOpcodes::op_stopSound, "op_stopSound"},
+		{0x6A, &ScriptOpcodes::op_stopMusic, "op_stopMusic"},
+		{0x6B, &ScriptOpcodes::op_isSoundPlaying, "op_isSoundPlaying"},
+		{0x6C, &ScriptOpcodes::op_isMusicPlaying, "op_isMusicPlaying"},
+		{0x72, &ScriptOpcodes::op_playLoopingSound, "op_playLoopingSound"},
+		{0x76, &ScriptOpcodes::op_startMusic, "op_startMusic"},
+		{0x85, &ScriptOpcodes::op_loadModuleSound, "op_loadModuleSound"},
+		{0x86, &ScriptOpcodes::op_playSoundSync, "op_playSoundSync"},
+	};
+	_opcodes.clear();
+	for (int i = 0; i < kOpcodeCount; i++)
+		_opcodes.push_back({&ScriptOpcodes::op_notAvailable, Common::String::format("opcode 0x%02X", i)});
+	for (const OpcodeRow &row : kRows)
+		_opcodes[row.number] = {row.handler, row.name};
+}
+
+int16 ScriptOpcodes::execOpcode(Script *script, uint8 opcode) {
+	if (opcode >= _opcodes.size())
+		error("ScriptOpcodes::execOpcode() opcode 0x%02X is past the opcode table", opcode);
+	debug(5, "ScriptOpcodes::execOpcode() %s", _opcodes[opcode].name.c_str());
+	return (this->*_opcodes[opcode].handler)(script);
+}
+
+int16 ScriptOpcodes::evaluate(Script *script) {
+	return execNested(script, (uint8)script->readInt16());
+}
+
+int16 ScriptOpcodes::execNested(Script *script, uint8 opcode) {
+	if (_depth >= kMaxEvaluateDepth)
+		error("ScriptOpcodes::evaluate() expressions nest deeper than %d at %u", kMaxEvaluateDepth, script->ip);
+	// The depth comes back down however the nested opcode ends.
+	struct Nesting {
+		int &depth;
+		explicit Nesting(int &d) : depth(++d) {}
+		~Nesting() { depth--; }
+	} nesting(_depth);
+	return execOpcode(script, opcode);
+}
+
+int16 ScriptOpcodes::readConst(Script *script, const char *name) {
+	const int16 value = script->readInt16();
+	debug(1, "const() %s = %d", name, value);
+	return value;
+}
+
+int16 ScriptOpcodes::readEvaluate(Script *script, const char *name) {
+	const int16 value = evaluate(script);
+	debug(1, "evaluate() %s = %d", name, value);
+	return value;
+}
+
+void ScriptOpcodes::readTwo(Script *script, int16 &value1, int16 &value2) {
+	value1 = readEvaluate(script, "value1");
+	value2 = readEvaluate(script, "value2");
+}
+
+Common::String ScriptOpcodes::cutPakName(const Common::String &text) {
+	Common::String name;
+	for (uint i = 0; i < text.size() && text[i] != '\\' && text[i] != '.'; i++)
+		name += (char)toupper((unsigned char)text[i]);
+	return name;
+}
+
+Common::String ScriptOpcodes::readPakName(Script *script, bool withLanguageLetter) {
+	Common::String name = cutPakName(script->readString());
+	if (withLanguageLetter)
+		name = _vm->makeLanguageString(name);
+	debug(1, "pakName() pakName = %s", name.c_str());
+	return name;
+}
+
+Common::String ScriptOpcodes::readPakNameS(Script *script) {
+	const Common::String name = "S" + cutPakName(script->readString());
+	debug(1, "pakNameS() pakName = %s", name.c_str());
+	return name;
+}
+
+// ---- expressions ----
+
+int16 ScriptOpcodes::op_returnNegOne(Script *) {
+	return -1;
+}
+
+int16 ScriptOpcodes::op_nop(Script *) {
+	return 0;
+}
+
+int16 ScriptOpcodes::op_loadConstWord(Script *script) {
+	return readConst(script, "value");
+}
+
+int16 ScriptOpcodes::op_false(Script *script) {
+	int16 a, b;
+	readTwo(script, a, b);
+	return a != b;
+}
+
+int16 ScriptOpcodes::op_true(Script *script) {
+	int16 a, b;
+	readTwo(script, a, b);
+	return a == b;
+}
+
+int16 ScriptOpcodes::op_lt(Script *script) {
+	int16 a, b;
+	readTwo(script, a, b);
+	return a < b;
+}
+
+int16 ScriptOpcodes::op_gt(Script *script) {
+	int16 a, b;
+	readTwo(script, a, b);
+	return a > b;
+}
+
+int16 ScriptOpcodes::op_lte(Script *script) {
+	int16 a, b;
+	readTwo(script, a, b);
+	return a <= b;
+}
+
+int16 ScriptOpcodes::op_gte(Script *script) {
+	int16 a, b;
+	readTwo(script, a, b);
+	return a >= b;
+}
+
+int16 ScriptOpcodes::op_boolAnd(Script *script) {
+	int16 a, b;
+	readTwo(script, a, b);
+	return a > 0 && b > 0;
+}
+
+int16 ScriptOpcodes::op_boolOr(Script *script) {
+	int16 a, b;
+	readTwo(script, a, b);
+	return a > 0 || b > 0;
+}
+
+int16 ScriptOpcodes::op_add(Script *script) {
+	int16 a, b;
+	readTwo(script, a, b);
+	return wrap((int32)a + b);
+}
+
+int16 ScriptOpcodes::op_sub(Script *script) {
+	int16 a, b;
+	readTwo(script, a, b);
+	return wrap((int32)a - b);
+}
+
+int16 ScriptOpcodes::op_mul(Script *script) {
+	int16 a, b;
+	readTwo(script, a, b);
+	return wrap((int32)a * b);
+}
+
+int16 ScriptOpcodes::op_execTwo(Script *script) {
+	int16 a, b;
+	readTwo(script, a, b);
+	return 0;
+}
+
+int16 ScriptOpcodes::op_not(Script *script) {
+	return readEvaluate(script, "value") == 0;
+}
+
+int16 ScriptOpcodes::op_random(Script *script) {
+	const int16 maxValue = readEvaluate(script, "maxValue");
+	return maxValue < 1 ? 0 : (int16)_vm->_rnd.getRandomNumber((uint)(maxValue - 1));
+}
+
+// ---- variables ----
+
+int16 ScriptOpcodes::op_getGlobalVar(Script *script) {
+	return _vm->getGlobalScriptVar(readConst(script, "varIndex"));
+}
+
+int16 ScriptOpcodes::op_getModuleVar(Script *script) {
+	return _vm->getModuleScriptVar(readConst(script, "varIndex"));
+}
+
+int16 ScriptOpcodes::op_getSysVar(Script *script) {
+	return _vm->getSysVar(readConst(script, "varIndex"));
+}
+
+int16 ScriptOpcodes::op_setGlobalVar(Script *script) {
+	const int16 index = readConst(script, "varIndex");
+	_vm->setGlobalScriptVar(index, readEvaluate(script, "value"));
+	return 0;
+}
+
+int16 ScriptOpcodes::op_setModuleVar(Script *script) {
+	const int16 index = readConst(script, "varIndex");
+	_vm->setModuleScriptVar(index, readEvaluate(script, "value"));
+	return 0;
+}
+
+int16 ScriptOpcodes::op_getVar(Script *script) {
+	const int16 index = readEvaluate(script, "varIndex");
+	return index < 0 ? _vm->getModuleScriptVar(index & 0x7FFF) : _vm->getGlobalScriptVar(index);
+}
+
+int16 ScriptOpcodes::op_setVar(Script *script) {
+	const int16 index = readEvaluate(script, "varIndex");
+	const int16 value = readEvaluate(script, "value");
+	if (index < 0)
+		_vm->setModuleScriptVar(index & 0x7FFF, value);
+	else
+		_vm->setGlobalScriptVar(index, value);
+	return 0;
+}
+
+int16 ScriptOpcodes::stepVar(Script *script, int16 delta) {
+	const int16 type = readConst(script, "varType");
+	const int16 index = readConst(script, "varIndex");
+	if (type == kVarTypeGlobal) {
+		const int16 value = wrap(_vm->getGlobalScriptVar(index) + delta);
+		_vm->setGlobalScriptVar(index, value);
+		return value;
+	}
+	if (type == kVarTypeModule) {
+		const int16 value = wrap(_vm->getModuleScriptVar(index) + delta);
+		_vm->setModuleScriptVar(index, value);
+		return value;
+	}
+	return 0;
+}
+
+int16 ScriptOpcodes::op_incVar(Script *script) {
+	return stepVar(script, 1);
+}
+
+int16 ScriptOpcodes::op_decVar(Script *script) {
+	return stepVar(script, -1);
+}
+
+int16 ScriptOpcodes::op_getValue(Script *script) {
+	const int16 type = readEvaluate(script, "type");
+	const int16 index = readEvaluate(script, "index");
+	if (type == 3) {
+		const ScriptProgram &scene = _vm->_scriptPrograms[0];
+		if (index < 0 || index >= kScriptsPerProgram) {
+			warning("ScriptOpcodes::op_getValue() script %d is outside the program", index);
+			return 0;
+		}
+		return scene.scripts[index].status != kScriptStopped;
+	}
+	// Path edges and polygons (types 0 and 1) and carried items (2) come with the walk graph and the inventory.
+	return 0;
+}
+
+// ---- control flow ----
+
+int16 ScriptOpcodes::op_jumpRel(Script *script) {
+	const int16 offset = readConst(script, "offset");
+	script->ip += 2 * (int32)offset;
+	return 0;
+}
+
+int16 ScriptOpcodes::op_if(Script *script) {
+	const int16 condition = readEvaluate(script, "condition");
+	if (condition) {
+		script->ip += 4;
+	} else {
+		script->ip += 2;
+		const int16 offset = script->readInt16();
+		script->ip += 2 * (int32)offset;
+	}
+	return 0;
+}
+
+int16 ScriptOpcodes::op_do(Script *script) {
+	const int16 opcode = readConst(script, "opcode");
+	execNested(script, (uint8)opcode);
+	return 0;
+}
+
+int16 ScriptOpcodes::op_sleep(Script *script) {
+	const int16 counter = readEvaluate(script, "sleepCounter");
+	script->sleepCounter = counter;
+	script->status = kScriptSleeping;
+	return counter;
+}
+
+int16 ScriptOpcodes::op_syncScript(Script *script) {
+	const int16 number = readEvaluate(script, "syncScriptNumber");
+	script->syncScriptNumber = number;
+	script->status = kScriptWaitSync;
+	return number;
+}
+
+int16 ScriptOpcodes::op_startScript(Script *script) {
+	const int16 index = readEvaluate(script, "scriptIndex");
+	_vm->startLocalScript(index);
+	return index;
+}
+
+int16 ScriptOpcodes::op_stopScript(Script *script) {
+	const int16 index = readEvaluate(script, "scriptIndex");
+	_vm->stopLocalScript(index);
+	return index;
+}
+
+int16 ScriptOpcodes::op_waitForInput(Script *script) {
+	if (!_vm->waitForInput()) {
+		script->ip -= 2;
+		_vm->_scriptRetried = true;
+	}
+	return 0;
+}
+
+int16 ScriptOpcodes::op_setScriptContinueFlag(Script *) {
+	_vm->_scriptContinueFlag = 1;
+	return 0;
+}
+
+int16 ScriptOpcodes::op_clearScriptContinueFlag(Script *) {
+	_vm->_scriptContinueFlag = 0;
+	return 0;
+}
+
+int16 ScriptOpcodes::op_startModuleScript(Script *script) {
+	const int16 index = readEvaluate(script, "scriptIndex");
+	if (!_vm->isScriptIndexValid(1, index)) {
+		warning("ScriptOpcodes::op_startModuleScript() module script %d does not exist", index);
+		return 0;
+	}
+	_vm->stopScriptProgram(0);
+	_vm->startScript(1, index);
+	_vm->_moduleScriptRunning = true;
+	return 0;
+}
+
+int16 ScriptOpcodes::op_notAvailable(Script *script) {
+	const uint16 opcode = script->code && script->ip >= 2 ? script->code->_code[script->ip - 2] : 0;
+	warning("ScriptOpcodes::execOpcode() opcode 0x%02X is not available in this build; the script stops", opcode);
+	// The operands cannot be read past: the script ends here, and reads for this instruction give 0.
+	script->status = kScriptStopped;
+	script->code = nullptr;
+	return 0;
+}
+
+} // namespace Brimlock

@@ -1,0 +1,132 @@
+#ifndef BRIMLOCK_SCRIPT_SCRIPT_OPCODES_H
+#define BRIMLOCK_SCRIPT_SCRIPT_OPCODES_H
+
+#include "common/array.h"
+#include "common/str.h"
+
+#include "script/script.h"
+
+#include <functional>
+
+namespace Brimlock {
+
+class BrimlockEngine;
+class MusicSlotTable;
+class SoundSlotTable;
+
+const int kOpcodeCount = 0x9A;
+/** How deep evaluate operands may nest before the code is taken as damaged. */
+const int kMaxEvaluateDepth = 64;
+
+/** The opcode table of the script machine and the opcodes' handlers. */
+class ScriptOpcodes {
+public:
+	typedef int16 (ScriptOpcodes::*Handler)(Script *script);
+	struct Opcode {
+		Handler handler;
+		Common::String name;
+	};
+
+	explicit ScriptOpcodes(BrimlockEngine *engine);
+	void setupOpcodes();
+
+	/** Runs one opcode; a number past the table is fatal. */
+	int16 execOpcode(Script *script, uint8 opcode);
+	/** Reads an opcode word and returns what that opcode gives. */
+	int16 evaluate(Script *script);
+	/** A string operand cut at its first '\\' or '.', upper case, with the language letter in front or not. */
+	Common::String readPakName(Script *script, bool withLanguageLetter);
+	/** "S" and the string operand cut and upper-cased as above. */
+	Common::String readPakNameS(Script *script);
+
+	uint size() const { return _opcodes.size(); }
+	const Common::String &name(uint8 opcode) const { return _opcodes[opcode].name; }
+
+private:
+	BrimlockEngine *_vm;
+	Common::Array<Opcode> _opcodes;
+	int _depth = 0;
+
+	/** Runs an opcode nested in another one, counting the depth. */
+	int16 execNested(Script *script, uint8 opcode);
+	int16 readConst(Script *script, const char *name);
+	int16 readEvaluate(Script *script, const char *name);
+	static Common::String cutPakName(const Common::String &text);
+
+	// Expressions, variables and control flow.
+	int16 op_returnNegOne(Script *script);
+	int16 op_startScript(Script *script);
+	int16 op_jumpRel(Script *script);
+	int16 op_getGlobalVar(Script *script);
+	int16 op_do(Script *script);
+	int16 op_false(Script *script);
+	int16 op_lt(Script *script);
+	int16 op_gt(Script *script);
+	int16 op_lte(Script *script);
+	int16 op_gte(Script *script);
+	int16 op_boolAnd(Script *script);
+	int16 op_boolOr(Script *script);
+	int16 op_add(Script *script);
+	int16 op_sub(Script *script);
+	int16 op_mul(Script *script);
+	int16 op_execTwo(Script *script);
+	int16 op_nop(Script *script);
+	int16 op_getModuleVar(Script *script);
+	int16 op_loadConstWord(Script *script);
+	int16 op_if(Script *script);
+	int16 op_sleep(Script *script);
+	int16 op_incVar(Script *script);
+	int16 op_decVar(Script *script);
+	int16 op_setGlobalVar(Script *script);
+	int16 op_setModuleVar(Script *script);
+	int16 op_stopScript(Script *script);
+	int16 op_waitForInput(Script *script);
+	int16 op_random(Script *script);
+	int16 op_setScriptContinueFlag(Script *script);
+	int16 op_clearScriptContinueFlag(Script *script);
+	int16 op_syncScript(Script *script);
+	int16 op_true(Script *script);
+	int16 op_getSysVar(Script *script);
+	int16 op_setVar(Script *script);
+	int16 op_getValue(Script *script);
+	int16 op_not(Script *script);
+	int16 op_getVar(Script *script);
+	int16 op_startModuleScript(Script *script);
+	// Sounds, music, movies and the scene change.
+	int16 op_gotoScene(Script *script);
+	int16 op_setBackground(Script *script);
+	int16 op_setPalette(Script *script);
+	int16 op_clearBackground(Script *script);
+	int16 op_setBackgroundCameraLocked(Script *script);
+	int16 op_playMux(Script *script);
+	int16 op_loadSceneSound(Script *script);
+	int16 op_loadModuleSound(Script *script);
+	int16 op_loadMusic(Script *script);
+	int16 op_setSoundVolume(Script *script);
+	int16 op_setMusicVolume(Script *script);
+	int16 op_playSound(Script *script);
+	int16 op_unloadSound(Script *script);
+	int16 op_stopSound(Script *script);
+	int16 op_playSoundSync(Script *script);
+	int16 op_isSoundPlaying(Script *script);
+	int16 op_playLoopingSound(Script *script);
+	int16 op_unloadMusic(Script *script);
+	int16 op_stopMusic(Script *script);
+	int16 op_startMusicE(Script *script);
+	int16 op_startMusic(Script *script);
+	int16 op_isMusicPlaying(Script *script);
+	int16 loadSound(Script *script, bool keep);
+	int16 soundOp(Script *script, void (SoundSlotTable::*op)(int16));
+	/** Reads a music index and, unless it means none, runs `op` on it. */
+	int16 musicOp(Script *script, const std::function<void(MusicSlotTable &, int16)> &op);
+
+	/** An opcode whose operands this build cannot read: the script stops. */
+	int16 op_notAvailable(Script *script);
+
+	int16 stepVar(Script *script, int16 delta);
+	void readTwo(Script *script, int16 &value1, int16 &value2);
+};
+
+} // namespace Brimlock
+
+#endif
