@@ -8,7 +8,7 @@
 #include "graphics/screen.h"
 
 #include "console.h"
-#include "midi.h"
+#include "sound/midi.h"
 
 #include <cstdlib>
 #include <cstring>

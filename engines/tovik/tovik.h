@@ -13,7 +13,7 @@
 #include "graphics/surface.h"
 
 #include "detection.h"
-#include "font.h"
+#include "gfx/font.h"
 #include "game_types.h"
 
 namespace Graphics {
@@ -53,7 +53,7 @@ public:
 	/** Resets the game state to a new game. */
 	void restart();
 
-	// --- Table file and data files (resource.cpp) ---
+	// --- Table file and data files (resources/resource.cpp) ---
 	void readTableFile();
 	ResourceEntry *findData(int id);
 	uint8 *loadData(int id, uint8 *buffer, int *size);
@@ -72,7 +72,7 @@ public:
 	/** Turns one host event into the game's input flags (used by the pump). */
 	void handleEvent(const Common::Event &event);
 
-	// --- Part dispatcher (parts.cpp) ---
+	// --- Part dispatcher (parts/part_main.cpp) ---
 	void partMain();
 	void partMainSetExecuteAction(int slot, ActionHandler handler);
 	void partMainUpdateObjectState(int objectNumber);
@@ -85,7 +85,7 @@ public:
 	/** Whether a story part serves `code` in this build. */
 	bool isPartAvailable(int code) const;
 
-	// --- Part loop, room input and actions (room_input.cpp) ---
+	// --- Part loop, room input and actions (room/room_input.cpp) ---
 	void enterPartLoop();
 	void runPartLoop();
 	void leavePartLoop();
@@ -105,7 +105,7 @@ public:
 	/** The default verb of room object `object` (right-button suggestion). */
 	int getRoomObjectDefaultVerb(int object) const;
 
-	// --- Inventory list (inventory.cpp) ---
+	// --- Inventory list (room/inventory.cpp) ---
 	/** False (nothing changes) when the object is held already or the list is full. */
 	bool addObjectToInventory(int object, int key);
 	void removeObjectFromInventory(int key);
@@ -124,7 +124,7 @@ public:
 	void captureSaveData(SaveData &data) const;
 	void applySaveData(const SaveData &data);
 
-	// --- Room data, texts and hero frames (room.cpp) ---
+	// --- Room data, texts and hero frames (resources/room.cpp) ---
 	void loadRoomData(int pal, int img, int box, int msk, int txt);
 	void decodeRoomAreas(const uint8 *data, int size);
 	void decodeRoomMask(const uint8 *data, int size = kRoomSize * 3);
@@ -142,7 +142,7 @@ public:
 	void loadInventoryResources();
 	void playRoomSound(int cdId, int floppyId);
 
-	// --- Screen layers and animation frames (graphics.cpp) ---
+	// --- Screen layers and animation frames (gfx/graphics.cpp) ---
 	void flushScreenToBackend();
 	void copyLayerToScreen(const Graphics::ManagedSurface &layer);
 	void fillScreenRows(int y, int h, uint8 color);
@@ -155,13 +155,13 @@ public:
 	void decodeAnimFrame(const uint8 *src, uint8 *dst, bool transparent);
 	void updateTovikIdleAnimation(int frame);
 
-	// --- Verbs panel and inventory panel (panels.cpp) ---
+	// --- Verbs panel and inventory panel (gfx/panels.cpp) ---
 	void drawVerbsPanel();
 	void redrawVerb(uint8 verb, bool selected);
 	void drawInventory(int firstVisible, int mode);
 	void scrollInventory();
 
-	// --- Palette and fades (palette.cpp) ---
+	// --- Palette and fades (gfx/palette.cpp) ---
 	void setPaletteRange(int start, int end);
 	void setPaletteColor(uint8 index, uint8 r, uint8 g, uint8 b);
 	void updatePalette(int count);
@@ -173,12 +173,12 @@ public:
 	void fadeIn(int count);
 	void fadeOut(int count);
 
-	// --- Sound effects and speech (sound.cpp) ---
+	// --- Sound effects and speech (sound/sound.cpp) ---
 	void playSound(int num, int type);
 	void stopSound();
 	int getTalkMode() const;
 
-	// --- Dialogue lines (text.cpp) ---
+	// --- Dialogue lines (room/text.cpp) ---
 	void ADD_DIALOGUE_TEXT(int num, int count, int sound);
 	void SET_DIALOGUE_TEXT(int first, int count);
 	void startCutsceneDialogue(int x, int y, int r, int g, int b);
@@ -206,7 +206,7 @@ public:
 	void cancelDialogue();
 	void animateTovikTalking(int frame);
 
-	// --- Dialogue choice menu (dialogue_menu.cpp) ---
+	// --- Dialogue choice menu (ui/dialogue_menu.cpp) ---
 	void handleDialogue(int x, int y, int r, int g, int b, bool redrawPanels, uint8 dialogueId);
 	void drawDialogueChoices();
 	void drawFloppyDialogueChoice(int line, int color);
@@ -214,7 +214,7 @@ public:
 	void dialogueAskQuestion();
 	void dialogueReplyToQuestion(int x, int y, int r, int g, int b, int reply);
 
-	// --- Walking (walk.cpp, walk_path.cpp) ---
+	// --- Walking (room/walk.cpp, room/walk_path.cpp) ---
 	void moveTovik(int facing, int frame);
 	bool waitForTovikMove(RoomCallback callback, bool allowSkip, bool forceSkip, int facing);
 	void handleRoomTovikWalk();
@@ -239,12 +239,12 @@ public:
 	/** The walk area of a room point, 0 outside the room. */
 	int getWalkArea(int x, int y) const;
 
-	// --- Music (music.cpp) ---
+	// --- Music (sound/music.cpp) ---
 	void playMusic(int cue, bool force);
 	void updateMusic();
 	void startMusic(int resourceId);
 
-	// --- Options menus and save screens (options.cpp, options_floppy.cpp, saveload_screen.cpp) ---
+	// --- Options menus and save screens (ui/options.cpp, ui/options_floppy.cpp, ui/saveload_screen.cpp) ---
 	void handleOptionsMenu();
 	void loadOptionsMenuTexts();
 	void handleFloppyOptionsMenu();
