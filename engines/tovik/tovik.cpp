@@ -154,6 +154,7 @@ void TovikEngine::restart() {
 
 	memset(_objectStates, 0, sizeof(_objectStates));
 	_part7Flag = false;
+	_puzzleStepCount = 0;
 	_roomScriptState.part34Flag = 1;
 	_roomScriptState.part68Flag = 1;
 	_roomScriptState.part69Flag = 0;

@@ -72,18 +72,79 @@ public:
 	/** Turns one host event into the game's input flags (used by the pump). */
 	void handleEvent(const Common::Event &event);
 
-	// --- Part dispatcher (parts/part_main.cpp) ---
+	// --- Part dispatcher, global actions and close-ups (parts/part_main.cpp) ---
 	void partMain();
 	void partMainSetExecuteAction(int slot, ActionHandler handler);
 	void partMainUpdateObjectState(int objectNumber);
 	void partMainExecuteAction(int action);
-	void part9SecretarySearchesFile();
+	void partMainMoveScreenUp(int rows);
+	void partMainMeanwhile(int picture);
+	void partMainLookAtNewspaper();
+	void partMainLookAtPhoto();
+	void partMainLookAtPapyrus(bool unroll);
+	void partMargaret();
+	void part95();
 	void part79AnimateTovikHead(int frame);
 	void part85AnimateTovikHead(int frame);
 	/** The console's jump to a part code. */
 	void debugChangePart(int code) { _currentPart = (int16)code; }
 	/** Whether a story part serves `code` in this build. */
 	bool isPartAvailable(int code) const;
+	/** The name of the part function that serves `code`, or null when no part owns it. */
+	const char *partName(int code) const;
+
+	// --- What the story parts share (parts/part_main.cpp) ---
+	/** How a two-room scroll runs: its tables, the hero's start and the direction. */
+	struct ScrollSpec {
+		int walkLine;
+		int occlusion;
+		int startX;
+		bool right;
+	};
+	/** `_walkData`[0] := the hero at (x, y), full size. */
+	void placeHero(int x, int y, int facing, int frame);
+	/** placeHero(), drawn, and the walk indexes set for the room loop. */
+	void showHero(int x, int y, int facing, int frame);
+	/** A quit or a load happened: a running script must write nothing more. */
+	bool sceneInterrupted() const;
+	/** One frame of a scene: the room's updater and the frame wait; false once interrupted. */
+	bool sceneFrame();
+	/** One walk leg from where the hero stands; false once interrupted. */
+	bool walkHero(int x1, int y1, int x2, int y2, bool force = false);
+	/** The hero enters at (x, y) and walks to (toX, toY); false once interrupted. */
+	bool walkHeroIn(int x, int y, int facing, int toX, int toY);
+	/** Pictures of w x h drawn one after another, each when (`_gameTicks` & tickMask) is 0. */
+	bool playRectFrames(int firstOffset, int stride, int w, int h, int dstOffset, int count, int tickMask = 63);
+	/** Frames first..last of an RLE bank decoded onto the screen at the same pace. */
+	bool playBankFrames(int base, int table, int first, int last, int tickMask, int soundFrame = -1, int sound = 0);
+	void loadAnimPair(int first, int second, int offset);
+	void cycleRoomColors();
+	/** The 28-step scroll between two rooms; (x, y) is the hero's combined position at its end. */
+	bool runScroll(const ScrollSpec &spec, int &x, int &y);
+
+	// --- Story parts (parts/part_N.cpp) ---
+	void part5();
+	void part5ExecuteAction(int action);
+	void part5UpdateBackground();
+	void part5TakePaper();
+	void part5ScrollRight();
+	void part5RemovePaper();
+	void part5And6DrawPaperFrame(int n);
+	void part5And6SavePhotographerBackground();
+	void part5And6DrawPhotographer();
+	void part5And6DrawTripod(bool toScreen);
+	void part5And6DrawCamera(int n);
+	void part6();
+	void part6ExecuteAction(int action);
+	void part6UpdateBackground();
+	void part6UpdatePhotographerDialogue(int mode);
+	void part6ApplyObjectState(int n);
+	void part6PhotographerDialogue();
+	void part6TalkToPhotographer();
+	void part6TakeCamera();
+	void part6GiveRocketToPhotographer();
+	void part6ScrollLeft();
+	void part9SecretarySearchesFile();
 
 	// --- Part loop, room input and actions (room/room_input.cpp) ---
 	void enterPartLoop();
@@ -153,6 +214,8 @@ public:
 	                          int dstOffset, int delayTicks, int soundFrame, int soundId);
 	const uint8 *getAnimFrame(int baseOffset, int tableOffset, int frame);
 	void decodeAnimFrame(const uint8 *src, uint8 *dst, bool transparent);
+	/** decodeAnimFrame() reading at most `size` bytes of `src`. */
+	void decodeAnimFrameBounded(const uint8 *src, int size, uint8 *dst, bool transparent);
 	void updateTovikIdleAnimation(int frame);
 
 	// --- Verbs panel and inventory panel (gfx/panels.cpp) ---
@@ -368,6 +431,8 @@ public:
 	char _globalObjectNames[37][31];
 	char _verbsName[9][12];
 	bool _part7Flag = false;
+	/** Puzzle steps solved, counted by the edition that counts them (not saved). */
+	int32 _puzzleStepCount = 0;
 
 	/** Bytes and values owned by particular story parts. */
 	RoomScriptState _roomScriptState;
@@ -402,6 +467,22 @@ public:
 	Graphics::Screen *_screen = nullptr;
 
 private:
+	// Dispatcher and close-up helpers (parts/part_main.cpp).
+	const void *findPartRange(int code) const;
+	void partNotBuilt(const char *name);
+	void prepareNewGame();
+	void partLogo(const void *logoRange);
+	void partMainMeanwhileInterruption();
+	void partMainQuit();
+	void setObjectName(int object, int stringId);
+	void takeOutOfInventory(int object);
+	void sayRemark(const DialogueText *texts, int count);
+	uint8 *openCloseUp(int picture, int palette);
+	void restoreSavedView(uint8 *view);
+	void waitForClick();
+	void closeUpSay(const DialogueText *texts, int count);
+	void drawUnrolledPapyrus(int delayTicks);
+
 	void createLayer(Graphics::ManagedSurface &surface, uint8 *&pixels, int w, int h);
 	void freeTables();
 	/** Walk to the object or point of a click (room input, step 16). */
@@ -433,6 +514,24 @@ private:
 	bool _walkPathTruncated = false;
 	int _mainTextDialogueCount = 0;
 };
+
+/** The action code of verb `verb` applied to carried object `object` alone (0 = none). */
+uint8 inventoryActionCode(int object, int verb);
+/** Frame n (from 1) of the papyrus bank through its frame table, null when the table has none. */
+const uint8 *papyrusFrame(const uint8 *frames, int framesSize, const uint8 *table, int tableSize, int n);
+
+/** Whether leaving a part with `code` passes by the meanwhile count. */
+bool partChangeSkipsMeanwhile(int code);
+
+/** Width of the strip of the neighbouring room that a scroll slides in. */
+constexpr int kScrollStripWidth = 224;
+/** One 320 x 144 view of a scroll: the room shifted by `shift` pixels and the strip beside it. */
+void composeScrollView(uint8 *dst, const uint8 *room, const uint8 *strip, int shift, bool right);
+/** The row of the walk line under combined x, or `y` where the table has none. */
+int scrollWalkLineY(const uint8 *table, int size, int x, int y);
+/** A 30 x 50 hero frame drawn into a scroll view, hidden where the occlusion table says so. */
+void drawScrollHero(uint8 *dst, const uint8 *frame, int left, int heroX, int heroY, const uint8 *occlusion,
+                    int occlusionSize);
 
 /** The running tovik engine, or null. */
 extern TovikEngine *g_engine;

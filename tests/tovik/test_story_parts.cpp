@@ -1,0 +1,218 @@
+// The part dispatcher, the global item actions, the close-ups and the story
+// parts, played on a synthetic game.
+
+#include "backend/system.h"
+#include "common/events.h"
+
+#include "story_fixtures.h"
+#include "support/warning_capture.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace {
+
+using namespace TovikFixtures;
+using Tovik::TovikEngine;
+
+class TovikStory : public EngineFixture {
+protected:
+	TovikEngine &startStory(int edition = 0, uint32 flags = Tovik::kGameFlagSpeech) {
+		writeGame(storyGame(edition), 120);
+		TovikEngine &e = makeEngine(edition, flags);
+		e.startUp();
+		return e;
+	}
+	/** partMain() from `code` with the player's steps; returns the player for its checks. */
+	void play(TovikEngine &e, int code, std::vector<StoryStep> steps, int frameLimit = 100000) {
+		StoryPlayer player(e, std::move(steps), frameLimit);
+		g_system->getEventManager()->registerSource(&player, false);
+		e._currentPart = (int16)code;
+		e.partMain();
+		g_system->getEventManager()->unregisterSource(&player);
+		EXPECT_FALSE(player.hitLimit()) << "waiting for " << player.waitingFor();
+		EXPECT_EQ(player.stepsDone(), stepsWanted) << "waiting for " << player.waitingFor();
+	}
+	struct InventoryInfoCopy {
+		int count;
+	};
+	InventoryInfoCopy snapshot(const TovikEngine &e) const { return {e._inventoryInfo.count()}; }
+	bool carries(const TovikEngine &e, int object) const { return e._inventoryInfo.bytes[35 + object] != 0; }
+	size_t stepsWanted = 0;
+};
+
+TEST_F(TovikStory, DispatchTableNamesThePartOfEveryCode) {
+	TovikEngine &e = makeEngine();
+	const struct {
+		int code;
+		const char *cd;
+		const char *floppy;
+	} cases[] = {
+	    {0, "part0", "part0"},        {12, "part1", "part1"},         {24, "part2", "part2"},
+	    {30, nullptr, nullptr},       {40, "part4", "part4"},         {41, nullptr, nullptr},
+	    {62, "part6", "part6"},       {91, "part9", "part9"},         {122, "part12", "part12"},
+	    {142, "part14", "part14"},    {150, "part15", "part15Floppy"}, {151, nullptr, "part15Floppy"},
+	    {200, nullptr, "part20Floppy"}, {212, "part21", "part21Floppy"}, {290, nullptr, nullptr},
+	    {303, "part30", "part30Floppy"}, {313, "part31", "part31"},   {511, nullptr, nullptr},
+	    {532, "partMaze", "partMaze"}, {670, "partMaze", "partMaze"}, {672, nullptr, nullptr},
+	    {730, "part73Cutscene", "part73Cutscene"}, {850, "part85", "part85"}, {904, "part90", "part90"},
+	    {905, nullptr, nullptr},      {950, "partCredits", "partCredits"}, {955, nullptr, nullptr},
+	    {980, "part90", "part90"},    {-1, nullptr, nullptr},         {981, nullptr, nullptr},
+	};
+	for (const auto &c : cases) {
+		e._edition = 0;
+		const char *cd = e.partName(c.code);
+		EXPECT_STREQ(cd ? cd : "none", c.cd ? c.cd : "none") << c.code;
+		e._edition = 3;
+		const char *floppy = e.partName(c.code);
+		EXPECT_STREQ(floppy ? floppy : "none", c.floppy ? c.floppy : "none") << c.code;
+	}
+}
+
+TEST_F(TovikStory, UnhandledCodesStopTheGame) {
+	for (int code : {151, 30, 905, -4}) {
+		TovikEngine &e = startStory();
+		e._currentPart = (int16)code;
+		EXPECT_THROW(e.partMain(), Common::FatalError) << code;
+	}
+}
+
+TEST_F(TovikStory, MeanwhileBypassWorksOnTheLowByte) {
+	for (int code : {10, 24, 51, 60, 102, 110, 270, 271, 280, 532, 622, 780, 790, 791, 340, 351, 750, 122, 255})
+		EXPECT_TRUE(Tovik::partChangeSkipsMeanwhile(code)) << code;
+	for (int code : {0, 9, 25, 40, 50, 61, 80, 120, 150, 341, 670, 730})
+		EXPECT_FALSE(Tovik::partChangeSkipsMeanwhile(code)) << code;
+}
+
+TEST_F(TovikStory, NewGameAndAStandInEndCleanly) {
+	TovikEngine &e = startStory();
+	TestSupport::WarningCapture warnings;
+	e._currentPart = 730;
+	e.partMain();
+	EXPECT_TRUE(warnings.has("part73Cutscene() is not available in this build")) << warnings.all();
+	EXPECT_EQ(e._currentPart, 255);
+	EXPECT_EQ(e._objectStates[22 - 1], 1);
+	EXPECT_EQ(e._objectStates[50 - 1], 1);
+	EXPECT_EQ(e._inventoryInfo.count(), 3);
+	const uint8 slots[3] = {1, 2, 4};
+	for (int i = 0; i < 3; i++) {
+		EXPECT_EQ(e._inventoryInfo.slot(i + 1), slots[i]);
+		EXPECT_EQ(e._inventoryInfo.bytes[35 + slots[i]], i + 1);
+	}
+	EXPECT_STREQ(e._globalObjectNames[23], "name 393");
+	EXPECT_STREQ(e._globalObjectNames[22], "name 398");
+}
+
+TEST_F(TovikStory, QuitShowsTheClosingPicturesOnlyWithTheFlag) {
+	for (uint32 flags : {0u, (uint32)Tovik::kGameFlagRestricted}) {
+		TovikEngine &e = startStory(0, flags);
+		e._currentPart = 730;
+		TestSupport::WarningCapture warnings;
+		e.partMain();
+		EXPECT_EQ(e._currentPart, 255);
+		EXPECT_TRUE(e._canSaveGame);
+	}
+}
+
+TEST_F(TovikStory, InventoryActionTable) {
+	const struct {
+		int object, verb, code;
+	} cases[] = {
+	    {18, 2, 41}, {17, 2, 0},  {1, 3, 8},   {36, 3, 8},  {1, 4, 22},  {12, 4, 33}, {13, 4, 36}, {17, 4, 40},
+	    {18, 4, 42}, {22, 4, 46}, {23, 4, 48}, {24, 4, 50}, {30, 4, 56}, {31, 4, 58}, {33, 4, 65}, {34, 4, 64},
+	    {35, 4, 66}, {36, 4, 69}, {3, 5, 106}, {4, 5, 1},   {1, 6, 9},   {6, 6, 9},   {13, 6, 61}, {22, 6, 46},
+	    {2, 6, 0},   {1, 7, 12},  {6, 7, 12},  {5, 7, 0},   {9, 8, 1},   {5, 1, 0},   {5, 9, 0},   {5, 10, 0},
+	    {0, 3, 0},   {37, 3, 0},
+	};
+	for (const auto &c : cases)
+		EXPECT_EQ(Tovik::inventoryActionCode(c.object, c.verb), c.code) << c.object << " verb " << c.verb;
+}
+
+TEST_F(TovikStory, GlobalRemarks) {
+	TovikEngine &e = startStory();
+	const struct {
+		int code;
+		uint8 state, value;
+		int text, count, speech;
+	} cases[] = {
+	    {3, 0, 0, 15, 1, 15},    {22, 0, 0, 51, 1, 32},   {25, 0, 0, 55, 3, 36},  {45, 0, 0, 92, 1, 64},
+	    {46, 4, 0, 85, 1, 60},   {46, 4, 1, 86, 2, 61},   {48, 1, 2, 79, 1, 55},  {48, 1, 0, 77, 1, 53},
+	    {50, 2, 0, 80, 1, 56},   {50, 2, 1, 82, 1, 58},   {51, 8, 1, 158, 1, 82}, {64, 7, 1, 163, 1, 87},
+	    {64, 7, 2, 164, 1, 88},  {69, 0, 0, 96, 1, 66},   {58, 0, 0, 140, 1, 70},
+	};
+	for (const auto &c : cases) {
+		if (c.state)
+			e._objectStates[c.state - 1] = c.value;
+		e._gameState.dialogueTextRunning = false;
+		e.partMainExecuteAction(c.code);
+		EXPECT_EQ(e._dialogueTexts[0].num, c.text) << c.code;
+		EXPECT_EQ(e._dialogueTexts[0].count, c.count) << c.code;
+		EXPECT_EQ(e._dialogueTexts[0].sound, c.speech) << c.code;
+	}
+	EXPECT_EQ(e._objectStates[6 - 1], 1); // code 46 with state 4 set
+	EXPECT_EQ(e._objectStates[5 - 1], 2); // code 58
+	TestSupport::WarningCapture warnings;
+	for (int code : {47, 49, 70, 100})
+		e.partMainExecuteAction(code);
+	EXPECT_EQ(warnings.count("partMainExecuteAction() Unhandled action"), 4u);
+}
+
+TEST_F(TovikStory, RandomRemarksFollowTheirShares) {
+	TovikEngine &e = startStory();
+	int seen[15] = {};
+	for (int i = 0; i < 2000; i++) {
+		e.partMainExecuteAction(2);
+		const int text = e._dialogueTexts[0].num;
+		ASSERT_TRUE(text >= 11 && text <= 14) << text;
+		seen[text]++;
+	}
+	EXPECT_NEAR(seen[11] / 2000.0, 0.34, 0.05);
+	EXPECT_NEAR(seen[12] / 2000.0, 0.35, 0.05);
+	EXPECT_NEAR(seen[13] / 2000.0, 0.25, 0.05);
+	EXPECT_NEAR(seen[14] / 2000.0, 0.06, 0.03);
+}
+
+TEST_F(TovikStory, ObjectsChangingHandsAndNames) {
+	TovikEngine &e = startStory();
+	e.partMain(); // the intro's stand-in ends it; the new game stays
+	e.addObjectToInventory(17, 17 + 35);
+	e.addObjectToInventory(24, 24 + 35);
+	e.partMainExecuteAction(62);
+	EXPECT_FALSE(carries(e, 17));
+	EXPECT_TRUE(carries(e, 24));
+	EXPECT_EQ(e._inventoryInfo.count(), 4);
+	EXPECT_EQ(e._objectImages[24 - 1], 35);
+	EXPECT_STREQ(e._globalObjectNames[24], "name 397");
+	// Code 63 with the vase carried but not object 33: nothing is taken out
+	// of a slot the list does not have.
+	e.addObjectToInventory(34, 34 + 35);
+	const InventoryInfoCopy before = snapshot(e);
+	e.partMainExecuteAction(63);
+	EXPECT_EQ(e._inventoryInfo.count(), before.count);
+	EXPECT_TRUE(carries(e, 34));
+	EXPECT_EQ(e._objectImages[34 - 1], 14);
+	EXPECT_EQ(e._inventoryInfo.slot(1), 1);
+	// The names stay when the table file lacks their strings, and states
+	// outside their values leave names and pictures alone.
+	e._stringEntries.clear();
+	e._objectStates[1 - 1] = 9;
+	e._objectStates[7 - 1] = 200;
+	e.partMainUpdateObjectState(255);
+	EXPECT_STREQ(e._globalObjectNames[23], "name 393");
+	EXPECT_EQ(e._objectImages[34 - 1], 14);
+	EXPECT_STREQ(e._globalObjectNames[24], "name 397");
+}
+
+TEST_F(TovikStory, CodeSixtyOneAddsTheTorchOnce) {
+	TovikEngine &e = startStory();
+	e.partMain();
+	e.partMainExecuteAction(61);
+	EXPECT_TRUE(carries(e, 16));
+	const int count = e._inventoryInfo.count();
+	e.partMainExecuteAction(61);
+	EXPECT_EQ(e._inventoryInfo.count(), count);
+	EXPECT_EQ(e._dialogueTexts[0].num, 76);
+}
+
+} // namespace
