@@ -16,6 +16,8 @@
 #include "gfx/font.h"
 #include "game_types.h"
 
+#include <initializer_list>
+
 namespace Graphics {
 class Screen;
 } // namespace Graphics
@@ -118,11 +120,17 @@ public:
 	/** Frames first..last of an RLE bank decoded onto the screen at the same pace. */
 	bool playBankFrames(int base, int table, int first, int last, int tickMask, int soundFrame = -1, int sound = 0);
 	void loadAnimPair(int first, int second, int offset);
+	/** A picture drawn to the screen, then a wait of `ticks`; false once interrupted. */
+	bool showAndWait(int dstOffset, int srcOffset, int w, int h, int ticks, AnimBlend blend = kAnimBlendCopy);
+	/** The hero says the lines and the scene waits for their end; false once interrupted. */
+	bool sayAndWait(std::initializer_list<DialogueText> lines);
 	void cycleRoomColors();
 	/** The 28-step scroll between two rooms; (x, y) is the hero's combined position at its end. */
 	bool runScroll(const ScrollSpec &spec, int &x, int &y);
 
 	// --- Story parts (parts/part_N.cpp) ---
+	void part4();
+	void part4ExecuteAction(int action);
 	void part5();
 	void part5ExecuteAction(int action);
 	void part5UpdateBackground();
@@ -144,7 +152,41 @@ public:
 	void part6TakeCamera();
 	void part6GiveRocketToPhotographer();
 	void part6ScrollLeft();
+	void part7();
+	void part7ExecuteAction(int action);
+	void part7DrawDoorState(int n);
+	void part7EnterFromOutside();
+	void part7CloseHallFloor();
+	bool part7StairStep(int facing, int frame, int height, int dyRows);
+	void part7MoveDoor(int door, bool open);
+	void part8();
+	void part8ExecuteAction(int action);
+	void part8LoadRoom();
+	void part8ApplyObjectState(int n);
+	void part8DeanDialogue();
+	void part8UpdateDeanDialogue(int mode);
+	void part8Leave();
+	void part8DrawDoor(bool open);
+	void part8TakeNewspaper();
+	void part8TakeBook();
+	void part8TalkToDean();
+	void part8GiveBottleToDean();
+	bool part8DeanDrinksBottle();
+	bool part8DeanPassesOut();
+	void part8RemoveDeanLine();
+	void part8DeanCallsSecretary();
+	void part8DrawSecretaryTalkingFrame(int n);
+	void part8UpdateSecretaryDialogue(int mode);
+	void part9();
+	void part9ExecuteAction(int action);
+	void part9ApplyObjectState(int n);
+	void part9SecretaryAnswers();
+	void part9UpdateBackground();
+	void part9UpdateSecretaryDialogue(int mode);
+	void part9SecretaryDialogue();
 	void part9SecretarySearchesFile();
+	void part9OpenCloset(bool open);
+	void part9OpenFileCabinet();
 
 	// --- Part loop, room input and actions (room/room_input.cpp) ---
 	void enterPartLoop();
@@ -433,6 +475,8 @@ public:
 	bool _part7Flag = false;
 	/** Puzzle steps solved, counted by the edition that counts them (not saved). */
 	int32 _puzzleStepCount = 0;
+	/** The dean's intercom call is running the secretary's answer. */
+	bool _part8CallsSecretary = false;
 
 	/** Bytes and values owned by particular story parts. */
 	RoomScriptState _roomScriptState;

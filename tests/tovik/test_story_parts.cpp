@@ -216,3 +216,35 @@ TEST_F(TovikStory, CodeSixtyOneAddsTheTorchOnce) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(TovikStory, WalkthroughFromTheLogoToTheMaze) {
+	TovikEngine &e = startStory();
+	TestSupport::WarningCapture warnings;
+	std::vector<StoryStep> steps = {
+	    {60, 61, 102, nullptr,
+	     [](TovikEngine &e) {
+		     EXPECT_EQ(e._currentPart, 51);
+		     EXPECT_EQ(e._walkData[0].facing, 4);
+		     EXPECT_GE(e._walkData[0].x, 213);
+		     EXPECT_LE(e._walkData[0].x, 220);
+	     },
+	     "scroll into part 5"},
+	    {50, 52, 103, nullptr,
+	     [this](TovikEngine &e) {
+		     EXPECT_TRUE(carries(e, 21));
+		     EXPECT_EQ(e._objectStates[61 - 1], 1);
+		     EXPECT_EQ(e._roomObjectAreas[27].object, 0);
+	     },
+	     "take the paper"},
+	    {50, 52, 105, nullptr, [](TovikEngine &e) { EXPECT_EQ(e._currentPart, 40); }, "to the destinations"},
+	};
+	stepsWanted = steps.size();
+	play(e, 61, steps);
+	EXPECT_EQ(e._objectStates[62 - 1], 1);
+	EXPECT_EQ(e._objectStates[63 - 1], 1);
+	EXPECT_EQ(e._objectStates[64 - 1], 1);
+}
+
+} // namespace

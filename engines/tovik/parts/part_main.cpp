@@ -31,12 +31,12 @@ const PartRange kPartRanges[] = {
     {0, 1, "part0", nullptr},
     {10, 12, "part1", nullptr},
     {20, 24, "part2", nullptr},
-    {40, 40, "part4", nullptr},
+    {40, 40, "part4", &TovikEngine::part4},
     {50, 52, "part5", &TovikEngine::part5},
     {60, 62, "part6", &TovikEngine::part6},
-    {70, 72, "part7", nullptr},
-    {80, 80, "part8", nullptr},
-    {90, 91, "part9", nullptr},
+    {70, 72, "part7", &TovikEngine::part7},
+    {80, 80, "part8", &TovikEngine::part8},
+    {90, 91, "part9", &TovikEngine::part9},
     {100, 102, "part10", nullptr},
     {110, 110, "part11", nullptr},
     {120, 122, "part12", nullptr},
@@ -896,6 +896,21 @@ bool TovikEngine::runScroll(const ScrollSpec &spec, int &x, int &y) {
 	free(line);
 	free(occlusion);
 	return finished;
+}
+
+} // namespace Tovik
+
+namespace Tovik {
+
+bool TovikEngine::showAndWait(int dstOffset, int srcOffset, int w, int h, int ticks, AnimBlend blend) {
+	drawAnimRect(dstOffset, srcOffset, w, h, false, blend);
+	waitForTimer(ticks, true, 0);
+	return !sceneInterrupted();
+}
+
+bool TovikEngine::sayAndWait(std::initializer_list<DialogueText> lines) {
+	tovikSayAndWait(Common::Array<DialogueText>(lines.begin(), (uint)lines.size()));
+	return !sceneInterrupted();
 }
 
 } // namespace Tovik
