@@ -120,6 +120,10 @@ public:
 	/** Frames first..last of an RLE bank decoded onto the screen at the same pace. */
 	bool playBankFrames(int base, int table, int first, int last, int tickMask, int soundFrame = -1, int sound = 0);
 	void loadAnimPair(int first, int second, int offset);
+	/** The hero rises on the spot at (x, y) out of an opening below, in ten poses. */
+	bool climbUp(int x, int y);
+	/** The hero sinks on the spot at (x, y) into an opening below, in ten poses. */
+	bool climbDown(int x, int y);
 	/** A picture drawn to the screen, then a wait of `ticks`; false once interrupted. */
 	bool showAndWait(int dstOffset, int srcOffset, int w, int h, int ticks, AnimBlend blend = kAnimBlendCopy);
 	/** The hero says the lines and the scene waits for their end; false once interrupted. */
@@ -129,6 +133,21 @@ public:
 	bool runScroll(const ScrollSpec &spec, int &x, int &y);
 
 	// --- Story parts (parts/part_N.cpp) ---
+	void part0();
+	void part0ExecuteAction(int action);
+	void part0ApplyObjectState(int n);
+	void part0EnterFromBelow();
+	void part0WalkInFromCloset();
+	bool part0OpenClosetDoor();
+	/** animateLitAnimFrames() to (x, y); false once interrupted. */
+	bool part0Animate(int base, int first, int last, int frameSize, int w, int h, int x, int y, int delay,
+	                  int soundFrame, int sound);
+	void part1();
+	void part1ExecuteAction(int action);
+	void part1CloseWindow();
+	void part1PigeonsCutscene();
+	void part1ShakeRoom();
+	void part1DrawPigeon();
 	void part4();
 	void part4ExecuteAction(int action);
 	void part5();
@@ -157,7 +176,6 @@ public:
 	void part7DrawDoorState(int n);
 	void part7EnterFromOutside();
 	void part7CloseHallFloor();
-	bool part7StairStep(int facing, int frame, int height, int dyRows);
 	void part7MoveDoor(int door, bool open);
 	void part8();
 	void part8ExecuteAction(int action);

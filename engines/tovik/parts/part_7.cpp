@@ -13,8 +13,6 @@ namespace {
 const RoomDataOffsets PART_07_ROOM_DATA_OFFSETS = {
     {80, 4, 12, 3, 151, 168, 175, 419, 3575, 319, 395, 88, 0, 0, 0, 0, 0, 0, 0, 0, 0}};
 
-constexpr int kStairHeights = 10;
-
 /** A door of the hallway: its animation, its state pictures and where they go. */
 struct HallDoor {
 	int state;                  // object state: 1 open
@@ -48,16 +46,6 @@ void TovikEngine::part7DrawDoorState(int n) {
 void TovikEngine::part7CloseHallFloor() {
 	for (int a : {11, 12, 13})
 		_roomObjectAreas[a].area = 0;
-}
-
-bool TovikEngine::part7StairStep(int facing, int frame, int height, int dyRows) {
-	placeHero(109, 143, facing, frame);
-	_walkData[0].scaledHeight = (uint16)height;
-	_walkData[0].dyPos = (uint16)dyRows;
-	_walkDataCurrentIndex = 0;
-	moveTovik(facing, frame);
-	waitForTimer(15, true, 0);
-	return !sceneInterrupted();
 }
 
 void TovikEngine::part7() {
@@ -105,12 +93,8 @@ void TovikEngine::part7EnterFromOutside() {
 		playMusic(3, true);
 	part7DrawDoorState(255);
 	part7CloseHallFloor();
-	static const uint8 kClimbFrames[kStairHeights] = {1, 2, 3, 4, 5, 6, 1, 2, 3, 4};
-	for (int i = 0; i < kStairHeights; i++) {
-		const int frame = i == kStairHeights - 1 && isFloppy() ? 0 : kClimbFrames[i];
-		if (!part7StairStep(1, frame, 23 + 3 * i, 0))
-			return;
-	}
+	if (!climbUp(109, 143))
+		return;
 	if (isFloppy()) {
 		_walkDataLastIndex = _walkDataCurrentIndex = 1;
 		return;
@@ -194,14 +178,10 @@ void TovikEngine::part7ExecuteAction(int action) {
 	case 109:
 		tovikSayAndWait(212, 1, 146);
 		break;
-	case 110: {
-		static const uint8 kFrames[kStairHeights] = {0, 1, 2, 3, 4, 5, 6, 1, 2, 3};
-		for (int i = 0; i < kStairHeights; i++)
-			if (!part7StairStep(3, kFrames[i], 50 - 3 * i, 3))
-				return;
-		_currentPart = 101;
+	case 110:
+		if (climbDown(109, 143))
+			_currentPart = 101;
 		break;
-	}
 	case 111:
 		if (_objectStates[27 - 1] == 0)
 			break;

@@ -28,8 +28,8 @@ struct PartRange {
 };
 
 const PartRange kPartRanges[] = {
-    {0, 1, "part0", nullptr},
-    {10, 12, "part1", nullptr},
+    {0, 1, "part0", &TovikEngine::part0},
+    {10, 12, "part1", &TovikEngine::part1},
     {20, 24, "part2", nullptr},
     {40, 40, "part4", &TovikEngine::part4},
     {50, 52, "part5", &TovikEngine::part5},
@@ -911,6 +911,47 @@ bool TovikEngine::showAndWait(int dstOffset, int srcOffset, int w, int h, int ti
 bool TovikEngine::sayAndWait(std::initializer_list<DialogueText> lines) {
 	tovikSayAndWait(Common::Array<DialogueText>(lines.begin(), (uint)lines.size()));
 	return !sceneInterrupted();
+}
+
+} // namespace Tovik
+
+namespace Tovik {
+
+namespace {
+
+constexpr int kStairPoses = 10;
+
+} // namespace
+
+bool TovikEngine::climbUp(int x, int y) {
+	static const uint8 kFrames[kStairPoses] = {1, 2, 3, 4, 5, 6, 1, 2, 3, 4};
+	for (int i = 0; i < kStairPoses; i++) {
+		// The floppy edition's last pose is the standing one.
+		const int frame = i == kStairPoses - 1 && isFloppy() ? 0 : kFrames[i];
+		placeHero(x, y, 1, frame);
+		_walkData[0].scaledHeight = (uint16)(23 + 3 * i);
+		_walkDataCurrentIndex = 0;
+		moveTovik(1, frame);
+		waitForTimer(15, true, 0);
+		if (sceneInterrupted())
+			return false;
+	}
+	return true;
+}
+
+bool TovikEngine::climbDown(int x, int y) {
+	static const uint8 kFrames[kStairPoses] = {0, 1, 2, 3, 4, 5, 6, 1, 2, 3};
+	for (int i = 0; i < kStairPoses; i++) {
+		placeHero(x, y, 3, kFrames[i]);
+		_walkData[0].scaledHeight = (uint16)(50 - 3 * i);
+		_walkData[0].dyPos = 3;
+		_walkDataCurrentIndex = 0;
+		moveTovik(3, kFrames[i]);
+		waitForTimer(15, true, 0);
+		if (sceneInterrupted())
+			return false;
+	}
+	return true;
 }
 
 } // namespace Tovik
