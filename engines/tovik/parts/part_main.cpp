@@ -30,7 +30,7 @@ struct PartRange {
 const PartRange kPartRanges[] = {
     {0, 1, "part0", &TovikEngine::part0},
     {10, 12, "part1", &TovikEngine::part1},
-    {20, 24, "part2", nullptr},
+    {20, 24, "part2", &TovikEngine::part2},
     {40, 40, "part4", &TovikEngine::part4},
     {50, 52, "part5", &TovikEngine::part5},
     {60, 62, "part6", &TovikEngine::part6},
