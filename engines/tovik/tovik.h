@@ -98,10 +98,16 @@ public:
 	// --- What the story parts share (parts/part_main.cpp) ---
 	/** How a two-room scroll runs: its tables, the hero's start and the direction. */
 	struct ScrollSpec {
-		int walkLine;
-		int occlusion;
+		int walkLine;  // resource: the hero's row for each x from lineStart on
+		int occlusion; // resource: where the hero passes behind the room, 0 = none
 		int startX;
 		bool right;
+		int steps;      // scroll steps of 8 pixels
+		int walkSteps;  // the steps on which the hero walks; afterwards he rides along
+		int stripWidth; // width of the neighbouring room's strip
+		int lineStart;
+		int heroLeft; // the hero frame's left column, relative to x before the scroll's shift
+		int heroRise; // the frame's top row, above y
 	};
 	/** `_walkData`[0] := the hero at (x, y), full size. */
 	void placeHero(int x, int y, int facing, int frame);
@@ -216,6 +222,17 @@ public:
 	void part9UpdateSecretaryDialogue(int mode);
 	void part9SecretaryDialogue();
 	void part9SecretarySearchesFile();
+	void part10();
+	void part10ExecuteAction(int action);
+	void part10And11DrawObjectState(int n);
+	void part10And11LoadGarden();
+	void part10CloseWayUp(uint8 value);
+	void part10ScrollLeft();
+	void part11();
+	void part11ExecuteAction(int action);
+	void part11RefreshObjects(int n);
+	bool part11PlayFrames(const int *frames, int count, int w, int h, int x, int y, int ticks);
+	void part11ScrollRight();
 	void part9OpenCloset(bool open);
 	void part9OpenFileCabinet();
 
@@ -601,11 +618,11 @@ bool partChangeSkipsMeanwhile(int code);
 /** Width of the strip of the neighbouring room that a scroll slides in. */
 constexpr int kScrollStripWidth = 224;
 /** One 320 x 144 view of a scroll: the room shifted by `shift` pixels and the strip beside it. */
-void composeScrollView(uint8 *dst, const uint8 *room, const uint8 *strip, int shift, bool right);
-/** The row of the walk line under combined x, or `y` where the table has none. */
-int scrollWalkLineY(const uint8 *table, int size, int x, int y);
-/** A 30 x 50 hero frame drawn into a scroll view, hidden where the occlusion table says so. */
-void drawScrollHero(uint8 *dst, const uint8 *frame, int left, int heroX, int heroY, const uint8 *occlusion,
+void composeScrollView(uint8 *dst, const uint8 *room, const uint8 *strip, int stripWidth, int shift, bool right);
+/** Entry `index` of a walk-line table, or `y` where the table has none. */
+int scrollWalkLineY(const uint8 *table, int size, int index, int y);
+/** A 30 x 50 hero frame drawn into a scroll view, hidden where the occlusion table says so (null: nowhere). */
+void drawScrollHero(uint8 *dst, const uint8 *frame, int left, int top, int heroX, const uint8 *occlusion,
                     int occlusionSize);
 
 /** The running tovik engine, or null. */

@@ -159,7 +159,7 @@ void TovikEngine::part5TakePaper() {
 
 void TovikEngine::part5ScrollRight() {
 	int x = 0, y = 0;
-	if (!runScroll({235, 236, 220, true}, x, y))
+	if (!runScroll({235, 236, 220, true, 28, 14, kScrollStripWidth, 205, -15, 49}, x, y))
 		return;
 	placeHero(x - 224, y, 2, 0);
 	_currentPart = 60;

@@ -221,7 +221,7 @@ void TovikEngine::part6GiveRocketToPhotographer() {
 
 void TovikEngine::part6ScrollLeft() {
 	int x = 0, y = 0;
-	if (!runScroll({231, 232, 323, false}, x, y))
+	if (!runScroll({231, 232, 323, false, 28, 14, kScrollStripWidth, 205, -239, 49}, x, y))
 		return;
 	placeHero(x, y, 4, 0);
 	_currentPart = 51;

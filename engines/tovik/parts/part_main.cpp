@@ -37,8 +37,8 @@ const PartRange kPartRanges[] = {
     {70, 72, "part7", &TovikEngine::part7},
     {80, 80, "part8", &TovikEngine::part8},
     {90, 91, "part9", &TovikEngine::part9},
-    {100, 102, "part10", nullptr},
-    {110, 110, "part11", nullptr},
+    {100, 102, "part10", &TovikEngine::part10},
+    {110, 110, "part11", &TovikEngine::part11},
     {120, 122, "part12", nullptr},
     {130, 131, "part13", nullptr},
     {140, 142, "part14", nullptr},
@@ -712,35 +712,34 @@ namespace Tovik {
 
 // --- What every story part shares ---
 
-void composeScrollView(uint8 *dst, const uint8 *room, const uint8 *strip, int shift, bool right) {
+void composeScrollView(uint8 *dst, const uint8 *room, const uint8 *strip, int stripWidth, int shift, bool right) {
 	// The view `shift` pixels along the two rooms: moving right the room's
 	// own columns leave at the left and the strip comes in at the right.
-	shift = CLIP(shift, 0, kScrollStripWidth);
+	stripWidth = CLIP(stripWidth, 0, (int)kScreenWidth);
+	shift = CLIP(shift, 0, stripWidth);
 	for (int y = 0; y < kRoomHeight; y++) {
 		uint8 *row = dst + y * kScreenWidth;
 		const uint8 *roomRow = room + y * kScreenWidth;
-		const uint8 *stripRow = strip + y * kScrollStripWidth;
+		const uint8 *stripRow = strip + y * stripWidth;
 		if (right) {
-			memcpy(row, roomRow + shift, kScreenWidth - shift);
+			memmove(row, roomRow + shift, kScreenWidth - shift);
 			memcpy(row + kScreenWidth - shift, stripRow, shift);
 		} else {
-			memcpy(row + shift, roomRow, kScreenWidth - shift);
-			memcpy(row, stripRow + kScrollStripWidth - shift, shift);
+			memmove(row + shift, roomRow, kScreenWidth - shift);
+			memcpy(row, stripRow + stripWidth - shift, shift);
 		}
 	}
 }
 
-int scrollWalkLineY(const uint8 *table, int size, int x, int y) {
-	// The walk line covers combined x 205 onwards; a point it does not hold
-	// keeps the row the hero is on.
-	const int i = x - 205;
-	return table && i >= 0 && i < size ? table[i] : y;
+int scrollWalkLineY(const uint8 *table, int size, int index, int y) {
+	// A point the walk line does not hold keeps the row the hero is on.
+	return table && index >= 0 && index < size ? table[index] : y;
 }
 
-void drawScrollHero(uint8 *dst, const uint8 *frame, int left, int heroX, int heroY, const uint8 *occlusion,
+void drawScrollHero(uint8 *dst, const uint8 *frame, int left, int top, int heroX, const uint8 *occlusion,
                     int occlusionSize) {
 	for (int r = 0; r < 50; r++) {
-		const int y = heroY - 49 + r;
+		const int y = top + r;
 		if (y < 0 || y >= kRoomHeight)
 			continue;
 		for (int c = 0; c < 30; c++) {
@@ -748,9 +747,11 @@ void drawScrollHero(uint8 *dst, const uint8 *frame, int left, int heroX, int her
 			const uint8 v = frame[r * 30 + c];
 			if (!v || x < 0 || x >= kScreenWidth)
 				continue;
-			if (y >= 92 && y <= 110) {
+			// The occlusion table covers rows 92-110 from combined x 205
+			// on; rows past its end are not hidden.
+			if (occlusion && y >= 92 && y <= 110) {
 				const int i = 134 * y + heroX - 15 + c - 12533;
-				if (occlusion && i >= 0 && i < occlusionSize && occlusion[i] == 1)
+				if (i >= 0 && i < occlusionSize && occlusion[i] == 1)
 					continue;
 			}
 			dst[y * kScreenWidth + x] = v;
@@ -865,26 +866,26 @@ void TovikEngine::cycleRoomColors() {
 bool TovikEngine::runScroll(const ScrollSpec &spec, int &x, int &y) {
 	int lineSize = 0, occlusionSize = 0;
 	uint8 *line = loadData(spec.walkLine, nullptr, &lineSize);
-	uint8 *occlusion = loadData(spec.occlusion, nullptr, &occlusionSize);
+	uint8 *occlusion = spec.occlusion ? loadData(spec.occlusion, nullptr, &occlusionSize) : nullptr;
 	x = spec.startX;
 	y = 0;
 	int f = CLIP<int>(_walkFrame, 0, 8);
 	_gameTicks = 8;
 	bool finished = true;
-	for (int s = 1; s <= 28;) {
+	for (int s = 1; s <= spec.steps;) {
 		if (_gameTicks % 16 == 0) {
-			composeScrollView(_roomMaskLayer, _roomLayer, _animFramesBuffer, 8 * s, spec.right);
-			if (s < 15) {
+			composeScrollView(_roomMaskLayer, _roomLayer, _animFramesBuffer, spec.stripWidth, 8 * s, spec.right);
+			if (s <= spec.walkSteps) {
 				const int step = walkScaleTable()[2297 + f];
 				x += spec.right ? step : -step;
 				f = f >= 8 ? 1 : f + 1;
-				y = scrollWalkLineY(line, lineSize, x, y);
+				y = scrollWalkLineY(line, lineSize, x - spec.lineStart, y);
 			} else {
 				f = 0;
 			}
-			const int left = spec.right ? x - 15 - 8 * s : x - 239 + 8 * s;
-			drawScrollHero(_roomMaskLayer, _tovikFrames[spec.right ? 1 : 3] + kHeroFrameBytes * f, left, x, y,
-			               occlusion, occlusionSize);
+			const int left = x + spec.heroLeft + (spec.right ? -8 * s : 8 * s);
+			drawScrollHero(_roomMaskLayer, _tovikFrames[spec.right ? 1 : 3] + kHeroFrameBytes * f, left,
+			               y - spec.heroRise, x, occlusion, occlusionSize);
 			copyLayerToScreen(_roomMaskLayerSurface);
 			s++;
 		}
