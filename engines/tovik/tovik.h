@@ -126,6 +126,8 @@ public:
 	/** Frames first..last of an RLE bank decoded onto the screen at the same pace. */
 	bool playBankFrames(int base, int table, int first, int last, int tickMask, int soundFrame = -1, int sound = 0);
 	void loadAnimPair(int first, int second, int offset);
+	/** Frame k of an RLE bank (see lookupBankFrame()) decoded onto the screen, transparent. */
+	void drawBankFrame(int dataBase, int table, int k);
 	/** The hero rises on the spot at (x, y) out of an opening below, in ten poses. */
 	bool climbUp(int x, int y);
 	/** The hero sinks on the spot at (x, y) into an opening below, in ten poses. */
@@ -233,6 +235,23 @@ public:
 	void part11RefreshObjects(int n);
 	bool part11PlayFrames(const int *frames, int count, int w, int h, int x, int y, int ticks);
 	void part11ScrollRight();
+	void part12();
+	void part12ExecuteAction(int action);
+	void part12UpdateBackground();
+	void part12UpdatePriestDialogue(int n);
+	void part12DrawFrame(int bank, int k);
+	void part12PatchDoor();
+	bool part12WalkWithFigure(int bank, int limit);
+	void part12BuildLeg(int x1, int y1, int x2, int y2);
+	uint8 &part12AreaAt(int x, int y);
+	void part12GoToPath();
+	void part12EnterChurch();
+	void part12EnterFromPath();
+	void part12EnterFromChurch();
+	void part12DoorFrame(int k, bool intoRoom);
+	void part12TryEnterChurch(bool resumed);
+	void part12UseResinWithStone();
+	void part12ExorcismCutscene();
 	void part9OpenCloset(bool open);
 	void part9OpenFileCabinet();
 
@@ -614,6 +633,12 @@ const uint8 *papyrusFrame(const uint8 *frames, int framesSize, const uint8 *tabl
 
 /** Whether leaving a part with `code` passes by the meanwhile count. */
 bool partChangeSkipsMeanwhile(int code);
+
+/**
+ * Frame k (from 1) of an RLE bank in `buffer`: dataBase plus the 16-bit word
+ * at table + 2 (k - 1); null when the entry or the frame lies outside.
+ */
+const uint8 *lookupBankFrame(const uint8 *buffer, int size, int dataBase, int table, int k);
 
 /** Width of the strip of the neighbouring room that a scroll slides in. */
 constexpr int kScrollStripWidth = 224;

@@ -131,10 +131,9 @@ void TovikEngine::part6UpdateBackground() {
 
 void TovikEngine::part6UpdatePhotographerDialogue(int mode) {
 	if (mode == 2)
-		decodeAnimFrame(getAnimFrame(kPhotographerBank, kPhotographerTable, 1 + (int)_rnd.getRandomNumber(5)),
-		                _screenLayer, true);
+		drawBankFrame(kPhotographerBank - 1, kPhotographerBank + kPhotographerTable, 1 + (int)_rnd.getRandomNumber(5));
 	else if (mode == 1 || mode == 3)
-		decodeAnimFrame(getAnimFrame(kPhotographerBank, kPhotographerTable, 1), _screenLayer, true);
+		drawBankFrame(kPhotographerBank - 1, kPhotographerBank + kPhotographerTable, 1);
 }
 
 void TovikEngine::part6PhotographerDialogue() {

@@ -286,7 +286,7 @@ bool TovikEngine::part8DeanDrinksBottle() {
 	drawAnimRect(kDeanSpot, 9214, 34, 26, true, kAnimBlendCopy);
 	static const uint8 kFrames[28] = {3, 1, 2, 3, 4, 5, 4, 5, 4, 5, 4, 5, 4, 5, 4, 5, 4, 5, 4, 5, 4, 5, 4, 5, 6, 7, 8, 9};
 	for (int i = 0; i < 28; i++) {
-		decodeAnimFrame(getAnimFrame(kDrinkingBank, kDrinkingTable, kFrames[i]), _screenLayer, true);
+		drawBankFrame(kDrinkingBank - 1, kDrinkingBank + kDrinkingTable, kFrames[i]);
 		waitForTimer(31, true, 0);
 		if (sceneInterrupted())
 			return false;
@@ -391,7 +391,7 @@ void TovikEngine::part8DeanCallsSecretary() {
 }
 
 void TovikEngine::part8DrawSecretaryTalkingFrame(int n) {
-	decodeAnimFrame(getAnimFrame(kSecretaryBank, kSecretaryTable, n), _screenLayer, true);
+	drawBankFrame(kSecretaryBank - 1, kSecretaryBank + kSecretaryTable, n);
 }
 
 void TovikEngine::part8UpdateSecretaryDialogue(int mode) {

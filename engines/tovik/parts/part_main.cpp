@@ -4,6 +4,7 @@
 
 #include "backend/system.h"
 #include "common/debug.h"
+#include "common/endian.h"
 #include "common/textconsole.h"
 #include "graphics/screen.h"
 
@@ -39,7 +40,7 @@ const PartRange kPartRanges[] = {
     {90, 91, "part9", &TovikEngine::part9},
     {100, 102, "part10", &TovikEngine::part10},
     {110, 110, "part11", &TovikEngine::part11},
-    {120, 122, "part12", nullptr},
+    {120, 122, "part12", &TovikEngine::part12},
     {130, 131, "part13", nullptr},
     {140, 142, "part14", nullptr},
     {150, 150, "part15", nullptr},
@@ -829,7 +830,7 @@ bool TovikEngine::playBankFrames(int base, int table, int first, int last, int t
 	_gameTicks = 0;
 	for (int n = first; n <= last;) {
 		if ((_gameTicks & tickMask) == 0) {
-			decodeAnimFrame(getAnimFrame(base, table, n), _screenLayer, true);
+			drawBankFrame(base - 1, base + table, n);
 			if (n == soundFrame) {
 				stopSound();
 				playSound(sound, 1);
@@ -953,6 +954,33 @@ bool TovikEngine::climbDown(int x, int y) {
 			return false;
 	}
 	return true;
+}
+
+} // namespace Tovik
+
+namespace Tovik {
+
+const uint8 *lookupBankFrame(const uint8 *buffer, int size, int dataBase, int table, int k) {
+	// Frame k of a bank starts `word` bytes after dataBase, the word being
+	// entry k of the bank's frame table; a table or a frame outside the
+	// buffer is no frame.
+	if (!buffer || k < 1 || k > 0x7FFF)
+		return nullptr;
+	const int64 entry = (int64)table + 2 * (int64)(k - 1);
+	if (entry < 0 || entry + 2 > size)
+		return nullptr;
+	const int64 pos = (int64)dataBase + READ_LE_UINT16(buffer + entry);
+	if (pos < 0 || pos >= size)
+		return nullptr;
+	return buffer + pos;
+}
+
+void TovikEngine::drawBankFrame(int dataBase, int table, int k) {
+	const uint8 *frame = lookupBankFrame(_animFramesBuffer, kAnimFramesBufferSize, dataBase, table, k);
+	if (frame)
+		decodeAnimFrame(frame, _screenLayer, true);
+	else
+		warning("Animation frame %d of the bank at %d lies outside the animation data", k, dataBase);
 }
 
 } // namespace Tovik
