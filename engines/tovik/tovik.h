@@ -126,6 +126,8 @@ public:
 	/** Frames first..last of an RLE bank decoded onto the screen at the same pace. */
 	bool playBankFrames(int base, int table, int first, int last, int tickMask, int soundFrame = -1, int sound = 0);
 	void loadAnimPair(int first, int second, int offset);
+	/** On a walk tick: the next built step drawn, or the walk ended after the last one. */
+	void stepScriptedWalk();
 	/** Frame k of an RLE bank (see lookupBankFrame()) decoded onto the screen, transparent. */
 	void drawBankFrame(int dataBase, int table, int k);
 	/** The hero rises on the spot at (x, y) out of an opening below, in ten poses. */
@@ -252,6 +254,12 @@ public:
 	void part12TryEnterChurch(bool resumed);
 	void part12UseResinWithStone();
 	void part12ExorcismCutscene();
+	void part13();
+	void part13ExecuteAction(int action);
+	int part13NextWalkFrame(int facing);
+	bool part13Pose(int x, int y, int facing, int frame, bool platform, int height, int dyRows, int ticks);
+	bool part13Steps(bool up);
+	void part13GoToPlatform();
 	void part9OpenCloset(bool open);
 	void part9OpenFileCabinet();
 

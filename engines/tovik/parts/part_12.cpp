@@ -128,16 +128,7 @@ bool TovikEngine::part12WalkWithFigure(int bank, int limit) {
 	int c = 1;
 	_gameTicks = 0;
 	while (_gameState.walkInProgress || c < limit) {
-		if (_gameTicks % 16 == 0 && _gameState.walkInProgress) {
-			if (_walkDataLastIndex < _walkDataCurrentIndex) {
-				_gameState.walkInProgress = false;
-				_walkDataLastIndex = _walkDataCurrentIndex;
-			} else {
-				const WalkData &step = _walkData[_walkDataCurrentIndex];
-				moveTovik(step.facing, step.frame);
-				_walkDataCurrentIndex++;
-			}
-		}
+		stepScriptedWalk();
 		if (_gameTicks % 32 == 0 && c < limit) {
 			if (_objectStates[45 - 1] == 0)
 				part12DrawFrame(bank, c);
@@ -301,16 +292,7 @@ void TovikEngine::part12UseResinWithStone() {
 	_gameState.walkInProgress = true;
 	_gameTicks = 0;
 	while (_gameState.walkInProgress) {
-		if (_gameTicks % 16 == 0) {
-			if (_walkDataLastIndex < _walkDataCurrentIndex) {
-				_gameState.walkInProgress = false;
-				_walkDataLastIndex = _walkDataCurrentIndex;
-			} else {
-				const WalkData &s = _walkData[_walkDataCurrentIndex];
-				moveTovik(s.facing, s.frame);
-				_walkDataCurrentIndex++;
-			}
-		}
+		stepScriptedWalk();
 		if (_gameTicks % 32 == 0)
 			part12DrawFrame(1, 7 + (int)_rnd.getRandomNumber(1));
 		waitForTimer(-1, true, 0);

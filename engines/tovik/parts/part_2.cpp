@@ -173,17 +173,8 @@ bool TovikEngine::part2WalkWhileFuseBurns(int x1, int y1, int x2, int y2) {
 	_gameState.walkInProgress = true;
 	_gameTicks = 0;
 	for (bool walking = true; walking;) {
-		if (_gameTicks % 16 == 0) {
-			if (_walkDataCurrentIndex > _walkDataLastIndex) {
-				_gameState.walkInProgress = false;
-				_walkDataLastIndex = _walkDataCurrentIndex;
-				walking = false;
-			} else {
-				const WalkData &step = _walkData[_walkDataCurrentIndex];
-				moveTovik(step.facing, step.frame);
-				_walkDataCurrentIndex++;
-			}
-		}
+		stepScriptedWalk();
+		walking = _gameState.walkInProgress;
 		part2DrawSpark();
 		waitForTimer(-1, true, 0);
 		if (sceneInterrupted())

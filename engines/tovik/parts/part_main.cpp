@@ -41,7 +41,7 @@ const PartRange kPartRanges[] = {
     {100, 102, "part10", &TovikEngine::part10},
     {110, 110, "part11", &TovikEngine::part11},
     {120, 122, "part12", &TovikEngine::part12},
-    {130, 131, "part13", nullptr},
+    {130, 131, "part13", &TovikEngine::part13},
     {140, 142, "part14", nullptr},
     {150, 150, "part15", nullptr},
     {160, 160, "part16", nullptr},
@@ -981,6 +981,23 @@ void TovikEngine::drawBankFrame(int dataBase, int table, int k) {
 		decodeAnimFrame(frame, _screenLayer, true);
 	else
 		warning("Animation frame %d of the bank at %d lies outside the animation data", k, dataBase);
+}
+
+} // namespace Tovik
+
+namespace Tovik {
+
+void TovikEngine::stepScriptedWalk() {
+	if (_gameTicks % 16 != 0 || !_gameState.walkInProgress)
+		return;
+	if (_walkDataLastIndex < _walkDataCurrentIndex) {
+		_gameState.walkInProgress = false;
+		_walkDataLastIndex = _walkDataCurrentIndex;
+	} else {
+		const WalkData &step = _walkData[_walkDataCurrentIndex];
+		moveTovik(step.facing, step.frame);
+		_walkDataCurrentIndex++;
+	}
 }
 
 } // namespace Tovik
