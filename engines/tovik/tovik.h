@@ -133,7 +133,7 @@ public:
 	/** The hero rises on the spot at (x, y) out of an opening below, in ten poses. */
 	bool climbUp(int x, int y);
 	/** The hero sinks on the spot at (x, y) into an opening below, in ten poses. */
-	bool climbDown(int x, int y);
+	bool climbDown(int x, int y, int facing = 3);
 	/** A picture drawn to the screen, then a wait of `ticks`; false once interrupted. */
 	bool showAndWait(int dstOffset, int srcOffset, int w, int h, int ticks, AnimBlend blend = kAnimBlendCopy);
 	/** The hero says the lines and the scene waits for their end; false once interrupted. */
@@ -260,6 +260,29 @@ public:
 	bool part13Pose(int x, int y, int facing, int frame, bool platform, int height, int dyRows, int ticks);
 	bool part13Steps(bool up);
 	void part13GoToPlatform();
+	void part14();
+	void part14ExecuteAction(int action);
+	void part14LoadRoom();
+	void part14RefreshPassage();
+	void part14ShadeHero(bool shade);
+	uint8 &part14AreaAt(int x, int y);
+	bool part14Climb(int x, int y, int facing);
+	bool part14Walk(int x1, int y1, int x2, int y2, bool standStill);
+	void part14EnterFromChurch();
+	void part14EnterFromChurchBell();
+	void part14EnterFromMaze();
+	void part14GoToChurchBell();
+	void part14EnterMaze();
+	void part14FlickerCandles();
+	void part14UpdateCandleFlicker();
+	bool part14BrotherReveal(int first, int last);
+	bool part14BrotherSays(std::initializer_list<DialogueText> lines);
+	void part14UseMatchesOnCandles();
+	void part14CandleScene();
+	void part14PuzzleSentence(int choice, int color);
+	void part14ShowPuzzle();
+	bool part14RaisePiece(int v);
+	void part14LookAtPuzzle();
 	void part9OpenCloset(bool open);
 	void part9OpenFileCabinet();
 
@@ -275,6 +298,8 @@ public:
 	void clearAction(bool redraw);
 	void formatActionSentence(uint8 colorIndex);
 	void drawActionSentence(const char *text, uint8 color);
+	/** Sentence colour 0 (normal), 1 (highlighted) or 2 of the edition. */
+	uint8 sentenceColor(int index) const;
 	void updateHoverVerbHighlight();
 	void beginRightButtonVerbPick();
 	void updateRightButtonVerbPick();
@@ -647,6 +672,9 @@ bool partChangeSkipsMeanwhile(int code);
  * at table + 2 (k - 1); null when the entry or the frame lies outside.
  */
 const uint8 *lookupBankFrame(const uint8 *buffer, int size, int dataBase, int table, int k);
+
+/** The part code after puzzle click `counter` (1-5) on `piece`: `code` while the attempt is right, else 0. */
+int puzzleClickResult(int counter, int piece, bool papyrusRead, int code);
 
 /** Width of the strip of the neighbouring room that a scroll slides in. */
 constexpr int kScrollStripWidth = 224;

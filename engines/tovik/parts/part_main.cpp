@@ -42,7 +42,7 @@ const PartRange kPartRanges[] = {
     {110, 110, "part11", &TovikEngine::part11},
     {120, 122, "part12", &TovikEngine::part12},
     {130, 131, "part13", &TovikEngine::part13},
-    {140, 142, "part14", nullptr},
+    {140, 142, "part14", &TovikEngine::part14},
     {150, 150, "part15", nullptr},
     {160, 160, "part16", nullptr},
     {170, 171, "part17", nullptr},
@@ -941,14 +941,14 @@ bool TovikEngine::climbUp(int x, int y) {
 	return true;
 }
 
-bool TovikEngine::climbDown(int x, int y) {
+bool TovikEngine::climbDown(int x, int y, int facing) {
 	static const uint8 kFrames[kStairPoses] = {0, 1, 2, 3, 4, 5, 6, 1, 2, 3};
 	for (int i = 0; i < kStairPoses; i++) {
-		placeHero(x, y, 3, kFrames[i]);
+		placeHero(x, y, facing, kFrames[i]);
 		_walkData[0].scaledHeight = (uint16)(50 - 3 * i);
 		_walkData[0].dyPos = 3;
 		_walkDataCurrentIndex = 0;
-		moveTovik(3, kFrames[i]);
+		moveTovik(facing, kFrames[i]);
 		waitForTimer(15, true, 0);
 		if (sceneInterrupted())
 			return false;

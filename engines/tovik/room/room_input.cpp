@@ -165,9 +165,12 @@ void TovikEngine::formatActionSentence(uint8 colorIndex) {
 	}
 	if (text.size() > 511)
 		text = Common::String(text.c_str(), 511);
-	const uint8 color = isFloppy() ? _floppySentenceColors[MIN<int>(colorIndex, 2)]
-	                               : kSentenceColorIndex[MIN<int>(colorIndex, 2)];
-	drawActionSentence(text.c_str(), color);
+	drawActionSentence(text.c_str(), sentenceColor(colorIndex));
+}
+
+uint8 TovikEngine::sentenceColor(int index) const {
+	index = CLIP(index, 0, 2);
+	return isFloppy() ? _floppySentenceColors[index] : kSentenceColorIndex[index];
 }
 
 void TovikEngine::updateHoverVerbHighlight() {
