@@ -455,6 +455,8 @@ public:
 	void handleFloppyOptionsMenu();
 	bool originalSaveLoadPage(bool isSave);
 
+	/** Object state n (1-112). */
+	uint8 &objectState(int n) { return _objectStates[n - 1]; }
 	/** The edition draws with the floppy fonts and panels. */
 	bool isFloppy() const { return _edition == kFloppyEdition; }
 	/** The save-state descriptor thumbnail kept by the options menu. */

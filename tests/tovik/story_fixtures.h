@@ -25,6 +25,8 @@ struct StoryStep {
 	std::function<void(Tovik::TovikEngine &)> before;
 	std::function<void(Tovik::TovikEngine &)> after;
 	std::string label;
+	/** Clicks the player makes while the action shows the pointer (choice menus, the puzzle). */
+	std::vector<std::pair<int, int>> clicks = {};
 };
 
 /**
@@ -51,6 +53,11 @@ private:
 	int _frameLimit;
 	bool _busy = false;
 	bool _hitLimit = false;
+	size_t _click = 0;
+	/** A step changed the part code: the next one waits for the part that takes it over. */
+	bool _awaitNewRoom = false;
+	Tovik::TovikEngine::ActionHandler _lastHandler = nullptr;
+	int _clickDelay = 0;
 };
 
 } // namespace TovikFixtures

@@ -219,10 +219,38 @@ TEST_F(TovikStory, CodeSixtyOneAddsTheTorchOnce) {
 
 namespace {
 
+/** A check of object states after a step: (state, value) pairs. */
+std::function<void(TovikEngine &)> states(std::vector<std::pair<int, int>> expected, std::vector<int> carried = {},
+                                          std::vector<int> gone = {}, int code = -1) {
+	return [=](TovikEngine &e) {
+		for (const auto &s : expected)
+			EXPECT_EQ(e._objectStates[s.first - 1], s.second) << "state " << s.first << " at part " << e._currentPart;
+		for (int o : carried)
+			EXPECT_NE(e._inventoryInfo.bytes[35 + o], 0) << "object " << o << " at part " << e._currentPart;
+		for (int o : gone)
+			EXPECT_EQ(e._inventoryInfo.bytes[35 + o], 0) << "object " << o << " at part " << e._currentPart;
+		if (code >= 0)
+			EXPECT_EQ(e._currentPart, code);
+	};
+}
+
+std::function<void(TovikEngine &)> code(int expected) {
+	return states({}, {}, {}, expected);
+}
+
 TEST_F(TovikStory, WalkthroughFromTheLogoToTheMaze) {
 	TovikEngine &e = startStory();
 	TestSupport::WarningCapture warnings;
+	auto seed = [](std::vector<std::pair<int, int>> values, std::vector<int> objects = {}) {
+		return [=](TovikEngine &e) {
+			for (const auto &v : values)
+				e._objectStates[v.first - 1] = (uint8)v.second;
+			for (int o : objects)
+				e.addObjectToInventory(o, o + 35);
+		};
+	};
 	std::vector<StoryStep> steps = {
+	    // The photographer's street: the paper, then the camera and the rocket.
 	    {60, 61, 102, nullptr,
 	     [](TovikEngine &e) {
 		     EXPECT_EQ(e._currentPart, 51);
@@ -231,20 +259,107 @@ TEST_F(TovikStory, WalkthroughFromTheLogoToTheMaze) {
 		     EXPECT_LE(e._walkData[0].x, 220);
 	     },
 	     "scroll into part 5"},
-	    {50, 52, 103, nullptr,
-	     [this](TovikEngine &e) {
-		     EXPECT_TRUE(carries(e, 21));
-		     EXPECT_EQ(e._objectStates[61 - 1], 1);
-		     EXPECT_EQ(e._roomObjectAreas[27].object, 0);
+	    {50, 52, 103, nullptr, states({{61, 1}}, {21}), "take the paper"},
+	    {50, 52, 105, nullptr, code(40), "to the destinations"},
+	    {40, 40, 106, states({{62, 1}, {63, 1}, {64, 1}}), code(50), "back to the street"},
+	    {50, 52, 102, nullptr,
+	     [](TovikEngine &e) {
+		     EXPECT_EQ(e._currentPart, 60);
+		     EXPECT_GE(e._walkData[0].x, 99);
+		     EXPECT_LE(e._walkData[0].x, 106);
 	     },
-	     "take the paper"},
-	    {50, 52, 105, nullptr, [](TovikEngine &e) { EXPECT_EQ(e._currentPart, 40); }, "to the destinations"},
+	     "scroll into part 6"},
+	    {60, 61, 105, nullptr, states({{63, 0}}, {36}), "take the camera"},
+	    {60, 61, 108, seed({}, {26}), states({{62, 0}}, {}, {26}), "give the rocket"},
+	    {60, 61, 102, nullptr, code(51), "scroll left again"},
+	    {50, 52, 105, nullptr, code(40), "to the destinations"},
+	    // The hero's room.
+	    {40, 40, 102, nullptr, code(0), "to the hero's room"},
+	    {0, 1, 106, nullptr, states({{9, 1}}), "open the box"},
+	    {0, 1, 109, nullptr, states({{10, 1}}, {6}), "take object 6"},
+	    {0, 1, 116, nullptr, states({{13, 1}}, {5}), "take object 5"},
+	    {0, 1, 101, nullptr, states({{14, 1}}), "open the window"},
+	    {0, 1, 104, nullptr, states({{14, 2}, {16, 1}}, {}, {}, 10), "climb out"},
+	    {10, 12, 102, nullptr, code(20), "into the closet"},
+	    // The closet: the trunk and the wall.
+	    {20, 24, 101, nullptr, states({{17, 1}}), "open the trunk"},
+	    {20, 24, 106, nullptr, states({}, {}, {9}), "search before the remark"},
+	    {20, 24, 105, nullptr, states({{23, 1}}), "the remark"},
+	    {20, 24, 106, nullptr, states({}, {9}), "find object 9"},
+	    {20, 24, 103, nullptr, states({{21, 1}, {22, 0}}), "first work on the wall"},
+	    {20, 24, 106, nullptr, states({}, {10}, {9}), "swap for object 10"},
+	    {20, 24, 104, nullptr, states({{20, 1}, {21, 0}}), "second work on the wall"},
+	    {20, 24, 106, nullptr, states({}, {11}), "find the dynamite"},
+	    {20, 24, 113, nullptr, states({{24, 1}}, {}, {11}), "place the dynamite"},
+	    {20, 24, 117, nullptr, states({{19, 1}, {20, 0}, {24, 0}, {12, 1}}, {}, {}, 12), "light the fuse"},
+	    {20, 24, 118, states({{25, 0}}), states({{25, 1}}, {}, {}, 11), "the pigeons"},
+	    {20, 24, 107, nullptr, states({{18, 1}}, {7}), "take the net"},
+	    {20, 24, 121, nullptr, states({{26, 1}}, {8}), "take the matches"},
+	    {20, 24, 119, nullptr, code(1), "back to the room"},
+	    {0, 1, 117, nullptr, code(40), "down the opening"},
+	    // The garden.
+	    {40, 40, 104, nullptr, code(100), "to the garden"},
+	    {100, 102, 104, nullptr, states({{39, 1}}, {17}), "take object 17"},
+	    {100, 102, 108, nullptr,
+	     [](TovikEngine &e) {
+		     EXPECT_EQ(e._currentPart, 110);
+		     EXPECT_EQ(e._walkData[0].x, 273);
+	     },
+	     "scroll into part 11"},
+	    {110, 110, 105, nullptr, states({{41, 1}}, {18}), "take the slug"},
+	    {110, 110, 107, nullptr, states({{43, 1}}, {}, {7}), "the net in the hole"},
+	    {110, 110, 112, nullptr, states({{1, 1}}, {23}), "take the bottle"},
+	    {110, 110, 108, nullptr,
+	     [](TovikEngine &e) {
+		     EXPECT_EQ(e._currentPart, 102);
+		     EXPECT_EQ(e._walkData[0].x, 56);
+		     EXPECT_STREQ(e._globalObjectNames[23], "name 394");
+	     },
+	     "scroll back"},
+	    {100, 102, 102, nullptr, code(70), "up to the hallway"},
+	    // The dean and the secretary.
+	    {70, 72, 103, nullptr, states({{27, 1}}), "open door 1"},
+	    {70, 72, 111, nullptr, code(80), "to the dean"},
+	    {80, 80, 114, seed({{1, 2}}), states({{31, 2}}, {}, {23}), "give the bottle"},
+	    {80, 80, 101, nullptr, states({{30, 1}, {31, 0}, {43, 2}, {42, 0}}, {}, {}, 71), "leave while he drinks"},
+	    {70, 72, 111, nullptr, code(80), "back to the sleeping dean"},
+	    {80, 80, 105, nullptr, states({{32, 1}}, {15}), "take the newspaper"},
+	    {80, 80, 109, nullptr, states({{29, 1}}, {13}), "take the book"},
+	    {80, 80, 108, nullptr, states({{33, 1}, {36, 1}, {28, 0}}, {}, {}, 80), "the intercom", {{160, 150}}},
+	    {80, 80, 108, nullptr, states({{33, 1}}, {}, {}, 80), "the intercom once only"},
+	    {80, 80, 101, nullptr, code(71), "leave the dean"},
+	    {70, 72, 105, nullptr, states({{28, 1}}), "open door 2"},
+	    {70, 72, 112, nullptr, code(90), "to the secretary's office"},
+	    {90, 90, 115, nullptr, states({{35, 1}}), "force the closet"},
+	    {90, 90, 110, nullptr, states({{37, 1}}, {14}), "take from the closet"},
+	    {90, 90, 101, nullptr, states({{38, 1}}), "search the files"},
+	    {90, 90, 116, nullptr, code(72), "back to the hallway"},
+	    {70, 72, 110, nullptr, code(101), "down the stairs"},
+	    {100, 102, 109, nullptr, code(40), "to the destinations"},
+	    // The church.
+	    {40, 40, 101, nullptr, code(120), "to the church"},
+	    {120, 122, 105, seed({}, {27}), states({{45, 1}}, {24}, {27}), "resin on the stone"},
+	    {120, 122, 101, nullptr, code(40), "back along the path"},
+	    {40, 40, 0, [](TovikEngine &e) { e._currentPart = 122; }, nullptr, "the exorcism, as a later scene starts it"},
+	    {40, 40, 101, states({{46, 1}}), code(120), "to the church again"},
+	    {120, 122, 108, nullptr, code(130), "into the church"},
+	    {130, 131, 101, nullptr,
+	     [](TovikEngine &e) {
+		     EXPECT_EQ(e.heroStep().x, 92);
+		     EXPECT_EQ(e.heroStep().y, 127);
+	     },
+	     "the platform"},
+	    {130, 131, 105, nullptr, code(140), "up to the room above"},
+	    {140, 142, 108, nullptr, states({}, {28}, {8}), "the matches and the candles"},
+	    {140, 142, 103, seed({{3, 1}}), states({{51, 1}}, {}, {}, 140), "the puzzle",
+	     {{300, 72}, {48, 72}, {144, 72}, {16, 72}, {240, 72}, {80, 72}}},
+	    {140, 142, 106, nullptr, states({{72, 0}}, {}, {}, 670), "down into the maze"},
 	};
 	stepsWanted = steps.size();
-	play(e, 61, steps);
-	EXPECT_EQ(e._objectStates[62 - 1], 1);
-	EXPECT_EQ(e._objectStates[63 - 1], 1);
-	EXPECT_EQ(e._objectStates[64 - 1], 1);
+	play(e, 61, steps, 400000);
+	EXPECT_EQ(e._currentPart, 255);
+	EXPECT_TRUE(warnings.has("partMaze() is not available in this build")) << warnings.all();
+	EXPECT_EQ(warnings.count("unhandled"), 0u) << warnings.all();
 }
 
 } // namespace

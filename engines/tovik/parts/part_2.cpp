@@ -27,25 +27,24 @@ bool carried(const InventoryInfo &info, int object) {
 
 void TovikEngine::part2ApplyObjectState(int n) {
 	auto is = [&](int m) { return n == m || n == 255; };
-	const uint8 *st = _objectStates - 1; // st[k] is object state k
 	// The room object under the wall spot follows its furthest stage.
-	const int opening = st[19] == 1 ? 6 : 0;
-	const int second = st[20] == 1 ? 7 : opening;
-	const int first = st[21] == 1 ? 8 : second;
+	const int opening = objectState(19) == 1 ? 6 : 0;
+	const int second = objectState(20) == 1 ? 7 : opening;
+	const int first = objectState(21) == 1 ? 8 : second;
 	if (is(1)) {
-		const bool open = st[17] != 0;
+		const bool open = objectState(17) != 0;
 		copyArea(_roomLayer, 93 * 320 + 74, 320, _animFramesBuffer + (open ? 12540 : 11838), 39, 39, 18, false);
 		_roomActionTable[kVerbPresets + 2] = open ? 4 : 6;
 	}
-	if (is(2) && st[18] == 1)
+	if (is(2) && objectState(18) == 1)
 		_roomObjectAreas[17].object = _roomObjectAreas[19].object = 4;
 	if (is(3)) {
-		if (st[19] == 1)
+		if (objectState(19) == 1)
 			copyArea(_roomLayer, 64 * 320 + 214, 320, _animFramesBuffer, 14, 14, 50, false);
-		_roomObjectAreas[9].object = st[19] != 0 ? 6 : 0;
+		_roomObjectAreas[9].object = objectState(19) != 0 ? 6 : 0;
 	}
 	if (is(4)) {
-		if (st[20] != 0) {
+		if (objectState(20) != 0) {
 			copyArea(_roomLayer, 66 * 320 + 215, 320, _animFramesBuffer + 700, 10, 10, 22, false);
 			_roomObjectAreas[12].object = 7;
 		} else {
@@ -53,16 +52,16 @@ void TovikEngine::part2ApplyObjectState(int n) {
 		}
 	}
 	if (is(5)) {
-		if (st[21] != 0) {
+		if (objectState(21) != 0) {
 			copyArea(_roomLayer, 71 * 320 + 219, 320, _animFramesBuffer + 920, 4, 4, 10, false);
 			_roomObjectAreas[13].object = 8;
 		} else {
 			_roomObjectAreas[13].object = (uint8)second;
 		}
 	}
-	if (is(6) && st[22] == 0)
+	if (is(6) && objectState(22) == 0)
 		_roomObjectAreas[14].object = (uint8)first;
-	if (is(8) && st[24] == 1) {
+	if (is(8) && objectState(24) == 1) {
 		_roomObjectAreas[13].object = 8;
 		copyText(_roomObjectNames[8], sizeof(_roomObjectNames[8]), _globalObjectNames[11]);
 		_roomActionTable[kObjectActions + 20 * 8 + 2 * 4] = 32;
@@ -227,11 +226,10 @@ void TovikEngine::part2LightUpDynamite() {
 	_gameState.dialogueTextRunning = false;
 	if (!walkHero(0, 143, 211, 120))
 		return;
-	uint8 *st = _objectStates - 1;
-	st[19] = 1;
-	st[20] = 0;
-	st[24] = 0;
-	st[12] = 1;
+	objectState(19) = 1;
+	objectState(20) = 0;
+	objectState(24) = 0;
+	objectState(12) = 1;
 	part2ApplyObjectState(3);
 	part2ApplyObjectState(4);
 	part2ApplyObjectState(5);
@@ -258,12 +256,11 @@ void TovikEngine::part2NothingFound() {
 }
 
 void TovikEngine::part2SearchTrunkFor() {
-	const uint8 *st = _objectStates - 1;
 	const bool has9 = carried(_inventoryInfo, 9), has10 = carried(_inventoryInfo, 10);
-	if (st[17] == 0) {
+	if (objectState(17) == 0) {
 		tovikSay(201, 1, 108);
 	} else if (!has9 && !has10) {
-		if (st[23] == 0)
+		if (objectState(23) == 0)
 			return part2NothingFound();
 		part2SearchTrunk();
 		if (sceneInterrupted())
@@ -274,7 +271,7 @@ void TovikEngine::part2SearchTrunkFor() {
 	} else if (has9) {
 		if (has10)
 			return tovikSay(207, 2, 114);
-		if (st[21] == 0)
+		if (objectState(21) == 0)
 			return part2NothingFound();
 		part2SearchTrunk();
 		if (sceneInterrupted())
@@ -284,9 +281,9 @@ void TovikEngine::part2SearchTrunkFor() {
 		addObjectToInventory(10, 10 + 35);
 		part2ApplyObjectState(255);
 	} else {
-		if (carried(_inventoryInfo, 11) || st[24] != 0)
+		if (carried(_inventoryInfo, 11) || objectState(24) != 0)
 			return tovikSay(207, 2, 114);
-		if (st[20] == 0)
+		if (objectState(20) == 0)
 			return part2NothingFound();
 		part2SearchTrunk();
 		if (sceneInterrupted())
@@ -315,45 +312,44 @@ bool TovikEngine::part2WorkOnWall(int bank, int frameSize, int w, int h, int y, 
 
 void TovikEngine::part2ExecuteAction(int action) {
 	debugC(9, kDebugEngine, "part2ExecuteAction %d", action);
-	uint8 *st = _objectStates - 1;
 	switch (action) {
 	case 101:
-		if (st[17] == 1) {
+		if (objectState(17) == 1) {
 			tovikSay(201, 1, 108);
 		} else if (part0Animate(6399, 1, 2, 1813, 37, 49, 76, 77, 127, 1, 7)) {
-			st[17] = 1;
+			objectState(17) = 1;
 			part2ApplyObjectState(1);
 		}
 		break;
 	case 102:
-		if (st[17] == 0) {
+		if (objectState(17) == 0) {
 			tovikSay(201, 1, 108);
 			break;
 		}
 		playSound(8, 1);
 		if (part0Animate(6399, 1, 0, 1813, 37, 49, 76, 77, 127, -1, 0)) {
-			st[17] = 0;
+			objectState(17) = 0;
 			part2ApplyObjectState(1);
 		}
 		break;
 	case 103:
 		if (!part2WorkOnWall(13242, 1200, 24, 50, 71, 9))
 			break;
-		st[21] = 1;
-		st[22] = 0;
+		objectState(21) = 1;
+		objectState(22) = 0;
 		part2ApplyObjectState(5);
 		part2ApplyObjectState(6);
 		tovikSay(217, 1, 121);
 		break;
 	case 104:
-		if (st[24] == 1) {
+		if (objectState(24) == 1) {
 			partMainExecuteAction(2);
 			break;
 		}
 		if (!part2WorkOnWall(16842, 1624, 29, 56, 66, 10))
 			break;
-		st[20] = 1;
-		st[21] = 0;
+		objectState(20) = 1;
+		objectState(21) = 0;
 		part2ApplyObjectState(4);
 		part2ApplyObjectState(5);
 		part2ApplyObjectState(6);
@@ -361,7 +357,7 @@ void TovikEngine::part2ExecuteAction(int action) {
 		break;
 	case 105:
 		tovikSay(209, 1, 115);
-		st[23] = 1;
+		objectState(23) = 1;
 		break;
 	case 106:
 		part2SearchTrunkFor();
@@ -373,7 +369,7 @@ void TovikEngine::part2ExecuteAction(int action) {
 		if (sceneInterrupted())
 			break;
 		addObjectToInventory(7, 7 + 35);
-		st[18] = 1;
+		objectState(18) = 1;
 		part2ApplyObjectState(2);
 		break;
 	case 108:
@@ -397,7 +393,7 @@ void TovikEngine::part2ExecuteAction(int action) {
 		waitForTimer(127, true, 0);
 		if (sceneInterrupted())
 			break;
-		st[24] = 1;
+		objectState(24) = 1;
 		part2ApplyObjectState(8);
 		removeObjectFromInventory(11 + 35);
 		part2ApplyObjectState(255);
@@ -412,17 +408,17 @@ void TovikEngine::part2ExecuteAction(int action) {
 		tovikSay(218, 1, 122);
 		break;
 	case 117:
-		if (st[24] == 0)
+		if (objectState(24) == 0)
 			partMainExecuteAction(2);
 		else
 			part2LightUpDynamite();
 		break;
 	case 118:
-		if (st[25] == 1) {
+		if (objectState(25) == 1) {
 			tovikSay(220, 1, 124);
 		} else {
 			_currentPart = 11;
-			st[25] = 1;
+			objectState(25) = 1;
 		}
 		break;
 	case 119:
@@ -433,12 +429,12 @@ void TovikEngine::part2ExecuteAction(int action) {
 			_currentPart = 1;
 		break;
 	case 121:
-		if (st[26] == 1) {
+		if (objectState(26) == 1) {
 			tovikSay(230, 1, 130);
 		} else {
 			tovikSay(211, 2, 117);
 			addObjectToInventory(8, 8 + 35);
-			st[26] = 1;
+			objectState(26) = 1;
 		}
 		break;
 	default:
