@@ -363,3 +363,249 @@ TEST_F(TovikStory, WalkthroughFromTheLogoToTheMaze) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(TovikStory, CodeSixtyTwoPlaysAsSixty) {
+	TovikEngine &e = startStory();
+	std::vector<StoryStep> steps = {{60, 61, 0, [](TovikEngine &e) { e._currentPart = 255; }, nullptr, "quit"}};
+	stepsWanted = steps.size();
+	play(e, 62, steps);
+	EXPECT_EQ(e._currentPart, 255);
+}
+
+TEST_F(TovikStory, DispatchedIntercomSceneEndsAsTheCallDoes) {
+	TovikEngine &e = startStory();
+	bool canSaveDuringScene = true;
+	std::vector<StoryStep> steps = {{80, 80, 0, [](TovikEngine &e) { e._currentPart = 255; }, nullptr, "quit"}};
+	stepsWanted = steps.size();
+	e._objectStates[28 - 1] = 1;
+	e._updateRoomBackground = nullptr;
+	// The scene's own talking callback shows whether saving is off.
+	StoryPlayer player(e, steps);
+	struct Watch : Common::EventSource {
+		TovikEngine &e;
+		bool &canSave;
+		Watch(TovikEngine &engine, bool &flag) : e(engine), canSave(flag) {}
+		bool pollEvent(Common::Event &) override {
+			if (e._currentPart == 91)
+				canSave = canSave && e._canSaveGame;
+			return false;
+		}
+	} watch(e, canSaveDuringScene);
+	g_system->getEventManager()->registerSource(&watch, false);
+	play(e, 91, steps);
+	g_system->getEventManager()->unregisterSource(&watch);
+	EXPECT_FALSE(canSaveDuringScene);
+	EXPECT_TRUE(e._canSaveGame);
+	EXPECT_EQ(e._objectStates[28 - 1], 0);
+	EXPECT_EQ(e._objectStates[36 - 1], 1);
+	EXPECT_EQ(e._objectStates[33 - 1], 1);
+}
+
+TEST_F(TovikStory, ScriptsWriteNothingAfterAQuit) {
+	struct Case {
+		const char *name;
+		void (TovikEngine::*script)();
+		std::vector<std::pair<int, int>> before; // object states set first
+		int object;                              // carried afterwards? (never)
+	};
+	const Case cases[] = {
+	    {"take the paper", &TovikEngine::part5TakePaper, {}, 21},
+	    {"take the camera", &TovikEngine::part6TakeCamera, {{63, 1}}, 36},
+	    {"leave the dean", &TovikEngine::part8Leave, {{31, 2}}, 0},
+	    {"light the fuse", &TovikEngine::part2LightUpDynamite, {{24, 1}}, 0},
+	    {"the exorcism", &TovikEngine::part12ExorcismCutscene, {}, 0},
+	    {"the resin", &TovikEngine::part12UseResinWithStone, {}, 24},
+	    {"the candles", &TovikEngine::part14UseMatchesOnCandles, {}, 28},
+	    {"the intercom", &TovikEngine::part8DeanCallsSecretary, {{30, 1}}, 0},
+	    {"the file cabinet", &TovikEngine::part9OpenFileCabinet, {{36, 1}}, 0},
+	};
+	for (const Case &c : cases) {
+		TovikEngine &e = startStory();
+		e._gameState.enableLight = 1;
+		for (const auto &s : c.before)
+			e._objectStates[s.first - 1] = (uint8)s.second;
+		uint8 states[112];
+		memcpy(states, e._objectStates, sizeof(states));
+		e._quitRequested = true;
+		e._currentPart = 255;
+		(e.*c.script)();
+		EXPECT_EQ(e._currentPart, 255) << c.name;
+		EXPECT_EQ(memcmp(states, e._objectStates, sizeof(states)), 0) << c.name;
+		if (c.object)
+			EXPECT_FALSE(carries(e, c.object)) << c.name;
+		EXPECT_TRUE(e._canSaveGame) << c.name;
+	}
+}
+
+TEST_F(TovikStory, UnhandledRoomActions) {
+	struct Case {
+		void (TovikEngine::*handler)(int);
+		int action;
+		bool fatal;
+		const char *text;
+	};
+	const Case cases[] = {
+	    {&TovikEngine::part5ExecuteAction, 106, false, "part5ExecuteAction unhandled action 106"},
+	    {&TovikEngine::part13ExecuteAction, 106, false, "part13ExecuteAction unhandled action 106"},
+	    {&TovikEngine::part2ExecuteAction, 120, false, "part2ExecuteAction unhandled action 120"},
+	    {&TovikEngine::part1ExecuteAction, 109, false, "part1ExecuteAction unhandled action 109"},
+	    {&TovikEngine::part7ExecuteAction, 113, false, "part7ExecuteAction unhandled action 113"},
+	    {&TovikEngine::part8ExecuteAction, 106, false, "part8ExecuteAction unhandled action 106"},
+	    {&TovikEngine::part9ExecuteAction, 111, false, "part9ExecuteAction unhandled action 111"},
+	    {&TovikEngine::part10ExecuteAction, 110, false, "part10ExecuteAction unhandled action 110"},
+	    {&TovikEngine::part11ExecuteAction, 115, false, "part11ExecuteAction unhandled action 115"},
+	    {&TovikEngine::part0ExecuteAction, 119, true, nullptr},
+	    {&TovikEngine::part4ExecuteAction, 107, true, nullptr},
+	    {&TovikEngine::part5ExecuteAction, 107, true, nullptr},
+	    {&TovikEngine::part6ExecuteAction, 109, true, nullptr},
+	    {&TovikEngine::part12ExecuteAction, 109, true, nullptr},
+	    {&TovikEngine::part13ExecuteAction, 107, true, nullptr},
+	    {&TovikEngine::part14ExecuteAction, 109, true, nullptr},
+	};
+	TovikEngine &e = startStory();
+	const int16 part = e._currentPart;
+	for (const Case &c : cases) {
+		TestSupport::WarningCapture warnings;
+		if (c.fatal) {
+			EXPECT_THROW((e.*c.handler)(c.action), Common::FatalError) << c.action;
+		} else {
+			(e.*c.handler)(c.action);
+			EXPECT_TRUE(warnings.has(c.text)) << warnings.all();
+		}
+		EXPECT_EQ(e._currentPart, part);
+	}
+}
+
+TEST_F(TovikStory, DestinationsAndPendingScenes) {
+	TovikEngine &e = startStory();
+	const struct {
+		int action;
+		int state112;
+		int code;
+	} destinations[] = {{101, 0, 120}, {102, 0, 0}, {103, 0, 350}, {104, 0, 100}, {105, 0, 170}, {105, 1, 770},
+	                    {106, 0, 50}};
+	for (const auto &d : destinations) {
+		e._objectStates[112 - 1] = (uint8)d.state112;
+		e._currentPart = 40;
+		e.part4ExecuteAction(d.action);
+		EXPECT_EQ(e._currentPart, d.code) << d.action;
+	}
+	// The restricted edition refuses three destinations with a remark.
+	e._gameFlags |= Tovik::kGameFlagRestricted;
+	e._currentPart = 40;
+	e.part4ExecuteAction(103);
+	EXPECT_EQ(e._currentPart, 40);
+	EXPECT_EQ(e._dialogueTexts[0].num, 102);
+	e._gameFlags &= ~Tovik::kGameFlagRestricted;
+	// Pending scenes bypass the screen; 730 wins and leaves 108 pending.
+	const struct {
+		int s107, s108, code, after108;
+	} pending[] = {{1, 1, 730, 1}, {0, 1, 750, 0}};
+	for (const auto &p : pending) {
+		e._objectStates[107 - 1] = (uint8)p.s107;
+		e._objectStates[108 - 1] = (uint8)p.s108;
+		e._currentPart = 40;
+		e.part4();
+		EXPECT_EQ(e._currentPart, p.code);
+		EXPECT_EQ(e._objectStates[108 - 1], p.after108);
+	}
+}
+
+TEST_F(TovikStory, PuzzleClicks) {
+	const struct {
+		std::vector<int> pieces;
+		bool papyrusRead;
+		bool solved;
+	} cases[] = {
+	    {{2, 5, 1, 8, 3}, true, true},
+	    {{2, 5, 1, 8, 3}, false, false},
+	    {{2, 5, 1, 3, 8}, true, false},
+	    {{5, 2, 1, 8, 3}, true, false},
+	};
+	for (const auto &c : cases) {
+		int code = 145;
+		for (size_t i = 0; i < c.pieces.size(); i++)
+			code = Tovik::puzzleClickResult((int)i + 1, c.pieces[i], c.papyrusRead, code);
+		EXPECT_EQ(code == 145, c.solved);
+	}
+}
+
+TEST_F(TovikStory, CloseUpsPutTheRoomBack) {
+	TovikEngine &e = startStory();
+	e.partMain();
+	for (int i = 0; i < 64000; i++)
+		e._screenLayer[i] = (uint8)(i % 251);
+	for (int i = 0; i < 768; i++)
+		e._currentPalette[i] = e._targetPalette[i] = (uint8)(i % 64);
+	// With no walk entry before the last one the speech anchor is entry 0.
+	e._walkDataLastIndex = 0;
+	e._walkData[0].x = 33;
+	e._objectStates[5 - 1] = 2;
+	e.partMainExecuteAction(38);
+	EXPECT_EQ(e._objectStates[5 - 1], 2);
+	EXPECT_EQ(e._walkData[0].x, 33);
+	for (int i = 0; i < 64000; i += 997)
+		ASSERT_EQ(e._screenLayer[i], (uint8)(i % 251)) << i;
+	// The papyrus waits for a click; a quit ends the wait and the close-up
+	// still puts the room back.
+	e._quitRequested = true;
+	e.partMainExecuteAction(54);
+	for (int i = 0; i < 64000; i += 997)
+		ASSERT_EQ(e._screenLayer[i], (uint8)(i % 251)) << i;
+	e._objectStates[3 - 1] = 0;
+	e.partMainLookAtPapyrus(true);
+	EXPECT_EQ(e._objectStates[3 - 1], 1);
+}
+
+TEST_F(TovikStory, ScrollComposerAndHero) {
+	std::vector<uint8> room(Tovik::kRoomSize), strip(320 * 144), view(Tovik::kRoomSize);
+	for (int y = 0; y < 144; y++)
+		for (int x = 0; x < 320; x++) {
+			room[y * 320 + x] = (uint8)(x & 0x7F);
+			strip[y * 320 + x] = (uint8)(0x80 | (x & 0x7F));
+		}
+	const struct {
+		int width, shift;
+		bool right;
+		int x;
+		uint8 expected;
+	} cases[] = {
+	    {224, 8, true, 0, 8},     {224, 8, true, 312, 0x80},  {224, 224, true, 95, 63},   {224, 8, false, 0, 0xD8},
+	    {224, 8, false, 8, 0},    {320, 320, false, 0, 0x80}, {320, 40, true, 279, 63},   {320, 40, true, 280, 0x80},
+	    {224, 999, true, 96, 0x80},
+	};
+	for (const auto &c : cases) {
+		Tovik::composeScrollView(view.data(), room.data(), strip.data(), c.width, c.shift, c.right);
+		EXPECT_EQ(view[50 * 320 + c.x], c.expected) << c.width << " " << c.shift << " " << c.x;
+	}
+	// The occlusion table is shorter than rows 92-110 need at the right: the
+	// rest is simply not hidden.
+	std::vector<uint8> frame(1500, 9), occlusion(2546, 1);
+	std::fill(view.begin(), view.end(), 0);
+	Tovik::drawScrollHero(view.data(), frame.data(), 290, 70, 338, occlusion.data(), (int)occlusion.size());
+	EXPECT_EQ(view[110 * 320 + 300], 0);  // hidden
+	EXPECT_EQ(view[111 * 320 + 300], 9);  // below the table's rows
+	EXPECT_EQ(view[110 * 320 + 319], 9);  // past the table's end
+	EXPECT_EQ(Tovik::scrollWalkLineY(occlusion.data(), 4, 9, 77), 77);
+	EXPECT_EQ(Tovik::scrollWalkLineY(occlusion.data(), 4, 3, 77), 1);
+}
+
+TEST_F(TovikStory, BankFramesStayInsideTheData) {
+	std::vector<uint8> bank(64, 0);
+	bank[10] = 4;  // frame 1 at dataBase + 4
+	bank[12] = 0;  // frame 2: a table holding 0
+	bank[14] = 60; // frame 3 past the end when dataBase is 10
+	const struct {
+		int dataBase, table, k;
+		int at; // -1: no frame
+	} cases[] = {{0, 10, 1, 4}, {-1, 10, 2, -1}, {10, 10, 3, -1}, {0, 63, 1, -1}, {0, 10, 0, -1}, {0, -2, 1, -1},
+	             {5, 10, 2, 5}};
+	for (const auto &c : cases) {
+		const uint8 *frame = Tovik::lookupBankFrame(bank.data(), (int)bank.size(), c.dataBase, c.table, c.k);
+		EXPECT_EQ(frame ? (int)(frame - bank.data()) : -1, c.at) << c.dataBase << " " << c.table << " " << c.k;
+	}
+}
+
+} // namespace
