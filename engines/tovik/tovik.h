@@ -139,6 +139,8 @@ public:
 	/** The hero says the lines and the scene waits for their end; false once interrupted. */
 	bool sayAndWait(std::initializer_list<DialogueText> lines);
 	void cycleRoomColors();
+	/** The outdoor rooms' random ambient effect (CD editions). */
+	void playOutdoorSound();
 	/** The 28-step scroll between two rooms; (x, y) is the hero's combined position at its end. */
 	bool runScroll(const ScrollSpec &spec, int &x, int &y);
 

@@ -609,3 +609,37 @@ TEST_F(TovikStory, BankFramesStayInsideTheData) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(TovikStory, MeanwhileCardEverySixthEligibleChange) {
+	TovikEngine &e = startStory();
+	e.partMain(); // a new game; the intro's stand-in ends it
+	e._quitRequested = false;
+	e._objectStates[111 - 1] = 1;
+	e._gameState.meanwhileCounter = 4;
+	std::vector<StoryStep> steps = {
+	    {50, 52, 105, nullptr, nullptr, "first change counts"},
+	    {40, 40, 106, [](TovikEngine &e) { EXPECT_EQ(e._gameState.meanwhileCounter, 5); }, nullptr, "sixth shows the card"},
+	    {50, 52, 0,
+	     [](TovikEngine &e) {
+		     EXPECT_EQ(e._objectStates[111 - 1], 2);
+		     EXPECT_EQ(e._gameState.meanwhileCounter, 0);
+		     EXPECT_TRUE(e._canSaveGame);
+		     e._currentPart = 255;
+	     },
+	     nullptr, "quit"},
+	};
+	stepsWanted = steps.size();
+	// play() starts a new game only when no load is pending: keep the seeded states.
+	e._loadPending = true;
+	StoryPlayer player(e, steps);
+	g_system->getEventManager()->registerSource(&player, false);
+	e._currentPart = 50;
+	e.partMain();
+	g_system->getEventManager()->unregisterSource(&player);
+	EXPECT_EQ(player.stepsDone(), steps.size()) << player.waitingFor();
+	EXPECT_FALSE(player.hitLimit());
+}
+
+} // namespace

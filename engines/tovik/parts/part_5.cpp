@@ -112,10 +112,8 @@ void TovikEngine::part5() {
 
 void TovikEngine::part5UpdateBackground() {
 	cycleRoomColors();
-	if (!isFloppy() && _gameTicks == 0 && _rnd.getRandomNumber(14) == 0) {
-		static const int kSounds[4] = {21, 22, 23, 18};
-		playSound(kSounds[_rnd.getRandomNumber(3)], 1);
-	}
+	if (!isFloppy() && _gameTicks == 0)
+		playOutdoorSound();
 	if (_gameFlags & kGameFlagAdlib)
 		playSound(17, 1);
 }

@@ -123,9 +123,8 @@ void TovikEngine::part6UpdateBackground() {
 	if (isFloppy()) {
 		if (_rnd.getRandomNumber(19) == 0)
 			playSound(76, 1);
-	} else if (_rnd.getRandomNumber(14) == 0) {
-		static const int kSounds[4] = {21, 22, 23, 18};
-		playSound(kSounds[_rnd.getRandomNumber(3)], 1);
+	} else {
+		playOutdoorSound();
 	}
 }
 

@@ -848,6 +848,13 @@ void TovikEngine::loadAnimPair(int first, int second, int offset) {
 	loadAnimData(ids, offset);
 }
 
+void TovikEngine::playOutdoorSound() {
+	// Once in fifteen frames of tick 0 a bird or the wind.
+	static const int kSounds[4] = {21, 22, 23, 18};
+	if (_rnd.getRandomNumber(14) == 0)
+		playSound(kSounds[_rnd.getRandomNumber(3)], 1);
+}
+
 void TovikEngine::cycleRoomColors() {
 	// The water and sky colours of the outdoor rooms run at four speeds.
 	const int t = _gameTicks;
