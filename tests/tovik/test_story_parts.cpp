@@ -229,8 +229,9 @@ std::function<void(TovikEngine &)> states(std::vector<std::pair<int, int>> expec
 			EXPECT_NE(e._inventoryInfo.bytes[35 + o], 0) << "object " << o << " at part " << e._currentPart;
 		for (int o : gone)
 			EXPECT_EQ(e._inventoryInfo.bytes[35 + o], 0) << "object " << o << " at part " << e._currentPart;
-		if (code >= 0)
+		if (code >= 0) {
 			EXPECT_EQ(e._currentPart, code);
+		}
 	};
 }
 
@@ -433,8 +434,9 @@ TEST_F(TovikStory, ScriptsWriteNothingAfterAQuit) {
 		(e.*c.script)();
 		EXPECT_EQ(e._currentPart, 255) << c.name;
 		EXPECT_EQ(memcmp(states, e._objectStates, sizeof(states)), 0) << c.name;
-		if (c.object)
+		if (c.object) {
 			EXPECT_FALSE(carries(e, c.object)) << c.name;
+		}
 		EXPECT_TRUE(e._canSaveGame) << c.name;
 	}
 }
