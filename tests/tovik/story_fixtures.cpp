@@ -74,6 +74,9 @@ TableFileBuilder storyGame(int edition) {
 	dialogue[3] = 1;
 	for (int id : kDialogues)
 		game.resource(id, dialogue);
+	// The AdLib songs of the music cues.
+	for (int id : {302, 303, 304, 305, 306, 307, 311, 312, 313})
+		game.resource(id, cmfSong(Bytes{0x00, 0xFF, 0x2F, 0x00}));
 	game.resource(183, picture.data);
 	game.resource(185, puzzleMask());
 	for (int id : kWalkLines)

@@ -292,7 +292,16 @@ TEST_F(TovikStory, WalkthroughFromTheLogoToTheMaze) {
 	    {20, 24, 104, nullptr, states({{20, 1}, {21, 0}}), "second work on the wall"},
 	    {20, 24, 106, nullptr, states({}, {11}), "find the dynamite"},
 	    {20, 24, 113, nullptr, states({{24, 1}}, {}, {11}), "place the dynamite"},
-	    {20, 24, 117, nullptr, states({{19, 1}, {20, 0}, {24, 0}, {12, 1}}, {}, {}, 12), "light the fuse"},
+	    {20, 24, 117,
+	     // The panels go, and nothing below the screen's 200 rows.
+	     [](TovikEngine &e) { memset(e._screenLayer + 200 * 320, 0x5A, 5 * 320); },
+	     [](TovikEngine &e) {
+		     states({{19, 1}, {20, 0}, {24, 0}, {12, 1}}, {}, {}, 12)(e);
+		     EXPECT_EQ(e._screenLayer[199 * 320 + 5], 0);
+		     for (int i = 200 * 320; i < 205 * 320; i += 97)
+			     ASSERT_EQ(e._screenLayer[i], 0x5A) << i;
+	     },
+	     "light the fuse"},
 	    {20, 24, 118, states({{25, 0}}), states({{25, 1}}, {}, {}, 11), "the pigeons"},
 	    {20, 24, 107, nullptr, states({{18, 1}}, {7}), "take the net"},
 	    {20, 24, 121, nullptr, states({{26, 1}}, {8}), "take the matches"},
@@ -642,6 +651,38 @@ TEST_F(TovikStory, MeanwhileCardEverySixthEligibleChange) {
 	g_system->getEventManager()->unregisterSource(&player);
 	EXPECT_EQ(player.stepsDone(), steps.size()) << player.waitingFor();
 	EXPECT_FALSE(player.hitLimit());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(TovikStory, MeanwhileCardRestartsOnlyTheMusicItStopped) {
+	TovikEngine &e = startStory(0, Tovik::kGameFlagSpeech | Tovik::kGameFlagAdlib);
+	e.partMain();
+	e._quitRequested = false;
+	e._objectStates[111 - 1] = 1;
+	e._objectStates[28 - 1] = 1;
+	e._gameState.meanwhileCounter = 5;
+	e._gameState.musicCue = 11;    // the card's own cue already plays
+	e._meanwhileMusicCue = 3;      // left from an earlier card
+	std::vector<StoryStep> steps = {
+	    {90, 90, 116, nullptr, nullptr, "leave the office"},
+	    {70, 72, 0,
+	     [](TovikEngine &e) {
+		     EXPECT_EQ(e._objectStates[111 - 1], 2);
+		     EXPECT_EQ(e._gameState.musicCue, 11);
+		     e._currentPart = 255;
+	     },
+	     nullptr, "quit"},
+	};
+	e._loadPending = true;
+	StoryPlayer player(e, steps);
+	g_system->getEventManager()->registerSource(&player, false);
+	e._currentPart = 90;
+	e.partMain();
+	g_system->getEventManager()->unregisterSource(&player);
+	EXPECT_EQ(player.stepsDone(), steps.size()) << player.waitingFor();
 }
 
 } // namespace
