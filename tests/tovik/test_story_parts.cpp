@@ -384,29 +384,41 @@ TEST_F(TovikStory, CodeSixtyTwoPlaysAsSixty) {
 	EXPECT_EQ(e._currentPart, 255);
 }
 
+/** Records whether saving was ever allowed while the part code was `code`. */
+struct SaveWatch : Common::EventSource {
+	TovikEngine &e;
+	int code;
+	bool sawSaving = false;
+	SaveWatch(TovikEngine &engine, int partCode) : e(engine), code(partCode) {}
+	bool pollEvent(Common::Event &) override {
+		sawSaving = sawSaving || (e._currentPart == code && e._canSaveGame);
+		return false;
+	}
+};
+
+TEST_F(TovikStory, NoSavingDuringTheExorcism) {
+	TovikEngine &e = startStory();
+	std::vector<StoryStep> steps = {{40, 40, 0, [](TovikEngine &e) { e._currentPart = 255; }, nullptr, "quit"}};
+	stepsWanted = steps.size();
+	SaveWatch watch(e, 122);
+	g_system->getEventManager()->registerSource(&watch, false);
+	play(e, 122, steps);
+	g_system->getEventManager()->unregisterSource(&watch);
+	EXPECT_FALSE(watch.sawSaving);
+	EXPECT_TRUE(e._canSaveGame);
+	EXPECT_EQ(e._objectStates[46 - 1], 1);
+}
+
 TEST_F(TovikStory, DispatchedIntercomSceneEndsAsTheCallDoes) {
 	TovikEngine &e = startStory();
-	bool canSaveDuringScene = true;
 	std::vector<StoryStep> steps = {{80, 80, 0, [](TovikEngine &e) { e._currentPart = 255; }, nullptr, "quit"}};
 	stepsWanted = steps.size();
 	e._objectStates[28 - 1] = 1;
-	e._updateRoomBackground = nullptr;
-	// The scene's own talking callback shows whether saving is off.
-	StoryPlayer player(e, steps);
-	struct Watch : Common::EventSource {
-		TovikEngine &e;
-		bool &canSave;
-		Watch(TovikEngine &engine, bool &flag) : e(engine), canSave(flag) {}
-		bool pollEvent(Common::Event &) override {
-			if (e._currentPart == 91)
-				canSave = canSave && e._canSaveGame;
-			return false;
-		}
-	} watch(e, canSaveDuringScene);
+	SaveWatch watch(e, 91);
 	g_system->getEventManager()->registerSource(&watch, false);
 	play(e, 91, steps);
 	g_system->getEventManager()->unregisterSource(&watch);
-	EXPECT_FALSE(canSaveDuringScene);
+	EXPECT_FALSE(watch.sawSaving);
 	EXPECT_TRUE(e._canSaveGame);
 	EXPECT_EQ(e._objectStates[28 - 1], 0);
 	EXPECT_EQ(e._objectStates[36 - 1], 1);
