@@ -9,7 +9,7 @@
 #include "common/stream.h"
 #include "common/textconsole.h"
 
-#include "palette_data.h"
+#include "gfx/palette_data.h"
 #include "tovik.h"
 
 #include <cstring>

@@ -8,7 +8,7 @@
 #include "graphics/screen.h"
 
 #include "console.h"
-#include "midi.h"
+#include "sound/midi.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -154,6 +154,7 @@ void TovikEngine::restart() {
 
 	memset(_objectStates, 0, sizeof(_objectStates));
 	_part7Flag = false;
+	_puzzleStepCount = 0;
 	_roomScriptState.part34Flag = 1;
 	_roomScriptState.part68Flag = 1;
 	_roomScriptState.part69Flag = 0;

@@ -13,8 +13,10 @@
 #include "graphics/surface.h"
 
 #include "detection.h"
-#include "font.h"
+#include "gfx/font.h"
 #include "game_types.h"
+
+#include <initializer_list>
 
 namespace Graphics {
 class Screen;
@@ -53,7 +55,7 @@ public:
 	/** Resets the game state to a new game. */
 	void restart();
 
-	// --- Table file and data files (resource.cpp) ---
+	// --- Table file and data files (resources/resource.cpp) ---
 	void readTableFile();
 	ResourceEntry *findData(int id);
 	uint8 *loadData(int id, uint8 *buffer, int *size);
@@ -72,20 +74,221 @@ public:
 	/** Turns one host event into the game's input flags (used by the pump). */
 	void handleEvent(const Common::Event &event);
 
-	// --- Part dispatcher (parts.cpp) ---
+	// --- Part dispatcher, global actions and close-ups (parts/part_main.cpp) ---
 	void partMain();
 	void partMainSetExecuteAction(int slot, ActionHandler handler);
 	void partMainUpdateObjectState(int objectNumber);
 	void partMainExecuteAction(int action);
-	void part9SecretarySearchesFile();
+	void partMainMoveScreenUp(int rows);
+	void partMainMeanwhile(int picture);
+	void partMainLookAtNewspaper();
+	void partMainLookAtPhoto();
+	void partMainLookAtPapyrus(bool unroll);
+	void partMargaret();
+	void part95();
 	void part79AnimateTovikHead(int frame);
 	void part85AnimateTovikHead(int frame);
 	/** The console's jump to a part code. */
 	void debugChangePart(int code) { _currentPart = (int16)code; }
 	/** Whether a story part serves `code` in this build. */
 	bool isPartAvailable(int code) const;
+	/** The name of the part function that serves `code`, or null when no part owns it. */
+	const char *partName(int code) const;
 
-	// --- Part loop, room input and actions (room_input.cpp) ---
+	// --- What the story parts share (parts/part_main.cpp) ---
+	/** How a two-room scroll runs: its tables, the hero's start and the direction. */
+	struct ScrollSpec {
+		int walkLine;  // resource: the hero's row for each x from lineStart on
+		int occlusion; // resource: where the hero passes behind the room, 0 = none
+		int startX;
+		bool right;
+		int steps;      // scroll steps of 8 pixels
+		int walkSteps;  // the steps on which the hero walks; afterwards he rides along
+		int stripWidth; // width of the neighbouring room's strip
+		int lineStart;
+		int heroLeft; // the hero frame's left column, relative to x before the scroll's shift
+		int heroRise; // the frame's top row, above y
+	};
+	/** `_walkData`[0] := the hero at (x, y), full size. */
+	void placeHero(int x, int y, int facing, int frame);
+	/** placeHero(), drawn, and the walk indexes set for the room loop. */
+	void showHero(int x, int y, int facing, int frame);
+	/** A quit or a load happened: a running script must write nothing more. */
+	bool sceneInterrupted() const;
+	/** One frame of a scene: the room's updater and the frame wait; false once interrupted. */
+	bool sceneFrame();
+	/** One walk leg from where the hero stands; false once interrupted. */
+	bool walkHero(int x1, int y1, int x2, int y2, bool force = false);
+	/** The hero enters at (x, y) and walks to (toX, toY); false once interrupted. */
+	bool walkHeroIn(int x, int y, int facing, int toX, int toY);
+	/** Pictures of w x h drawn one after another, each when (`_gameTicks` & tickMask) is 0. */
+	bool playRectFrames(int firstOffset, int stride, int w, int h, int dstOffset, int count, int tickMask = 63);
+	/** Frames first..last of an RLE bank decoded onto the screen at the same pace. */
+	bool playBankFrames(int base, int table, int first, int last, int tickMask, int soundFrame = -1, int sound = 0);
+	void loadAnimPair(int first, int second, int offset);
+	/** On a walk tick: the next built step drawn, or the walk ended after the last one. */
+	void stepScriptedWalk();
+	/** Frame k of an RLE bank (see lookupBankFrame()) decoded onto the screen, transparent. */
+	void drawBankFrame(int dataBase, int table, int k);
+	/** The hero rises on the spot at (x, y) out of an opening below, in ten poses. */
+	bool climbUp(int x, int y);
+	/** The hero sinks on the spot at (x, y) into an opening below, in ten poses. */
+	bool climbDown(int x, int y, int facing = 3);
+	/** A picture drawn to the screen, then a wait of `ticks`; false once interrupted. */
+	bool showAndWait(int dstOffset, int srcOffset, int w, int h, int ticks, AnimBlend blend = kAnimBlendCopy);
+	/** The hero says the lines and the scene waits for their end; false once interrupted. */
+	bool sayAndWait(std::initializer_list<DialogueText> lines);
+	void cycleRoomColors();
+	/** The outdoor rooms' random ambient effect (CD editions). */
+	void playOutdoorSound();
+	/** The 28-step scroll between two rooms; (x, y) is the hero's combined position at its end. */
+	bool runScroll(const ScrollSpec &spec, int &x, int &y);
+
+	// --- Story parts (parts/part_N.cpp) ---
+	void part0();
+	void part0ExecuteAction(int action);
+	void part0ApplyObjectState(int n);
+	void part0EnterFromBelow();
+	void part0WalkInFromCloset();
+	bool part0OpenClosetDoor();
+	/** animateLitAnimFrames() to (x, y); false once interrupted. */
+	bool part0Animate(int base, int first, int last, int frameSize, int w, int h, int x, int y, int delay,
+	                  int soundFrame, int sound);
+	void part1();
+	void part1ExecuteAction(int action);
+	void part1CloseWindow();
+	void part1PigeonsCutscene();
+	void part1ShakeRoom();
+	void part1DrawPigeon();
+	void part2();
+	void part2ExecuteAction(int action);
+	void part2ApplyObjectState(int n);
+	void part2Enter();
+	bool part2AfterTheBlast();
+	void part2DrawSpark();
+	void part2UpdateFuse();
+	bool part2WalkWhileFuseBurns(int x1, int y1, int x2, int y2);
+	void part2LightUpDynamite();
+	void part2SearchTrunk();
+	void part2SearchTrunkFor();
+	void part2NothingFound();
+	bool part2WorkOnWall(int bank, int frameSize, int w, int h, int y, int sound);
+	void part4();
+	void part4ExecuteAction(int action);
+	void part5();
+	void part5ExecuteAction(int action);
+	void part5UpdateBackground();
+	void part5TakePaper();
+	void part5ScrollRight();
+	void part5RemovePaper();
+	void part5And6DrawPaperFrame(int n);
+	void part5And6SavePhotographerBackground();
+	void part5And6DrawPhotographer();
+	void part5And6DrawTripod(bool toScreen);
+	void part5And6DrawCamera(int n);
+	void part6();
+	void part6ExecuteAction(int action);
+	void part6UpdateBackground();
+	void part6UpdatePhotographerDialogue(int mode);
+	void part6ApplyObjectState(int n);
+	void part6PhotographerDialogue();
+	void part6TalkToPhotographer();
+	void part6TakeCamera();
+	void part6GiveRocketToPhotographer();
+	void part6ScrollLeft();
+	void part7();
+	void part7ExecuteAction(int action);
+	void part7DrawDoorState(int n);
+	void part7EnterFromOutside();
+	void part7CloseHallFloor();
+	void part7MoveDoor(int door, bool open);
+	void part8();
+	void part8ExecuteAction(int action);
+	void part8LoadRoom();
+	void part8ApplyObjectState(int n);
+	void part8DeanDialogue();
+	void part8UpdateDeanDialogue(int mode);
+	void part8Leave();
+	void part8DrawDoor(bool open);
+	void part8TakeNewspaper();
+	void part8TakeBook();
+	void part8TalkToDean();
+	void part8GiveBottleToDean();
+	bool part8DeanDrinksBottle();
+	bool part8DeanPassesOut();
+	void part8RemoveDeanLine();
+	void part8DeanCallsSecretary();
+	void part8DrawSecretaryTalkingFrame(int n);
+	void part8UpdateSecretaryDialogue(int mode);
+	void part9();
+	void part9ExecuteAction(int action);
+	void part9ApplyObjectState(int n);
+	void part9SecretaryAnswers();
+	void part9UpdateBackground();
+	void part9UpdateSecretaryDialogue(int mode);
+	void part9SecretaryDialogue();
+	void part9SecretarySearchesFile();
+	void part10();
+	void part10ExecuteAction(int action);
+	void part10And11DrawObjectState(int n);
+	void part10And11LoadGarden();
+	void part10CloseWayUp(uint8 value);
+	void part10ScrollLeft();
+	void part11();
+	void part11ExecuteAction(int action);
+	void part11RefreshObjects(int n);
+	bool part11PlayFrames(const int *frames, int count, int w, int h, int x, int y, int ticks);
+	void part11ScrollRight();
+	void part12();
+	void part12ExecuteAction(int action);
+	void part12UpdateBackground();
+	void part12UpdatePriestDialogue(int n);
+	void part12DrawFrame(int bank, int k);
+	void part12PatchDoor();
+	bool part12WalkWithFigure(int bank, int limit);
+	void part12BuildLeg(int x1, int y1, int x2, int y2);
+	uint8 &part12AreaAt(int x, int y);
+	void part12GoToPath();
+	void part12EnterChurch();
+	void part12EnterFromPath();
+	void part12EnterFromChurch();
+	void part12DoorFrame(int k, bool intoRoom);
+	void part12TryEnterChurch(bool resumed);
+	void part12UseResinWithStone();
+	void part12ExorcismCutscene();
+	void part13();
+	void part13ExecuteAction(int action);
+	int part13NextWalkFrame(int facing);
+	bool part13Pose(int x, int y, int facing, int frame, bool platform, int height, int dyRows, int ticks);
+	bool part13Steps(bool up);
+	void part13GoToPlatform();
+	void part14();
+	void part14ExecuteAction(int action);
+	void part14LoadRoom();
+	void part14RefreshPassage();
+	void part14ShadeHero(bool shade);
+	uint8 &part14AreaAt(int x, int y);
+	bool part14Climb(int x, int y, int facing);
+	bool part14Walk(int x1, int y1, int x2, int y2, bool standStill);
+	void part14EnterFromChurch();
+	void part14EnterFromChurchBell();
+	void part14EnterFromMaze();
+	void part14GoToChurchBell();
+	void part14EnterMaze();
+	void part14FlickerCandles();
+	void part14UpdateCandleFlicker();
+	bool part14BrotherReveal(int first, int last);
+	bool part14BrotherSays(std::initializer_list<DialogueText> lines);
+	void part14UseMatchesOnCandles();
+	void part14CandleScene();
+	void part14PuzzleSentence(int choice, int color);
+	void part14ShowPuzzle();
+	bool part14RaisePiece(int v);
+	void part14LookAtPuzzle();
+	void part9OpenCloset(bool open);
+	void part9OpenFileCabinet();
+
+	// --- Part loop, room input and actions (room/room_input.cpp) ---
 	void enterPartLoop();
 	void runPartLoop();
 	void leavePartLoop();
@@ -97,6 +300,8 @@ public:
 	void clearAction(bool redraw);
 	void formatActionSentence(uint8 colorIndex);
 	void drawActionSentence(const char *text, uint8 color);
+	/** Sentence colour 0 (normal), 1 (highlighted) or 2 of the edition. */
+	uint8 sentenceColor(int index) const;
 	void updateHoverVerbHighlight();
 	void beginRightButtonVerbPick();
 	void updateRightButtonVerbPick();
@@ -105,7 +310,7 @@ public:
 	/** The default verb of room object `object` (right-button suggestion). */
 	int getRoomObjectDefaultVerb(int object) const;
 
-	// --- Inventory list (inventory.cpp) ---
+	// --- Inventory list (room/inventory.cpp) ---
 	/** False (nothing changes) when the object is held already or the list is full. */
 	bool addObjectToInventory(int object, int key);
 	void removeObjectFromInventory(int key);
@@ -124,7 +329,7 @@ public:
 	void captureSaveData(SaveData &data) const;
 	void applySaveData(const SaveData &data);
 
-	// --- Room data, texts and hero frames (room.cpp) ---
+	// --- Room data, texts and hero frames (resources/room.cpp) ---
 	void loadRoomData(int pal, int img, int box, int msk, int txt);
 	void decodeRoomAreas(const uint8 *data, int size);
 	void decodeRoomMask(const uint8 *data, int size = kRoomSize * 3);
@@ -142,7 +347,7 @@ public:
 	void loadInventoryResources();
 	void playRoomSound(int cdId, int floppyId);
 
-	// --- Screen layers and animation frames (graphics.cpp) ---
+	// --- Screen layers and animation frames (gfx/graphics.cpp) ---
 	void flushScreenToBackend();
 	void copyLayerToScreen(const Graphics::ManagedSurface &layer);
 	void fillScreenRows(int y, int h, uint8 color);
@@ -153,15 +358,17 @@ public:
 	                          int dstOffset, int delayTicks, int soundFrame, int soundId);
 	const uint8 *getAnimFrame(int baseOffset, int tableOffset, int frame);
 	void decodeAnimFrame(const uint8 *src, uint8 *dst, bool transparent);
+	/** decodeAnimFrame() reading at most `size` bytes of `src`. */
+	void decodeAnimFrameBounded(const uint8 *src, int size, uint8 *dst, bool transparent);
 	void updateTovikIdleAnimation(int frame);
 
-	// --- Verbs panel and inventory panel (panels.cpp) ---
+	// --- Verbs panel and inventory panel (gfx/panels.cpp) ---
 	void drawVerbsPanel();
 	void redrawVerb(uint8 verb, bool selected);
 	void drawInventory(int firstVisible, int mode);
 	void scrollInventory();
 
-	// --- Palette and fades (palette.cpp) ---
+	// --- Palette and fades (gfx/palette.cpp) ---
 	void setPaletteRange(int start, int end);
 	void setPaletteColor(uint8 index, uint8 r, uint8 g, uint8 b);
 	void updatePalette(int count);
@@ -173,12 +380,12 @@ public:
 	void fadeIn(int count);
 	void fadeOut(int count);
 
-	// --- Sound effects and speech (sound.cpp) ---
+	// --- Sound effects and speech (sound/sound.cpp) ---
 	void playSound(int num, int type);
 	void stopSound();
 	int getTalkMode() const;
 
-	// --- Dialogue lines (text.cpp) ---
+	// --- Dialogue lines (room/text.cpp) ---
 	void ADD_DIALOGUE_TEXT(int num, int count, int sound);
 	void SET_DIALOGUE_TEXT(int first, int count);
 	void startCutsceneDialogue(int x, int y, int r, int g, int b);
@@ -206,7 +413,7 @@ public:
 	void cancelDialogue();
 	void animateTovikTalking(int frame);
 
-	// --- Dialogue choice menu (dialogue_menu.cpp) ---
+	// --- Dialogue choice menu (ui/dialogue_menu.cpp) ---
 	void handleDialogue(int x, int y, int r, int g, int b, bool redrawPanels, uint8 dialogueId);
 	void drawDialogueChoices();
 	void drawFloppyDialogueChoice(int line, int color);
@@ -214,7 +421,7 @@ public:
 	void dialogueAskQuestion();
 	void dialogueReplyToQuestion(int x, int y, int r, int g, int b, int reply);
 
-	// --- Walking (walk.cpp, walk_path.cpp) ---
+	// --- Walking (room/walk.cpp, room/walk_path.cpp) ---
 	void moveTovik(int facing, int frame);
 	bool waitForTovikMove(RoomCallback callback, bool allowSkip, bool forceSkip, int facing);
 	void handleRoomTovikWalk();
@@ -239,17 +446,19 @@ public:
 	/** The walk area of a room point, 0 outside the room. */
 	int getWalkArea(int x, int y) const;
 
-	// --- Music (music.cpp) ---
+	// --- Music (sound/music.cpp) ---
 	void playMusic(int cue, bool force);
 	void updateMusic();
 	void startMusic(int resourceId);
 
-	// --- Options menus and save screens (options.cpp, options_floppy.cpp, saveload_screen.cpp) ---
+	// --- Options menus and save screens (ui/options.cpp, ui/options_floppy.cpp, ui/saveload_screen.cpp) ---
 	void handleOptionsMenu();
 	void loadOptionsMenuTexts();
 	void handleFloppyOptionsMenu();
 	bool originalSaveLoadPage(bool isSave);
 
+	/** Object state n (1-112). */
+	uint8 &objectState(int n) { return _objectStates[n - 1]; }
 	/** The edition draws with the floppy fonts and panels. */
 	bool isFloppy() const { return _edition == kFloppyEdition; }
 	/** The save-state descriptor thumbnail kept by the options menu. */
@@ -368,6 +577,10 @@ public:
 	char _globalObjectNames[37][31];
 	char _verbsName[9][12];
 	bool _part7Flag = false;
+	/** Puzzle steps solved, counted by the edition that counts them (not saved). */
+	int32 _puzzleStepCount = 0;
+	/** The dean's intercom call is running the secretary's answer. */
+	bool _part8CallsSecretary = false;
 
 	/** Bytes and values owned by particular story parts. */
 	RoomScriptState _roomScriptState;
@@ -402,6 +615,22 @@ public:
 	Graphics::Screen *_screen = nullptr;
 
 private:
+	// Dispatcher and close-up helpers (parts/part_main.cpp).
+	const void *findPartRange(int code) const;
+	void partNotBuilt(const char *name);
+	void prepareNewGame();
+	void partLogo(const void *logoRange);
+	void partMainMeanwhileInterruption();
+	void partMainQuit();
+	void setObjectName(int object, int stringId);
+	void takeOutOfInventory(int object);
+	void sayRemark(const DialogueText *texts, int count);
+	uint8 *openCloseUp(int picture, int palette);
+	void restoreSavedView(uint8 *view);
+	void waitForClick();
+	void closeUpSay(const DialogueText *texts, int count);
+	void drawUnrolledPapyrus(int delayTicks);
+
 	void createLayer(Graphics::ManagedSurface &surface, uint8 *&pixels, int w, int h);
 	void freeTables();
 	/** Walk to the object or point of a click (room input, step 16). */
@@ -433,6 +662,33 @@ private:
 	bool _walkPathTruncated = false;
 	int _mainTextDialogueCount = 0;
 };
+
+/** The action code of verb `verb` applied to carried object `object` alone (0 = none). */
+uint8 inventoryActionCode(int object, int verb);
+/** Frame n (from 1) of the papyrus bank through its frame table, null when the table has none. */
+const uint8 *papyrusFrame(const uint8 *frames, int framesSize, const uint8 *table, int tableSize, int n);
+
+/** Whether leaving a part with `code` passes by the meanwhile count. */
+bool partChangeSkipsMeanwhile(int code);
+
+/**
+ * Frame k (from 1) of an RLE bank in `buffer`: dataBase plus the 16-bit word
+ * at table + 2 (k - 1); null when the entry or the frame lies outside.
+ */
+const uint8 *lookupBankFrame(const uint8 *buffer, int size, int dataBase, int table, int k);
+
+/** The part code after puzzle click `counter` (1-5) on `piece`: `code` while the attempt is right, else 0. */
+int puzzleClickResult(int counter, int piece, bool papyrusRead, int code);
+
+/** Width of the strip of the neighbouring room that a scroll slides in. */
+constexpr int kScrollStripWidth = 224;
+/** One 320 x 144 view of a scroll: the room shifted by `shift` pixels and the strip beside it. */
+void composeScrollView(uint8 *dst, const uint8 *room, const uint8 *strip, int stripWidth, int shift, bool right);
+/** Entry `index` of a walk-line table, or `y` where the table has none. */
+int scrollWalkLineY(const uint8 *table, int size, int index, int y);
+/** A 30 x 50 hero frame drawn into a scroll view, hidden where the occlusion table says so (null: nowhere). */
+void drawScrollHero(uint8 *dst, const uint8 *frame, int left, int top, int heroX, const uint8 *occlusion,
+                    int occlusionSize);
 
 /** The running tovik engine, or null. */
 extern TovikEngine *g_engine;

@@ -3,7 +3,7 @@
 // at damage within a bounded number of timer steps, and nothing may be read
 // outside it.
 
-#include "midi.h"
+#include "sound/midi.h"
 #include "tovik_fuzz.h"
 
 #include <cstddef>

@@ -5,7 +5,7 @@
 #include "common/endian.h"
 #include "common/memstream.h"
 
-#include "resource.h"
+#include "resources/resource.h"
 #include "tovik_fuzz.h"
 
 #include <cstddef>

@@ -56,7 +56,7 @@ TEST_F(TovikEngineTest, RunStartsUpAndEndsWhenNoPartCanPlay) {
 	Tovik::TovikEngine &e = makeEngine();
 	TestSupport::WarningCapture warnings;
 	EXPECT_EQ(e.run().getCode(), Common::kNoError);
-	EXPECT_TRUE(warnings.has("partMain() part 900 is not available in this build")) << warnings.all();
+	EXPECT_TRUE(warnings.has("part90() is not available in this build")) << warnings.all();
 	EXPECT_EQ(e._currentPart, 255);
 	EXPECT_EQ(e._gameState.talkSpeed, 3);
 	EXPECT_EQ(e._dialogueState.phase, 5);

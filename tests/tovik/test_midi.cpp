@@ -3,7 +3,7 @@
 
 #include "audio/mididrv.h"
 
-#include "midi.h"
+#include "sound/midi.h"
 #include "support/warning_capture.h"
 #include "tovik_fixtures.h"
 

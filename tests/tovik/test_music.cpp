@@ -2,7 +2,7 @@
 
 #include "audio/cdaudio.h"
 
-#include "midi.h"
+#include "sound/midi.h"
 #include "support/warning_capture.h"
 #include "tovik_fixtures.h"
 

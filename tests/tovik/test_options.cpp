@@ -5,7 +5,7 @@
 #include "common/textconsole.h"
 
 #include "metaengine.h"
-#include "options.h"
+#include "ui/options.h"
 #include "tovik_fixtures.h"
 
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 
 #include "common/textconsole.h"
 
-#include "room_text.h"
+#include "resources/room_text.h"
 #include "tovik_fixtures.h"
 
 #include <gtest/gtest.h>

@@ -4,7 +4,7 @@
 #include "common/memstream.h"
 #include "common/textconsole.h"
 
-#include "resource.h"
+#include "resources/resource.h"
 #include "tovik_fixtures.h"
 
 #include <gtest/gtest.h>

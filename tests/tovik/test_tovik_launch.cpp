@@ -45,7 +45,7 @@ TEST(TovikLaunch, StartsHeadlessAndReturnsWhenNoPartCanPlay) {
 	const std::string err = TestSupport::readFile(errFile);
 	ASSERT_TRUE(WIFEXITED(raw)) << err;
 	EXPECT_EQ(WEXITSTATUS(raw), 0) << err;
-	EXPECT_NE(err.find("part 900 is not available in this build"), std::string::npos) << err;
+	EXPECT_NE(err.find("part90() is not available in this build"), std::string::npos) << err;
 	EXPECT_EQ(err.find("Sanitizer"), std::string::npos) << err;
 	EXPECT_EQ(err.find("runtime error"), std::string::npos) << err;
 }

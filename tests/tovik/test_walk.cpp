@@ -5,7 +5,7 @@
 
 #include "support/warning_capture.h"
 #include "tovik_fixtures.h"
-#include "walk_tables.h"
+#include "room/walk_tables.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #include "common/fs.h"
 #include "common/str.h"
 
-#include "room_text.h"
+#include "resources/room_text.h"
 
 #include <atomic>
 #include <cstring>

@@ -156,7 +156,12 @@ void TovikEngine::decodeAnimFrame(const uint8 *src, uint8 *dst, bool transparent
 	// Frames read from the animation buffer stop at its end; the destination
 	// is the screen layer or another 320-wide layer of at least 144 rows.
 	const bool inAnimBuffer = src >= _animFramesBuffer && src <= _animFramesBuffer + kAnimFramesBufferSize;
-	const uint8 *end = inAnimBuffer ? _animFramesBuffer + kAnimFramesBufferSize : src + 0x7FFFFFFF / 2;
+	const int size = inAnimBuffer ? (int)(_animFramesBuffer + kAnimFramesBufferSize - src) : 0x7FFFFFFF / 2;
+	decodeAnimFrameBounded(src, size, dst, transparent);
+}
+
+void TovikEngine::decodeAnimFrameBounded(const uint8 *src, int size, uint8 *dst, bool transparent) {
+	const uint8 *end = src + MAX(0, size);
 	const int dstRows = dst == _screenLayer ? kScreenHeight : kRoomHeight;
 	auto need = [&](int n) { return end - src >= n; };
 	if (!need(4))

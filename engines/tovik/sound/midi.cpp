@@ -1,6 +1,6 @@
 // CMF songs on an emulated AdLib card.
 
-#include "midi.h"
+#include "sound/midi.h"
 
 #include "audio/mixer.h"
 #include "audio/opl.h"

@@ -5,7 +5,7 @@
 #include "common/textconsole.h"
 
 #include "tovik.h"
-#include "walk_tables.h"
+#include "room/walk_tables.h"
 
 #include <cstring>
 

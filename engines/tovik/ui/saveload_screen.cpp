@@ -2,7 +2,7 @@
 // the host's saved games chosen with the keyboard, and a name typed into the
 // chosen line.
 
-#include "options.h"
+#include "ui/options.h"
 
 #include "backend/system.h"
 #include "common/events.h"

@@ -16,11 +16,6 @@ namespace {
 
 const uint8 kSentenceColorIndex[3] = {0xFD, 0xFB, 0xF1};
 
-// The action of each global object with each verb: 37 objects x 10 verbs,
-// code then an unused byte. The story parts give the codes; until they are
-// built every verb of a global object answers with no action.
-const uint8 kInventoryActionsTable[37 * 10 * 2] = {};
-
 constexpr int kRoomObjectKind = 2;
 constexpr int kInventoryKind = 1;
 
@@ -170,9 +165,12 @@ void TovikEngine::formatActionSentence(uint8 colorIndex) {
 	}
 	if (text.size() > 511)
 		text = Common::String(text.c_str(), 511);
-	const uint8 color = isFloppy() ? _floppySentenceColors[MIN<int>(colorIndex, 2)]
-	                               : kSentenceColorIndex[MIN<int>(colorIndex, 2)];
-	drawActionSentence(text.c_str(), color);
+	drawActionSentence(text.c_str(), sentenceColor(colorIndex));
+}
+
+uint8 TovikEngine::sentenceColor(int index) const {
+	index = CLIP(index, 0, 2);
+	return isFloppy() ? _floppySentenceColors[index] : kSentenceColorIndex[index];
 }
 
 void TovikEngine::updateHoverVerbHighlight() {
@@ -253,7 +251,7 @@ void TovikEngine::updateRightButtonVerbPick() {
 	const int object = _currentAction.object1;
 	int code = 0;
 	if (object && _currentAction.object1Kind == kInventoryKind && object < 37)
-		code = kInventoryActionsTable[(object * 10 + _currentAction.verb - 1) * 2];
+		code = inventoryActionCode(object, _currentAction.verb);
 	else if (object)
 		code = roomActionByte(_roomDataOffsets.col[6] + 20 * object + 2 * _currentAction.verb);
 	if (code) {
@@ -427,7 +425,7 @@ void TovikEngine::handleRoomInput() {
 					a.preposition = a.verb == 5 ? 1 : 2;
 				return;
 			}
-			a.actionCode = o < 37 && a.verb >= 1 ? kInventoryActionsTable[(o * 10 + a.verb - 1) * 2] : 0;
+			a.actionCode = inventoryActionCode(o, a.verb);
 		} else {
 			a.object2 = (uint8)o;
 			a.object2Kind = kInventoryKind;

@@ -1,7 +1,7 @@
 // The floppy edition's options menu: five tabs (save, load, quit, controls,
 // leave) over a darkened screen.
 
-#include "options.h"
+#include "ui/options.h"
 
 #include "backend/system.h"
 #include "common/config-manager.h"

@@ -1,4 +1,4 @@
-#include "walk_tables.h"
+#include "room/walk_tables.h"
 
 #include "common/endian.h"
 #include "common/util.h"

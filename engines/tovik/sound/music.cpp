@@ -6,7 +6,7 @@
 #include "backend/system.h"
 #include "common/debug.h"
 
-#include "midi.h"
+#include "sound/midi.h"
 #include "tovik.h"
 
 #include <cstdlib>

@@ -5,8 +5,8 @@
 #include "common/endian.h"
 #include "common/textconsole.h"
 
-#include "palette_data.h"
-#include "room_text.h"
+#include "gfx/palette_data.h"
+#include "resources/room_text.h"
 #include "tovik.h"
 
 #include <cstdlib>

@@ -1,4 +1,4 @@
-#include "resource.h"
+#include "resources/resource.h"
 
 #include "common/debug.h"
 #include "common/stream.h"

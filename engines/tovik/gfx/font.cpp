@@ -1,4 +1,4 @@
-#include "font.h"
+#include "gfx/font.h"
 
 #include "graphics/builtin_font.h"
 #include "graphics/surface.h"

@@ -1,4 +1,4 @@
-#include "palette_data.h"
+#include "gfx/palette_data.h"
 
 namespace Tovik {
 

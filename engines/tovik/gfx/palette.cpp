@@ -2,7 +2,7 @@
 #include "common/debug.h"
 #include "common/textconsole.h"
 
-#include "palette_data.h"
+#include "gfx/palette_data.h"
 #include "tovik.h"
 
 #include <cstring>

@@ -2,7 +2,7 @@
 // CD edition's menu of five tabs (save, load, quit, controls, leave), driven
 // by the keymap's custom actions.
 
-#include "options.h"
+#include "ui/options.h"
 
 #include "audio/pcspk.h"
 #include "backend/system.h"
