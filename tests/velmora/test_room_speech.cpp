@@ -270,4 +270,22 @@ TEST_F(RoomSpeechTest, AnInventoryActionNoRoomTakesGetsThePlayerActorsRemark) {
 	EXPECT_FALSE(r.actionRunning());
 }
 
+TEST_F(RoomSpeechTest, ActionsNoRoomTakesReachTheSharedHandlers) {
+	SpeechRoom &r = loadRoom();
+	GameplayState &game = engine->gameplayState();
+	game.addInventoryItem(kOwnerVuv, 23);
+	game.addInventoryItem(kOwnerVuv, 36);
+	GameplayLoopCursorState state;
+	state.actionId = 57;
+	state.fromInventoryPanel = true;
+	r.handleInventoryItemClick(state);
+	EXPECT_TRUE(game.holdsInventoryItem(kOwnerVuv, 16));
+	EXPECT_FALSE(game.holdsInventoryItem(kOwnerVuv, 23));
+	EXPECT_FALSE(r.actionRunning());
+
+	r.runGameplayAction(232);
+	EXPECT_EQ(game.sceneFlags[kFlagChangingItemState], 1);
+	EXPECT_EQ(game.inventoryItemCodes[kOwnerVuv][45], 30);
+}
+
 } // namespace

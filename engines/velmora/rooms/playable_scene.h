@@ -17,6 +17,7 @@
 #include "rooms/hotspot_table.h"
 #include "rooms/scene_config.h"
 #include "rooms/scene_layers.h"
+#include "rooms/shared_actions.h"
 #include "rooms/speech_controller.h"
 #include "rooms/surface_state.h"
 #include "sound/audio_players.h"
@@ -495,9 +496,6 @@ private:
 	void drawAndPresent();
 	ActorDepthTest actorDepthTest(int x, int y) const;
 };
-
-/** The stand-in for the handlers every room shares; true when one took the action. */
-bool dispatchSharedAction(VelmoraEngine *engine, PlayableScene *scene, uint16 actionId, uint8 owner);
 
 } // namespace Velmora
 
