@@ -445,11 +445,21 @@ void PlayableScene::handleAnimationFrameEvent(const AnimationFrameEvent &event, 
 	case AnimationFrameEvent::kInvalidatePalette:
 		invalidatePresentationPalette();
 		break;
+	case AnimationFrameEvent::kRealtimeSpeech:
+		startRealtimeSecondarySpeechLine(event.speechTextId, event.speechVariant, event.speechOption);
+		break;
+	case AnimationFrameEvent::kPrimarySpeech:
+		beginPrimarySpeechLine(event.speechTextId, event.speechVariant, event.subtitleX, event.subtitleY,
+		                       event.textRed, event.textGreen, event.textBlue);
+		break;
+	case AnimationFrameEvent::kFadeFromBlack:
+		drawPlayableComposite();
+		fadePaletteFromBlack();
+		break;
 	case AnimationFrameEvent::kHook:
 		handleAnimationFrameHook(event.hookId, frame);
 		break;
 	default:
-		// Speech lines and palette fades belong to services not in this build.
 		break;
 	}
 }

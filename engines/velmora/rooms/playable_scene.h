@@ -9,6 +9,7 @@
 #include "graphics/managed_surface.h"
 
 #include "chunk_image.h"
+#include "rooms/action_overlay.h"
 #include "rooms/ambient_audio.h"
 #include "rooms/dialogue_menu.h"
 #include "resource_arena.h"
@@ -66,17 +67,6 @@ struct RealtimeSpeechLine {
 	uint8 speakerSide = 0; ///< 0 the player actor, 1 another speaker
 };
 
-/** The action overlay drawn over or in place of the player actor. */
-struct ActionOverlayPlayer {
-	bool active = false;
-	SceneAnimationStratum stratum = kSceneStratumTop;
-	bool replacesActor = false;
-	bool drawsThroughBackgroundRestore = false;
-	ResourceSpriteLayer layer;
-
-	void reset() { *this = ActionOverlayPlayer(); }
-};
-
 /**
  * The base of every playable room of the first game. A room derives from it,
  * builds its PlayableSceneConfig in its constructor, overrides the hooks it
@@ -92,6 +82,14 @@ public:
 	static const uint32 kPlayerWalkFrameMillis = 60;
 
 	class BlockingSequence;
+
+	/** Draws the frames of a transition into the scene framebuffer. */
+	class TransitionFrameRenderer {
+	public:
+		virtual ~TransitionFrameRenderer() {}
+		virtual void drawFrame(uint8 frame) = 0;
+	};
+	enum TransitionFrameMode { kTransitionFrameLatestOnly = 0, kTransitionFrameEveryFrame = 1 };
 
 	PlayableScene(VelmoraEngine *engine, const PlayableSceneConfig &config);
 	~PlayableScene() override;
@@ -302,6 +300,37 @@ public:
 	void clearSceneLayer(uint32 layer);
 	bool playResourceLayerSequence(uint32 layer, uint32 arenaChunk, uint16 spriteParameter, const uint8 *frameMap,
 	                               uint32 frameMapLength, const AnimationFrameRange &range, bool clearWhenDone);
+
+	// --- Overlays, clips, fades and fullscreen animations -------------------------------
+
+	/** Plays an overlay to its end, a skip or a quit; the overlay is finished in every case. */
+	void runActionOverlay(const ActionOverlaySpec &spec, SceneAnimationStratum stratum, bool replacesActor);
+	void runSceneOverlay(const ActionOverlaySpec &spec);
+	void runSceneOverlay(uint32 arenaChunk, uint32 stripFrameCount, const uint8 *frameTable,
+	                     uint32 frameTableLength, uint32 frameMillis);
+	void runActorReplacement(const ActionOverlaySpec &spec);
+	void runActorReplacement(uint32 arenaChunk, uint32 stripFrameCount, const uint8 *frameTable,
+	                         uint32 frameTableLength, uint32 frameMillis);
+	/** Applies one delta-clip frame of a clip the caller holds to the scene framebuffer. */
+	bool drawClipFrameDeltaFromResource(const Common::Array<uint8> &clip, uint32 offset, uint32 size,
+	                                    uint32 frameCount, uint8 frame);
+	/** The same for a clip in an arena chunk; nothing for an invalid chunk. */
+	bool drawClipFrameDelta(uint32 chunk, uint32 frameCount, uint8 frame);
+	/** Waits without drawing; true when interrupted. */
+	bool waitDeltaClipFrameMillis(uint32 ms);
+	/** Waits while the room's fullscreen hook runs; true when interrupted. */
+	bool waitFullscreenAnimationFrame(uint32 ms, bool allowSkip);
+	/** Plays frames startFrame..endFrame - 1 of a delta clip over the scene framebuffer. */
+	void playDeltaClip(uint32 chunk, uint32 frameCount, uint32 endFrame, uint32 frameMillis, uint32 startFrame);
+	/** True when the last frame was reached, or a step-advance key finished the transition. */
+	bool playTransitionFrames(TransitionFrameRenderer &renderer, uint8 firstFrame, uint8 lastFrame,
+	                          uint32 frameMillis, TransitionFrameMode mode, bool allowSkip);
+	/** Each true when interrupted. */
+	bool fadePaletteFromBlack();
+	bool fadePaletteToBlack();
+	/** True when every frame played. */
+	bool playFullscreenDeltaAnimation(const Common::Array<uint8> &firstFrameBlocks, const Common::Array<uint8> &palette,
+	                                  const Common::Array<uint8> &deltaClip, uint32 frameCount, uint32 frameMillis);
 
 	// --- Composites -------------------------------------------------------------------
 
