@@ -39,7 +39,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	if (sizeSlack & 0x80)
 		clipSize += sizeSlack & 0x7F;
 
-	std::vector<byte> scene(1024 * 480, 0);
+	// One scene buffer for every run: clips patch whatever the last one left.
+	static std::vector<byte> scene(1024 * 480, 0);
 	const uint32 width = 40 + destination % 64;
 	const uint32 height = 1 + (destination >> 2) % 32;
 	const uint32 pitch = width + destination % 7;

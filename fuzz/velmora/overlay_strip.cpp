@@ -51,9 +51,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	Velmora::ActionOverlayPlayer player;
 	player.begin(spec.arenaChunk, spec.stripFrameCount, spec.frameTable, spec.frameTableLength,
 	             Velmora::kSceneStratumActorReplacement, true, flags & 16);
-	Graphics::ManagedSurface picture(1024, 480);
-	Graphics::ManagedSurface background(1024, 480);
-	background.clear(5);
+	// The pictures live across runs: overlays draw over whatever the last one left.
+	static Graphics::ManagedSurface picture(1024, 480);
+	static Graphics::ManagedSurface background = [] {
+		Graphics::ManagedSurface surface(1024, 480);
+		surface.clear(5);
+		return surface;
+	}();
 
 	const uint32 steps = spec.stepCount();
 	check(steps <= spec.imageCount() + 1);
