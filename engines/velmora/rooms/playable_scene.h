@@ -26,6 +26,7 @@
 
 namespace Velmora {
 
+class InventoryMediaPlayer;
 class VelmoraEngine;
 
 /** One face frame of the player actor (stored from a 16-byte record). */
@@ -332,6 +333,25 @@ public:
 	bool playFullscreenDeltaAnimation(const Common::Array<uint8> &firstFrameBlocks, const Common::Array<uint8> &palette,
 	                                  const Common::Array<uint8> &deltaClip, uint32 frameCount, uint32 frameMillis);
 
+	// --- Inventory and inventory media --------------------------------------------------------
+
+	/** Whether the current owner holds the item (false for owner above 1, item 0 or item above 120). */
+	bool hasInventoryItem(uint8 item) const;
+	void addInventoryItem(uint8 item);
+	void removeInventoryItem(uint8 item);
+	bool showInventoryMedia(InventoryMediaId id) override;
+	bool playZivTapeRecording() override;
+	/** Saves the room's picture, palette and viewport, silences the room and shows the medium. */
+	void installFullscreenInventoryMedia(const InventoryMediaPlayer &media, Graphics::ManagedSurface &savedFrame,
+	                                     Common::Array<byte> &savedPalette, uint16 &savedViewportX);
+	void restoreFullscreenInventoryMedia(const Graphics::ManagedSurface &savedFrame,
+	                                     const Common::Array<byte> &savedPalette, uint16 savedViewportX);
+	/** Drains the host's events; true when the showing must end at once. */
+	bool pollFullscreenMediaEvents(bool &dismissed);
+	/** One subtitled line of the tape with the reels turning; true when the recording must stop. */
+	bool runZivTapeSpeechLine(InventoryMediaPlayer &media, uint16 group, uint8 line, uint8 red, uint8 green,
+	                          uint8 blue, uint8 &frame, uint32 &frameMs);
+
 	// --- Composites -------------------------------------------------------------------
 
 	void drawPlayableComposite();
@@ -504,6 +524,7 @@ protected:
 
 private:
 	bool loadRoom();
+	void showFullscreenInventoryPicture(const InventoryMediaPlayer &media);
 	uint8 drawAmbientCue(uint8 first, uint8 count, uint8 avoid);
 	void clearConcurrentPathState();
 	void resetAmbientState();
