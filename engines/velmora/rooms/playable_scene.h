@@ -380,6 +380,8 @@ public:
 	bool optionsMenuSpeechPreviewSampleId(uint16 &sampleId) const override;
 	void suspendAudioForOptionsMenu() override;
 	bool shouldExitGameplayLoop() const override;
+	/** Reloads the room's texts after the subtitle language changed; keeps the old ones when that fails. */
+	void refreshTranslatedText() override;
 	Common::String inventoryItemName(uint8 owner, uint8 item) const override;
 	uint8 randomSharedInventorySpeechFrame(uint8 n) override { return (uint8)_random.getRandomNumber(n); }
 	void playSharedInventorySound(uint8 sample) override { _soundPlayers[0].playSample(sample, 100, false); }
