@@ -339,7 +339,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, VelmoraMainLoop,
                          ::testing::Values(LoopCase{"EndOfTheDemo", 255, Common::kNoError},
                                            LoopCase{"NoGame", 0, Common::kNoError},
                                            LoopCase{"UnbuiltRoom", 2065, Common::kNotAvailable},
-                                           LoopCase{"UnbuiltTravelScreen", 0xFFFF, Common::kNotAvailable}),
+                                           LoopCase{"TravelScreenWithoutItsMap", 0xFFFF, Common::kReadingFailed}),
                          [](const ::testing::TestParamInfo<LoopCase> &info) {
 	                         return std::string(info.param.name);
                          });

@@ -22,24 +22,32 @@ const uint32 kFirstStillChunk = 11;
 
 const char *const InventoryMediaPlayer::kArchiveName = "RESOURCE.I04";
 
-bool InventoryMediaPlayer::readChunk(uint32 chunk, Common::Array<byte> &out, uint32 expectedSize) {
-	std::unique_ptr<Common::SeekableReadStream> stream(createResourceChunkReadStream(Common::Path(kArchiveName), chunk));
+bool readWholeResourceChunk(const char *archive, uint32 chunk, Common::Array<byte> &out, uint32 expectedSize,
+                            bool namesExpectedSize) {
+	std::unique_ptr<Common::SeekableReadStream> stream(createResourceChunkReadStream(Common::Path(archive), chunk));
 	if (!stream) {
-		warning("Failed to open %s chunk %u", kArchiveName, chunk);
+		warning("Failed to open %s chunk %u", archive, chunk);
 		return false;
 	}
 	const int64 size = stream->size();
 	if (size <= 0 || size > 0x7FFFFFFF || (expectedSize != 0 && size != expectedSize)) {
-		warning("%s chunk %u has unexpected size %u", kArchiveName, chunk, (uint32)size);
+		if (namesExpectedSize)
+			warning("%s chunk %u has unexpected size %u, expected %u", archive, chunk, (uint32)size, expectedSize);
+		else
+			warning("%s chunk %u has unexpected size %u", archive, chunk, (uint32)size);
 		return false;
 	}
 	Common::Array<byte> bytes((uint32)size, 0);
 	if (stream->read(bytes.data(), (uint32)size) != (uint32)size) {
-		warning("Failed to read %s chunk %u", kArchiveName, chunk);
+		warning("Failed to read %s chunk %u", archive, chunk);
 		return false;
 	}
 	out.swap(bytes);
 	return true;
+}
+
+bool InventoryMediaPlayer::readChunk(uint32 chunk, Common::Array<byte> &out, uint32 expectedSize) {
+	return readWholeResourceChunk(kArchiveName, chunk, out, expectedSize, false);
 }
 
 bool InventoryMediaPlayer::loadStill(InventoryMediaId id) {

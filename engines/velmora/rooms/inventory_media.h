@@ -10,6 +10,15 @@
 namespace Velmora {
 
 /**
+ * Reads a whole chunk of a chunk archive into `out`. `expectedSize` 0 takes
+ * any non-empty chunk; the size warning names the expected size when
+ * `namesExpectedSize` is set. False with a warning when the chunk cannot be
+ * opened, has another size or cannot be read whole.
+ */
+bool readWholeResourceChunk(const char *archive, uint32 chunk, Common::Array<byte> &out, uint32 expectedSize,
+                            bool namesExpectedSize);
+
+/**
  * One showing of RESOURCE.I04: a full-screen still (a 768-byte palette and
  * a 1024 x 480 picture) or the tape recorder (its palette, the recorder at
  * rest as a block list, and a strip sprite of ten reel frames).

@@ -352,6 +352,14 @@ public:
 	bool runZivTapeSpeechLine(InventoryMediaPlayer &media, uint16 group, uint8 line, uint8 red, uint8 green,
 	                          uint8 blue, uint8 &frame, uint32 &frameMs);
 
+	// --- The travel map ------------------------------------------------------------------------
+
+	/** Saves the actor's pose and sends the main flow to the travel screen. */
+	void requestTravelScreenSelection(uint8 fromChapter);
+	/** Puts a destination in the first free slot and shows it; false when it is held or no slot is free. */
+	bool unlockTravelDestination(uint8 destination);
+	void showTravelScreenViewer() override;
+
 	// --- Composites -------------------------------------------------------------------
 
 	void drawPlayableComposite();

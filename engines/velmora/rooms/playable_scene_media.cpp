@@ -5,6 +5,8 @@
 #include "common/util.h"
 
 #include "rooms/inventory_media.h"
+#include "scene_table.h"
+#include "scenes/travel_screen.h"
 #include "speech_overlay.h"
 #include "velmora.h"
 
@@ -241,6 +243,52 @@ bool PlayableScene::runZivTapeSpeechLine(InventoryMediaPlayer &media, uint16 gro
 			return true;
 	}
 	return false;
+}
+
+// --- The travel map ----------------------------------------------------------------------
+
+void PlayableScene::requestTravelScreenSelection(uint8 fromChapter) {
+	GameplayState &state = _engine->gameplayState();
+	if (isGameplayStateInScene(_entryState, state.gameplayState))
+		syncActiveActorPoseToGameState();
+	state.sceneFlags[kFlagTripStartChapter] = fromChapter;
+	state.gameplayState = 0xFFFF;
+	state.hasSavedActorPose = false;
+}
+
+bool PlayableScene::unlockTravelDestination(uint8 destination) {
+	uint8 *slots = _engine->gameplayState().travelDestinationSlots();
+	if (destination >= TravelScreen::kDestinationCount)
+		return false;
+	for (uint8 slot = 0; slot < kTravelDestinationSlotCount; ++slot) {
+		if (slots[slot] == destination)
+			return false;
+	}
+	uint8 slot = 2;
+	while (slot < TravelScreen::kSlotCount && slots[slot] != kNoTravelDestination)
+		++slot;
+	if (slot == TravelScreen::kSlotCount)
+		return false;
+	slots[slot] = destination;
+	_soundPlayers[0].playSample(1, 100, false);
+	TravelScreen screen(_engine);
+	screen.showUnlockTransition(slot);
+	if (!_engine->shouldLeaveCurrentFlow()) {
+		invalidatePresentationPalette();
+		drawPlayableComposite();
+		presentFrame(nullptr, nullptr, true);
+	}
+	return true;
+}
+
+void PlayableScene::showTravelScreenViewer() {
+	_realtimeSpeechPlayer.stop();
+	finishRealtimeSpeech(false);
+	TravelScreen screen(_engine);
+	if (screen.showViewer() && !_engine->shouldLeaveCurrentFlow()) {
+		invalidatePresentationPalette();
+		presentFrame(nullptr, nullptr, true);
+	}
 }
 
 } // namespace Velmora
