@@ -161,13 +161,8 @@ bool applyTravelSelection(GameplayState &state, uint16 selected) {
 		selected = from;
 		// Only a pose a saved game could hold comes back; any other leaves the
 		// room to place the actor at its entry.
-		state.hasSavedActorPose = state.savedActorX < kRoomWidth && state.savedActorY < kRoomHeight;
-		if (state.savedActorFacing > kMaxActorFacing)
-			state.savedActorFacing = 1;
-		if (state.savedActorCel > kMaxActorWalkCel)
-			state.savedActorCel = 0;
-		if (state.savedViewportX > kMaxViewportX)
-			state.savedViewportX = 0;
+		state.hasSavedActorPose = state.savedPosePointInRoom();
+		state.clampSavedPoseFields();
 	}
 	state.gameplayState = selected;
 	state.sceneFlags[kFlagTripStartChapter] = 0;

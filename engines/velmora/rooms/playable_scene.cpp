@@ -338,24 +338,35 @@ bool PlayableScene::pollEvents(bool allowSkip) {
 				return true;
 			}
 			break;
-		case Common::EVENT_MOUSEMOVE:
-			_engine->cursor().updatePosition(event.mouse);
-			break;
-		case Common::EVENT_QUIT:
-		case Common::EVENT_RETURN_TO_LAUNCHER:
-			_engine->quitGame();
-			return true;
-		case Common::EVENT_MAINMENU:
-			_engine->openMainMenuDialog();
-			if (_engine->leaveCurrentFlowRequested())
-				return true;
-			invalidatePresentationPalette();
-			break;
 		default:
+			if (handleHostFlowEvent(event, false))
+				return true;
 			break;
 		}
 	}
 	return false;
+}
+
+bool PlayableScene::handleHostFlowEvent(const Common::Event &event, bool presentAfterMenu) {
+	switch (event.type) {
+	case Common::EVENT_MOUSEMOVE:
+		_engine->cursor().updatePosition(event.mouse);
+		return false;
+	case Common::EVENT_QUIT:
+	case Common::EVENT_RETURN_TO_LAUNCHER:
+		_engine->quitGame();
+		return true;
+	case Common::EVENT_MAINMENU:
+		_engine->openMainMenuDialog();
+		if (_engine->leaveCurrentFlowRequested())
+			return true;
+		invalidatePresentationPalette();
+		if (presentAfterMenu)
+			presentFrame(nullptr, nullptr, false);
+		return false;
+	default:
+		return false;
+	}
 }
 
 bool PlayableScene::consumeAnimationFastForwardRequest() {

@@ -2,6 +2,7 @@
 #define VELMORA_ROOMS_PLAYABLE_SCENE_H
 
 #include "common/array.h"
+#include "common/events.h"
 #include "common/path.h"
 #include "common/random.h"
 #include "common/str.h"
@@ -23,6 +24,8 @@
 #include "rooms/surface_state.h"
 #include "sound/audio_players.h"
 #include "stage_text.h"
+
+#include <functional>
 
 namespace Velmora {
 
@@ -534,7 +537,13 @@ protected:
 
 private:
 	bool loadRoom();
+	/** Mouse moves, quit and the host menu during a blocking wait; true when the wait must end. */
+	bool handleHostFlowEvent(const Common::Event &event, bool presentAfterMenu);
+	/** Moves the working palette toward `reference` (rising) or toward black in 22 presented passes. */
+	bool runPaletteFade(const Common::Array<byte> &reference, bool rising);
 	void showFullscreenInventoryPicture(const InventoryMediaPlayer &media);
+	/** Swaps the medium in, runs `play` and swaps the room back. */
+	bool showFullscreenMedia(const InventoryMediaPlayer &media, const std::function<void()> &play);
 	uint8 drawAmbientCue(uint8 first, uint8 count, uint8 avoid);
 	void clearConcurrentPathState();
 	void resetAmbientState();

@@ -10,6 +10,8 @@
 #include "speech_overlay.h"
 #include "velmora.h"
 
+#include <functional>
+
 namespace Velmora {
 
 namespace {
@@ -122,65 +124,54 @@ bool PlayableScene::pollFullscreenMediaEvents(bool &dismissed) {
 		case Common::EVENT_RBUTTONDOWN:
 			dismissed = true;
 			break;
-		case Common::EVENT_MOUSEMOVE:
-			_engine->cursor().updatePosition(event.mouse);
-			break;
-		case Common::EVENT_QUIT:
-		case Common::EVENT_RETURN_TO_LAUNCHER:
-			_engine->quitGame();
-			return true;
-		case Common::EVENT_MAINMENU:
-			_engine->openMainMenuDialog();
-			if (_engine->leaveCurrentFlowRequested())
-				return true;
-			_surfaces.presentationPalette.markAllDirty();
-			presentFrame(nullptr, nullptr, false);
-			break;
 		default:
+			if (handleHostFlowEvent(event, true))
+				return true;
 			break;
 		}
 	}
 	return _engine->shouldLeaveCurrentFlow();
 }
 
-bool PlayableScene::showInventoryMedia(InventoryMediaId id) {
-	InventoryMediaPlayer media;
-	if (!media.loadStill(id))
-		return false;
+bool PlayableScene::showFullscreenMedia(const InventoryMediaPlayer &media, const std::function<void()> &play) {
 	Graphics::ManagedSurface savedFrame;
 	Common::Array<byte> savedPalette;
 	uint16 savedViewportX = 0;
 	installFullscreenInventoryMedia(media, savedFrame, savedPalette, savedViewportX);
 	presentFrame(nullptr, nullptr, false);
-	bool dismissed = false;
-	while (!dismissed && !_engine->shouldLeaveCurrentFlow() && !pollFullscreenMediaEvents(dismissed)) {
-		if (!dismissed)
-			g_system->delayMillis(kMediaSliceMillis);
-	}
+	play();
 	restoreFullscreenInventoryMedia(savedFrame, savedPalette, savedViewportX);
 	return true;
+}
+
+bool PlayableScene::showInventoryMedia(InventoryMediaId id) {
+	InventoryMediaPlayer media;
+	if (!media.loadStill(id))
+		return false;
+	return showFullscreenMedia(media, [this] {
+		bool dismissed = false;
+		while (!dismissed && !_engine->shouldLeaveCurrentFlow() && !pollFullscreenMediaEvents(dismissed)) {
+			if (!dismissed)
+				g_system->delayMillis(kMediaSliceMillis);
+		}
+	});
 }
 
 bool PlayableScene::playZivTapeRecording() {
 	InventoryMediaPlayer media;
 	if (!media.loadZivTape())
 		return false;
-	Graphics::ManagedSurface savedFrame;
-	Common::Array<byte> savedPalette;
-	uint16 savedViewportX = 0;
-	installFullscreenInventoryMedia(media, savedFrame, savedPalette, savedViewportX);
-	presentFrame(nullptr, nullptr, false);
-	uint8 frame = 0;
-	uint32 frameMs = 0;
-	for (const TapeLine &line : kTapeLines) {
-		if (_engine->shouldLeaveCurrentFlow() ||
-		    runZivTapeSpeechLine(media, line.group, line.line, line.rgb[0], line.rgb[1], line.rgb[2], frame, frameMs))
-			break;
-	}
-	_realtimeSpeechPlayer.stop();
-	_speech.clearAllOverlays();
-	restoreFullscreenInventoryMedia(savedFrame, savedPalette, savedViewportX);
-	return true;
+	return showFullscreenMedia(media, [this, &media] {
+		uint8 frame = 0;
+		uint32 frameMs = 0;
+		for (const TapeLine &line : kTapeLines) {
+			if (_engine->shouldLeaveCurrentFlow() || runZivTapeSpeechLine(media, line.group, line.line, line.rgb[0],
+			                                                              line.rgb[1], line.rgb[2], frame, frameMs))
+				break;
+		}
+		_realtimeSpeechPlayer.stop();
+		_speech.clearAllOverlays();
+	});
 }
 
 bool PlayableScene::runZivTapeSpeechLine(InventoryMediaPlayer &media, uint16 group, uint8 line, uint8 red,

@@ -208,17 +208,14 @@ void fadePass(Common::Array<byte> &palette, const Common::Array<byte> &reference
 
 } // namespace
 
-bool PlayableScene::fadePaletteFromBlack() {
+bool PlayableScene::runPaletteFade(const Common::Array<byte> &reference, bool rising) {
 	Common::Array<byte> &palette = _surfaces.workingPalette;
-	if (!_captionText.empty())
-		applySceneCaptionPalette(palette, _captionColours[1]);
-	const Common::Array<byte> target = palette;
-	for (byte &b : palette)
-		b = 0;
 	for (uint32 pass = 0; pass < kFadePasses; ++pass) {
 		if (_engine->shouldLeaveCurrentFlow())
 			return true;
-		fadePass(palette, target, (uint8)(63 - pass * kFadeStep), true);
+		// Rising, the bytes with the highest targets start first; falling, every byte starts at once.
+		const uint8 threshold = (uint8)(rising ? 63 - pass * kFadeStep : MIN<uint32>(pass * kFadeStep, 63));
+		fadePass(palette, reference, threshold, rising);
 		presentFrame(nullptr, nullptr, false);
 		if (pass + 1 == kFadePasses)
 			return false;
@@ -229,21 +226,19 @@ bool PlayableScene::fadePaletteFromBlack() {
 	return false;
 }
 
-bool PlayableScene::fadePaletteToBlack() {
+bool PlayableScene::fadePaletteFromBlack() {
 	Common::Array<byte> &palette = _surfaces.workingPalette;
-	const Common::Array<byte> source = palette;
-	for (uint32 pass = 0; pass < kFadePasses; ++pass) {
-		if (_engine->shouldLeaveCurrentFlow())
-			return true;
-		fadePass(palette, source, (uint8)MIN<uint32>(pass * kFadeStep, 63), false);
-		presentFrame(nullptr, nullptr, false);
-		if (pass + 1 == kFadePasses)
-			return false;
-		if (pollEvents(false))
-			return true;
-		g_system->delayMillis(kWaitSliceMillis);
-	}
-	return false;
+	if (!_captionText.empty())
+		applySceneCaptionPalette(palette, _captionColours[1]);
+	const Common::Array<byte> target = palette;
+	for (byte &b : palette)
+		b = 0;
+	return runPaletteFade(target, true);
+}
+
+bool PlayableScene::fadePaletteToBlack() {
+	const Common::Array<byte> source = _surfaces.workingPalette;
+	return runPaletteFade(source, false);
 }
 
 // --- Fullscreen delta animations --------------------------------------------------------------
