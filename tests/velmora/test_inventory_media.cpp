@@ -200,10 +200,11 @@ TEST_F(InventoryMediaTest, StillsThatCannotBeLoaded) {
 		const uint32 frames = system->getFrameCount();
 		EXPECT_FALSE(r.showInventoryMedia(c.id));
 		EXPECT_EQ(system->getFrameCount(), frames);
-		if (c.warning)
+		if (c.warning) {
 			EXPECT_TRUE(warnings.has(c.warning)) << warnings.all();
-		else
+		} else {
 			EXPECT_TRUE(warnings.lines().empty()) << warnings.all();
+		}
 		EXPECT_FALSE(engine->shouldQuit());
 		expectRoomRestored();
 	}

@@ -346,8 +346,9 @@ TEST_F(RoomOverlayTest, FullscreenAnimationsRestoreTheRoom) {
 		EXPECT_EQ(pixelAt(0, 10), RoomFixtures::kPictureColour);
 		EXPECT_EQ(std::vector<uint8>(r.surfaces().workingPalette.begin(), r.surfaces().workingPalette.end()),
 		          palette);
-		if (c.warning)
+		if (c.warning) {
 			EXPECT_TRUE(warnings.has(c.warning)) << warnings.all();
+		}
 	}
 }
 
