@@ -3,6 +3,9 @@
 // across it. A tick advances the room by 10 ms (walk, layer tracks, viewport
 // follow), composes the frame from the base picture, the layers and the
 // actor in depth order, and presents the 640-pixel window with its caption.
+// The second benchmark runs the same tick while the player actor speaks a
+// subtitled line, an action overlay plays over the room with its background
+// restored under it, and the palette fades (every entry changes each tick).
 
 #include <benchmark/benchmark.h>
 
@@ -12,9 +15,11 @@
 #include "engine/advancedDetector.h"
 
 #include "rooms/playable_scene.h"
+#include "speech_overlay.h"
 #include "velmora.h"
 
 #include <cstring>
+#include <memory>
 
 namespace {
 
@@ -142,7 +147,34 @@ private:
 	bool _towardRight = false;
 };
 
-void BM_GameplayTick(benchmark::State &state) {
+/** What runs on top of the plain tick in the second benchmark. */
+class TickMedia {
+public:
+	explicit TickMedia(BenchRoom &room) : _room(room) {
+		SpeechOverlay &overlay = room.speech().secondaryOverlay;
+		overlay.visible = true;
+		overlay.colour = 253;
+		overlay.lines.push_back("A line long enough to wrap");
+		overlay.lines.push_back("over two subtitle rows");
+		layoutSpeechOverlay(overlay, room.engine()->font(), 320, 200, room.viewportX());
+		room.overlayPlayer().begin(5, kLayerFrames, nullptr, 0, kSceneStratumTop, false, true);
+	}
+
+	void advance() {
+		_room.overlayPlayer().setFrame(_step++ % kLayerFrames);
+		Common::Array<byte> &palette = _room.surfaces().workingPalette;
+		for (byte &b : palette)
+			b = (byte)((b + 3) & 63);
+	}
+
+private:
+	BenchRoom &_room;
+	uint32 _step = 0;
+};
+
+/** One gameplay tick per iteration in a headless engine, after the extra step `setup` returns for the room. */
+template<typename Setup>
+void runTicks(benchmark::State &state, Setup setup) {
 	Common::setLogSink([](const char *) {});
 	HeadlessSystem *system = new HeadlessSystem();
 	system->initBackend();
@@ -162,7 +194,9 @@ void BM_GameplayTick(benchmark::State &state) {
 		BenchRoom room(&engine);
 		SceneHoverCaption caption(engine.gameStrings());
 		GameplayPanelState panel;
+		auto extra = setup(room);
 		for (auto _ : state) {
+			extra();
 			room.keepWalking();
 			room.advanceGameplayLoop(GameplayLoop::kTickMillis);
 			room.drawGameplayFrame();
@@ -173,6 +207,18 @@ void BM_GameplayTick(benchmark::State &state) {
 	delete system;
 }
 
+void BM_GameplayTick(benchmark::State &state) {
+	runTicks(state, [](BenchRoom &) { return [] {}; });
+}
+
+void BM_GameplayTickWithSpeechOverlayAndFade(benchmark::State &state) {
+	runTicks(state, [](BenchRoom &room) {
+		auto media = std::make_shared<TickMedia>(room);
+		return [media] { media->advance(); };
+	});
+}
+
 BENCHMARK(BM_GameplayTick)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_GameplayTickWithSpeechOverlayAndFade)->Unit(benchmark::kMicrosecond);
 
 } // namespace

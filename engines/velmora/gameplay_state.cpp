@@ -180,6 +180,15 @@ void GameplayState::removeInventoryItem(uint8 owner, uint8 item) {
 	sceneFlags[kFlagInventoryChanged] = 1;
 }
 
+void GameplayState::clampSavedPoseFields() {
+	if (savedActorFacing > kMaxActorFacing)
+		savedActorFacing = 1;
+	if (savedActorCel > kMaxActorWalkCel)
+		savedActorCel = 0;
+	if (savedViewportX > kMaxViewportX)
+		savedViewportX = 0;
+}
+
 bool GameplayState::repairInventoryList(uint8 owner) {
 	if (!isOwner(owner))
 		return false;

@@ -129,6 +129,11 @@ struct GameplayState {
 	 */
 	bool repairInventoryList(uint8 owner);
 
+	/** Whether the saved actor point lies in a room. */
+	bool savedPosePointInRoom() const { return savedActorX < kRoomWidth && savedActorY < kRoomHeight; }
+	/** Brings the saved facing, cel and viewport into their ranges (the values a room can take). */
+	void clampSavedPoseFields();
+
 	/** The uint16 stored little-endian in `sceneFlags` entries index, index + 1. */
 	uint16 sceneFlagWord(uint index) const;
 	void setSceneFlagWord(uint index, uint16 value);

@@ -63,6 +63,54 @@ void putUint32LE(byte *out, uint32 value) {
 	out[3] = (byte)(value >> 24);
 }
 
+/** Appends one block-list run {uint32 position, uint16 length, pixels}. */
+void appendBlockListRun(Common::Array<byte> &out, uint32 x, uint32 y, const byte *pixels, uint32 length) {
+	const uint32 at = out.size();
+	out.resize(at + 6 + length);
+	byte *p = out.data() + at;
+	putUint16LE(p, x);
+	putUint16LE(p, y);
+	putUint16LE(p, length);
+	memcpy(p, pixels, length);
+}
+
+/**
+ * Copies the runs of a block list, cut where they cross the rectangle
+ * (x, y, w, h), so that only their parts outside it remain. Stops at the
+ * first run that does not fit the data.
+ */
+void keepBlockListRunsOutside(const Common::Array<byte> &data, uint32 x, uint32 y, uint32 w, uint32 h,
+                              Common::Array<byte> &out, uint32 &runs) {
+	if (data.size() < 2)
+		return;
+	const uint32 count = data[0] | (data[1] << 8);
+	uint64 at = 2;
+	for (uint32 run = 0; run < count && at + 6 <= data.size(); ++run) {
+		const byte *header = data.data() + at;
+		const uint32 runX = header[0] | (header[1] << 8);
+		const uint32 runY = header[2] | (header[3] << 8);
+		const uint32 length = header[4] | (header[5] << 8);
+		if (at + 6 + length > data.size())
+			return;
+		const byte *pixels = header + 6;
+		at += 6 + (uint64)length;
+		if (runY < y || runY >= y + h || runX >= x + w || runX + length <= x) {
+			appendBlockListRun(out, runX, runY, pixels, length);
+			++runs;
+			continue;
+		}
+		if (runX < x) {
+			appendBlockListRun(out, runX, runY, pixels, x - runX);
+			++runs;
+		}
+		if (runX + length > x + w) {
+			const uint32 skip = x + w - runX;
+			appendBlockListRun(out, x + w, runY, pixels + skip, length - skip);
+			++runs;
+		}
+	}
+}
+
 } // namespace
 
 ImageTranslationArchive::ImageTranslationArchive(Common::Archive *source)
@@ -316,9 +364,18 @@ bool ImageTranslationArchive::applyImage(const Overlay &overlay, Common::Seekabl
 		return true;
 	}
 
-	Common::Array<byte> blockList((w + 6) * h + 2, 0);
+	// The game's runs outside the rectangle stay as they were; the rectangle follows as one run per row.
+	Common::Array<byte> kept;
+	uint32 keptRuns = 0;
+	keepBlockListRunsOutside(chunkData, overlay.x, overlay.y, w, h, kept, keptRuns);
+	if (keptRuns + h > 0xFFFF)
+		return false;
+	Common::Array<byte> blockList(2 + kept.size() + (w + 6) * h, 0);
 	byte *out = blockList.data();
-	putUint16LE(out, h);
+	putUint16LE(out, keptRuns + h);
+	if (!kept.empty())
+		memcpy(out, kept.data(), kept.size());
+	out += kept.size();
 	for (uint32 r = 0; r < h; ++r) {
 		putUint16LE(out, overlay.x);
 		putUint16LE(out, overlay.y + r);

@@ -159,7 +159,10 @@ bool applyTravelSelection(GameplayState &state, uint16 selected) {
 		if (from == kTravelScreenState || !isImplementedGameplayState(from))
 			return false;
 		selected = from;
-		state.hasSavedActorPose = true;
+		// Only a pose a saved game could hold comes back; any other leaves the
+		// room to place the actor at its entry.
+		state.hasSavedActorPose = state.savedPosePointInRoom();
+		state.clampSavedPoseFields();
 	}
 	state.gameplayState = selected;
 	state.sceneFlags[kFlagTripStartChapter] = 0;

@@ -198,7 +198,7 @@ const uint16 kChapter7Rescue = 387;
 void repairSavedPose(GameplayState &st) {
 	if (st.hasSavedActorPose) {
 		const bool keep = st.savedActorPoseState == st.gameplayState && isImplementedGameplayState(st.gameplayState) &&
-		                  st.savedActorX < kRoomWidth && st.savedActorY < kRoomHeight;
+		                  st.savedPosePointInRoom();
 		if (!keep)
 			st.hasSavedActorPose = false;
 	}
@@ -207,12 +207,7 @@ void repairSavedPose(GameplayState &st) {
 	// brought into range whether or not the pose is active now.
 	st.savedActorX = std::min<uint16>(st.savedActorX, kRoomWidth - 1);
 	st.savedActorY = std::min<uint16>(st.savedActorY, kRoomHeight - 1);
-	if (st.savedActorFacing > kMaxActorFacing)
-		st.savedActorFacing = 1;
-	if (st.savedActorCel > kMaxActorWalkCel)
-		st.savedActorCel = 0;
-	if (st.savedViewportX > kMaxViewportX)
-		st.savedViewportX = 0;
+	st.clampSavedPoseFields();
 }
 
 void repairChapter7Arrival(GameplayState &st) {

@@ -3,7 +3,7 @@
 // seeds carry). An accepted index must list only archive names and picture
 // paths made of letters and digits, and each of its overlays is then applied
 // to a small synthetic game archive: the rewrite either fails or gives a
-// chunk of the size its mode promises.
+// chunk of the size (or, for block lists, the shape) its mode promises.
 
 #include "common/archive.h"
 #include "common/memstream.h"
@@ -28,6 +28,25 @@ const uint32 kPictureWidth = 3;
 const uint32 kPictureHeight = 2;
 
 using VelmoraFuzz::check;
+
+/**
+ * A rebuilt block-list picture: the game's runs kept outside the picture's
+ * rectangle, then one run per picture row; its runs fill the chunk exactly.
+ */
+void checkRebuiltBlockList(const Common::Array<byte> &chunk) {
+	check(chunk.size() >= 2 + (kPictureWidth + 6) * kPictureHeight);
+	const uint32 count = chunk[0] | (chunk[1] << 8);
+	check(count >= kPictureHeight);
+	uint32 at = 2;
+	for (uint32 run = 0; run < count; ++run) {
+		check(at + 6 <= chunk.size());
+		const uint32 length = chunk[at + 4] | (chunk[at + 5] << 8);
+		if (run + kPictureHeight >= count)
+			check(length == kPictureWidth);
+		at += 6 + length;
+	}
+	check(at == chunk.size());
+}
 using VelmoraFuzz::quiet;
 
 void put16(std::vector<byte> &out, uint32 v) {
@@ -189,7 +208,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 		if (!archive.applyImage(overlay, stream, table, chunk))
 			continue;
 		if (overlay.mode == ImageTranslationArchive::kModeBlockList)
-			check(chunk.size() == (kPictureWidth + 6) * kPictureHeight + 2);
+			checkRebuiltBlockList(chunk);
 		else
 			check(chunk.size() == before);
 	}

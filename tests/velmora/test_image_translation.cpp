@@ -76,7 +76,9 @@ struct Scenario {
 	std::string archiveMd5;  ///< empty: the MD5 of the built archive
 
 	Scenario() {
-		archive.chunk(0, blockList({{10, 20, {1, 2, 3, 4}}, {10, 21, {5, 6, 7, 8}}}))
+		// The last two runs reach outside the translated rectangle at (10, 20).
+		archive.chunk(0, blockList({{10, 20, {1, 2, 3, 4}}, {10, 21, {5, 6, 7, 8}}, {0, 5, {9, 9}},
+		                            {6, 21, {0xA, 0xA, 0xA, 0xA, 5, 6, 7, 8, 0xB, 0xB}}}))
 			.chunk(1, {10, 11, 12, 13, 14, 15, 16, 17})
 			.chunk(2, gamePalette6())
 			.chunk(3, {0xAA, 0xBB})
@@ -186,8 +188,13 @@ TEST_F(ImageTranslationTest, RebuildsListedArchiveWithOverlays) {
 	EXPECT_TRUE(warnings.lines().empty()) << warnings.all();
 	EXPECT_NE(rebuilt, _game);
 
-	// Mode 0: the game's rectangle with the masked picture pixels, as one run per row.
-	EXPECT_EQ(chunkOf(rebuilt, 0), blockList({{10, 20, {50, 2, 52, 4}}, {10, 21, {5, 6, 7, 57}}}));
+	// Mode 0: the game's runs outside the rectangle, then the rectangle with the masked
+	// picture pixels as one run per row.
+	EXPECT_EQ(chunkOf(rebuilt, 0), blockList({{0, 5, {9, 9}},
+	                                          {6, 21, {0xA, 0xA, 0xA, 0xA}},
+	                                          {14, 21, {0xB, 0xB}},
+	                                          {10, 20, {50, 2, 52, 4}},
+	                                          {10, 21, {5, 6, 7, 57}}}));
 	// Mode 1 with a palette chunk: game colours re-indexed one entry down, then masked.
 	EXPECT_EQ(chunkOf(rebuilt, 1), Bytes({200, 10, 11, 12, 13, 14, 15, 16}));
 	// Mode 2: the picture's palette as 6-bit values.

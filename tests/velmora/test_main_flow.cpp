@@ -199,6 +199,36 @@ TEST(VelmoraTravelSelection, ChoiceOrReturnToTheRoomOfTheTrip) {
 	}
 }
 
+TEST(VelmoraTravelSelection, ACancelledTripBringsBackOnlyAPoseThatPassesTheLoadChecks) {
+	struct Case {
+		uint16 x, y;
+		uint8 facing, cel;
+		uint16 viewportX;
+		bool pose;
+		uint8 keptFacing, keptCel;
+		uint16 keptViewportX;
+	};
+	const Case cases[] = {{500, 300, 3, 4, 200, true, 3, 4, 200},
+	                      {1024, 300, 3, 4, 200, false, 3, 4, 200},
+	                      {500, 480, 3, 4, 200, false, 3, 4, 200},
+	                      {500, 300, 6, 13, 385, true, 1, 0, 0}};
+	for (const Case &c : cases) {
+		GameplayState s;
+		s.savedActorPoseState = 1020;
+		s.savedActorX = c.x;
+		s.savedActorY = c.y;
+		s.savedActorFacing = c.facing;
+		s.savedActorCel = c.cel;
+		s.savedViewportX = c.viewportX;
+		ASSERT_TRUE(applyTravelSelection(s, 0xFFFF));
+		EXPECT_EQ(s.gameplayState, 1020);
+		EXPECT_EQ(s.hasSavedActorPose, c.pose) << c.x << "," << c.y;
+		EXPECT_EQ(s.savedActorFacing, c.keptFacing);
+		EXPECT_EQ(s.savedActorCel, c.keptCel);
+		EXPECT_EQ(s.savedViewportX, c.keptViewportX);
+	}
+}
+
 // --- Whole runs ---------------------------------------------------------------------------
 
 class VelmoraRun : public VelmoraTest::HostFixture {
@@ -309,7 +339,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, VelmoraMainLoop,
                          ::testing::Values(LoopCase{"EndOfTheDemo", 255, Common::kNoError},
                                            LoopCase{"NoGame", 0, Common::kNoError},
                                            LoopCase{"UnbuiltRoom", 2065, Common::kNotAvailable},
-                                           LoopCase{"UnbuiltTravelScreen", 0xFFFF, Common::kNotAvailable}),
+                                           LoopCase{"TravelScreenWithoutItsMap", 0xFFFF, Common::kReadingFailed}),
                          [](const ::testing::TestParamInfo<LoopCase> &info) {
 	                         return std::string(info.param.name);
                          });

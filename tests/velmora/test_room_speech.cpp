@@ -270,4 +270,44 @@ TEST_F(RoomSpeechTest, AnInventoryActionNoRoomTakesGetsThePlayerActorsRemark) {
 	EXPECT_FALSE(r.actionRunning());
 }
 
+TEST_F(RoomSpeechTest, ActionsNoRoomTakesReachTheSharedHandlers) {
+	SpeechRoom &r = loadRoom();
+	GameplayState &game = engine->gameplayState();
+	game.addInventoryItem(kOwnerVuv, 23);
+	game.addInventoryItem(kOwnerVuv, 36);
+	GameplayLoopCursorState state;
+	state.actionId = 57;
+	state.fromInventoryPanel = true;
+	r.handleInventoryItemClick(state);
+	EXPECT_TRUE(game.holdsInventoryItem(kOwnerVuv, 16));
+	EXPECT_FALSE(game.holdsInventoryItem(kOwnerVuv, 23));
+	EXPECT_FALSE(r.actionRunning());
+
+	r.runGameplayAction(232);
+	EXPECT_EQ(game.sceneFlags[kFlagChangingItemState], 1);
+	EXPECT_EQ(game.inventoryItemCodes[kOwnerVuv][45], 30);
+}
+
+TEST_F(RoomSpeechTest, TextsFollowALanguageChange) {
+	SpeechRoom &r = loadRoom();
+	const Common::String before = r.hotspotTable().itemName(RoomFixtures::kDoorItem);
+	ASSERT_FALSE(before.empty());
+
+	TestSupport::WarningCapture warnings;
+	folder.remove("RESOURCE.003");
+	r.refreshTranslatedText();
+	EXPECT_TRUE(warnings.has("Unable to refresh Scene 1010 text after changing language")) << warnings.all();
+	EXPECT_EQ(r.hotspotTable().itemName(RoomFixtures::kDoorItem), before);
+
+	TextFixtures::StageTextFileBuilder text;
+	text.staticRows(0, TextFixtures::StageTextFileBuilder::kFirstStaticBlock, {"x"}, {"x"})
+	    .staticRows(50, TextFixtures::StageTextFileBuilder::kSecondStaticBlock, std::vector<std::string>(10, ""),
+	                {"Static"})
+	    .stage(RoomFixtures::kStage, {}, {" nada", " muro", " puerta"}, {"Hola"});
+	folder.write("RESOURCE.003", text.build());
+	r.refreshTranslatedText();
+	EXPECT_EQ(r.hotspotTable().itemName(RoomFixtures::kDoorItem), " puerta");
+	EXPECT_NE(r.hotspotTable().itemName(RoomFixtures::kDoorItem), before);
+}
+
 } // namespace

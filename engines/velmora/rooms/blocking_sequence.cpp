@@ -85,6 +85,30 @@ PlayableScene::BlockingSequence &PlayableScene::BlockingSequence::resourceLayerF
 	return *this;
 }
 
+PlayableScene::BlockingSequence &PlayableScene::BlockingSequence::actorReplacement(const ActionOverlaySpec &spec) {
+	if (beginMediaStep()) {
+		_scene.runActorReplacement(spec);
+		refresh();
+	}
+	return *this;
+}
+
+PlayableScene::BlockingSequence &PlayableScene::BlockingSequence::actorReplacement(uint32 chunk, uint32 sprite,
+                                                                                   const uint8 *frameTable,
+                                                                                   uint32 tableLength,
+                                                                                   uint32 frameMillis) {
+	return actorReplacement(ActionOverlaySpec(chunk, sprite, frameTable, tableLength, frameMillis));
+}
+
+PlayableScene::BlockingSequence &PlayableScene::BlockingSequence::fadeFromBlack() {
+	if (beginMediaStep()) {
+		if (_scene.fadePaletteFromBlack())
+			_running = false;
+		refresh();
+	}
+	return *this;
+}
+
 PlayableScene::BlockingSequence &PlayableScene::BlockingSequence::actorPath(const SceneActorPose &pose, uint8 cel,
                                                                             bool stopOnSkip) {
 	if (beginMediaStep()) {

@@ -22,6 +22,10 @@ public:
 	BlockingSequence &resourceLayerFrames(uint32 layer, uint32 chunk, uint16 sprite, const uint8 *frameMap,
 	                                      uint32 frameMapLength, const AnimationFrameRange &range,
 	                                      bool clearWhenDone);
+	BlockingSequence &actorReplacement(const ActionOverlaySpec &spec);
+	BlockingSequence &actorReplacement(uint32 chunk, uint32 sprite, const uint8 *frameTable, uint32 tableLength,
+	                                   uint32 frameMillis);
+	BlockingSequence &fadeFromBlack();
 	BlockingSequence &actorPath(const SceneActorPose &pose, uint8 cel, bool stopOnSkip);
 	BlockingSequence &primarySpeech(uint16 textId, uint8 variant, uint16 x, uint16 y, uint8 r, uint8 g, uint8 b);
 	BlockingSequence &secondarySpeech(uint16 textId, uint8 variant);

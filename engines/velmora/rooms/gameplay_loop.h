@@ -15,6 +15,9 @@ namespace Velmora {
 class SceneHotspotTable;
 class VelmoraEngine;
 
+/** A full-screen still of RESOURCE.I04 that an item shows, 0..4. */
+typedef uint8 InventoryMediaId;
+
 /** What a click hands to the room. */
 struct GameplayLoopCursorState {
 	uint16 screenX = 0;
@@ -73,6 +76,10 @@ public:
 	virtual uint8 randomSharedInventorySpeechFrame(uint8 limit) { return 0; }
 	virtual void playSharedInventorySound(uint8 sampleId) {}
 	virtual void showTravelScreenViewer() {}
+	/** Shows a still until dismissed; false when it could not be loaded. */
+	virtual bool showInventoryMedia(InventoryMediaId id) { return false; }
+	/** Plays the tape recording; false when it could not be loaded. */
+	virtual bool playZivTapeRecording() { return false; }
 	virtual void handleLeftClick(const GameplayLoopCursorState &state) {}
 	virtual void handleInventoryItemClick(const GameplayLoopCursorState &state) {}
 	virtual void handleRightClick(const GameplayLoopCursorState &state) {}

@@ -338,24 +338,35 @@ bool PlayableScene::pollEvents(bool allowSkip) {
 				return true;
 			}
 			break;
-		case Common::EVENT_MOUSEMOVE:
-			_engine->cursor().updatePosition(event.mouse);
-			break;
-		case Common::EVENT_QUIT:
-		case Common::EVENT_RETURN_TO_LAUNCHER:
-			_engine->quitGame();
-			return true;
-		case Common::EVENT_MAINMENU:
-			_engine->openMainMenuDialog();
-			if (_engine->leaveCurrentFlowRequested())
-				return true;
-			invalidatePresentationPalette();
-			break;
 		default:
+			if (handleHostFlowEvent(event, false))
+				return true;
 			break;
 		}
 	}
 	return false;
+}
+
+bool PlayableScene::handleHostFlowEvent(const Common::Event &event, bool presentAfterMenu) {
+	switch (event.type) {
+	case Common::EVENT_MOUSEMOVE:
+		_engine->cursor().updatePosition(event.mouse);
+		return false;
+	case Common::EVENT_QUIT:
+	case Common::EVENT_RETURN_TO_LAUNCHER:
+		_engine->quitGame();
+		return true;
+	case Common::EVENT_MAINMENU:
+		_engine->openMainMenuDialog();
+		if (_engine->leaveCurrentFlowRequested())
+			return true;
+		invalidatePresentationPalette();
+		if (presentAfterMenu)
+			presentFrame(nullptr, nullptr, false);
+		return false;
+	default:
+		return false;
+	}
 }
 
 bool PlayableScene::consumeAnimationFastForwardRequest() {
@@ -445,11 +456,21 @@ void PlayableScene::handleAnimationFrameEvent(const AnimationFrameEvent &event, 
 	case AnimationFrameEvent::kInvalidatePalette:
 		invalidatePresentationPalette();
 		break;
+	case AnimationFrameEvent::kRealtimeSpeech:
+		startRealtimeSecondarySpeechLine(event.speechTextId, event.speechVariant, event.speechOption);
+		break;
+	case AnimationFrameEvent::kPrimarySpeech:
+		beginPrimarySpeechLine(event.speechTextId, event.speechVariant, event.subtitleX, event.subtitleY,
+		                       event.textRed, event.textGreen, event.textBlue);
+		break;
+	case AnimationFrameEvent::kFadeFromBlack:
+		drawPlayableComposite();
+		fadePaletteFromBlack();
+		break;
 	case AnimationFrameEvent::kHook:
 		handleAnimationFrameHook(event.hookId, frame);
 		break;
 	default:
-		// Speech lines and palette fades belong to services not in this build.
 		break;
 	}
 }

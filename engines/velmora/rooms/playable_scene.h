@@ -2,6 +2,7 @@
 #define VELMORA_ROOMS_PLAYABLE_SCENE_H
 
 #include "common/array.h"
+#include "common/events.h"
 #include "common/path.h"
 #include "common/random.h"
 #include "common/str.h"
@@ -9,6 +10,7 @@
 #include "graphics/managed_surface.h"
 
 #include "chunk_image.h"
+#include "rooms/action_overlay.h"
 #include "rooms/ambient_audio.h"
 #include "rooms/dialogue_menu.h"
 #include "resource_arena.h"
@@ -17,13 +19,17 @@
 #include "rooms/hotspot_table.h"
 #include "rooms/scene_config.h"
 #include "rooms/scene_layers.h"
+#include "rooms/shared_actions.h"
 #include "rooms/speech_controller.h"
 #include "rooms/surface_state.h"
 #include "sound/audio_players.h"
 #include "stage_text.h"
 
+#include <functional>
+
 namespace Velmora {
 
+class InventoryMediaPlayer;
 class VelmoraEngine;
 
 /** One face frame of the player actor (stored from a 16-byte record). */
@@ -65,17 +71,6 @@ struct RealtimeSpeechLine {
 	uint8 speakerSide = 0; ///< 0 the player actor, 1 another speaker
 };
 
-/** The action overlay drawn over or in place of the player actor. */
-struct ActionOverlayPlayer {
-	bool active = false;
-	SceneAnimationStratum stratum = kSceneStratumTop;
-	bool replacesActor = false;
-	bool drawsThroughBackgroundRestore = false;
-	ResourceSpriteLayer layer;
-
-	void reset() { *this = ActionOverlayPlayer(); }
-};
-
 /**
  * The base of every playable room of the first game. A room derives from it,
  * builds its PlayableSceneConfig in its constructor, overrides the hooks it
@@ -91,6 +86,14 @@ public:
 	static const uint32 kPlayerWalkFrameMillis = 60;
 
 	class BlockingSequence;
+
+	/** Draws the frames of a transition into the scene framebuffer. */
+	class TransitionFrameRenderer {
+	public:
+		virtual ~TransitionFrameRenderer() {}
+		virtual void drawFrame(uint8 frame) = 0;
+	};
+	enum TransitionFrameMode { kTransitionFrameLatestOnly = 0, kTransitionFrameEveryFrame = 1 };
 
 	PlayableScene(VelmoraEngine *engine, const PlayableSceneConfig &config);
 	~PlayableScene() override;
@@ -302,6 +305,64 @@ public:
 	bool playResourceLayerSequence(uint32 layer, uint32 arenaChunk, uint16 spriteParameter, const uint8 *frameMap,
 	                               uint32 frameMapLength, const AnimationFrameRange &range, bool clearWhenDone);
 
+	// --- Overlays, clips, fades and fullscreen animations -------------------------------
+
+	/** Plays an overlay to its end, a skip or a quit; the overlay is finished in every case. */
+	void runActionOverlay(const ActionOverlaySpec &spec, SceneAnimationStratum stratum, bool replacesActor);
+	void runSceneOverlay(const ActionOverlaySpec &spec);
+	void runSceneOverlay(uint32 arenaChunk, uint32 stripFrameCount, const uint8 *frameTable,
+	                     uint32 frameTableLength, uint32 frameMillis);
+	void runActorReplacement(const ActionOverlaySpec &spec);
+	void runActorReplacement(uint32 arenaChunk, uint32 stripFrameCount, const uint8 *frameTable,
+	                         uint32 frameTableLength, uint32 frameMillis);
+	/** Applies one delta-clip frame of a clip the caller holds to the scene framebuffer. */
+	bool drawClipFrameDeltaFromResource(const Common::Array<uint8> &clip, uint32 offset, uint32 size,
+	                                    uint32 frameCount, uint8 frame);
+	/** The same for a clip in an arena chunk; nothing for an invalid chunk. */
+	bool drawClipFrameDelta(uint32 chunk, uint32 frameCount, uint8 frame);
+	/** Waits without drawing; true when interrupted. */
+	bool waitDeltaClipFrameMillis(uint32 ms);
+	/** Waits while the room's fullscreen hook runs; true when interrupted. */
+	bool waitFullscreenAnimationFrame(uint32 ms, bool allowSkip);
+	/** Plays frames startFrame..endFrame - 1 of a delta clip over the scene framebuffer. */
+	void playDeltaClip(uint32 chunk, uint32 frameCount, uint32 endFrame, uint32 frameMillis, uint32 startFrame);
+	/** True when the last frame was reached, or a step-advance key finished the transition. */
+	bool playTransitionFrames(TransitionFrameRenderer &renderer, uint8 firstFrame, uint8 lastFrame,
+	                          uint32 frameMillis, TransitionFrameMode mode, bool allowSkip);
+	/** Each true when interrupted. */
+	bool fadePaletteFromBlack();
+	bool fadePaletteToBlack();
+	/** True when every frame played. */
+	bool playFullscreenDeltaAnimation(const Common::Array<uint8> &firstFrameBlocks, const Common::Array<uint8> &palette,
+	                                  const Common::Array<uint8> &deltaClip, uint32 frameCount, uint32 frameMillis);
+
+	// --- Inventory and inventory media --------------------------------------------------------
+
+	/** Whether the current owner holds the item (false for owner above 1, item 0 or item above 120). */
+	bool hasInventoryItem(uint8 item) const;
+	void addInventoryItem(uint8 item);
+	void removeInventoryItem(uint8 item);
+	bool showInventoryMedia(InventoryMediaId id) override;
+	bool playZivTapeRecording() override;
+	/** Saves the room's picture, palette and viewport, silences the room and shows the medium. */
+	void installFullscreenInventoryMedia(const InventoryMediaPlayer &media, Graphics::ManagedSurface &savedFrame,
+	                                     Common::Array<byte> &savedPalette, uint16 &savedViewportX);
+	void restoreFullscreenInventoryMedia(const Graphics::ManagedSurface &savedFrame,
+	                                     const Common::Array<byte> &savedPalette, uint16 savedViewportX);
+	/** Drains the host's events; true when the showing must end at once. */
+	bool pollFullscreenMediaEvents(bool &dismissed);
+	/** One subtitled line of the tape with the reels turning; true when the recording must stop. */
+	bool runZivTapeSpeechLine(InventoryMediaPlayer &media, uint16 group, uint8 line, uint8 red, uint8 green,
+	                          uint8 blue, uint8 &frame, uint32 &frameMs);
+
+	// --- The travel map ------------------------------------------------------------------------
+
+	/** Saves the actor's pose and sends the main flow to the travel screen. */
+	void requestTravelScreenSelection(uint8 fromChapter);
+	/** Puts a destination in the first free slot and shows it; false when it is held or no slot is free. */
+	bool unlockTravelDestination(uint8 destination);
+	void showTravelScreenViewer() override;
+
 	// --- Composites -------------------------------------------------------------------
 
 	void drawPlayableComposite();
@@ -330,6 +391,8 @@ public:
 	bool optionsMenuSpeechPreviewSampleId(uint16 &sampleId) const override;
 	void suspendAudioForOptionsMenu() override;
 	bool shouldExitGameplayLoop() const override;
+	/** Reloads the room's texts after the subtitle language changed; keeps the old ones when that fails. */
+	void refreshTranslatedText() override;
 	Common::String inventoryItemName(uint8 owner, uint8 item) const override;
 	uint8 randomSharedInventorySpeechFrame(uint8 n) override { return (uint8)_random.getRandomNumber(n); }
 	void playSharedInventorySound(uint8 sample) override { _soundPlayers[0].playSample(sample, 100, false); }
@@ -474,6 +537,13 @@ protected:
 
 private:
 	bool loadRoom();
+	/** Mouse moves, quit and the host menu during a blocking wait; true when the wait must end. */
+	bool handleHostFlowEvent(const Common::Event &event, bool presentAfterMenu);
+	/** Moves the working palette toward `reference` (rising) or toward black in 22 presented passes. */
+	bool runPaletteFade(const Common::Array<byte> &reference, bool rising);
+	void showFullscreenInventoryPicture(const InventoryMediaPlayer &media);
+	/** Swaps the medium in, runs `play` and swaps the room back. */
+	bool showFullscreenMedia(const InventoryMediaPlayer &media, const std::function<void()> &play);
 	uint8 drawAmbientCue(uint8 first, uint8 count, uint8 avoid);
 	void clearConcurrentPathState();
 	void resetAmbientState();
@@ -495,9 +565,6 @@ private:
 	void drawAndPresent();
 	ActorDepthTest actorDepthTest(int x, int y) const;
 };
-
-/** The stand-in for the handlers every room shares; true when one took the action. */
-bool dispatchSharedAction(VelmoraEngine *engine, PlayableScene *scene, uint16 actionId, uint8 owner);
 
 } // namespace Velmora
 

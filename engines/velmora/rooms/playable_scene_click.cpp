@@ -17,11 +17,6 @@ const uint16 kInventoryFallbackLine = 218;
 
 } // namespace
 
-bool dispatchSharedAction(VelmoraEngine *, PlayableScene *, uint16, uint8) {
-	// The responses every room shares are not part of this build.
-	return false;
-}
-
 bool PlayableScene::clickIsBlocked() {
 	_skipRequested = false;
 	return isPlayerActorSpeakingRealtime() || _speech.secondaryOverlay.visible || _overlayPlayer.active ||
@@ -164,10 +159,13 @@ void PlayableScene::handleInventoryItemClick(const GameplayLoopCursorState &stat
 		cancelConcurrentActorPath();
 		_activeActorCel = 0;
 	}
-	if (state.actionId == kInventoryFallbackAction && sceneStageIndex() != kInventoryFallbackExemptStage) {
-		beginStaticSecondarySpeechLine(kInventoryFallbackLine, (uint8)_random.getRandomNumber(1));
-	} else {
-		dispatchToRoomThenShared(state.actionId);
+	const bool handled = state.relationActive ? dispatchInventoryRelationAction(_engine, this, state)
+	                                          : dispatchInventoryFixedAction(_engine, this, state);
+	if (!handled) {
+		if (state.actionId == kInventoryFallbackAction && sceneStageIndex() != kInventoryFallbackExemptStage)
+			beginStaticSecondarySpeechLine(kInventoryFallbackLine, (uint8)_random.getRandomNumber(1));
+		else
+			dispatchToRoomThenShared(state.actionId);
 	}
 	finishClickAction();
 }

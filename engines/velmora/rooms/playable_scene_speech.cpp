@@ -3,6 +3,8 @@
 
 #include "rooms/playable_scene.h"
 
+#include "common/textconsole.h"
+
 #include "backend/system.h"
 
 #include "velmora.h"
@@ -345,6 +347,19 @@ bool PlayableScene::waitForRealtimeSpeech(bool allowSkip) {
 		_realtimeSpeech.partIndex++;
 		startRealtimeSpeechPart();
 	}
+}
+
+// --- A change of subtitle language ------------------------------------------------------
+
+void PlayableScene::refreshTranslatedText() {
+	const SceneTextStore previous = _textStore;
+	if (!loadStage003SceneRows()) {
+		_textStore = previous;
+		warning("Unable to refresh %s text after changing language", sceneDebugName());
+		return;
+	}
+	applySceneStateToHotspotsAndPatches(255);
+	_hotspotTable.setItemNames(_textStore.stageSmallRows());
 }
 
 } // namespace Velmora

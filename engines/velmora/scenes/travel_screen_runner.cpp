@@ -1,13 +1,12 @@
 #include "scenes/travel_screen_runner.h"
 
-#include "common/textconsole.h"
-#include "velmora.h"
+#include "scenes/travel_screen.h"
 
 namespace Velmora {
 
-bool runTravelScreen(VelmoraEngine *vm, uint8, uint16 &) {
-	vm->reportUnavailable("The travel screen");
-	return false;
+bool runTravelScreen(VelmoraEngine *vm, uint8 fromChapter, uint16 &selected) {
+	TravelScreen screen(vm);
+	return screen.runSelection(fromChapter, selected);
 }
 
 } // namespace Velmora
