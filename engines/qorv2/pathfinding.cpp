@@ -199,11 +199,33 @@ bool Pathfinding::canNodeConnectSourceToTarget(uint16 node, const Common::Point 
 	return fromStart && toTarget;
 }
 
-bool Pathfinding::isOnNodeStack(uint node) const {
-	for (uint i = 0; i < _nodeStackDepth; i++)
-		if (_nodeStack[i] == node)
-			return true;
-	return false;
+// The line tests behind the costs are the expensive part of the search; the
+// costs between nodes and from nodes to the target are kept for its length.
+constexpr uint16 kUnknownCost = 0xFFFF;
+
+void Pathfinding::forgetCosts(const Common::Point &target) {
+	_costTarget = target;
+	for (auto &row : _edgeCosts)
+		for (uint16 &cost : row)
+			cost = kUnknownCost;
+	for (uint16 &cost : _targetCosts)
+		cost = kUnknownCost;
+}
+
+uint16 Pathfinding::nodeEdgeCost(uint from, uint to) {
+	uint16 &cost = _edgeCosts[from][to];
+	if (cost == kUnknownCost)
+		cost = edgeCost(nodePosition(from), nodePosition(to));
+	return cost;
+}
+
+uint16 Pathfinding::targetCost(uint node, const Common::Point &target) {
+	uint16 &cost = _targetCosts[node];
+	if (cost == kUnknownCost) {
+		const Common::Point here = nodePosition(node);
+		cost = walkLine(target, here) ? approx480(here, target) : kBlockedCost;
+	}
+	return cost;
 }
 
 uint16 Pathfinding::computeMinCostToReachable(int node, int prev, const bool *visible, int n,
@@ -211,12 +233,16 @@ uint16 Pathfinding::computeMinCostToReachable(int node, int prev, const bool *vi
 	// Links outside the graph are skipped; a search past its budget counts as unreachable.
 	if (node < 1 || node > n || _nodeStackDepth >= ARRAYSIZE(_nodeStack) || ++_costSearches > kCostSearchBudget)
 		return kNoCost;
+	if (_nodeStackDepth == 0 && (!_inRouteSearch || _costTarget != target))
+		forgetCosts(target);
+	const uint32 bit = 1u << node;
+	const bool wasOnStack = (_onStack & bit) != 0;
 	_nodeStack[_nodeStackDepth++] = (uint16)node;
-	const Common::Point here = nodePosition(node);
+	_onStack |= bit;
 	uint16 result;
 	const Common::Array<byte> &links = _nodes[node - 1].links;
 	if (visible[node]) {
-		result = walkLine(target, here) ? approx480(here, target) : kBlockedCost;
+		result = targetCost(node, target);
 	} else if (links.empty()) {
 		result = kNoCost;
 	} else {
@@ -225,7 +251,7 @@ uint16 Pathfinding::computeMinCostToReachable(int node, int prev, const bool *vi
 		for (byte link : links) {
 			if (link == prev || link < 1 || link > n)
 				continue;
-			if (_nodeStackDepth > 1 && isOnNodeStack(link))
+			if (_nodeStackDepth > 1 && (_onStack & (1u << link)))
 				continue;
 			const uint16 c = computeMinCostToReachable(link, node, visible, n, target);
 			if (c < best) {
@@ -233,9 +259,11 @@ uint16 Pathfinding::computeMinCostToReachable(int node, int prev, const bool *vi
 				bestLink = link;
 			}
 		}
-		result = best >= kNoCost ? kNoCost : (uint16)(best + edgeCost(here, nodePosition(bestLink)));
+		result = best >= kNoCost ? kNoCost : (uint16)(best + nodeEdgeCost(node, bestLink));
 	}
 	_nodeStackDepth--;
+	if (!wasOnStack)
+		_onStack &= ~bit;
 	return result;
 }
 
@@ -248,7 +276,10 @@ Pathfinding::RouteResult Pathfinding::calculateRoute(const Common::Point &start,
 		return result;
 	}
 	_nodeStackDepth = 0;
+	_onStack = 0;
 	_costSearches = 0;
+	forgetCosts(target);
+	_inRouteSearch = true;
 	bool visible[kNodeCount + 1] = {};
 	for (int i = 1; i <= n; i++)
 		visible[i] = walkLine(nodePosition(i), target);
@@ -263,6 +294,7 @@ Pathfinding::RouteResult Pathfinding::calculateRoute(const Common::Point &start,
 		}
 	}
 	if (!first) {
+		_inRouteSearch = false;
 		result.startIndex = 1;
 		return result;
 	}
@@ -278,8 +310,7 @@ Pathfinding::RouteResult Pathfinding::calculateRoute(const Common::Point &start,
 		for (byte link : _nodes[cur - 1].links) {
 			if (link < 1 || link > n)
 				continue;
-			const uint c = (uint)computeMinCostToReachable(link, 0x7FFF, visible, n, target) +
-			               edgeCost(nodePosition(cur), nodePosition(link));
+			const uint c = (uint)computeMinCostToReachable(link, 0x7FFF, visible, n, target) + nodeEdgeCost(cur, link);
 			if (c < bestCost) {
 				bestCost = c;
 				next = link;
@@ -288,6 +319,7 @@ Pathfinding::RouteResult Pathfinding::calculateRoute(const Common::Point &start,
 		route.push_back(next);
 	}
 
+	_inRouteSearch = false;
 	for (uint i = 1; i < route.size(); i++) {
 		if (!walkLine(nodePosition(route[i - 1]), nodePosition(route[i]))) {
 			route.clear();

@@ -95,11 +95,20 @@ private:
 		return isLineWalkable(b.y, b.x, a.y, a.x);
 	}
 	uint16 edgeCost(const Common::Point &a, const Common::Point &b) const;
-	bool isOnNodeStack(uint node) const;
+	/** edgeCost between two nodes, each pair reckoned once per search. */
+	uint16 nodeEdgeCost(uint from, uint to);
+	/** The cost from a node that sees the target to the target, reckoned once per search. */
+	uint16 targetCost(uint node, const Common::Point &target);
+	void forgetCosts(const Common::Point &target);
 
 	uint16 _nodeStack[kNodeCount + 1] = {};
 	uint _nodeStackDepth = 0;
+	uint32 _onStack = 0; ///< bit n: node n is on the node stack
 	uint32 _costSearches = 0;
+	bool _inRouteSearch = false;
+	Common::Point _costTarget;
+	uint16 _edgeCosts[kNodeCount + 1][kNodeCount + 1] = {};
+	uint16 _targetCosts[kNodeCount + 1] = {};
 };
 
 /** The setObjectBounds state of an object: it follows another one. */
