@@ -23,9 +23,12 @@ protected:
 		Qorv2::destroyWorld();
 	}
 
-	/** The engine (scene 1, actor 1, a 320 x 200 walk map of open ground) with a view unless `withView` is false. */
-	Qorv2::Qorv2Engine &world(bool gen2, bool withView = true) {
-		Qorv2::Qorv2Engine &e = makeEngine();
+	/**
+	 * The engine (scene 1, actor 1, a 320 x 200 walk map of open ground) with a view unless `withView` is
+	 * false. The Amiga release's engine loads object data without a resource file.
+	 */
+	Qorv2::Qorv2Engine &world(bool gen2, bool withView = true, bool amiga = false) {
+		Qorv2::Qorv2Engine &e = makeEngine(amiga ? Common::kPlatformAmiga : Common::kPlatformDOS);
 		e._dataGeneration = gen2 ? 2 : 1;
 		if (gen2)
 			exec().setOpcodeTable(Qorv2::Script::kV2OpcodeTable, Qorv2::Script::kV2OpcodeTableSize);
