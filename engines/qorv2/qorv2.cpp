@@ -137,6 +137,10 @@ void Qorv2Engine::changeScene(uint32 scene, bool runEntryPasses) {
 		scenes.setSceneScript(ownedStream(script));
 		scenes.setSceneStrings(ownedStream(strings));
 		scenes.specialAnimOffsets.clear();
+	} else if (!_resourceStream) {
+		scenes.setSceneScript(ownedStream(Common::Array<byte>()));
+		scenes.setSceneStrings(ownedStream(Common::Array<byte>()));
+		scenes.specialAnimOffsets.clear();
 	} else {
 		scenes.setSceneScript(Scenes::readSceneScript((uint16)scene, _resourceStream, _directoryOffset, _dataGeneration));
 		scenes.setSceneStrings(Scenes::readSceneStrings((uint16)scene, _resourceStream, _directoryOffset));
