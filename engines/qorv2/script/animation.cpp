@@ -394,17 +394,22 @@ int ScriptExecutor::opLoadSpecialAnimSlot() {
 	return kContinue;
 }
 
-int ScriptExecutor::opSetSpecialAnimSlot() {
+BackgroundAnimationBlob *ScriptExecutor::readAlternativeOperands(const char *name, uint16 &slot) {
 	const uint32 anim = scriptReadValue();
-	const uint16 slot = scriptReadWord();
-	debugC(1, kDebugScript, "SCRIPT::setSpecialAnimSlot(anim=%d slot=%u)", (int)(anim - 0x1000), slot);
+	slot = scriptReadWord();
+	debugC(1, kDebugScript, "SCRIPT::%s(anim=%d slot=%u)", name, (int)(anim - 0x1000), slot);
 	scriptSkipOpcodeRemainder(_currentOpcode);
 	if (slot > BackgroundAnimationBlob::kAlternatives) {
 		setScriptError(kErrorAltSlot);
-		return kContinue;
+		return nullptr;
 	}
 	uint16 n;
-	BackgroundAnimationBlob *target = checkBackgroundAnimation(anim, n);
+	return checkBackgroundAnimation(anim, n);
+}
+
+int ScriptExecutor::opSetSpecialAnimSlot() {
+	uint16 slot;
+	BackgroundAnimationBlob *target = readAlternativeOperands("setSpecialAnimSlot", slot);
 	if (!target)
 		return kContinue;
 	if (slot && target->alternatives[slot - 1].empty()) {
@@ -416,16 +421,8 @@ int ScriptExecutor::opSetSpecialAnimSlot() {
 }
 
 int ScriptExecutor::opClearSpecialAnimSlot() {
-	const uint32 anim = scriptReadValue();
-	const uint16 slot = scriptReadWord();
-	debugC(1, kDebugScript, "SCRIPT::clearSpecialAnimSlot(anim=%d slot=%u)", (int)(anim - 0x1000), slot);
-	scriptSkipOpcodeRemainder(_currentOpcode);
-	if (slot > BackgroundAnimationBlob::kAlternatives) {
-		setScriptError(kErrorAltSlot);
-		return kContinue;
-	}
-	uint16 n;
-	BackgroundAnimationBlob *target = checkBackgroundAnimation(anim, n);
+	uint16 slot;
+	BackgroundAnimationBlob *target = readAlternativeOperands("clearSpecialAnimSlot", slot);
 	if (!target || slot == 0)
 		return kContinue;
 	target->alternatives[slot - 1].clear();

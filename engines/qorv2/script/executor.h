@@ -469,6 +469,10 @@ private:
 	void enableClickCursor();
 	/** A background-animation operand's animation (operand - 0x1000), or null after script error 0x08. */
 	BackgroundAnimationBlob *checkBackgroundAnimation(uint32 operand, uint16 &number);
+	/** The operands of the alternative-blob opcodes: the animation (or null after an error) and the slot. */
+	BackgroundAnimationBlob *readAlternativeOperands(const char *name, uint16 &slot);
+	/** The operands of playMusicSlot and stopMusicSlot; false (after script error 0x27) for a bad slot. */
+	bool readMusicSlotOperands(const char *name, uint16 &slot, uint16 &immediate, uint16 &fadeStep);
 	/** Discards the instruction's text lines and waits with the Disabled cursor. */
 	int waitWithDisabledCursor(bool &flag);
 	int startDelta(byte resource, uint16 start, uint16 end, uint16 speed, bool fullRate, bool installPalette,

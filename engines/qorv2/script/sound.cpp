@@ -245,16 +245,22 @@ int ScriptExecutor::opLoadMusicSlot() {
 	return kContinue;
 }
 
-int ScriptExecutor::opPlayMusicSlot() {
-	const uint16 slot = scriptReadWord();
-	const uint16 immediate = scriptReadWord();
-	const uint16 fadeStep = scriptReadWord();
-	debugC(1, kDebugScript, "SCRIPT::playMusicSlot(slot=%u, immediate=%u, fadeStep=%u)", slot, immediate, fadeStep);
+bool ScriptExecutor::readMusicSlotOperands(const char *name, uint16 &slot, uint16 &immediate, uint16 &fadeStep) {
+	slot = scriptReadWord();
+	immediate = scriptReadWord();
+	fadeStep = scriptReadWord();
+	debugC(1, kDebugScript, "SCRIPT::%s(slot=%u, immediate=%u, fadeStep=%u)", name, slot, immediate, fadeStep);
 	clearScriptError();
-	if (!musicSlotValid(slot)) {
-		setScriptError(kErrorMusicSlot);
+	if (musicSlotValid(slot))
+		return true;
+	setScriptError(kErrorMusicSlot);
+	return false;
+}
+
+int ScriptExecutor::opPlayMusicSlot() {
+	uint16 slot, immediate, fadeStep;
+	if (!readMusicSlotOperands("playMusicSlot", slot, immediate, fadeStep))
 		return kContinue;
-	}
 	if (!_musicEnabled || !_soundSystemActive || !_engine) {
 		_activeMusicSlot = slot;
 		return kContinue;
@@ -285,15 +291,9 @@ int ScriptExecutor::opPlayMusicSlot() {
 }
 
 int ScriptExecutor::opStopMusicSlot() {
-	const uint16 slot = scriptReadWord();
-	const uint16 immediate = scriptReadWord();
-	const uint16 fadeStep = scriptReadWord();
-	debugC(1, kDebugScript, "SCRIPT::stopMusicSlot(slot=%u, immediate=%u, fadeStep=%u)", slot, immediate, fadeStep);
-	clearScriptError();
-	if (!musicSlotValid(slot)) {
-		setScriptError(kErrorMusicSlot);
+	uint16 slot, immediate, fadeStep;
+	if (!readMusicSlotOperands("stopMusicSlot", slot, immediate, fadeStep))
 		return kContinue;
-	}
 	if (!_musicEnabled || !_soundSystemActive || !_engine) {
 		_activeMusicSlot = 0;
 		return kContinue;
