@@ -395,7 +395,7 @@ TEST_F(Qorv2MediaOpcodes, AScriptOpenedInventoryResumesAfterItsInstruction) {
 	EXPECT_EQ(exec().getVariableValue(3), 0u) << "the pass ends after the script that opened the inventory";
 	EXPECT_TRUE(exec()._inventoryOpenedByScript);
 	EXPECT_EQ(exec()._inventoryReturnMode, Script::kMouseUse);
-	EXPECT_EQ(view()._pendingPanelRequest, 1);
+	EXPECT_EQ(view()._panelState, 2) << "the protagonist's inventory is open";
 
 	exec()._inputWords.x = 0;
 	exec().restoreOpenInventoryScriptContext();

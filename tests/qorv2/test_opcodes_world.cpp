@@ -362,8 +362,9 @@ TEST_F(Qorv2AnimOpcodes, Errors) {
 		exec()._animFrameTestResult = true;
 		runScene(a);
 		EXPECT_EQ(exec().scriptError(), c.error) << c.name;
-		if (c.opcode == kTestObjectAnimFrame || c.opcode == kTestSceneAnimFrame)
+		if (c.opcode == kTestObjectAnimFrame || c.opcode == kTestSceneAnimFrame) {
 			EXPECT_FALSE(exec()._animFrameTestResult) << c.name << ": a failed test reads false";
+		}
 	}
 }
 

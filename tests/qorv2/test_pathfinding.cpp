@@ -178,10 +178,8 @@ TEST(Qorv2Pathfinding, RouteSearch) {
 		EXPECT_EQ(r.success, c.success) << c.name;
 		EXPECT_EQ(std::vector<uint16>(r.route.begin(), r.route.end()), c.route) << c.name;
 		EXPECT_EQ(r.startIndex, c.startIndex) << c.name;
-		if (r.success)
-			EXPECT_EQ(r.firstWaypoint, pf.nodePosition(r.route[r.startIndex])) << c.name;
-		else
-			EXPECT_EQ(r.firstWaypoint, c.target) << c.name;
+		const Common::Point first = r.success ? pf.nodePosition(r.route[r.startIndex]) : c.target;
+		EXPECT_EQ(r.firstWaypoint, first) << c.name;
 	}
 }
 

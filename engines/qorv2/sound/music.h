@@ -25,6 +25,8 @@ public:
 	void setSmfDucked(bool ducked, uint16 percent);
 
 	bool isSongPlaying() const { return _songPlaying; }
+	/** Whether the chip has played the song to its end; a song no chip plays counts as ended. */
+	bool songEnded() const { return !_songPlaying || !_chipAttached; }
 	bool isMidiPlaying() const { return _midiPlaying; }
 	bool isDucked() const { return _ducked; }
 	uint16 attenuation() const { return _attenuation; }
@@ -36,6 +38,7 @@ private:
 	bool _songPlaying = false;
 	bool _midiPlaying = false;
 	bool _ducked = false;
+	bool _chipAttached = false; ///< an OPL driver plays the songs
 	uint16 _duckPercent = 100;
 	uint16 _attenuation = 0;
 	uint16 _smfAttenuation = 0;

@@ -71,9 +71,11 @@ void View1::refreshProtagonistInventoryAfterLoad(uint16 protagonist) {
 }
 
 void View1::openInventory(GameObject *holder) {
+	if (!holder)
+		return;
 	setInventorySource(holder);
-	const GameObject *protagonist = GameObjects::getObjectByIndex((uint16)Scenes::instance().mainActor);
-	_pendingPanelRequest = holder && holder == protagonist ? 1 : 2;
+	_panelState = holder == GameObjects::getObjectByIndex(1) ? 2 : 3;
+	redraw();
 }
 
 void View1::showSpeechAct(uint16 speaker, const Common::Array<Common::String> &lines, const Common::Point &pos,

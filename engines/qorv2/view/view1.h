@@ -35,6 +35,14 @@ public:
 	View1(const View1 &) = delete;
 	View1 &operator=(const View1 &) = delete;
 
+	/**
+	 * One game tick: enters the scene on the first, fades the music, and
+	 * resumes the script pass when the wait it is blocked on has ended.
+	 */
+	bool tick();
+	/** The world's half of a frame with animation: characters walk, an arrived walk asks for a repeat run. */
+	void advanceWorld();
+
 	// ---- characters ------------------------------------------------------------
 	/** The scene character of object `index` (from the lookup table), or null. */
 	Character *getCharacterByIndex(uint16 index) const;
@@ -65,11 +73,20 @@ public:
 	void redraw() { _redrawPending = true; }
 	void presentFrame() { _redrawPending = true; }
 	void startFadeToBlack(int speed) { _fadeSpeed = -speed; }
+	bool needsRedraw() const { return _redrawPending; }
 	void startFading(int speed) { _fadeSpeed = speed; }
 	void fadePaletteToBlack(int speed, const Graphics::Palette &palette);
 	void startFadingWithSpeed(int speed) { _fadeSpeed = speed; }
 	void instantSceneCut() { _fadeLevel = -1; }
 	void openScriptActionBar(const Common::Point &pos, Script::MouseMode mode);
+
+private:
+	void fadeMusic();
+	/** Whether the pass's current wait has ended (and the executor was resumed). */
+	bool completeScriptWait();
+	bool walkWaitEnded(uint16 index);
+
+public:
 	void closeScriptActionBar() { _scriptActionBarOpen = false; }
 	bool hasPersistentActionBar() const;
 
@@ -91,6 +108,8 @@ public:
 	Common::Point _portraitPos;
 	bool _portraitRightSide = false;
 
+	bool _sceneEntered = false;
+	uint16 _viewMode = 0;
 	uint16 _panelState = 0;
 	uint16 _pendingPanelRequest = 0;
 	bool _releaseGuard = false;
