@@ -145,6 +145,24 @@ TEST_F(Qorv2Characters, ARouteLegLandsOnItsNode) {
 	EXPECT_LE(ABS(o->position.y - 60), 2);
 }
 
+TEST_F(Qorv2Characters, ARestoredRouteThroughMissingNodesIsDropped) {
+	Qorv2Engine &e = world(false, false);
+	PathfindingPoint node;
+	e._pathfinding._nodes.push_back(node);
+	e._pathfinding._nodeCount = 1;
+	GameObject *o = actor(1, 1, Common::Point(10, 10));
+	o->savedWalk.valid = true;
+	o->savedWalk.target = Common::Point(40, 10);
+	for (const std::vector<uint16> &route : {std::vector<uint16>{1}, std::vector<uint16>{1, 2}}) {
+		o->savedWalk.route = Common::Array<uint16>(route.data(), route.size());
+		o->savedWalk.routeIndex = 0;
+		std::unique_ptr<Character> c(bind(o));
+		exec().restoreWalkRuntime(c.get(), o);
+		EXPECT_EQ(c->_route.size(), route.size() == 1 ? 1u : 0u);
+		EXPECT_EQ(c->_walkTarget, Common::Point(40, 10)) << "the walk itself stays";
+	}
+}
+
 TEST_F(Qorv2Characters, VerticalMotionFollowsThePixelsWalked) {
 	world(false, false);
 	GameObject *o = actor(1, 1, Common::Point(10, 10));

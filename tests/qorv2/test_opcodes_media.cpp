@@ -410,27 +410,32 @@ TEST_F(Qorv2MediaOpcodes, AScriptOpenedInventoryResumesAfterItsInstruction) {
 	EXPECT_EQ(exec().getVariableValue(5), 1u);
 }
 
-TEST_F(Qorv2MediaOpcodes, ChangeSceneEntersTheNewSceneAndAbandonsTheOldScript) {
-	// A generation-1 resource file with two scenes: the new scene counts its entry in variable 10.
+/** A generation-1 game of scenes 1 and 2 with the given scripts and the actor (object 1) in scene 2. */
+Bytes twoSceneGame(const Code &first, const Code &second) {
 	Gen1Layout layout;
-	ScriptAsm entry(false);
-	entry.op(0x04, {entry.special(0x26)}).op(0x24, {entry.var(10), entry.imm(1)}).op(0x07);
-	entry.op(0x04, {entry.special(0x0B)}).op(0x24, {entry.var(12), entry.imm(1)}).op(0x07);
-	ScriptAsm first(false);
-	first.op(kChangeScene, {first.imm(2), first.imm(1), first.imm(1)}).setVar(11, first.imm(1));
 	layout.scenes.resize(2);
 	for (uint16_t n = 1; n <= 2; n++) {
 		layout.scenes[n - 1].number = n;
 		layout.scenes[n - 1].graphics = buildGen1SceneGraphics(simpleGen1Graphics());
 	}
-	layout.scenes[0].script = first.code;
-	layout.scenes[1].script = entry.code;
+	layout.scenes[0].script = first;
+	layout.scenes[1].script = second;
 	layout.startScene = 1;
 	ObjectSpec hero;
 	hero.owner = 2;
 	hero.slots.resize(21);
 	layout.objects.push_back(hero);
-	writeFile("RESOURCE.QRV", buildGen1(layout));
+	return buildGen1(layout);
+}
+
+TEST_F(Qorv2MediaOpcodes, ChangeSceneEntersTheNewSceneAndAbandonsTheOldScript) {
+	// The new scene counts its initialisation passes in variable 10 and its repeat passes in 12.
+	ScriptAsm entry(false);
+	entry.op(0x04, {entry.special(0x26)}).op(0x24, {entry.var(10), entry.imm(1)}).op(0x07);
+	entry.op(0x04, {entry.special(0x0B)}).op(0x24, {entry.var(12), entry.imm(1)}).op(0x07);
+	ScriptAsm first(false);
+	first.op(kChangeScene, {first.imm(2), first.imm(1), first.imm(1)}).setVar(11, first.imm(1));
+	writeFile("RESOURCE.QRV", twoSceneGame(first.code, entry.code));
 	Qorv2Engine &e = makeEngine();
 	e.setGameView(new View1(&e));
 	e.readResourceFile();
@@ -440,6 +445,19 @@ TEST_F(Qorv2MediaOpcodes, ChangeSceneEntersTheNewSceneAndAbandonsTheOldScript) {
 	EXPECT_EQ(exec().getVariableValue(11), 0u) << "the rest of the old script was abandoned";
 	EXPECT_EQ(Scenes::instance().previousScene, 1u);
 	ASSERT_EQ(view()._characters.size(), 1u) << "the actor entered scene 2";
+	EXPECT_EQ(exec().state(), Script::ScriptExecutor::kIdle);
+}
+
+TEST_F(Qorv2MediaOpcodes, ScenesThatSendEachOtherOnStopAtTheNestingLimit) {
+	ScriptAsm one(false), two(false);
+	one.op(kChangeScene, {one.imm(2), one.imm(1), one.imm(1)});
+	two.op(kChangeScene, {two.imm(1), two.imm(1), two.imm(1)});
+	writeFile("RESOURCE.QRV", twoSceneGame(one.code, two.code));
+	Qorv2Engine &e = makeEngine();
+	e.setGameView(new View1(&e));
+	TestSupport::WarningCapture log;
+	e.readResourceFile();
+	EXPECT_EQ(log.count("nested scene changes"), 1u);
 	EXPECT_EQ(exec().state(), Script::ScriptExecutor::kIdle);
 }
 

@@ -157,6 +157,16 @@ void ScriptExecutor::restoreWalkRuntime(Character *c, const GameObject *object) 
 	c->_stepError = s.stepError;
 	c->_routeIndex = (int16)s.routeIndex;
 	c->_route = s.route;
+	// A route through nodes the scene does not have (a damaged save, another scene's graph) is dropped.
+	const Pathfinding *pf = _engine ? &_engine->_pathfinding : nullptr;
+	for (uint16 node : c->_route) {
+		if (!pf || !pf->isActiveNode(node)) {
+			c->_route.clear();
+			c->_routeIndex = 0;
+			c->_waypoint = c->_walkTarget;
+			break;
+		}
+	}
 	c->_verticalTarget = s.verticalTarget;
 	c->_verticalStep = s.verticalStep;
 	c->_verticalDistance = s.verticalDistance;

@@ -135,6 +135,8 @@ public:
 	static constexpr uint16 kMaxObjects = 512;
 	/** Instructions one pass may run before it is taken for an endless loop. */
 	static constexpr uint32 kDefaultInstructionBudget = 1u << 22;
+	/** Scene-entry passes that may run inside one another (scene changes made while a scene is entered). */
+	static constexpr uint kMaxNestedScenePasses = 16;
 
 	enum State : uint32 { kIdle = 0, kRunning = 1, kWaiting = 2 };
 
@@ -503,6 +505,7 @@ private:
 	uint16 _scriptErrorOwner = 0;
 	uint32 _instructionBudget = kDefaultInstructionBudget;
 	uint32 _instructionsRun = 0;
+	uint _scenePassDepth = 0;
 };
 
 } // namespace Script
