@@ -62,16 +62,6 @@ std::vector<uint16_t> installSceneStrings(const std::vector<std::string> &lines)
 	return offsets;
 }
 
-/** An instruction's operands from plain numbers (immediates). */
-Code immediates(const ScriptAsm &a, const std::vector<uint32_t> &values) {
-	Code body;
-	for (uint32_t v : values) {
-		const Code operand = a.imm(v);
-		body.insert(body.end(), operand.begin(), operand.end());
-	}
-	return body;
-}
-
 TEST_F(Qorv2MediaOpcodes, FileNamesAndTextToSpeechLines) {
 	EXPECT_EQ(Script::normalizeFileName(std::string("\x05" "BOOM1").c_str()), "BOOM1");
 	EXPECT_EQ(Script::normalizeFileName("DOOR.WAV"), "DOOR.WAV");

@@ -197,12 +197,7 @@ TEST_F(Qorv2WalkOpcodes, Errors) {
 		actor(2, 1, Common::Point(20, 10))->bounds.active = true;
 		makeObject(3, {}, false)->owner = 1;
 		ScriptAsm a(c.gen2);
-		Code body;
-		for (uint32_t v : c.operands) {
-			const Code operand = a.imm(v);
-			body.insert(body.end(), operand.begin(), operand.end());
-		}
-		a.op(c.opcode, {body}).setVar(1, a.imm(1));
+		a.op(c.opcode, {immediates(a, c.operands)}).setVar(1, a.imm(1));
 		TestSupport::WarningCapture log;
 		runScene(a);
 		EXPECT_EQ(exec().scriptError(), c.error) << c.name;
@@ -352,12 +347,7 @@ TEST_F(Qorv2AnimOpcodes, Errors) {
 		e._backgroundAnimationBlobs.resize(2);
 		e._backgroundAnimationBlobs[0].blob = toArray(steppedBlob());
 		ScriptAsm a(c.gen2);
-		Code body;
-		for (uint32_t v : c.operands) {
-			const Code operand = a.imm(v);
-			body.insert(body.end(), operand.begin(), operand.end());
-		}
-		a.op(c.opcode, {body});
+		a.op(c.opcode, {immediates(a, c.operands)});
 		TestSupport::WarningCapture log;
 		exec()._animFrameTestResult = true;
 		runScene(a);

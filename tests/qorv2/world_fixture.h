@@ -12,6 +12,16 @@
 
 namespace Qorv2Test {
 
+/** An instruction's operands from plain numbers (immediates). */
+inline Code immediates(const ScriptAsm &a, const std::vector<uint32_t> &values) {
+	Code body;
+	for (uint32_t v : values) {
+		const Code operand = a.imm(v);
+		body.insert(body.end(), operand.begin(), operand.end());
+	}
+	return body;
+}
+
 class WorldFixture : public EngineFixture {
 protected:
 	void SetUp() override {
