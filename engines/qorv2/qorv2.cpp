@@ -10,7 +10,10 @@
 
 #include "amiga/amiga_archive.h"
 #include "amiga/amiga_records.h"
+#include "character.h"
 #include "debug_channels.h"
+#include "sound/music.h"
+#include "view/view1.h"
 
 namespace Qorv2 {
 
@@ -41,6 +44,11 @@ Qorv2Engine::~Qorv2Engine() {
 		_amigaArchive = nullptr;
 	}
 	delete _resourceStream;
+	setGameView(nullptr);
+	stopSample();
+	stopSpeech();
+	delete _music;
+	_music = nullptr;
 	destroyWorld();
 }
 
@@ -77,16 +85,47 @@ void Qorv2Engine::createSceneSurfaces(int width, int height) {
 
 void Qorv2Engine::changeScene(uint32 scene, bool runEntryPasses) {
 	Scenes &scenes = Scenes::instance();
-	scenes.currentScene = scene;
+	Script::ScriptExecutor &executor = Script::ScriptExecutor::instance();
 	_backgroundAnimations.clear();
 	_backgroundAnimationBlobs.clear();
-
+	_pathfinding.clearAreaOverrides();
 	if (isAmiga()) {
 		_amigaSceneScript.clear();
 		_amigaSceneStrings.clear();
-		loadSceneGraphics(scene);
+	}
+	if ((isAmiga() || _resourceStream) && !loadSceneGraphics(scene))
+		error("changeScene(): Failed to load scene graphics for scene %u", scene);
+	_panelVisible = 1;
+	_bottomHudVisible = true;
+
+	View1 *view = findGameView();
+	if (!view && !isAmiga())
+		return;
+	if (view) {
+		if (!isAmiga()) {
+			view->_stringBoxVisible = view->_speechBoxVisible = view->_dialogueChoiceActive = false;
+			executor._textBoxWait = false;
+			executor._dialogueChoices.clear();
+			executor._dialogueChoiceIds.clear();
+			view->_panelState = 0;
+			view->_releaseGuard = false;
+			view->_inventorySelection = nullptr;
+			view->clearOverlayTextEntries();
+			executor._itemTaken = executor._itemGiven = false;
+		}
+		enterSceneCharacters(view, scene);
+		if (runEntryPasses)
+			view->instantSceneCut();
+	}
+
+	scenes.previousScene = scenes.currentScene;
+	scenes.currentScene = scene;
+	executor.releaseObjectStream();
+	if (isAmiga()) {
 		Common::Array<byte> script = _amigaSceneScript;
 		Common::Array<byte> strings = _amigaSceneStrings;
+		_amigaSceneScript.clear();
+		_amigaSceneStrings.clear();
 		if (script.empty() && _resourceStream) {
 			Common::Array<byte> table((uint32)_resourceStream->size(), 0);
 			_resourceStream->seek(0);
@@ -98,18 +137,59 @@ void Qorv2Engine::changeScene(uint32 scene, bool runEntryPasses) {
 		scenes.setSceneScript(ownedStream(script));
 		scenes.setSceneStrings(ownedStream(strings));
 		scenes.specialAnimOffsets.clear();
-	} else if (_resourceStream) {
+	} else if (!_resourceStream) {
+		scenes.setSceneScript(ownedStream(Common::Array<byte>()));
+		scenes.setSceneStrings(ownedStream(Common::Array<byte>()));
+		scenes.specialAnimOffsets.clear();
+	} else {
 		scenes.setSceneScript(Scenes::readSceneScript((uint16)scene, _resourceStream, _directoryOffset, _dataGeneration));
 		scenes.setSceneStrings(Scenes::readSceneStrings((uint16)scene, _resourceStream, _directoryOffset));
 		scenes.specialAnimOffsets = Scenes::readSpecialAnimsOffsets((uint16)scene, _resourceStream, _directoryOffset);
-		if (!loadSceneGraphics(scene))
-			error("changeScene(): Failed to load scene graphics for scene %u", scene);
-		for (GameObject *object : GameObjects::instance().objects)
-			if (object && object->owner == scene)
-				loadObjectData(object);
 	}
-	Script::ScriptExecutor::instance().setScript(scenes.sceneScript);
-	(void)runEntryPasses; // the entry passes are run by the script machine
+	executor.setScript(scenes.sceneScript);
+	_pathfinding.clearWalkOverrides();
+	for (uint16 &entry : _hotspotIdRemap)
+		entry = 0xFFFF;
+	if (!isAmiga())
+		saveAutosaveIfEnabled();
+	if (runEntryPasses && (view || !isAmiga()))
+		executor.runSceneEntryScriptPasses();
+}
+
+void Qorv2Engine::enterSceneCharacters(View1 *view, uint32 scene) {
+	Script::ScriptExecutor &executor = Script::ScriptExecutor::instance();
+	for (Character *c : view->_characters) {
+		if (c->_object)
+			executor.saveWalkRuntime(c, c->_object);
+		delete c;
+	}
+	view->_characters.clear();
+	view->_speaker = nullptr;
+	const auto enter = [&](GameObject *object) {
+		Character *c = new Character();
+		c->_object = object;
+		c->_verticalTarget = object->yOffset;
+		view->_characters.push_back(c);
+		executor.restoreWalkRuntime(c, object);
+		resetCharacterWalkPath(c);
+		executor.saveWalkRuntime(c, object);
+	};
+	const uint16 actorIndex = (uint16)Scenes::instance().mainActor;
+	GameObject *actor = GameObjects::getObjectByIndex(actorIndex);
+	if (actor && actor->owner == scene) {
+		if (_dataGeneration == 2 && !isAmiga())
+			loadObjectData(actor);
+		enter(actor);
+	}
+	for (GameObject *object : GameObjects::instance().objects) {
+		if (!object || object->owner != scene || object->index == actorIndex || !object->recordOffset)
+			continue;
+		if (isAmiga() || loadObjectData(object))
+			enter(object);
+	}
+	// Objects that failed to load leave their script error behind; it is no error of a script.
+	executor.clearScriptError();
+	view->rebuildCharacterLookupTable();
 }
 
 void Qorv2Engine::applyPaletteDarkening() {
@@ -149,6 +229,9 @@ void Qorv2Engine::clearDeltaAnim() {
 	_deltaAnim.loaded = false;
 	_deltaAnim.playing = false;
 	_deltaAnim.numFrames = 0;
+	_deltaAnim.firstFrame = 0;
+	_deltaAnim.lastFrame = 0;
+	_deltaAnim.installPalette = false;
 	_deltaAnim.currentFrame = 0;
 	_deltaAnim.counter = 0;
 	_deltaAnim.interval = 1;

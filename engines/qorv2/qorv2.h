@@ -8,6 +8,8 @@
 #include "common/str.h"
 #include "common/stream.h"
 #include "engine/advancedDetector.h"
+#include "audio/mixer.h"
+#include "common/path.h"
 #include "engine/engine.h"
 #include "graphics/managed_surface.h"
 #include "graphics/palette.h"
@@ -20,6 +22,8 @@
 namespace Qorv2 {
 
 class Qorv2AmigaArchive;
+class Music;
+class View1;
 
 /** The game description flag of the demo. */
 enum : uint32 { kGameFlagDemo = 0x40000000 };
@@ -31,6 +35,7 @@ struct HudButton {
 	uint16 imageSteps[3] = {0, 0, 0};
 	uint16 id = 0;
 	uint16 kind = 0;
+	uint16 step = 0; ///< the animation step shown
 	AnimFrame images[3];
 	Common::Array<byte> blob;
 };
@@ -63,12 +68,16 @@ public:
 	};
 	struct DeltaSfxEvent {
 		uint16 frame = 0;
-		uint16 sound = 0;
+		Common::String file; ///< audio file played when the frame shows
+		bool duck = false;   ///< the music is ducked while it plays
 	};
 	struct DeltaAnimState {
 		bool loaded = false;
 		bool playing = false;
 		uint16 numFrames = 0;
+		uint16 firstFrame = 0;
+		uint16 lastFrame = 0;
+		bool installPalette = false;
 		uint16 currentFrame = 0;
 		uint16 counter = 0;
 		byte interval = 1;
@@ -120,6 +129,8 @@ public:
 
 	// ---- scenes ------------------------------------------------------------
 	void changeScene(uint32 scene, bool runEntryPasses);
+	/** Replaces the view's characters with those of the objects in `scene`, keeping walk states in the objects. */
+	void enterSceneCharacters(View1 *view, uint32 scene);
 	bool loadSceneGraphics(uint scene);
 	bool loadSceneGraphicsV1(uint scene);
 	bool loadSceneGraphicsV2(uint scene);
@@ -136,7 +147,46 @@ public:
 	/** Slots of an object: 38 in data generation 2, else 21. */
 	uint animSlotCount() const { return _dataGeneration == 2 ? 38 : 21; }
 
+	// ---- the script machine's view of the engine ----------------------------
+	/** The game view, or null while there is none. */
+	View1 *findGameView() const { return _gameView; }
+	/** Makes `view` the game view (the engine owns it; null removes the current one). */
+	void setGameView(View1 *view);
+	void setCursorMode(Script::MouseMode mode);
+	/** Shows or hides the generation-2 panel, keeping the cursor mode it had. */
+	void setBottomHudVisible(bool visible);
+	/** Unloads object `index`'s runtime data and drops it from the cursor. */
+	void sortObjectsByDepth(uint16 index);
+	/** Empties an object's animation slots, default blob, saved walk and attachment. */
+	void clearObjectRuntime(GameObject *object);
+	/** The chip attenuation for the scripts' music attenuation `base`, with the host's music volume. */
+	uint16 scaledMusicVolume(uint16 base) const;
+	/** The text-to-speech hooks; the host offers no speech synthesis, so they only trace. */
+	void sayText(const Common::String &text, int action, uint16 voice);
+	void stopTextToSpeech();
+	Music &music();
+
+	// ---- samples, speech and audio files ---------------------------------------
+	void setCurrentSoundData(const Common::Array<byte> &data, int rate, int start);
+	void clearCurrentSoundData();
+	bool hasCurrentSoundData() const { return !_currentSoundData.empty(); }
+	void playSample();
+	void stopSample();
+	bool isSamplePlaying() const;
+	void stopSpeech();
+	bool isSpeechPlaying() const;
+	/** The wave volume percentage of effects and speech, 0-100. */
+	void setWaveVolume(uint16 percent);
+	/** Plays the audio file `path` names (any extension the host knows); false when there is none. */
+	bool playAudioFile(const Common::Path &path, bool speech);
+
 	// ---- delta animations and overlay fonts ----------------------------------
+	/** Starts the loaded delta animation; false when none is loaded. */
+	bool startDeltaPlayback(uint16 start, uint16 end, uint16 speed, bool installPalette);
+	/** One tick of delta playback; true while it runs. */
+	bool tickDeltaPlayback();
+	void applyDeltaFrameToBackground(const DeltaFrame &frame);
+	void playDeltaFrameSfx(uint16 frame);
 	void clearDeltaAnim();
 	bool loadDeltaAnimResource(byte type, uint16 objectIndex, bool fullRate);
 	bool loadOverlayFont(byte type, uint16 objectIndex);
@@ -161,6 +211,8 @@ public:
 	bool loadAmigaOverlayFontResource(uint16 n);
 	bool loadAmigaOverlayFont(uint8 n);
 	bool loadAmigaCursorResource(uint16 n, AnimFrame &frame);
+	/** Member `number` of `type` of the Amiga archive, whole; false without it. */
+	bool readAmigaMember(uint16 type, uint16 number, Common::Array<byte> &out) const;
 
 	// ---- state (read and written by the script machine and the view) ------
 	Common::SeekableReadStream *_resourceStream = nullptr;
@@ -199,6 +251,15 @@ public:
 	Common::Array<byte> _amigaSceneScript;
 	Common::Array<byte> _amigaSceneStrings;
 
+	bool _repeatRunRequested = false;
+	bool _cursorModeChanged = false;
+	uint16 _waveVolumePercent = 100;
+	Common::Array<byte> _currentSoundData;
+	int _currentSoundRate = 8000;
+	int _currentSoundStart = 2;
+	Audio::SoundHandle _sfxHandle;
+	Audio::SoundHandle _speechHandle;
+
 	DeltaAnimState _deltaAnim;
 	uint16 _deltaDetailLevel = 1;
 
@@ -210,6 +271,7 @@ public:
 	uint32 _savedCursorMode = 0;
 	uint16 _panelHoverButton = 0;
 	byte _panelVisible = 0;
+	bool _bottomHudVisible = true;
 	Common::Array<HudButton> _hudButtons;
 	uint16 _inventoryX = 0;
 	uint16 _inventoryY = 0;
@@ -235,12 +297,13 @@ private:
 	void createSceneSurfaces(int width, int height);
 	/** Empties both background-animation lists and makes them `count` fresh entries long. */
 	void resetBackgroundAnimations(uint count);
-	bool readAmigaMember(uint16 type, uint16 number, Common::Array<byte> &out) const;
 	void convertAmigaObject(uint16 number, const Common::Array<byte> &payload, uint &filledSlots);
 	void loadAmigaCursorTable();
 	void completeAmigaCursorTable();
 
 	const ADGameDescription *_gameDescription;
+	View1 *_gameView = nullptr;
+	Music *_music = nullptr;
 };
 
 /** The valid translation packages of `gameId` in `dir`, sorted by language code. */

@@ -1,6 +1,7 @@
 #include "text.h"
 
 #include "common/textconsole.h"
+#include "common/util.h"
 
 #include "resources/picture.h"
 
@@ -29,6 +30,33 @@ void GlyphTable::read(Common::SeekableReadStream *stream, uint total, const char
 	GlyphData dropped;
 	for (uint k = kMaxGlyphs; k < total && !stream->eos() && stream->pos() < stream->size(); k++)
 		dropped.readFromMemory(stream);
+}
+
+const GlyphData *Text::findDialogueGlyph(char c) const {
+	for (uint i = 0; i < _dialogueFont.count; i++)
+		if (_dialogueFont.glyphs[i].code == (byte)c)
+			return &_dialogueFont.glyphs[i];
+	return nullptr;
+}
+
+int Text::measureString(const Common::String &s) const {
+	int widest = 0;
+	for (char c : s)
+		if (const GlyphData *g = findDialogueGlyph(c))
+			widest = MAX<int>(widest, g->width);
+	int width = 0;
+	for (char c : s) {
+		const GlyphData *g = findDialogueGlyph(c);
+		width += g ? g->width + 1 : widest;
+	}
+	return width;
+}
+
+int Text::measureStrings(const Common::Array<Common::String> &lines) const {
+	int widest = -1;
+	for (const Common::String &line : lines)
+		widest = MAX(widest, measureString(line));
+	return widest;
 }
 
 void Text::addDialogueFontFallbacks() {

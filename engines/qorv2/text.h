@@ -4,6 +4,7 @@
 // The engine's font store: the dialogue, system and overlay glyph tables.
 
 #include "common/array.h"
+#include "common/str.h"
 #include "common/stream.h"
 #include "common/types.h"
 
@@ -51,6 +52,13 @@ public:
 
 	/** Line pitch of the Amiga release's text boxes; 0 = the dialogue font's line height. */
 	uint16 _amigaLinePitch = 0;
+
+	/** The first dialogue-font glyph of `c`, or null. */
+	const GlyphData *findDialogueGlyph(char c) const;
+	/** Pixel width of `s` in the dialogue font; characters without a glyph count as its widest glyph. */
+	int measureString(const Common::String &s) const;
+	/** The widest of `lines`; -1 for no lines. */
+	int measureStrings(const Common::Array<Common::String> &lines) const;
 
 	/** Built-in glyphs for accented letters the dialogue font lacks (drawn by the view). */
 	void addDialogueFontFallbacks();

@@ -79,6 +79,11 @@ uint16 Pathfinding::walkabilityAt(int16 y, int16 x) const {
 	return 0xFF;
 }
 
+void Pathfinding::clearAreaOverrides() {
+	for (uint16 &entry : _areaRemap)
+		entry = 0;
+}
+
 void Pathfinding::removeWalkOverride(uint16 area) {
 	for (uint i = 0; i < _walkOverrides.size(); i++) {
 		if (_walkOverrides[i].areaId == area) {
@@ -101,6 +106,52 @@ GameObject::GameObject() {
 	for (uint16 &id : specialAnimIds)
 		id = kNoSpecialAnim;
 	memset(resourceOffsets, 0, sizeof(resourceOffsets));
+}
+
+uint maxAnimSlot() {
+	return Script::ScriptExecutor::instance().isGeneration2() ? 38 : 21;
+}
+
+uint16 specialAnimSlotToAnimSlot(uint16 specialSlot) {
+	static const uint16 kSlots[5] = {21, 17, 22, 23, 24};
+	return specialSlot >= 1 && specialSlot <= 5 ? kSlots[specialSlot - 1] : 0;
+}
+
+const Common::Array<byte> *GameObject::getAnimSlotBlob(uint16 slot) const {
+	const uint max = maxAnimSlot();
+	if (slot == 0 || slot > max)
+		return nullptr;
+	const bool exists = slot <= animSlotBlobs.size();
+	if (slot < max)
+		return exists ? &animSlotBlobs[slot - 1] : nullptr;
+	return exists && !animSlotBlobs[slot - 1].empty() ? &animSlotBlobs[slot - 1] : &defaultBlob;
+}
+
+Common::Array<byte> *GameObject::getAnimSlotBlob(uint16 slot) {
+	return const_cast<Common::Array<byte> *>(static_cast<const GameObject *>(this)->getAnimSlotBlob(slot));
+}
+
+bool GameObject::hasAnimSlotBlob(uint16 slot) const {
+	const Common::Array<byte> *blob = getAnimSlotBlob(slot);
+	return blob && !blob->empty();
+}
+
+bool GameObject::isAnimSlotLoaded(uint16 slot) const {
+	const uint max = maxAnimSlot();
+	if (max == 38) {
+		for (uint16 k = 1; k <= 5; k++)
+			if (!(specialAnimIds[k - 1] & 0x8000) && specialAnimIds[k - 1] == slot)
+				return hasAnimSlotBlob(specialAnimSlotToAnimSlot(k));
+		if (slot == 38)
+			return hasAnimSlotBlob(38);
+	} else if ((specialAnimId < kNoSpecialAnim && specialAnimId == slot) || slot == 21) {
+		return hasAnimSlotBlob(21);
+	}
+	if (slot == 0 || slot >= max)
+		return false;
+	if (slot <= animSlotBlobs.size() && !animSlotBlobs[slot - 1].empty())
+		return true;
+	return slot <= animSlotSetupValues.size() && (animSlotSetupValues[slot - 1] >> 8) != 0;
 }
 
 Common::MemoryReadStream *GameObject::getScriptStream() const {
@@ -195,6 +246,32 @@ Common::Array<uint32> Scenes::readSpecialAnimsOffsets(uint16 scene, Common::Seek
 		if (stream->size() - stream->pos() >= 4)
 			offset = stream->readUint32LE();
 	return offsets;
+}
+
+Common::Array<byte> Scenes::readSpecialAnimBlob(uint16 index, Common::SeekableReadStream *stream) const {
+	if (index == 0 || index > specialAnimOffsets.size()) {
+		warning("readSpecialAnimBlob: index %u out of range (table size %u)", index, (uint)specialAnimOffsets.size());
+		return Common::Array<byte>();
+	}
+	const uint32 offset = specialAnimOffsets[index - 1];
+	if (!stream || offset == 0) {
+		warning("readSpecialAnimBlob: null offset for index %u", index);
+		return Common::Array<byte>();
+	}
+	// A size the stream cannot hold, or one beyond any animation, is damaged data.
+	const int64 left = stream->size() - (int64)offset - 16;
+	uint32 size = 0;
+	if (left >= 0 && stream->seek(offset))
+		size = stream->readUint32LE();
+	if (left < 0 || size > 0x1000000 || (int64)size > left) {
+		warning("readSpecialAnimBlob: animation %u of %u bytes runs past the resource file", index, size);
+		return Common::Array<byte>();
+	}
+	Common::Array<byte> blob(size, 0);
+	stream->skip(12);
+	if (size)
+		stream->read(blob.data(), size);
+	return blob;
 }
 
 void Scenes::setSceneScript(Common::MemoryReadStream *script) {

@@ -7,3 +7,4 @@ quarnel_add_fuzzer(qorv2_amiga_archive ${CMAKE_CURRENT_LIST_DIR}/amiga_archive.c
 quarnel_add_fuzzer(qorv2_amiga_records ${CMAKE_CURRENT_LIST_DIR}/amiga_records.cpp LIBS qorv2_core)
 quarnel_add_fuzzer(qorv2_executor ${CMAKE_CURRENT_LIST_DIR}/executor.cpp LIBS qorv2_core)
 quarnel_add_fuzzer(qorv2_world_records ${CMAKE_CURRENT_LIST_DIR}/world_records.cpp LIBS qorv2_core)
+quarnel_add_fuzzer(qorv2_route_search ${CMAKE_CURRENT_LIST_DIR}/route_search.cpp LIBS qorv2_core)

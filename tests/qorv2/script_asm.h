@@ -63,6 +63,30 @@ private:
 	bool _gen2;
 };
 
+/** Installs `code` as the current scene's script. */
+inline void installSceneScript(const Code &code, uint32_t scene = 1) {
+	Qorv2::Scenes &scenes = Qorv2::Scenes::instance();
+	scenes.currentScene = scene;
+	uint8_t *copy = (uint8_t *)malloc(code.size() ? code.size() : 1);
+	if (!code.empty())
+		memcpy(copy, code.data(), code.size());
+	scenes.setSceneScript(new Common::MemoryReadStream(copy, (uint32_t)code.size(), Common::DisposeAfterUse::YES));
+}
+
+/** Object `index` (1-based) with a record and `code` as its script. */
+inline Qorv2::GameObject *makeObject(uint16_t index, const Code &code, bool hasRecord = true) {
+	Qorv2::GameObjects &objects = Qorv2::GameObjects::instance();
+	if (objects.objects.size() < index)
+		objects.resize(index);
+	Qorv2::GameObject *object = new Qorv2::GameObject();
+	object->index = index;
+	object->recordOffset = hasRecord ? 1 : 0;
+	for (uint8_t b : code)
+		object->script.push_back(b);
+	objects.set(index - 1u, object);
+	return object;
+}
+
 /** A fresh world with an executor of either generation; freed afterwards. */
 class ScriptFixture : public ::testing::Test {
 protected:
@@ -75,28 +99,9 @@ protected:
 			e.setOpcodeTable(Qorv2::Script::kV2OpcodeTable, Qorv2::Script::kV2OpcodeTableSize);
 		return e;
 	}
-	/** Installs `code` as the current scene's script. */
-	static void setSceneScript(const Code &code, uint32_t scene = 1) {
-		Qorv2::Scenes &scenes = Qorv2::Scenes::instance();
-		scenes.currentScene = scene;
-		uint8_t *copy = (uint8_t *)malloc(code.size() ? code.size() : 1);
-		if (!code.empty())
-			memcpy(copy, code.data(), code.size());
-		scenes.setSceneScript(
-		    new Common::MemoryReadStream(copy, (uint32_t)code.size(), Common::DisposeAfterUse::YES));
-	}
-	/** Object `index` (1-based) with a record and `code` as its script. */
+	static void setSceneScript(const Code &code, uint32_t scene = 1) { installSceneScript(code, scene); }
 	static Qorv2::GameObject *addObject(uint16_t index, const Code &code, bool hasRecord = true) {
-		Qorv2::GameObjects &objects = Qorv2::GameObjects::instance();
-		if (objects.objects.size() < index)
-			objects.resize(index);
-		Qorv2::GameObject *object = new Qorv2::GameObject();
-		object->index = index;
-		object->recordOffset = hasRecord ? 1 : 0;
-		for (uint8_t b : code)
-			object->script.push_back(b);
-		objects.set(index - 1u, object);
-		return object;
+		return makeObject(index, code, hasRecord);
 	}
 };
 

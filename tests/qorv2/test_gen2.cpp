@@ -1,4 +1,5 @@
 #include "qorv2_fixtures.h"
+#include "view/view1.h"
 
 #include "common/textconsole.h"
 
@@ -96,8 +97,12 @@ TEST_F(Qorv2Gen2, StartUpReadsThePanelAndTheStartScene) {
 	EXPECT_EQ(actor->position, Common::Point(200, 100)) << "positions are doubled";
 	EXPECT_TRUE(actor->displayFlag);
 	ASSERT_EQ(actor->animSlotBlobs.size(), 38u);
+	EXPECT_TRUE(actor->animSlotBlobs[37].empty()) << "without a game view the scene's characters wait";
+	e.setGameView(new View1(&e));
+	e.changeScene(Scenes::instance().currentScene, true);
 	EXPECT_FALSE(actor->animSlotBlobs[37].empty()) << "entering the scene loaded the actor's slots";
 	EXPECT_TRUE(actor->animSlotMirrored[37]);
+	ASSERT_EQ(e.findGameView()->_characters.size(), 1u) << "the actor walks in the scene";
 
 	const Gen2SceneGraphics g = simpleGen2Graphics();
 	EXPECT_TRUE(surfaceEquals(e._backgroundSurface, g.background, 640, 400));

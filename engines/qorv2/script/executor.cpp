@@ -339,6 +339,15 @@ void ScriptExecutor::enterBlockingWaitCursor() {
 // ---- scene-entry passes ------------------------------------------------------------
 
 void ScriptExecutor::runSceneScriptPass(bool initPass, bool repeatPass) {
+	// A scene whose entry changes scene runs the next scene's passes inside its own;
+	// scenes that keep sending each other on would never return.
+	if (_scenePassDepth >= kMaxNestedScenePasses) {
+		warning("Qorv2::ScriptExecutor: scene %u is entered from %u nested scene changes; its passes are skipped",
+		        Scenes::instance().currentScene, _scenePassDepth);
+		setScriptError(kErrorRunaway);
+		return;
+	}
+	_scenePassDepth++;
 	_currentObject = 0;
 	_initPass = initPass;
 	_repeatPass = repeatPass;
@@ -352,6 +361,7 @@ void ScriptExecutor::runSceneScriptPass(bool initPass, bool repeatPass) {
 	step();
 	if (_executorState != kWaiting)
 		_executorState = remembered;
+	_scenePassDepth--;
 }
 
 void ScriptExecutor::beginSceneEntryInitPass() {

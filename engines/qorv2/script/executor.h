@@ -13,8 +13,10 @@
 
 namespace Qorv2 {
 
+class Character;
 class GameObject;
 class Qorv2Engine;
+class View1;
 
 namespace Script {
 
@@ -39,19 +41,53 @@ enum OpcodeResult {
 
 /** Script error codes raised by the executor itself. */
 enum ScriptErrorCode : uint16 {
+	kErrorLoadFailed = 0x01,
 	kErrorNotAnObject = 0x02,
+	kErrorSceneNumber = 0x03,
+	kErrorTransitionMode = 0x04,
+	kErrorSpeechSide = 0x05,
+	kErrorNoPortrait = 0x06,
 	kErrorNoHandler = 0x07,
+	kErrorAnimation = 0x08,
+	kErrorAnimationStep = 0x09,
 	kErrorPathfindingArea = 0x0D,
+	kErrorTooManyChoices = 0x0E,
+	kErrorAnimSlot = 0x10,
 	kErrorSkippableOpen = 0x11,
+	kErrorFrameOffset = 0x12,
+	kErrorLoadSlot = 0x13,
+	kErrorStandingFacing = 0x14,
+	kErrorMoveBlocked = 0x15,
 	kErrorNotAVariable = 0x16,
 	kErrorNoSuchObject = 0x19,
 	kErrorVariableRange = 0x1A,
+	kErrorHotspot = 0x1E,
 	kErrorWalkWait = 0x1F,
 	kErrorLabelMissing = 0x20,
+	kErrorNoOverlayFont = 0x21,
+	kErrorOverlayFull = 0x22,
+	kErrorOverlayType = 0x23,
+	kErrorOverlayTooLong = 0x24,
+	kErrorFadeSpeed = 0x26,
+	kErrorMusicSlot = 0x27,
+	kErrorMusicSlotBusy = 0x28,
+	kErrorHudButton = 0x2B,
+	kErrorHudFrame = 0x2C,
+	kErrorSpecialSlot = 0x2E,
+	kErrorVolume = 0x30,
+	kErrorAltSlot = 0x31,
+	kErrorAltSlotEmpty = 0x32,
+	kErrorDeltaSfxFull = 0x33,
 	kErrorRunaway = 0x3F ///< a pass ran past its instruction budget
 };
 
 class ScriptExecutor;
+
+} // namespace Script
+
+struct BackgroundAnimationBlob;
+
+namespace Script {
 
 /** One row of an opcode table; row 0 is empty. */
 struct OpcodeEntry {
@@ -63,6 +99,29 @@ extern const OpcodeEntry kV1OpcodeTable[];
 extern const uint kV1OpcodeTableSize;
 extern const OpcodeEntry kV2OpcodeTable[];
 extern const uint kV2OpcodeTableSize;
+
+/** A length-prefixed file name (first byte L, 0 < L < its length) becomes the L bytes after it. */
+Common::String normalizeFileName(const Common::String &name);
+/** `name` without the first audio extension it ends in (".wav", ".ogg", ".mp3", ".flac", ".fla", ".m4a"). */
+Common::String stripAudioExtension(const Common::String &name);
+/** Lines joined with one space between them. */
+Common::String joinTtsLines(const Common::Array<Common::String> &lines);
+
+/** The script context a script-opened inventory resumes. */
+struct ScriptResumePoint {
+	uint32 position = 0;
+	uint32 end = 0;
+	uint16 owner = 0;
+};
+
+/** The view's record of the last click. */
+struct InputWords {
+	uint16 word = 0;
+	int16 x = 0;
+	int16 y = 0;
+	byte a = 0;
+	byte b = 0;
+};
 
 /** A script variable: its value is a + 65536 * b. */
 struct ScriptVariable {
@@ -76,6 +135,8 @@ public:
 	static constexpr uint16 kMaxObjects = 512;
 	/** Instructions one pass may run before it is taken for an endless loop. */
 	static constexpr uint32 kDefaultInstructionBudget = 1u << 22;
+	/** Scene-entry passes that may run inside one another (scene changes made while a scene is entered). */
+	static constexpr uint kMaxNestedScenePasses = 16;
 
 	enum State : uint32 { kIdle = 0, kRunning = 1, kWaiting = 2 };
 
@@ -134,6 +195,17 @@ public:
 	void prepareScriptStateForSave();
 	/** Puts back a saved context; a context that no longer fits leaves the executor idle with a warning. */
 	void restoreScriptExecutionAfterLoad(bool executing, uint16 owner, uint16 position, uint16 end);
+	/** Records where the script stands when it opens the inventory. */
+	void saveOpenInventoryScriptContext();
+	/** Puts that script back, waiting, after the inventory panel closed. */
+	void restoreOpenInventoryScriptContext();
+	void saveWalkRuntime(const Character *character, GameObject *object) const;
+	void restoreWalkRuntime(Character *character, const GameObject *object);
+	void clearStoredWalkRuntime(GameObject *object);
+	void seedMoveToPositionState(GameObject *object, Character *character, const Common::Point &target,
+	                             uint16 verticalTarget);
+	void debugLogActorWalkState(const char *tag);
+	void clearScriptUiWaitState();
 
 	// ---- errors ------------------------------------------------------------
 	/** Records `code` as the pass's error and warns, unless an error is already recorded. */
@@ -172,6 +244,24 @@ public:
 	void scriptSkipAlternate();
 	bool skipToEndOfSkippableSection();
 
+	// ---- sound, music and speech ----------------------------------------------
+	bool loadSoundResource(Common::Array<byte> &data, byte index, int &rate, int &start);
+	/** The instruction's file-name field as read: at most 13 bytes, zero bytes dropped. */
+	Common::String scriptReadFixedFileName();
+	/** The path of an audio file for `name` in "SOUNDFX" or "SPEECH"; empty when there is none. */
+	Common::String resolveAudioFilePath(const Common::String &name, bool preferSpeech) const;
+	Common::String resolveMidiFilePath(const Common::String &name) const;
+	bool resumeActiveMusic();
+	void tryPlayDialogueSpeech(uint16 offset, const Common::Array<Common::String> &lines);
+
+	// ---- the world through the game view ---------------------------------------
+	/** The game view, or null. */
+	View1 *gameView() const;
+	/** The scene character of object `index`, made when it has none; null outside the scene or without a view. */
+	Character *getOrCreateCharacter(uint16 index);
+	/** `count` lines of the running script's strings from byte `offset`. */
+	Common::Array<Common::String> fetchInstructionStrings(uint16 offset, uint16 count);
+
 	// ---- opcode handlers -----------------------------------------------------
 	int opSetVar();
 	int opSetVarOr();
@@ -206,6 +296,93 @@ public:
 	int opGetObjectField8();
 	int opGetObjectOrientation();
 	int opSetMainActor();
+	// sound, music and speech
+	int opLoadPcmSound();
+	int opFreePcmSound();
+	int opPlayPcmSound();
+	int opWaitForSound();
+	int opStopPcmSound();
+	int opLoadMusicSlot();
+	int opPlayMusicSlot();
+	int opStopMusicSlot();
+	int opFreeMusicSlot();
+	int opWaitForMusic();
+	int opWaitForAdlib();
+	int opPlaySfx();
+	int opPlaySong();
+	int opStopSong();
+	int opSetDiskCache();
+	int opSetMidiVolume();
+	int opSetWaveVolume();
+	// delta animations
+	int opLoadDeltaAnim();
+	int opPlayDeltaAnim();
+	int opRemoveDeltaAnim();
+	int opScreenShot();
+	int opPlayDiskDelta();
+	int opCheckDeltaSpeed();
+	int opSetDeltaRange();
+	int opClearDeltaRange();
+	int opAddDeltaSfx();
+	int opClearDeltaSfxList();
+	// objects and animations
+	int opChangeAnimation();
+	int opSetupObject();
+	int opPlayAnimation();
+	int opStopAnimation();
+	int opLoadObjectAnim();
+	int opCheckObjectData();
+	int opTestSceneAnimFrame();
+	int opTestObjectAnimFrame();
+	int opSetObjectBounds();
+	int opWaitObjectAnimStep();
+	int opWaitSpecialAnimStep();
+	int opSetObjectAdjust();
+	// special animations
+	int opLoadSpecialAnim();
+	int opReloadSpecialAnim();
+	int opLoadSpecialAnimSlot();
+	int opSetSpecialAnimSlot();
+	int opClearSpecialAnimSlot();
+	// texts, overlays and display
+	int opPrintStringLeft();
+	int opPrintStringRight();
+	int opSetPaletteDarkness();
+	int opSetHotspotOverride();
+	int opDismissAllPanels();
+	int opLoadOverlayFont();
+	int opAddOverlayTextEntry();
+	int opClearOverlayText();
+	int opFadeToBlack();
+	int opFadeFromBlack();
+	int opSetButtonStep();
+	int opTestButtonAnimFrame();
+	int opShowActionBar();
+	int opHideActionBar();
+	int opSetCursorType();
+	int opLoadDistanceMask();
+	int opLoadAreaMask();
+	int opLoadWalkMask();
+	int opLoadShadowMask();
+	// scenes, dialogue, speech and inventory
+	int opChangeScene();
+	int opShowDialogue();
+	int opClearDialogueChoices();
+	int opAddDialogueChoice();
+	int opShowDialogueChoice();
+	int opDismissPanel();
+	int opOpenInventory();
+	int opCheckInventory();
+	int opTalkTo();
+	// walking and movement
+	int opMoveObject();
+	int opWalkToPosition();
+	int opWalkToAndPickup();
+	int opTestPathfinding();
+	int opSetMotion();
+	int opSetOrientation();
+	int opMoveToPosition();
+	int opSetDirection();
 
 	// ---- state read and written by the view and the handlers ---------------
 	uint16 _currentObject = 0;
@@ -260,6 +437,17 @@ public:
 	bool _pickupActive = false;
 	uint16 _pickupActor = 0;
 	uint16 _pickupObject = 0;
+	Common::Array<byte> _musicSlots[2];
+	uint16 _activeMusicSlot = 0;
+	uint16 _musicFadeMode = 0;
+	uint16 _musicFadeStep = 0;
+	uint16 _musicLevel = 0;
+	ScriptResumePoint _inventoryResume;
+	bool _inventoryOpenedByScript = false;
+	uint16 _inventoryHolder = 0;
+	MouseMode _inventoryReturnMode = kMouseUse;
+	InputWords _inputWords;
+	InputWords _savedInputWords;
 
 private:
 	/** The scene's script stream, or null. */
@@ -277,8 +465,30 @@ private:
 	/** Drops the instruction's text lines, disables the cursor and asks the pass to wait. */
 	int beginWait();
 	int setObjectFlag(bool GameObject::*flag);
+	/** Saves the cursor mode unless it is Disabled and disables it. */
+	void disableCursor();
+	/** After a text box or choice: a Disabled cursor becomes Walk so the player can click. */
+	void enableClickCursor();
+	/** A background-animation operand's animation (operand - 0x1000), or null after script error 0x08. */
+	BackgroundAnimationBlob *checkBackgroundAnimation(uint32 operand, uint16 &number);
+	/** The operands of the alternative-blob opcodes: the animation (or null after an error) and the slot. */
+	BackgroundAnimationBlob *readAlternativeOperands(const char *name, uint16 &slot);
+	/** The operands of playMusicSlot and stopMusicSlot; false (after script error 0x27) for a bad slot. */
+	bool readMusicSlotOperands(const char *name, uint16 &slot, uint16 &immediate, uint16 &fadeStep);
+	/** Discards the instruction's text lines and waits with the Disabled cursor. */
+	int waitWithDisabledCursor(bool &flag);
+	int startDelta(byte resource, uint16 start, uint16 end, uint16 speed, bool fullRate, bool installPalette,
+	               const char *who);
+	int printString(bool alignRight);
+	int loadMask(int which);
+	/** The speaker's check for speech boxes: an object with data and both portraits. */
+	GameObject *checkSpeaker(uint32 id);
+	int testAnimStep(const Common::Array<byte> *blob, uint32 minFrame, uint32 maxFrame);
 	int storeObjectField(uint32 (*field)(const GameObject &));
 	uint valueOperandSize() const { return isGeneration2() ? 5 : 3; }
+	/** A coordinate operand: its low word, doubled for generation-2 scripts. */
+	uint16 readSceneCoordinate();
+	Common::Point readScenePoint();
 
 	static ScriptExecutor *_instance;
 	Qorv2Engine *_engine = nullptr;
@@ -295,6 +505,7 @@ private:
 	uint16 _scriptErrorOwner = 0;
 	uint32 _instructionBudget = kDefaultInstructionBudget;
 	uint32 _instructionsRun = 0;
+	uint _scenePassDepth = 0;
 };
 
 } // namespace Script

@@ -4,9 +4,11 @@
 #include "common/debug.h"
 #include "common/textconsole.h"
 
+#include "character.h"
 #include "debug_channels.h"
 #include "qorv2.h"
 #include "script/executor.h"
+#include "view/view1.h"
 #include "world.h"
 
 namespace Qorv2 {
@@ -35,15 +37,27 @@ uint16 ScriptExecutor::scriptReadWord() {
 	return low;
 }
 
+uint16 ScriptExecutor::readSceneCoordinate() {
+	const uint16 v = scriptReadWord();
+	return isGeneration2() ? (uint16)(v * 2) : v;
+}
+
+Common::Point ScriptExecutor::readScenePoint() {
+	const int16 x = (int16)readSceneCoordinate();
+	const int16 y = (int16)readSceneCoordinate();
+	return Common::Point(x, y);
+}
+
 int ScriptExecutor::beginWait() {
 	_textLines.clear();
-	enterBlockingWaitCursor();
+	disableCursor();
 	return kWait;
 }
 
 int ScriptExecutor::opFrameWait() {
 	const uint16 duration = scriptReadWord();
-	debugC(3, kDebugScript, "SCRIPT::frameWait(%u)", duration);
+	debugC(1, kDebugScript, "SCRIPT::frameWait(duration=%u)", duration);
+	debugLogActorWalkState("frameWait start");
 	_frameWaitActive = true;
 	_frameWait = duration;
 	return beginWait();
@@ -51,6 +65,7 @@ int ScriptExecutor::opFrameWait() {
 
 int ScriptExecutor::opWaitForWalk() {
 	const uint32 id = scriptReadValue();
+	debugC(1, kDebugScript, "SCRIPT::waitForWalk(objectID=%u)", id - 0x400);
 	GameObject *object = checkObject(id, true);
 	if (object && object->bounds.active)
 		setScriptError(kErrorWalkWait); // an attached object never walks on its own
@@ -59,6 +74,8 @@ int ScriptExecutor::opWaitForWalk() {
 		return kReturnNoCleanup;
 	}
 	_walkWaitObject = (uint16)(id - 0x400);
+	_textLines.clear();
+	debugLogActorWalkState("waitForWalk start");
 	return beginWait();
 }
 
@@ -67,8 +84,9 @@ int ScriptExecutor::opSetPathfinding() {
 	const uint16 active = scriptReadWord();
 	const uint16 value = scriptReadWord();
 	const bool walkable = !(active && (int16)value >= 200);
-	debugC(3, kDebugScript, "SCRIPT::setPathfinding(area=%u, active=%u, value=%u int16=%d walkable=%s)", area, active,
-	       value, (int16)value, walkable ? "yes" : "NO");
+	debugC(1, kDebugScript,
+	       "SCRIPT::setPathfinding(areaID=%u, active=%u, overrideValue=%u/0x%04x int16=%d walkable=%s)", area, active,
+	       value, value, (int16)value, walkable ? "yes" : "NO");
 	if (area < 200 || area > 239) {
 		setScriptError(kErrorPathfindingArea);
 		return kContinue;
@@ -79,6 +97,7 @@ int ScriptExecutor::opSetPathfinding() {
 		_engine->_pathfinding.setWalkOverride(area, value);
 	else
 		_engine->_pathfinding.removeWalkOverride(area);
+	debugLogActorWalkState("after setPathfinding");
 	return kContinue;
 }
 
@@ -109,16 +128,23 @@ int ScriptExecutor::opSetPickupFrames() {
 int ScriptExecutor::opSetYOffset() {
 	const uint32 id = scriptReadValue();
 	const uint16 offset = scriptReadWord();
-	if (GameObject *object = checkObject(id, true)) {
-		object->yOffset = offset;
-		object->walkYOffset = offset;
-	}
+	debugC(1, kDebugScript, "SCRIPT::setYOffset(objectID=%d, offset=%u)", (int)(id - 0x400), offset);
+	GameObject *object = checkObject(id, true);
+	if (!object)
+		return kContinue;
+	object->yOffset = offset;
+	object->walkYOffset = offset;
+	if (Character *c = getOrCreateCharacter(object->index))
+		c->_verticalTarget = offset;
+	object->savedWalk.valid = true;
+	object->savedWalk.verticalTarget = offset;
 	return kContinue;
 }
 
 int ScriptExecutor::opSetSnapToTarget() {
 	const uint16 id = scriptReadWord();
 	const uint16 enabled = scriptReadWord();
+	debugC(1, kDebugScript, "SCRIPT::setSnapToTarget(objectID=%u, enabled=%u)", (uint16)(id - 0x400), enabled);
 	if (GameObject *object = checkObject(id, true))
 		object->snapToTarget = enabled != 0;
 	return kContinue;
@@ -168,8 +194,16 @@ int ScriptExecutor::opGetObjectOrientation() {
 
 int ScriptExecutor::opSetMainActor() {
 	const uint32 id = scriptReadValue();
-	if (checkObject(id, true))
-		Scenes::instance().mainActor = id - 0x400;
+	debugC(1, kDebugScript, "SCRIPT::setMainActor(objectID=%d)", (int)(id - 0x400));
+	GameObject *actor = checkObject(id, true);
+	if (!actor)
+		return kContinue;
+	Scenes::instance().mainActor = actor->index;
+	if (View1 *view = gameView()) {
+		view->refreshProtagonistInventoryAfterLoad(actor->index);
+		if (view->_inventorySource)
+			view->setInventorySource(view->_inventorySource);
+	}
 	return kContinue;
 }
 

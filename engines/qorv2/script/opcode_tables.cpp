@@ -1,4 +1,4 @@
-// The two opcode tables. Rows without a handler raise a script error when run.
+// The two opcode tables.
 
 #include "script/executor.h"
 
@@ -14,58 +14,58 @@
 	{"endIf", &ScriptExecutor::opEndIf}, \
 	{"else", &ScriptExecutor::opElse}, \
 	{"nop09", &ScriptExecutor::opNop09}, \
-	{"printStringLeft", nullptr}, \
-	{"moveObject", nullptr}, \
-	{"changeScene", nullptr}, \
-	{"showDialogue", nullptr}, \
-	{"changeAnimation", nullptr}, \
+	{"printStringLeft", &ScriptExecutor::opPrintStringLeft}, \
+	{"moveObject", &ScriptExecutor::opMoveObject}, \
+	{"changeScene", &ScriptExecutor::opChangeScene}, \
+	{"showDialogue", &ScriptExecutor::opShowDialogue}, \
+	{"changeAnimation", &ScriptExecutor::opChangeAnimation}, \
 	{"frameWait", &ScriptExecutor::opFrameWait}, \
-	{"walkToPosition", nullptr}, \
+	{"walkToPosition", &ScriptExecutor::opWalkToPosition}, \
 	{"waitForWalk", &ScriptExecutor::opWaitForWalk}, \
 	{"setPathfinding", &ScriptExecutor::opSetPathfinding}, \
 	{"skipUntil14", &ScriptExecutor::opSkipUntil14}, \
 	{"skipWord", &ScriptExecutor::opSkipWord}, \
-	{"clearDialogueChoices", nullptr}, \
-	{"addDialogueChoice", nullptr}, \
-	{"showDialogueChoice", nullptr}, \
-	{"dismissPanel", nullptr}, \
-	{"walkToAndPickup", nullptr}, \
+	{"clearDialogueChoices", &ScriptExecutor::opClearDialogueChoices}, \
+	{"addDialogueChoice", &ScriptExecutor::opAddDialogueChoice}, \
+	{"showDialogueChoice", &ScriptExecutor::opShowDialogueChoice}, \
+	{"dismissPanel", &ScriptExecutor::opDismissPanel}, \
+	{"walkToAndPickup", &ScriptExecutor::opWalkToAndPickup}, \
 	{"setPickupFrames", &ScriptExecutor::opSetPickupFrames}, \
-	{"setupObject", nullptr}, \
+	{"setupObject", &ScriptExecutor::opSetupObject}, \
 	{"setSkippable", &ScriptExecutor::opSetSkippable}, \
 	{"clearSkippable", &ScriptExecutor::opClearSkippable}, \
-	{"playAnimation", nullptr}, \
-	{"testPathfinding", nullptr}, \
+	{"playAnimation", &ScriptExecutor::opPlayAnimation}, \
+	{"testPathfinding", &ScriptExecutor::opTestPathfinding}, \
 	{"setYOffset", &ScriptExecutor::opSetYOffset}, \
-	{"setMotion", nullptr}, \
-	{"setOrientation", nullptr}, \
-	{"moveToPosition", nullptr}, \
+	{"setMotion", &ScriptExecutor::opSetMotion}, \
+	{"setOrientation", &ScriptExecutor::opSetOrientation}, \
+	{"moveToPosition", &ScriptExecutor::opMoveToPosition}, \
 	{"addValues", &ScriptExecutor::opAddValues}, \
 	{"subValues", &ScriptExecutor::opSubValues}, \
-	{"loadSpecialAnim", nullptr}, \
-	{"setDirection", nullptr}, \
-	{"stopAnimation", nullptr}, \
-	{"openInventory", nullptr}, \
-	{"loadObjectAnim", nullptr}, \
-	{"checkObjectData", nullptr}, \
-	{"checkInventory", nullptr}, \
+	{"loadSpecialAnim", &ScriptExecutor::opLoadSpecialAnim}, \
+	{"setDirection", &ScriptExecutor::opSetDirection}, \
+	{"stopAnimation", &ScriptExecutor::opStopAnimation}, \
+	{"openInventory", &ScriptExecutor::opOpenInventory}, \
+	{"loadObjectAnim", &ScriptExecutor::opLoadObjectAnim}, \
+	{"checkObjectData", &ScriptExecutor::opCheckObjectData}, \
+	{"checkInventory", &ScriptExecutor::opCheckInventory}, \
 	{"setSnapToTarget", &ScriptExecutor::opSetSnapToTarget}, \
-	{"testSceneAnimFrame", nullptr}, \
-	{"testObjectAnimFrame", nullptr}, \
-	{"printStringRight", nullptr}, \
-	{"setPaletteDarkness", nullptr}, \
+	{"testSceneAnimFrame", &ScriptExecutor::opTestSceneAnimFrame}, \
+	{"testObjectAnimFrame", &ScriptExecutor::opTestObjectAnimFrame}, \
+	{"printStringRight", &ScriptExecutor::opPrintStringRight}, \
+	{"setPaletteDarkness", &ScriptExecutor::opSetPaletteDarkness}, \
 	{"setObjectShading", &ScriptExecutor::opSetObjectShading}, \
 	{"setObjectScaling", &ScriptExecutor::opSetObjectScaling}, \
-	{"setHotspotOverride", nullptr}, \
-	{"setObjectBounds", nullptr}, \
-	{"dismissAllPanels", nullptr}, \
+	{"setHotspotOverride", &ScriptExecutor::opSetHotspotOverride}, \
+	{"setObjectBounds", &ScriptExecutor::opSetObjectBounds}, \
+	{"dismissAllPanels", &ScriptExecutor::opDismissAllPanels}, \
 	{"resetToSceneScript", &ScriptExecutor::opResetToSceneScript}, \
-	{"loadOverlayFont", nullptr}, \
+	{"loadOverlayFont", &ScriptExecutor::opLoadOverlayFont}, \
 	{"endOverlayText", &ScriptExecutor::opEndOverlayText}, \
-	{"addOverlayTextEntry", nullptr}, \
-	{"clearOverlayText", nullptr}, \
-	{"fadeToBlack", nullptr}, \
-	{"fadeFromBlack", nullptr},
+	{"addOverlayTextEntry", &ScriptExecutor::opAddOverlayTextEntry}, \
+	{"clearOverlayText", &ScriptExecutor::opClearOverlayText}, \
+	{"fadeToBlack", &ScriptExecutor::opFadeToBlack}, \
+	{"fadeFromBlack", &ScriptExecutor::opFadeFromBlack},
 
 #define QORV2_COMMON_ROWS_48_4E \
 	{"getObjectX", &ScriptExecutor::opGetObjectX}, \
@@ -74,7 +74,7 @@
 	{"getObjectOrientation", &ScriptExecutor::opGetObjectOrientation}, \
 	{"clearActorInventory", &ScriptExecutor::opClearActorInventory}, \
 	{"setPathfindingRemap", &ScriptExecutor::opSetPathfindingRemap}, \
-	{"waitForAdlib", nullptr},
+	{"waitForAdlib", &ScriptExecutor::opWaitForAdlib},
 
 namespace Qorv2 {
 namespace Script {
@@ -82,16 +82,16 @@ namespace Script {
 // Generation 1: that release's sound rows sit between the common ones.
 const OpcodeEntry kV1OpcodeTable[79] = {
 	QORV2_COMMON_ROWS_00_3D
-	{"loadPcmSound", nullptr},
-	{"freePcmSound", nullptr},
-	{"playPcmSound", nullptr},
-	{"waitForSound", nullptr},
-	{"stopPcmSound", nullptr},
-	{"loadMusicSlot", nullptr},
-	{"playMusicSlot", nullptr},
-	{"stopMusicSlot", nullptr},
-	{"freeMusicSlot", nullptr},
-	{"waitForMusic", nullptr},
+	{"loadPcmSound", &ScriptExecutor::opLoadPcmSound},
+	{"freePcmSound", &ScriptExecutor::opFreePcmSound},
+	{"playPcmSound", &ScriptExecutor::opPlayPcmSound},
+	{"waitForSound", &ScriptExecutor::opWaitForSound},
+	{"stopPcmSound", &ScriptExecutor::opStopPcmSound},
+	{"loadMusicSlot", &ScriptExecutor::opLoadMusicSlot},
+	{"playMusicSlot", &ScriptExecutor::opPlayMusicSlot},
+	{"stopMusicSlot", &ScriptExecutor::opStopMusicSlot},
+	{"freeMusicSlot", &ScriptExecutor::opFreeMusicSlot},
+	{"waitForMusic", &ScriptExecutor::opWaitForMusic},
 	QORV2_COMMON_ROWS_48_4E
 };
 const uint kV1OpcodeTableSize = 79;
@@ -100,46 +100,46 @@ const OpcodeEntry kV2OpcodeTable[110] = {
 	QORV2_COMMON_ROWS_00_3D
 	{"nop3E", &ScriptExecutor::opV2Nop},
 	{"nop3F", &ScriptExecutor::opV2Nop},
-	{"playSfx", nullptr},
-	{"waitForSound", nullptr},
-	{"stopPcmSound", nullptr},
+	{"playSfx", &ScriptExecutor::opPlaySfx},
+	{"waitForSound", &ScriptExecutor::opWaitForSound},
+	{"stopPcmSound", &ScriptExecutor::opStopPcmSound},
 	{"nop43", &ScriptExecutor::opV2Nop},
-	{"playSong", nullptr},
-	{"stopSong", nullptr},
+	{"playSong", &ScriptExecutor::opPlaySong},
+	{"stopSong", &ScriptExecutor::opStopSong},
 	{"nop46", &ScriptExecutor::opV2Nop},
 	{"nop47", &ScriptExecutor::opV2Nop},
 	QORV2_COMMON_ROWS_48_4E
 	{"setMainActor", &ScriptExecutor::opSetMainActor},
-	{"loadDeltaAnim", nullptr},
-	{"playDeltaAnim", nullptr},
-	{"removeDeltaAnim", nullptr},
-	{"setButtonStep", nullptr},
-	{"testButtonAnimFrame", nullptr},
-	{"screenShot", nullptr},
-	{"waitObjectAnimStep", nullptr},
-	{"waitSpecialAnimStep", nullptr},
-	{"setObjectAdjust", nullptr},
-	{"reloadSpecialAnim", nullptr},
-	{"playDiskDelta", nullptr},
-	{"setDiskCache", nullptr},
-	{"setMidiVolume", nullptr},
-	{"setWaveVolume", nullptr},
-	{"loadSpecialAnimSlot", nullptr},
-	{"setSpecialAnimSlot", nullptr},
-	{"clearSpecialAnimSlot", nullptr},
-	{"setDeltaRange", nullptr},
-	{"clearDeltaRange", nullptr},
-	{"addDeltaSfx", nullptr},
-	{"clearDeltaSfxList", nullptr},
-	{"showActionBar", nullptr},
-	{"hideActionBar", nullptr},
-	{"setCursorType", nullptr},
-	{"checkDeltaSpeed", nullptr},
-	{"loadDistanceMask", nullptr},
-	{"loadAreaMask", nullptr},
-	{"loadWalkMask", nullptr},
-	{"loadShadowMask", nullptr},
-	{"talkTo", nullptr},
+	{"loadDeltaAnim", &ScriptExecutor::opLoadDeltaAnim},
+	{"playDeltaAnim", &ScriptExecutor::opPlayDeltaAnim},
+	{"removeDeltaAnim", &ScriptExecutor::opRemoveDeltaAnim},
+	{"setButtonStep", &ScriptExecutor::opSetButtonStep},
+	{"testButtonAnimFrame", &ScriptExecutor::opTestButtonAnimFrame},
+	{"screenShot", &ScriptExecutor::opScreenShot},
+	{"waitObjectAnimStep", &ScriptExecutor::opWaitObjectAnimStep},
+	{"waitSpecialAnimStep", &ScriptExecutor::opWaitSpecialAnimStep},
+	{"setObjectAdjust", &ScriptExecutor::opSetObjectAdjust},
+	{"reloadSpecialAnim", &ScriptExecutor::opReloadSpecialAnim},
+	{"playDiskDelta", &ScriptExecutor::opPlayDiskDelta},
+	{"setDiskCache", &ScriptExecutor::opSetDiskCache},
+	{"setMidiVolume", &ScriptExecutor::opSetMidiVolume},
+	{"setWaveVolume", &ScriptExecutor::opSetWaveVolume},
+	{"loadSpecialAnimSlot", &ScriptExecutor::opLoadSpecialAnimSlot},
+	{"setSpecialAnimSlot", &ScriptExecutor::opSetSpecialAnimSlot},
+	{"clearSpecialAnimSlot", &ScriptExecutor::opClearSpecialAnimSlot},
+	{"setDeltaRange", &ScriptExecutor::opSetDeltaRange},
+	{"clearDeltaRange", &ScriptExecutor::opClearDeltaRange},
+	{"addDeltaSfx", &ScriptExecutor::opAddDeltaSfx},
+	{"clearDeltaSfxList", &ScriptExecutor::opClearDeltaSfxList},
+	{"showActionBar", &ScriptExecutor::opShowActionBar},
+	{"hideActionBar", &ScriptExecutor::opHideActionBar},
+	{"setCursorType", &ScriptExecutor::opSetCursorType},
+	{"checkDeltaSpeed", &ScriptExecutor::opCheckDeltaSpeed},
+	{"loadDistanceMask", &ScriptExecutor::opLoadDistanceMask},
+	{"loadAreaMask", &ScriptExecutor::opLoadAreaMask},
+	{"loadWalkMask", &ScriptExecutor::opLoadWalkMask},
+	{"loadShadowMask", &ScriptExecutor::opLoadShadowMask},
+	{"talkTo", &ScriptExecutor::opTalkTo},
 };
 const uint kV2OpcodeTableSize = 110;
 
