@@ -212,7 +212,7 @@ void ScriptMachine::executeCurrentScriptSequence() {
 	// Every round either ends the sequence or moves by a skip word; a script
 	// whose skips never reach an end would loop forever, so the rounds are
 	// bounded by far more than any sequence of the game needs.
-	const uint32 roundLimit = 1u << 20;
+	const uint32 roundLimit = 1u << 16;
 	for (uint32 round = 0; !_halted; round++) {
 		if (round == roundLimit) {
 			warning("OlmEngine::executeCurrentScriptSequence(): Sequence %u does not end", id);
