@@ -56,7 +56,7 @@ OlmEngine::~OlmEngine() {
 	if (_engineDataLoaded)
 		SearchMan.remove("data");
 	_screen.reset();
-	for (Graphics::Surface *s : {_uiBitmap, _chipBitmap, _titleSurface}) {
+	for (Graphics::Surface *s : {_uiBitmap, _chipBitmap, _titleSurface, _computerArt}) {
 		if (s) {
 			s->free();
 			delete s;
@@ -183,7 +183,7 @@ void OlmEngine::loopDecoder(MovieDecoder &decoder) {
 	decoder.start();
 }
 
-bool OlmEngine::presentActiveMovie() {
+bool OlmEngine::presentMovieFrame() {
 	bool drawn = false;
 	if (_activeMovie->needsUpdate()) {
 		if (const Graphics::Surface *frame = _activeMovie->decodeNextFrame()) {
@@ -233,7 +233,7 @@ bool OlmEngine::mainLoopPass() {
 		if (_gameOverMusic->endOfVideo())
 			stopGameOverMusic();
 	}
-	if (_activeMovie && presentActiveMovie())
+	if (_activeMovie && presentMovieFrame())
 		updated = true;
 
 	serviceCursorRefresh(updated);

@@ -107,6 +107,8 @@ public:
 	void mainLoop();
 	/** One pass of the main loop; false when the game is to end. */
 	bool mainLoopPass();
+	/** A pass's movie work: the frame that is due, the caption that is due; true when the screen was updated. */
+	bool presentMovieFrame();
 	void clearDisplayAndResetState();
 	bool isKorean() const;
 	bool isJapanese() const;
@@ -206,6 +208,18 @@ public:
 	void skipActiveMovieWithStrip();
 	bool dispatchComputerMainControls();
 	bool dispatchComputerDetailControls();
+	bool showComputerScreen();
+	bool showComputerDetailScreen(uint32 value);
+	bool ensureComputerArt();
+	void drawComputerButton(const ButtonControlRecord &source, const ButtonControlRecord &destination);
+	void drawComputerButtonPressed(const ButtonControlRecord &record, int artX, int artY);
+	void drawComputerUnavailableMarker(const ButtonControlRecord &slot);
+	void drawComputerConditionalChoiceControls(const ButtonControlRecord *records, int first, int count);
+	void drawComputerChoiceGroupControls();
+	void drawXorRectangleBorder(const Common::Rect &r);
+	void processXorRectangleBorderAnimation(bool expand, const Common::Rect &a, const Common::Rect &b);
+	/** A card page for `value` and page `page`, translated when a package asks for it; null when missing. */
+	Graphics::Surface *loadComputerCard(uint32 value, int page);
 	/** The computer screens' key handler; true when the key was taken. */
 	bool handleComputerKey(Common::KeyCode key);
 	/** The computer screens' click handler; true when the click was taken. */
@@ -360,13 +374,29 @@ public:
 	bool _titleLoadListShown = false;
 	int32 _systemSubmode = 0;
 	int32 _waveVolume = 0xFFFF;
+
+	/** A card loaded ahead by a choice click, handed to the detail screen. */
+	struct ComputerCard {
+		Common::String fileName;
+		int disc = 0;
+		Graphics::Surface *bitmap = nullptr;
+	};
+	Graphics::Surface *_computerArt = nullptr;
+	ComputerCard *_pendingDetailCard = nullptr;
+	int32 _computerChoiceGroup = 0;
+	int32 _computerDetailPage = 0;
+	bool _computerControlsEnabled = false;
+	bool _computerDetailControlsEnabled = false;
+	bool _computerDetailHasPages = false;
+	Common::Array<int32> _computerChoiceValues;
+	Common::Array<Common::Rect> _computerChoiceRects;
+	Common::Rect _computerSelectedRect;
 	bool _cinemaRunning = false;
 
 private:
 	void dispatchGameState(bool runScript);
 	bool runScreenTimers(uint32 now);
 	void loopDecoder(MovieDecoder &decoder);
-	bool presentActiveMovie();
 	void drawSceneChoiceLabel(const Graphics::Font &font, int button, const Common::U32String &text, bool highlighted);
 	void drawConfirmationDialog(const Graphics::Surface &chip, const Common::U32String &text, bool withCancel);
 	int confirmationButtonAt(const Common::Point &p, bool withCancel) const;

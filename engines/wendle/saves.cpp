@@ -78,6 +78,11 @@ void OlmEngine::resetTransientRuntimeStateAfterLoad() {
 	clearTimedCaptions();
 	_queuedMoviePosition = 0;
 	_screenModeBeforeMovie = 0;
+	_computerControlsEnabled = _computerDetailControlsEnabled = _computerDetailHasPages = false;
+	_computerDetailPage = 0;
+	_computerChoiceValues.clear();
+	_computerChoiceRects.clear();
+	_computerSelectedRect = Common::Rect();
 	_sceneChoiceMoveButtonIndex = _sceneChoiceButtonCount = 0;
 	_sceneChoiceActive = _mapControlsActive = false;
 	_dispatchAfterMovie = _movieWithoutBackground = _moviePaused = false;

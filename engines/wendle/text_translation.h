@@ -38,6 +38,10 @@ public:
 	virtual void applyTranslatedTitleMenu(Graphics::Surface &title) = 0;
 	/** Repaints still `index` (0 to 7) before it is shown. */
 	virtual void applyTranslatedStillImage(Graphics::Surface &still, int index) = 0;
+	/** Repaints the computer's art once after loading. */
+	virtual void applyTranslatedComputerButtons(Graphics::Surface &art) = 0;
+	/** Repaints a computer card page loaded from `path`. */
+	virtual void applyTranslatedComputerCard(Graphics::Surface &card, const Common::String &path) = 0;
 };
 
 using TranslationPackageFactory = std::unique_ptr<TranslationPackage> (*)();
