@@ -184,6 +184,8 @@ void OlmEngine::loopDecoder(MovieDecoder &decoder) {
 }
 
 bool OlmEngine::presentMovieFrame() {
+	if (!_activeMovie)
+		return false;
 	bool drawn = false;
 	if (_activeMovie->needsUpdate()) {
 		if (const Graphics::Surface *frame = _activeMovie->decodeNextFrame()) {
@@ -233,7 +235,7 @@ bool OlmEngine::mainLoopPass() {
 		if (_gameOverMusic->endOfVideo())
 			stopGameOverMusic();
 	}
-	if (_activeMovie && presentMovieFrame())
+	if (presentMovieFrame())
 		updated = true;
 
 	serviceCursorRefresh(updated);

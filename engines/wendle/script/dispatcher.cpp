@@ -14,7 +14,7 @@ namespace {
 const uint32 kLastDispatcherCode = 6;
 // Passes of one call; the game's own script needs a handful. A script that
 // only ever asks for the next sequence would otherwise never give control back.
-const uint32 kMaxDispatcherPasses = 100000;
+const uint32 kMaxDispatcherPasses = 10000;
 
 } // namespace
 
