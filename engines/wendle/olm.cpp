@@ -64,6 +64,13 @@ OlmEngine::~OlmEngine() {
 	}
 	stopActiveMovie();
 	freeSceneChoiceBacking();
+	// The arrow went onto the cursor stack at start-up; it leaves with the game,
+	// and so does the plug-in's cursor manager once nothing else is on it.
+	if (_cursorInstalled) {
+		CursorMan.popCursor();
+		if (CursorMan.cursorCount() == 0 && CursorMan.cursorPaletteCount() == 0)
+			Graphics::CursorManager::destroyInstance();
+	}
 }
 
 bool OlmEngine::isKorean() const {
@@ -116,6 +123,7 @@ Common::Error OlmEngine::startUp() {
 	_screen = std::make_unique<Graphics::Screen>(kScreenWidth, kScreenHeight, g_system->getScreenFormat());
 	CursorMan.lock(false);
 	CursorMan.setDefaultArrowCursor();
+	_cursorInstalled = true;
 	CursorMan.showMouse(true);
 	_screen->update();
 	_lastScreenUpdate = g_system->getMillis();

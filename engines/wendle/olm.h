@@ -363,6 +363,7 @@ public:
 	bool _moviePaused = false;
 	bool _cursorHiddenByMovie = false;
 	bool _cursorWasVisible = false;
+	bool _cursorInstalled = false;
 
 	bool _sceneChoiceActive = false;
 	bool _mapControlsActive = false;

@@ -38,25 +38,12 @@ Common::Array<uint16> sjisCharacters(const Common::String &raw, bool requireNonZ
 	return chars;
 }
 
-Common::Array<Common::String> splitRaw(const Common::String &raw) {
-	Common::Array<Common::String> lines;
-	Common::String line;
-	for (char c : raw) {
-		if (c == '\n') {
-			lines.push_back(line);
-			line.clear();
-		} else {
-			line += c;
-		}
-	}
-	lines.push_back(line);
-	return lines;
-}
-
-Common::Array<Common::U32String> splitText(const Common::U32String &text) {
-	Common::Array<Common::U32String> lines;
-	Common::U32String line;
-	for (Common::u32char_type_t c : text) {
+/** The lines of a caption, split at line feeds (bytes or characters). */
+template<class Text>
+Common::Array<Text> splitLines(const Text &text) {
+	Common::Array<Text> lines;
+	Text line;
+	for (const auto c : text) {
 		if (c == '\n') {
 			lines.push_back(line);
 			line.clear();
@@ -170,14 +157,14 @@ void OlmEngine::drawCaptionTextBlock(const Common::String &raw, const Common::U3
 	Graphics::Surface &dst = _screen->rawSurface();
 	int y = area.top;
 	if (_captionFont) {
-		for (const Common::U32String &line : splitText(text)) {
+		for (const Common::U32String &line : splitLines(text)) {
 			if (y >= area.bottom)
 				break;
 			_captionFont->drawString(&dst, line, area.left, y, area.width(), color, Graphics::kTextAlignCenter);
 			y += _captionFont->getFontHeight();
 		}
 	} else if (_sjisFont) {
-		for (const Common::String &line : splitRaw(raw)) {
+		for (const Common::String &line : splitLines(raw)) {
 			if (y >= area.bottom)
 				break;
 			const int width = sjisTextWidth(line);
