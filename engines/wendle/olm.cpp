@@ -150,8 +150,10 @@ void OlmEngine::mainLoop() {
 	}
 }
 
-bool OlmEngine::runScreenTimers(uint32 now) {
+void OlmEngine::runScreenTimers(uint32 now) {
 	const int32 mode = _screenMode;
+	// Ticks are taken in every mode, so that time spent elsewhere is not made
+	// up later; only the timed screens count them.
 	while (now - _tickReferenceMillis >= kTickMillis && _screenMode == mode) {
 		_tickReferenceMillis += kTickMillis;
 		switch (mode) {
@@ -160,9 +162,7 @@ bool OlmEngine::runScreenTimers(uint32 now) {
 				transitionFromLogoToTitle();
 			break;
 		case kScreenMainScene:
-			if (_activeMovie || _sceneIdleMovie)
-				return true;
-			if (++_sceneIdleTicks > kSceneIdleTicksBeforeMovie)
+			if (!_activeMovie && !_sceneIdleMovie && ++_sceneIdleTicks > kSceneIdleTicksBeforeMovie)
 				startSceneIdleMovie();
 			break;
 		case kScreenStill:
@@ -178,10 +178,9 @@ bool OlmEngine::runScreenTimers(uint32 now) {
 			}
 			break;
 		default:
-			return true;
+			break;
 		}
 	}
-	return true;
 }
 
 void OlmEngine::loopDecoder(MovieDecoder &decoder) {

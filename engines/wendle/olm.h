@@ -396,7 +396,7 @@ public:
 
 private:
 	void dispatchGameState(bool runScript);
-	bool runScreenTimers(uint32 now);
+	void runScreenTimers(uint32 now);
 	void loopDecoder(MovieDecoder &decoder);
 	void drawSceneChoiceLabel(const Graphics::Font &font, int button, const Common::U32String &text, bool highlighted);
 	void drawConfirmationDialog(const Graphics::Surface &chip, const Common::U32String &text, bool withCancel);

@@ -62,6 +62,28 @@ TEST_F(WendleEngine, ACatchUpPassTakesEveryMissedTick) {
 	EXPECT_EQ(vm._tickReferenceMillis, reference + 150);
 }
 
+TEST_F(WendleEngine, TheIdleMovieStartsAfterTwoHundredQuietTicksOnly) {
+	writeGame(storyScript());
+	write("olm3/bgm/day.avi", "d");
+	OlmEngine &vm = startEngine();
+	vm.processGameStateDispatcher(true);
+	ASSERT_EQ(vm._screenMode, Olm::kScreenMainScene);
+	// A movie playing does not count towards the idle movie.
+	movies.frames = 1000000;
+	vm.state(Olm::kStatePendingMovie) = 6;
+	vm.processPendingMovieRequest();
+	vm._screenMode = Olm::kScreenMainScene;
+	const int opened = movies.opened;
+	for (int i = 0; i < 1100; i++)
+		vm.mainLoopPass();
+	EXPECT_EQ(vm._sceneIdleTicks, 0);
+	vm.stopActiveMovie();
+	const uint32 start = g_system->getMillis();
+	ASSERT_TRUE(runUntil([&] { return vm._sceneIdleMovie != nullptr; }));
+	EXPECT_GE(g_system->getMillis() - start, 200u * 50u);
+	EXPECT_EQ(movies.opened, opened + 1); // from disc 3, the first that has it
+}
+
 TEST_F(WendleEngine, ANewGamePlaysTheOpeningMovieWithCaptionsThenShowsTheChoices) {
 	writeGame(storyScript(), buildAllBin({{"MES0006.TXT", "1\r\nHello\r\n\r\n"}}));
 	movies.frames = 4;
