@@ -305,6 +305,32 @@ TEST_F(WendleEngine, ConfirmingTheExitQuestionQuits) {
 	EXPECT_TRUE(OlmEngine::shouldQuit());
 }
 
+TEST_F(WendleEngine, EscapeOpensTheSystemMenuOnlyWhenNoMovieRuns) {
+	writeGame(storyScript());
+	OlmEngine &vm = startEngine();
+	vm.processGameStateDispatcher(true);
+	movies.frames = 1000;
+	vm.state(Olm::kStatePendingMovie) = 6;
+	vm.processPendingMovieRequest();
+	vm._screenMode = Olm::kScreenMainScene;
+	key(Common::KEYCODE_ESCAPE);
+	vm.mainLoopPass();
+	EXPECT_EQ(vm._screenMode, Olm::kScreenMainScene);
+	vm.stopActiveMovie();
+	key(Common::KEYCODE_ESCAPE);
+	vm.mainLoopPass();
+	EXPECT_EQ(vm._screenMode, Olm::kScreenSystemMenu);
+}
+
+TEST_F(WendleEngine, ContinueWithoutASaveLeavesTheTitleTakingClicks) {
+	writeGame(storyScript());
+	OlmEngine &vm = startEngine();
+	vm.transitionFromLogoToTitle();
+	vm.handleLeftButtonDown(Common::Point(429, 302));
+	EXPECT_TRUE(vm._titleScreenActive);
+	EXPECT_EQ(vm._screenMode, Olm::kScreenTitle);
+}
+
 TEST_F(WendleEngine, TheSystemMenuSavesIntoAnEmptySlot) {
 	writeGame(storyScript());
 	OlmEngine &vm = startEngine();
