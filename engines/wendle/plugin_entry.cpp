@@ -1,0 +1,1 @@
+// The plug-in entry points come with the engine object.
