@@ -280,6 +280,18 @@ void verticalPass(const Plane &temp, const std::vector<OutputSpan> &rowSpans, co
 
 } // namespace
 
+SurfacePtr createSurface(int width, int height, const Graphics::PixelFormat &format) {
+	SurfacePtr surface(new Graphics::Surface());
+	surface->create((uint16)width, (uint16)height, format);
+	return surface;
+}
+
+SurfacePtr copySurface(const Graphics::Surface &src) {
+	SurfacePtr surface(new Graphics::Surface());
+	surface->copyFrom(src);
+	return surface;
+}
+
 int precomputePillowCoefficients(int inSize, float in0, float in1, int outSize, bool lanczos,
                                  Common::Array<int> &bounds, Common::Array<int> &weights) {
 	const double filterSupport = lanczos ? 3.0 : 2.0;

@@ -4,6 +4,8 @@
 #include "common/array.h"
 #include "graphics/surface.h"
 
+#include <memory>
+
 namespace Olm {
 
 /**
@@ -16,6 +18,20 @@ namespace Olm {
  * Layers hold 4 bytes per pixel: byte 3 is alpha, bytes 0 to 2 are the
  * colour channels in whatever order the layer uses.
  */
+
+/** Frees and deletes a surface made with create(). */
+struct SurfaceDeleter {
+	void operator()(Graphics::Surface *surface) const {
+		surface->free();
+		delete surface;
+	}
+};
+typedef std::unique_ptr<Graphics::Surface, SurfaceDeleter> SurfacePtr;
+
+/** A new zero-filled surface. */
+SurfacePtr createSurface(int width, int height, const Graphics::PixelFormat &format);
+/** A new deep copy. */
+SurfacePtr copySurface(const Graphics::Surface &src);
 
 /** Weights carry 22 fraction bits. */
 constexpr int kPillowPrecisionBits = 22;
