@@ -10,7 +10,7 @@ namespace Olm {
 class TextTranslationData;
 
 /** Which key family a screen text belongs to. */
-enum TextTranslationType {
+enum TextTranslationType : int {
 	kTextTranslationSceneChoice = 0,     ///< "scene_choices.<set>.<label>"
 	kTextTranslationMap = 1,             ///< "map.<label>"
 	kTextTranslationGameOver = 2,        ///< "game_over.<message>"
