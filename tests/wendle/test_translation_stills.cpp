@@ -1,0 +1,148 @@
+#include "test_translation_fixtures.h"
+
+#include "support/warning_capture.h"
+#include "translation/translated_stills.h"
+#include "translation/translation_package.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using Graphics::PixelFormat;
+using Graphics::Surface;
+using OlmTranslationFixtures::fillSurface;
+using OlmTranslationFixtures::sameSurface;
+using OlmTranslationFixtures::solidPng;
+using OlmTranslationFixtures::TranslationTest;
+
+const PixelFormat kScreen = PixelFormat::createFormatXRGB8888();
+
+uint32 rgbAt(const Surface &s, int x, int y) {
+	byte r, g, b;
+	s.format.colorToRGB(s.getPixel(x, y), r, g, b);
+	return (uint32)r << 16 | (uint32)g << 8 | b;
+}
+
+TEST(OlmTranslatedStills, CardNameIsTheBareLowerCaseFileName) {
+	const struct {
+		const char *file;
+		const char *name;
+	} cases[] = {
+	    {"bmp/Card/16m/Suspect_01.BMP", "suspect_01"},
+	    {"plain", "plain"},
+	    {"dir.v2/name", "name"},
+	    {"a/b.c.d", "b.c"},
+	    {"", ""},
+	};
+	for (const auto &c : cases)
+		EXPECT_STREQ(Olm::computerCardName(c.file).c_str(), c.name) << c.file;
+}
+
+TEST(OlmTranslatedStills, HalvesRoundToTheEvenNeighbour) {
+	EXPECT_EQ(Olm::roundHalfToEven(126.5), 126);
+	EXPECT_EQ(Olm::roundHalfToEven(127.5), 128);
+	EXPECT_EQ(Olm::roundHalfToEven(127.49), 127);
+	EXPECT_EQ(Olm::roundHalfToEven(0.5), 0);
+}
+
+class OlmTranslatedStillPictures : public TranslationTest {
+protected:
+	void load(const std::string &table) {
+		game.write("translation/strings_xx.yml", table);
+		TestSupport::WarningCapture fonts;
+		ASSERT_TRUE(Olm::loadTranslationPackage(gameNode(), "xx", translation));
+	}
+	void makePicture(int w, int h, uint32 rgb) {
+		fillSurface(picture, w, h, kScreen, kScreen.RGBToColor((byte)(rgb >> 16), (byte)(rgb >> 8), (byte)rgb));
+		before.copyFrom(picture);
+	}
+	void TearDown() override {
+		picture.free();
+		before.free();
+		translation.clear();
+		TranslationTest::TearDown();
+	}
+
+	Olm::TextTranslationData translation;
+	Surface picture, before;
+};
+
+// A full block glyph covers whole pixel areas, so coverage 255 is reached inside it.
+const char kBlockLine[] = "\xe2\x96\x88";
+
+TEST_F(OlmTranslatedStillPictures, StoryStillHeadingsUsePatchAndLines) {
+	OLM_REQUIRE_FONT(installFont("LiberationSerif-BoldItalic.ttf"));
+	data.write("data/patches/pstill_2_patch.png", solidPng(4, 4, 0, 0, 255, 255));
+	makePicture(60, 40, 0x000000);
+	load(std::string("still_headings:\n\t2:\n\t\tline1: ") + kBlockLine + ";20;10;20\n");
+
+	Olm::applyTranslatedStillImage(picture, 0, translation); // still 1 has no lines
+	Olm::applyTranslatedStillImage(picture, 7, translation); // staff: never translated
+	EXPECT_TRUE(sameSurface(before, picture));
+
+	Olm::applyTranslatedStillImage(picture, 1, translation);
+	EXPECT_EQ(rgbAt(picture, 0, 0), 0x0000FFu);
+	bool white = false;
+	for (int x = 20; x < 35; ++x)
+		white |= rgbAt(picture, x, 20) == 0xFFFFFFu;
+	EXPECT_TRUE(white);
+}
+
+TEST_F(OlmTranslatedStillPictures, EndingPaintsTextColourWhereFullyCovered) {
+	OLM_REQUIRE_FONT(installFont("Ending.ttf"));
+	data.write("data/patches/pgood_patch.png", solidPng(1, 1, 90, 90, 90, 255));
+	makePicture(80, 60, 0x808080);
+	load(std::string("endings:\n\tpgood:\n\t\tpatch: patches/pgood_patch.png\n\t\tfont: Ending.ttf\n\t\tline1: ") +
+	     kBlockLine + ";10;40;30\n\t\tshadow_opacity: 0\n\t\ttext_color: 10,20,30\n");
+	Olm::applyTranslatedStillImage(picture, 5, translation);
+	EXPECT_EQ(rgbAt(picture, 0, 0), 0x5A5A5Au); // the patch
+	int exact = 0;
+	for (int y = 0; y < 60; ++y)
+		for (int x = 0; x < 80; ++x)
+			exact += rgbAt(picture, x, y) == 0x0A141Eu;
+	EXPECT_GT(exact, 0);
+	// Opacity 0: pixels only the shadow would cover keep their value.
+	EXPECT_EQ(rgbAt(picture, 79, 59), 0x808080u);
+}
+
+TEST_F(OlmTranslatedStillPictures, EndingNeedsItsFontAndLeavesThePictureOnABrokenLine) {
+	OLM_REQUIRE_FONT(installFont("Ending.ttf"));
+	data.write("data/patches/pbad_patch.png", solidPng(1, 1, 0, 0, 0, 255));
+	makePicture(40, 30, 0x808080);
+	load("endings:\n\tpbad:\n\t\tpatch: patches/pbad_patch.png\n\t\tline1: Bad\n");
+	Olm::applyTranslatedStillImage(picture, 6, translation);
+	EXPECT_TRUE(sameSurface(before, picture));
+
+	load("endings:\n\tpbad:\n\t\tpatch: patches/pbad_patch.png\n\t\tfont: Ending.ttf\n\t\tline1: Bad\n\t\tline2: ;1\n");
+	Olm::applyTranslatedStillImage(picture, 6, translation);
+	EXPECT_TRUE(sameSurface(before, picture));
+}
+
+TEST_F(OlmTranslatedStillPictures, ComputerCardIsRedrawnUnderItsBareName) {
+	OLM_REQUIRE_FONT(installFont("LiberationSans-Regular.ttf"));
+	data.write("data/patches/card.png", solidPng(2, 2, 255, 0, 0, 255));
+	makePicture(48, 32, 0x204060);
+	load(std::string("computer_cards:\n\tsuspect_01:\n\t\tpatch: patches/card.png\n\t\tline1: ") + kBlockLine +
+	     ";10;4;20;0;0,255,0\n");
+
+	Olm::applyTranslatedComputerCard(picture, "other.bmp", translation);
+	EXPECT_TRUE(sameSurface(before, picture));
+
+	Olm::applyTranslatedComputerCard(picture, "BMP/Card/SUSPECT_01.bmp", translation);
+	EXPECT_EQ(rgbAt(picture, 0, 0), 0xFF0000u);
+	bool green = false;
+	for (int x = 10; x < 25; ++x)
+		green |= rgbAt(picture, x, 15) == 0x00FF00u;
+	EXPECT_TRUE(green);
+	// The opaque layer resamples the whole card: far from the text it stays as it was.
+	EXPECT_EQ(rgbAt(picture, 47, 31), 0x204060u);
+}
+
+TEST_F(OlmTranslatedStillPictures, MissingPatchLeavesTheCard) {
+	makePicture(16, 16, 0x204060);
+	load("computer_cards:\n\tcard:\n\t\tpatch: patches/none.png\n\t\tline1: Text\n");
+	Olm::applyTranslatedComputerCard(picture, "card.bmp", translation);
+	EXPECT_TRUE(sameSurface(before, picture));
+}
+
+} // namespace
