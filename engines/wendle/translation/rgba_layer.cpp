@@ -109,23 +109,37 @@ struct SourceShape {
 
 SourceShape classify(const Graphics::Surface &src) {
 	SourceShape shape;
-	shape.left = src.w;
-	shape.top = src.h;
+	int left = src.w, right = -1, top = src.h, bottom = -1;
+	bool opaque = true;
 	for (int y = 0; y < src.h; ++y) {
-		const byte *row = (const byte *)src.getBasePtr(0, y);
-		for (int x = 0; x < src.w; ++x) {
-			const byte alpha = row[4 * x + 3];
-			if (alpha != 255)
-				shape.opaque = false;
-			if (alpha == 0)
-				continue;
-			shape.left = std::min(shape.left, x);
-			shape.right = std::max(shape.right, x);
-			shape.top = std::min(shape.top, y);
-			shape.bottom = std::max(shape.bottom, y);
+		const byte *alpha = (const byte *)src.getBasePtr(0, y) + 3;
+		int first = 0;
+		while (first < src.w && alpha[4 * first] == 0)
+			++first;
+		if (first == src.w) {
+			opaque = false;
+			continue;
 		}
+		int last = src.w - 1;
+		while (alpha[4 * last] == 0)
+			--last;
+		if (opaque) {
+			byte all = 255;
+			for (int x = 0; x < src.w; ++x)
+				all &= alpha[4 * x];
+			opaque = all == 255;
+		}
+		left = std::min(left, first);
+		right = std::max(right, last);
+		top = std::min(top, y);
+		bottom = y;
 	}
-	shape.anyVisible = shape.right >= 0;
+	shape.opaque = opaque;
+	shape.anyVisible = right >= 0;
+	shape.left = left;
+	shape.right = right;
+	shape.top = top;
+	shape.bottom = bottom;
 	return shape;
 }
 
@@ -174,18 +188,6 @@ void sumPremultiplied(const byte *in, size_t stride, int taps, const int *k, byt
 	}
 	for (int c = 0; c < 4; ++c)
 		out[c] = clip8(sum[c]);
-}
-
-void sumOpaque(const byte *in, size_t stride, int taps, const int *k, byte *out) {
-	int32 sum[3] = {kRoundingHalf, kRoundingHalf, kRoundingHalf};
-	for (int j = 0; j < taps; ++j) {
-		const byte *px = in + stride * j;
-		for (int c = 0; c < 3; ++c)
-			sum[c] += px[c] * k[j];
-	}
-	for (int c = 0; c < 3; ++c)
-		out[c] = clip8(sum[c]);
-	out[3] = 255;
 }
 
 /**
@@ -247,12 +249,16 @@ std::vector<OutputSpan> horizontalPass(const Graphics::Surface &src, const Sourc
 	return spans;
 }
 
+/**
+ * Vertical pass, one output row at a time: the taps' rows are added whole
+ * into a row of sums, so the temporary is read in memory order.
+ */
 void verticalPass(const Plane &temp, const std::vector<OutputSpan> &rowSpans, const SourceShape &shape,
                   const AxisCoefficients &axis, Graphics::Surface &dst) {
 	const int firstRow = shape.opaque ? 0 : shape.top;
 	const int lastRow = shape.opaque ? temp.height - 1 : shape.bottom;
 	const OutputSpan rows = outputSpanMeeting(axis, dst.h, firstRow, lastRow);
-	const size_t stride = (size_t)temp.width * 4;
+	std::vector<int32> sums((size_t)temp.width * 4);
 	for (int yy = rows.begin; yy < rows.end; ++yy) {
 		const int first = axis.first(yy);
 		const int taps = axis.taps(yy);
@@ -260,15 +266,26 @@ void verticalPass(const Plane &temp, const std::vector<OutputSpan> &rowSpans, co
 		OutputSpan columns;
 		for (int j = 0; j < taps; ++j)
 			columns.unite(rowSpans[first + j]);
+		if (columns.empty())
+			continue;
+		const size_t begin = (size_t)columns.begin * 4;
+		const size_t end = (size_t)columns.end * 4;
+		std::fill(sums.begin() + begin, sums.begin() + end, kRoundingHalf);
+		for (int j = 0; j < taps; ++j) {
+			const byte *in = temp.row(first + j);
+			const int32 weight = k[j];
+			for (size_t i = begin; i < end; ++i)
+				sums[i] += in[i] * weight;
+		}
 		byte *out = (byte *)dst.getBasePtr(0, yy);
-		for (int xx = columns.begin; xx < columns.end; ++xx) {
-			const byte *in = temp.row(first) + 4 * xx;
-			byte *px = out + 4 * xx;
+		for (size_t i = begin; i < end; i += 4) {
+			byte *px = out + i;
+			for (int c = 0; c < 4; ++c)
+				px[c] = clip8(sums[i + c]);
 			if (shape.opaque) {
-				sumOpaque(in, stride, taps, k, px);
+				px[3] = 255;
 				continue;
 			}
-			sumPremultiplied(in, stride, taps, k, px);
 			const byte alpha = px[3];
 			if (alpha == 0 || alpha == 255)
 				continue;
