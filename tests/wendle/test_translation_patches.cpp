@@ -210,24 +210,28 @@ TEST_F(OlmTranslatedPictures, ComputerButtonsAreCopiedFromTheAtlas) {
 	EXPECT_EQ(rgbAt(picture, 0, 0), 0x5A5A5Au);
 }
 
-TEST_F(OlmTranslatedPictures, ComputerButtonAtlasOfTheWrongSizeIsRefused) {
-	load("a: b\n", {{"256com_buttons.png", solidPng(10, 10, 1, 2, 3, 255)}});
-	makePicture(640, 738);
-	remember();
-	TestSupport::WarningCapture warnings;
-	Olm::applyTranslatedComputerButtons(picture, translation);
-	EXPECT_TRUE(warnings.has("Invalid translated computer button atlas or computer bitmap dimensions"));
-	EXPECT_TRUE(sameSurface(before, picture));
-}
-
-TEST_F(OlmTranslatedPictures, UndecodableComputerButtonAtlasIsWarnedAbout) {
-	load("a: b\n", {{"256com_buttons.png", "broken"}});
-	makePicture(640, 738);
-	remember();
-	TestSupport::WarningCapture warnings;
-	Olm::applyTranslatedComputerButtons(picture, translation);
-	EXPECT_TRUE(warnings.has("Could not decode translated computer buttons"));
-	EXPECT_TRUE(sameSurface(before, picture));
+TEST_F(OlmTranslatedPictures, BadComputerButtonAtlasIsWarnedAboutAndLeavesTheArt) {
+	const struct {
+		std::string atlas;
+		int artWidth, artHeight;
+		const char *warning;
+	} cases[] = {
+	    {solidPng(10, 10, 1, 2, 3, 255), 640, 738, "Invalid translated computer button atlas or computer bitmap dimensions"},
+	    {"", 640, 700, "Invalid translated computer button atlas or computer bitmap dimensions"},
+	    {"broken", 640, 738, "Could not decode translated computer buttons"},
+	};
+	for (const auto &c : cases) {
+		std::vector<uint8_t> fitting(234 * 290 * 4, 255);
+		load("a: b\n", {{"256com_buttons.png", c.atlas.empty() ? encodePng(234, 290, fitting) : c.atlas}});
+		makePicture(c.artWidth, c.artHeight);
+		before.free();
+		remember();
+		TestSupport::WarningCapture warnings;
+		Olm::applyTranslatedComputerButtons(picture, translation);
+		EXPECT_TRUE(warnings.has(c.warning)) << warnings.all();
+		EXPECT_TRUE(sameSurface(before, picture));
+		picture.free();
+	}
 }
 
 } // namespace

@@ -210,11 +210,17 @@ bool drawConfiguredHighQualityTextLines(Graphics::Surface &dst, const TextTransl
 	if (dst.w <= 0 || dst.h <= 0 || layerWidth > 32767 || layerHeight > 32767)
 		return false;
 	const SurfacePtr layer = createSurface(layerWidth, layerHeight, textLayerFormat());
-	batch.textColor = getTranslationColor(strings, prefix + "text_color", layer->format, textRgb);
-	batch.shadowColor = getTranslationColor(strings, prefix + "shadow_color", layer->format, shadowRgb);
-	if (!drawTextLineBatch(*layer, strings, prefix, batch))
+	return drawTextLinesThroughLayer(dst, *layer, strings, prefix, batch, textRgb, shadowRgb, false);
+}
+
+bool drawTextLinesThroughLayer(Graphics::Surface &dst, Graphics::Surface &layer, const TextStringTable &strings,
+                               const Common::String &prefix, TextLineBatch &batch, TranslationRgb textRgb,
+                               TranslationRgb shadowRgb, bool lanczos) {
+	batch.textColor = getTranslationColor(strings, prefix + "text_color", layer.format, textRgb);
+	batch.shadowColor = getTranslationColor(strings, prefix + "shadow_color", layer.format, shadowRgb);
+	if (!drawTextLineBatch(layer, strings, prefix, batch))
 		return false;
-	const SurfacePtr reduced(downscaleRgbaLayerBicubic(*layer, dst.w, dst.h));
+	const SurfacePtr reduced(downscaleRgbaLayerInternal(layer, dst.w, dst.h, lanczos));
 	if (!reduced)
 		return false;
 	alphaCompositeRgbaLayer(dst, *reduced);

@@ -77,6 +77,15 @@ struct TextLineBatch {
 bool drawTextLineBatch(Graphics::Surface &layer, const TextStringTable &strings, const Common::String &prefix,
                        const TextLineBatch &batch);
 
+/**
+ * Takes the colours of `prefix` (defaults `textRgb`, `shadowRgb`) into
+ * `batch`, draws its lines on `layer`, reduces the layer to the size of
+ * `dst` (bicubic, or Lanczos) and composites it over `dst`.
+ */
+bool drawTextLinesThroughLayer(Graphics::Surface &dst, Graphics::Surface &layer, const TextStringTable &strings,
+                               const Common::String &prefix, TextLineBatch &batch, TranslationRgb textRgb,
+                               TranslationRgb shadowRgb, bool lanczos);
+
 /** Shadow offsets and the without-stroke flag of `prefix`, offsets multiplied by `scale`. */
 void readTextLineShadows(const TextStringTable &strings, const Common::String &prefix, int scale,
                          TextLineBatch &batch);

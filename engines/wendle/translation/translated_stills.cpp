@@ -242,15 +242,7 @@ void applyTranslatedComputerCard(Graphics::Surface &card, const char *fileName, 
 		batch.scale = kCardScale;
 		readTextLineShadows(data.strings, prefix, kCardScale, batch);
 		const SurfacePtr layer = enlargeToLayer(copy, kCardScale);
-		batch.textColor = getTranslationColor(data.strings, prefix + "text_color", layer->format, kCardText);
-		batch.shadowColor = getTranslationColor(data.strings, prefix + "shadow_color", layer->format, kCardShadow);
-		if (!drawTextLineBatch(*layer, data.strings, prefix, batch))
-			return false;
-		const SurfacePtr reduced(downscaleRgbaLayerLanczos(*layer, copy.w, copy.h));
-		if (!reduced)
-			return false;
-		alphaCompositeRgbaLayer(copy, *reduced);
-		return true;
+		return drawTextLinesThroughLayer(copy, *layer, data.strings, prefix, batch, kCardText, kCardShadow, true);
 	});
 }
 
