@@ -129,8 +129,9 @@ TEST_F(OlmTextRenderer, BlendingCopiesOntoClearPixelsAndCoversFully) {
 	for (int y = 0; y < layer.h; ++y) {
 		for (int x = 0; x < layer.w; ++x) {
 			const byte *p = (const byte *)layer.getBasePtr(x, y);
-			if (p[3] == 255 && p[0] == 0)
+			if (p[3] == 255 && p[0] == 0) {
 				EXPECT_EQ(p[2], 255);
+			}
 		}
 	}
 }

@@ -192,8 +192,9 @@ TEST(OlmLayer, WhiteGlyphsKeepWhiteEdges) {
 	for (int y = 0; y < result->h; ++y) {
 		for (int x = 0; x < result->w; ++x) {
 			const byte *p = pixelAt(*result, x, y);
-			if (p[3] > 0)
+			if (p[3] > 0) {
 				EXPECT_TRUE(p[0] == 255 && p[1] == 255 && p[2] == 255) << x << "," << y;
+			}
 		}
 	}
 	src.free();

@@ -3,6 +3,7 @@
 
 #include "common/str.h"
 #include "graphics/surface.h"
+#include "translation/rgba_layer.h"
 
 namespace Common {
 class SeekableReadStream;
@@ -38,22 +39,13 @@ bool applyTranslatedCinemaTitleButton(Graphics::Surface &dst, const TextTranslat
 void applyTranslatedCinemaMenu(Graphics::Surface &menu, const TextTranslationData &data);
 void applyTranslatedComputerButtons(Graphics::Surface &computer, const TextTranslationData &data);
 
+/** Copies the whole of `src` over `dst` (same size and format). */
+void writeBackWorkingCopy(Graphics::Surface &dst, const Graphics::Surface &src);
+
 /**
  * Runs `steps` on a copy of `picture` and copies the result back when they
  * all succeed. Returns whether they did.
  */
-template<typename Steps>
-bool applyToWorkingCopy(Graphics::Surface &picture, Steps steps);
-
-/** Copies the whole of `src` over `dst` (same size and format). */
-void writeBackWorkingCopy(Graphics::Surface &dst, const Graphics::Surface &src);
-
-} // namespace Olm
-
-#include "translation/rgba_layer.h"
-
-namespace Olm {
-
 template<typename Steps>
 bool applyToWorkingCopy(Graphics::Surface &picture, Steps steps) {
 	const SurfacePtr copy = copySurface(picture);
