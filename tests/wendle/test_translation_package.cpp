@@ -5,9 +5,7 @@
 #include "common/language.h"
 #include "support/stream_text.h"
 #include "support/warning_capture.h"
-#include "translation/hq_text_renderer.h"
-#include "translation/text_lookup.h"
-#include "translation/translation_package.h"
+#include "translation/olm_translation.h"
 
 #include <gtest/gtest.h>
 
