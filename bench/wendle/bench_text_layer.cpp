@@ -12,6 +12,9 @@
 #include "graphics/surface.h"
 #include "translation/rgba_layer.h"
 
+#include <algorithm>
+#include <chrono>
+
 namespace {
 
 const Graphics::PixelFormat kRgba = Graphics::PixelFormat::createFormatRGBA32();
@@ -20,6 +23,8 @@ const int kLayerWidth = 2560;
 const int kLayerHeight = 1920;
 const int kPictureWidth = 640;
 const int kPictureHeight = 480;
+/** 240 reveal steps of two rows, one step per 2 ms. */
+const double kLineRevealMs = 480.0;
 
 /** Glyph-like coverage: vertical and diagonal strokes with soft edges, in bands of text lines. */
 void drawTextLines(Graphics::Surface &layer) {
@@ -64,13 +69,16 @@ void reduceAndComposite(benchmark::State &state, void (*draw)(Graphics::Surface 
 	Graphics::Surface picture;
 	picture.create(kPictureWidth, kPictureHeight, kScreen);
 	picture.fillRect(Common::Rect(0, 0, kPictureWidth, kPictureHeight), kScreen.RGBToColor(142, 146, 232));
+	double sharePercent = 0.0;
 	for (auto _ : state) {
+		const auto start = std::chrono::steady_clock::now();
 		const Olm::SurfacePtr reduced(Olm::downscaleRgbaLayerInternal(layer, kPictureWidth, kPictureHeight, lanczos));
 		Olm::alphaCompositeRgbaLayer(picture, *reduced);
 		benchmark::DoNotOptimize(picture.getPixels());
+		const std::chrono::duration<double, std::milli> elapsed = std::chrono::steady_clock::now() - start;
+		sharePercent += elapsed.count() / kLineRevealMs * 100.0;
 	}
-	state.counters["share_of_480ms_reveal_%"] =
-	    benchmark::Counter(0.480 / 100.0, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+	state.counters["share_of_reveal_percent"] = benchmark::Counter(sharePercent, benchmark::Counter::kAvgIterations);
 	layer.free();
 	picture.free();
 }
