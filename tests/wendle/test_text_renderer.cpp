@@ -7,12 +7,14 @@
 
 namespace {
 
+using OlmTranslationFixtures::kRgba;
+using OlmTranslationFixtures::kScreen;
+using OlmTranslationFixtures::rgbAt;
 using Graphics::Surface;
 using OlmTranslationFixtures::storedZip;
 using OlmTranslationFixtures::systemFontBytes;
 using OlmTranslationFixtures::TranslationTest;
 
-const Graphics::PixelFormat kRgba = Graphics::PixelFormat::createFormatRGBA32();
 const char kFont[] = "Test-Regular.ttf";
 
 struct Coverage {

@@ -29,6 +29,17 @@ inline const char *const kSystemMonoFont = "/usr/share/fonts/truetype/dejavu/Dej
 inline const char *const kTestDomain = "olm-test";
 inline const char *const kSearchName = "olm-test-data";
 
+/** The text layers' format (bytes R, G, B, A) and the engine's screen format. */
+inline const Graphics::PixelFormat kRgba = Graphics::PixelFormat::createFormatRGBA32();
+inline const Graphics::PixelFormat kScreen = Graphics::PixelFormat::createFormatXRGB8888();
+
+/** A pixel's colour as 0xRRGGBB. */
+inline uint32 rgbAt(const Graphics::Surface &s, int x, int y) {
+	byte r, g, b;
+	s.format.colorToRGB(s.getPixel(x, y), r, g, b);
+	return (uint32)r << 16 | (uint32)g << 8 | b;
+}
+
 inline std::string systemFontBytes(const char *path = kSystemFont) {
 	return std::filesystem::exists(path) ? TestSupport::readFile(path) : std::string();
 }

@@ -10,10 +10,12 @@
 
 namespace {
 
+using OlmTranslationFixtures::kRgba;
+using OlmTranslationFixtures::kScreen;
+using OlmTranslationFixtures::rgbAt;
 using Graphics::PixelFormat;
 using Graphics::Surface;
 
-const PixelFormat kRgba = PixelFormat::createFormatRGBA32();
 
 byte *pixelAt(Surface &s, int x, int y) {
 	return (byte *)s.getBasePtr(x, y);

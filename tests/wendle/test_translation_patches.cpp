@@ -10,6 +10,9 @@
 
 namespace {
 
+using OlmTranslationFixtures::kRgba;
+using OlmTranslationFixtures::kScreen;
+using OlmTranslationFixtures::rgbAt;
 using Graphics::PixelFormat;
 using Graphics::Surface;
 using OlmTranslationFixtures::encodePng;
@@ -20,15 +23,6 @@ using OlmTranslationFixtures::storedZip;
 using OlmTranslationFixtures::streamOf;
 using OlmTranslationFixtures::TranslationTest;
 
-/** The engine's screen format. */
-const PixelFormat kScreen = PixelFormat::createFormatXRGB8888();
-const PixelFormat kRgba = PixelFormat::createFormatRGBA32();
-
-uint32 rgbAt(const Surface &s, int x, int y) {
-	byte r, g, b;
-	s.format.colorToRGB(s.getPixel(x, y), r, g, b);
-	return (uint32)r << 16 | (uint32)g << 8 | b;
-}
 
 struct LineCase {
 	const char *name;

@@ -8,6 +8,9 @@
 
 namespace {
 
+using OlmTranslationFixtures::kRgba;
+using OlmTranslationFixtures::kScreen;
+using OlmTranslationFixtures::rgbAt;
 using Graphics::PixelFormat;
 using Graphics::Surface;
 using OlmTranslationFixtures::fillSurface;
@@ -15,13 +18,6 @@ using OlmTranslationFixtures::sameSurface;
 using OlmTranslationFixtures::solidPng;
 using OlmTranslationFixtures::TranslationTest;
 
-const PixelFormat kScreen = PixelFormat::createFormatXRGB8888();
-
-uint32 rgbAt(const Surface &s, int x, int y) {
-	byte r, g, b;
-	s.format.colorToRGB(s.getPixel(x, y), r, g, b);
-	return (uint32)r << 16 | (uint32)g << 8 | b;
-}
 
 TEST(OlmTranslatedStills, CardNameIsTheBareLowerCaseFileName) {
 	const struct {

@@ -14,7 +14,6 @@ namespace {
 
 const int kDefaultTextScale = 4;
 const int kMaxTextScale = 8;
-const int kMaxLineSize = 128;
 const int kMaxOutlineWidth = 16;
 const int kFieldSeparator = ';';
 const int kLineFieldCount = 6;
@@ -182,7 +181,7 @@ bool drawTextLineBatch(Graphics::Surface &layer, const TextStringTable &strings,
 		line.color = batch.textColor;
 		if (!*value || !parseImageTextLine(value, line, layer.format))
 			return false;
-		const int size = std::clamp(line.size, 1, kMaxLineSize);
+		const int size = std::clamp(line.size, 1, kMaxTextLineSize);
 		const int outline = std::clamp(line.outline, 0, kMaxOutlineWidth);
 		const int x = std::clamp(line.x, -kMaxLinePosition, kMaxLinePosition);
 		const int y = std::clamp(line.y, -kMaxLinePosition, kMaxLinePosition);

@@ -29,6 +29,9 @@ class TextTranslationData;
  * the text is required, and an empty or unreadable number keeps its default.
  */
 
+/** Line sizes are clamped to 1..kMaxTextLineSize picture pixels. */
+constexpr int kMaxTextLineSize = 128;
+
 /** An RGB triple as the string table gives it. */
 struct TranslationRgb {
 	byte r, g, b;

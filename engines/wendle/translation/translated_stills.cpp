@@ -29,7 +29,6 @@ const int kEndingStripBaseline = 160;
 /** A line's y is its baseline in still pixels; the strip reaches this far above it. */
 const int kEndingBaselineDepth = kEndingStripBaseline / kEndingScale;
 const int kEndingLineSize = 23;
-const int kMaxLineSize = 128;
 const int kMaxEndingPosition = 1 << 16;
 
 const TranslationRgb kHeadingText = {255, 255, 255};
@@ -84,7 +83,7 @@ SurfacePtr buildEndingMask(const TextTranslationData &data, const Common::String
 		if (!*value || !parseImageTextLine(value, line, format))
 			return nullptr;
 		fillSurface(*strip, black);
-		if (!font.drawLine(*strip, kEndingScale * std::clamp(line.size, 1, kMaxLineSize), noShadows, line.text, 0,
+		if (!font.drawLine(*strip, kEndingScale * std::clamp(line.size, 1, kMaxTextLineSize), noShadows, line.text, 0,
 		                   kEndingStripBaseline, white, black, 0, true))
 			return nullptr;
 		const SurfacePtr squeezed(downscaleRgbaLayerBicubic(*strip, squeezedWidth, kEndingStripHeight));
