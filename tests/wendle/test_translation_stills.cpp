@@ -101,6 +101,37 @@ TEST_F(OlmTranslatedStillPictures, EndingPaintsTextColourWhereFullyCovered) {
 	EXPECT_EQ(rgbAt(picture, 79, 59), 0x808080u);
 }
 
+TEST_F(OlmTranslatedStillPictures, EndingLinesSqueezeAndCastAShadow) {
+	OLM_REQUIRE_FONT(installFont("Ending.ttf"));
+	data.write("data/patches/pgood_patch.png", solidPng(1, 1, 128, 128, 128, 255));
+	// The width of the run of text colour along row 30, and whether the shadow darkens right of it.
+	auto paint = [&](int widthPercent, int &textWidth, bool &shadowed) {
+		makePicture(120, 60, 0x808080);
+		load(std::string("endings:\n\tpgood:\n\t\tpatch: patches/pgood_patch.png\n\t\tfont: Ending.ttf\n\t\tline1: ") +
+		     kBlockLine + kBlockLine + ";10;45;30\n\t\twidth_percent: " + std::to_string(widthPercent) +
+		     "\n\t\tshadow_x: 4\n\t\tshadow_y: 0\n\t\tshadow_color: 0,0,0\n\t\ttext_color: 255,255,255\n");
+		Olm::applyTranslatedStillImage(picture, 5, translation);
+		int first = -1, last = -1;
+		for (int x = 0; x < 120; ++x)
+			if (rgbAt(picture, x, 30) == 0xFFFFFFu) {
+				first = first < 0 ? x : first;
+				last = x;
+			}
+		textWidth = last - first + 1;
+		shadowed = last >= 0 && last + 3 < 120 && (rgbAt(picture, last + 3, 30) & 0xFF) < 0x80;
+		picture.free();
+		before.free();
+	};
+	int full = 0, half = 0;
+	bool fullShadowed = false, halfShadowed = false;
+	paint(100, full, fullShadowed);
+	paint(50, half, halfShadowed);
+	ASSERT_GT(full, 8);
+	EXPECT_NEAR(half, full / 2, 2);
+	EXPECT_TRUE(fullShadowed);
+	EXPECT_TRUE(halfShadowed);
+}
+
 TEST_F(OlmTranslatedStillPictures, EndingNeedsItsFontAndLeavesThePictureOnABrokenLine) {
 	OLM_REQUIRE_FONT(installFont("Ending.ttf"));
 	data.write("data/patches/pbad_patch.png", solidPng(1, 1, 0, 0, 0, 255));
