@@ -11,6 +11,8 @@
 #include "common/memstream.h"
 #include "graphics/surface.h"
 #include "support/tempdir.h"
+#include "support/warning_capture.h"
+#include "translation/translation_package.h"
 
 #include <gtest/gtest.h>
 #include <png.h>
@@ -38,6 +40,14 @@ inline uint32 rgbAt(const Graphics::Surface &s, int x, int y) {
 	byte r, g, b;
 	s.format.colorToRGB(s.getPixel(x, y), r, g, b);
 	return (uint32)r << 16 | (uint32)g << 8 | b;
+}
+
+/** Whether some pixel of row y in [x0, x1) has the colour 0xRRGGBB. */
+inline bool rowHasColour(const Graphics::Surface &s, int y, int x0, int x1, uint32 rgb) {
+	for (int x = x0; x < x1; ++x)
+		if (rgbAt(s, x, y) == rgb)
+			return true;
+	return false;
 }
 
 inline std::string systemFontBytes(const char *path = kSystemFont) {
@@ -191,6 +201,35 @@ protected:
 
 	TestSupport::TempDir game;
 	TestSupport::TempDir data;
+};
+
+/**
+ * A loose package "translation/strings_xx.yml" (with optional files beside
+ * it) loaded into `translation`, and a picture in the screen format with a
+ * copy of it as it was before the code under test ran.
+ */
+class PictureTranslationTest : public TranslationTest {
+protected:
+	void load(const std::string &table, const std::map<std::string, std::string> &files = {}) {
+		game.write("translation/strings_xx.yml", table);
+		for (const auto &[name, bytes] : files)
+			game.write("translation/" + name, bytes);
+		TestSupport::WarningCapture fonts; // the preloaded fonts are not installed
+		ASSERT_TRUE(Olm::loadTranslationPackage(gameNode(), "xx", translation));
+	}
+	void makePicture(int w, int h, uint32 rgb = 0x5A5A5A) {
+		fillSurface(picture, w, h, kScreen, kScreen.RGBToColor((byte)(rgb >> 16), (byte)(rgb >> 8), (byte)rgb));
+		before.copyFrom(picture);
+	}
+	void TearDown() override {
+		picture.free();
+		before.free();
+		translation.clear();
+		TranslationTest::TearDown();
+	}
+
+	Olm::TextTranslationData translation;
+	Graphics::Surface picture, before;
 };
 
 } // namespace OlmTranslationFixtures

@@ -121,34 +121,12 @@ TEST_F(OlmPatchImage, MissingOrUndecodablePatchChangesNothing) {
 	before.free();
 }
 
-/** A loaded loose package ("translation/strings_xx.yml") with optional extra files. */
-class OlmTranslatedPictures : public TranslationTest {
-protected:
-	void load(const std::string &table, const std::map<std::string, std::string> &files = {}) {
-		game.write("translation/strings_xx.yml", table);
-		for (const auto &[name, bytes] : files)
-			game.write("translation/" + name, bytes);
-		TestSupport::WarningCapture fonts;
-		ASSERT_TRUE(Olm::loadTranslationPackage(gameNode(), "xx", translation));
-	}
-	void makePicture(int w, int h) { fillSurface(picture, w, h, kScreen, kScreen.RGBToColor(90, 90, 90)); }
-	void TearDown() override {
-		picture.free();
-		before.free();
-		translation.clear();
-		TranslationTest::TearDown();
-	}
-	void remember() { before.copyFrom(picture); }
-
-	Olm::TextTranslationData translation;
-	Surface picture, before;
-};
+class OlmTranslatedPictures : public OlmTranslationFixtures::PictureTranslationTest {};
 
 TEST_F(OlmTranslatedPictures, TitleMenuNeedsPatchAndBothLineSets) {
 	OLM_REQUIRE_FONT(installFont("LiberationSans-BoldItalic.ttf"));
 	data.write("data/patches/16mtitle_patch.png", solidPng(8, 8, 0, 0, 0, 255));
 	makePicture(64, 32);
-	remember();
 
 	// Without the pressed lines nothing changes, the patch included.
 	load("title_menu:\n\tline1: New;1;1;10\n");
@@ -164,7 +142,6 @@ TEST_F(OlmTranslatedPictures, TitleMenuNeedsPatchAndBothLineSets) {
 TEST_F(OlmTranslatedPictures, ABrokenLineLeavesThePictureUntouched) {
 	OLM_REQUIRE_FONT(installFont("LiberationSans-BoldItalic.ttf"));
 	makePicture(64, 32);
-	remember();
 	load("cinema_title_button:\n\tline1: Cinema;1;1;10\n\tline2: ;1;1\ncinema_title_button_pressed:\n\tline1: Cinema\n");
 	EXPECT_FALSE(Olm::applyTranslatedCinemaTitleButton(picture, translation));
 	EXPECT_TRUE(sameSurface(before, picture));
@@ -181,10 +158,7 @@ TEST_F(OlmTranslatedPictures, ConfiguredLinesDrawInTheirColour) {
 	load("p:\n\tfont: Lines.ttf\n\tline1: \xe2\x96\x88;10;5;30;0;0,255,0\n");
 	ASSERT_TRUE(Olm::drawConfiguredHighQualityTextLines(picture, translation, "p.", "Unused.ttf", {1, 1, 1}, {2, 2, 2}));
 	// Inside the full block glyph the picture takes the line's colour; far away it keeps its own.
-	bool green = false;
-	for (int x = 10; x < 30; ++x)
-		green |= rgbAt(picture, x, 20) == 0x00FF00u;
-	EXPECT_TRUE(green);
+	EXPECT_TRUE(OlmTranslationFixtures::rowHasColour(picture, 20, 10, 30, 0x00FF00u));
 	EXPECT_EQ(rgbAt(picture, 79, 39), 0x5A5A5Au);
 }
 
@@ -218,8 +192,6 @@ TEST_F(OlmTranslatedPictures, BadComputerButtonAtlasIsWarnedAboutAndLeavesTheArt
 		std::vector<uint8_t> fitting(234 * 290 * 4, 255);
 		load("a: b\n", {{"256com_buttons.png", c.atlas.empty() ? encodePng(234, 290, fitting) : c.atlas}});
 		makePicture(c.artWidth, c.artHeight);
-		before.free();
-		remember();
 		TestSupport::WarningCapture warnings;
 		Olm::applyTranslatedComputerButtons(picture, translation);
 		EXPECT_TRUE(warnings.has(c.warning)) << warnings.all();

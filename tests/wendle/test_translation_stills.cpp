@@ -41,27 +41,7 @@ TEST(OlmTranslatedStills, HalvesRoundToTheEvenNeighbour) {
 	EXPECT_EQ(Olm::roundHalfToEven(0.5), 0);
 }
 
-class OlmTranslatedStillPictures : public TranslationTest {
-protected:
-	void load(const std::string &table) {
-		game.write("translation/strings_xx.yml", table);
-		TestSupport::WarningCapture fonts;
-		ASSERT_TRUE(Olm::loadTranslationPackage(gameNode(), "xx", translation));
-	}
-	void makePicture(int w, int h, uint32 rgb) {
-		fillSurface(picture, w, h, kScreen, kScreen.RGBToColor((byte)(rgb >> 16), (byte)(rgb >> 8), (byte)rgb));
-		before.copyFrom(picture);
-	}
-	void TearDown() override {
-		picture.free();
-		before.free();
-		translation.clear();
-		TranslationTest::TearDown();
-	}
-
-	Olm::TextTranslationData translation;
-	Surface picture, before;
-};
+class OlmTranslatedStillPictures : public OlmTranslationFixtures::PictureTranslationTest {};
 
 // A full block glyph covers whole pixel areas, so coverage 255 is reached inside it.
 const char kBlockLine[] = "\xe2\x96\x88";
@@ -78,10 +58,7 @@ TEST_F(OlmTranslatedStillPictures, StoryStillHeadingsUsePatchAndLines) {
 
 	Olm::applyTranslatedStillImage(picture, 1, translation);
 	EXPECT_EQ(rgbAt(picture, 0, 0), 0x0000FFu);
-	bool white = false;
-	for (int x = 20; x < 35; ++x)
-		white |= rgbAt(picture, x, 20) == 0xFFFFFFu;
-	EXPECT_TRUE(white);
+	EXPECT_TRUE(OlmTranslationFixtures::rowHasColour(picture, 20, 20, 35, 0xFFFFFFu));
 }
 
 TEST_F(OlmTranslatedStillPictures, EndingPaintsTextColourWhereFullyCovered) {
@@ -157,10 +134,7 @@ TEST_F(OlmTranslatedStillPictures, ComputerCardIsRedrawnUnderItsBareName) {
 
 	Olm::applyTranslatedComputerCard(picture, "BMP/Card/SUSPECT_01.bmp", translation);
 	EXPECT_EQ(rgbAt(picture, 0, 0), 0xFF0000u);
-	bool green = false;
-	for (int x = 10; x < 25; ++x)
-		green |= rgbAt(picture, x, 15) == 0x00FF00u;
-	EXPECT_TRUE(green);
+	EXPECT_TRUE(OlmTranslationFixtures::rowHasColour(picture, 15, 10, 25, 0x00FF00u));
 	// The opaque layer resamples the whole card: far from the text it stays as it was.
 	EXPECT_EQ(rgbAt(picture, 47, 31), 0x204060u);
 }
