@@ -6,12 +6,11 @@
 #include "common/translation.h"
 
 #include "olm.h"
+#include "translation/options_widget.h"
 
 namespace Olm {
 
 namespace {
-
-OptionsWidgetFactory g_optionsWidgetFactory = nullptr;
 
 struct KeymapActionRow {
 	const char *id;
@@ -34,10 +33,6 @@ const char *const kChoiceIds[8] = {"CHOICE1", "CHOICE2", "CHOICE3", "CHOICE4",
                                    "CHOICE5", "CHOICE6", "CHOICE7", "CHOICE8"};
 
 } // namespace
-
-void setOptionsWidgetFactory(OptionsWidgetFactory factory) {
-	g_optionsWidgetFactory = factory;
-}
 
 } // namespace Olm
 
@@ -81,9 +76,9 @@ Common::KeymapArray WendleMetaEngine::initKeymaps(const char *) const {
 GUI::OptionsContainerWidget *WendleMetaEngine::buildEngineOptionsWidget(GUI::GuiObject *boss,
                                                                         const Common::String &name,
                                                                         const Common::String &target) const {
-	if (!getGameId(target).equalsIgnoreCase("olm") || !Olm::g_optionsWidgetFactory)
+	if (!getGameId(target).equalsIgnoreCase("olm"))
 		return nullptr;
-	return Olm::g_optionsWidgetFactory(boss, name, target);
+	return Olm::createTranslationOptionsWidget(boss, name, target);
 }
 
 void WendleMetaEngine::fillDescription(Olm::WendleGameDescription &out, const ADDetectedGame &game) const {

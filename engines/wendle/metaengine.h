@@ -22,16 +22,4 @@ public:
 	Common::Error createInstance(OSystem *syst, Engine **engine, const Olm::WendleGameDescription *desc) const override;
 };
 
-namespace Olm {
-
-/**
- * Builds the options widget of the translation packages; installed by the
- * translation side. Without one, the game offers no engine options.
- */
-using OptionsWidgetFactory = GUI::OptionsContainerWidget *(*)(GUI::GuiObject *boss, const Common::String &name,
-                                                               const Common::String &target);
-void setOptionsWidgetFactory(OptionsWidgetFactory factory);
-
-} // namespace Olm
-
 #endif

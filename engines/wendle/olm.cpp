@@ -106,17 +106,12 @@ Common::Error OlmEngine::startUp() {
 		warning("OLM: Engine data unavailable: %s", dataError.encode().c_str());
 
 	const Common::String language = ConfMan.get("olm_text_language");
-	_translationLoaded = false;
+	textTranslationActive = false;
 	if (!language.empty()) {
-		const TranslationPackageFactory factory = translationPackageFactory();
-		if (factory)
-			_translation = factory();
-		_translationLoaded =
-		    _translation && _translation->load(Common::FSNode(Common::Path(ConfMan.get("path"))), language);
-		if (!_translationLoaded) {
-			_translation.reset();
+		textTranslationActive =
+		    loadTranslationPackage(Common::FSNode(Common::Path(ConfMan.get("path"))), language, textTranslation);
+		if (!textTranslationActive)
 			warning("OLM: Translation package '%s' is unavailable; using original text", language.c_str());
-		}
 	}
 
 	initGraphics(kScreenWidth, kScreenHeight, &_format);

@@ -17,7 +17,7 @@
 #include "resources/exe_tables.h"
 #include "resources/save_format.h"
 #include "script/script_machine.h"
-#include "text_translation.h"
+#include "translation/olm_translation.h"
 
 #include <memory>
 
@@ -88,7 +88,7 @@ extern const Common::Rect kMapSubmodeMovieBackdropRect;
 extern const Common::Rect kMapSubmodeMciControlHitRect;
 
 /** The Olm engine: the whole wendle game. */
-class OlmEngine : public Engine, public ScriptContext {
+class OlmEngine : public Engine, public ScriptContext, public TranslatedTextSource {
 public:
 	OlmEngine(OSystem *syst, const WendleGameDescription *gameDesc);
 	~OlmEngine() override;
@@ -127,7 +127,9 @@ public:
 
 	// ---- executable texts ----------------------------------------------------
 	bool loadExecutableDataTables();
-	Common::U32String decodeExecutableTextForDisplay(const Common::String &raw) const;
+	Common::U32String decodeExecutableTextForDisplay(const Common::String &raw) const override;
+	bool isTextTranslationActive() const override { return textTranslationActive; }
+	const TextTranslationData &textTranslationData() const override { return textTranslation; }
 	Common::U32String translateTextForDisplay(TextTranslationType type, uint a, uint b,
 	                                          const Common::U32String &untranslated,
 	                                          bool *translated = nullptr) const;
@@ -314,8 +316,9 @@ public:
 
 	ExecutableTexts _texts;
 
-	std::unique_ptr<TranslationPackage> _translation;
-	bool _translationLoaded = false;
+	/** The translation package chosen in the options, loaded at start; in use while textTranslationActive. */
+	TextTranslationData textTranslation;
+	bool textTranslationActive = false;
 
 	std::unique_ptr<Graphics::FontSJIS> _sjisFont;
 	std::unique_ptr<Graphics::Font> _captionFont, _largeFont, _ownerDrawFont;

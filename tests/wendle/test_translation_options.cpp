@@ -1,6 +1,7 @@
 #include "test_translation_fixtures.h"
 
 #include "gui/theme.h"
+#include "metaengine.h"
 #include "translation/options_widget.h"
 
 #include <gtest/gtest.h>
@@ -30,6 +31,16 @@ TEST_F(OlmOptionsPane, WithoutPackagesOnlyTheOriginalIsOfferedAndSavingRemovesTh
 	EXPECT_EQ(pane->languagePopUp()->getSelectedTag(), 0u);
 	EXPECT_TRUE(pane->save());
 	EXPECT_FALSE(ConfMan.hasKey("olm_text_language", kTestDomain));
+}
+
+TEST_F(OlmOptionsPane, TheMetaEngineOffersThePaneOnlyToOlmTargets) {
+	const WendleMetaEngine meta;
+	std::unique_ptr<GUI::OptionsContainerWidget> pane(meta.buildEngineOptionsWidget(&boss, "GameOptions_Engine",
+	                                                                                kTestDomain));
+	EXPECT_NE(dynamic_cast<Olm::OlmOptionsWidget *>(pane.get()), nullptr);
+	ConfMan.addGameDomain("other-test");
+	ConfMan.set("gameid", "other", "other-test");
+	EXPECT_EQ(meta.buildEngineOptionsWidget(&boss, "GameOptions_Engine", "other-test"), nullptr);
 }
 
 TEST_F(OlmOptionsPane, StoredValueSelectsItsPackageIgnoringCase) {

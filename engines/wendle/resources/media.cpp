@@ -47,12 +47,6 @@ void freeSurface(Graphics::Surface *&surface) {
 	}
 }
 
-Graphics::Surface *copySurface(const Graphics::Surface &src) {
-	Graphics::Surface *copy = new Graphics::Surface();
-	copy->copyFrom(src);
-	return copy;
-}
-
 } // namespace
 
 bool OlmEngine::initializeSearchPaths() {
@@ -198,7 +192,7 @@ const Graphics::Surface *OlmEngine::getUiBitmap(const Common::String &name) {
 Graphics::Surface *OlmEngine::loadBitmap(const Common::String &name) {
 	if (name == "16mmain.bmp" || name == "16mmainn.bmp" || name == "16mmap.bmp" || name == "16msys.bmp") {
 		const Graphics::Surface *cached = getUiBitmap(name);
-		return cached ? copySurface(*cached) : nullptr;
+		return cached ? copySurface(*cached).release() : nullptr;
 	}
 	return loadProgramBitmap(name);
 }

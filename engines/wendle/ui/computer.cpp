@@ -97,8 +97,8 @@ bool OlmEngine::ensureComputerArt() {
 	if (_computerArt)
 		return true;
 	_computerArt = loadBitmap("256com.bmp");
-	if (_computerArt && _translationLoaded)
-		_translation->applyTranslatedComputerButtons(*_computerArt);
+	if (_computerArt && textTranslationActive)
+		applyTranslatedComputerButtons(*_computerArt, textTranslation);
 	return _computerArt != nullptr;
 }
 
@@ -199,8 +199,8 @@ void OlmEngine::drawComputerChoiceGroupControls() {
 Graphics::Surface *OlmEngine::loadComputerCard(uint32 value, int page) {
 	const Common::String path = cardFileName(value, page);
 	Graphics::Surface *card = loadDiscBitmap(path);
-	if (card && isJapanese() && _translationLoaded)
-		_translation->applyTranslatedComputerCard(*card, path);
+	if (card && isJapanese() && textTranslationActive)
+		applyTranslatedComputerCard(*card, path.c_str(), textTranslation);
 	return card;
 }
 
@@ -232,7 +232,7 @@ bool OlmEngine::showComputerDetailScreen(uint32 value) {
 		if (!card)
 			return false;
 	}
-	if (isJapanese() && _translationLoaded && pages > 1 && card->w >= 552 && card->h >= 391) {
+	if (isJapanese() && textTranslationActive && pages > 1 && card->w >= 552 && card->h >= 391) {
 		const int imageX = page + 1 < pages ? 312 : 472;
 		if (artHolds(*_computerArt, imageX, 672, 80, 24))
 			copyClipped(*card, *_computerArt, Common::Rect(imageX, 672, imageX + 80, 696), 472, 367);

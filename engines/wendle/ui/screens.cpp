@@ -110,8 +110,8 @@ bool OlmEngine::showTitleScreen() {
 		_titleSurface = loadBitmap("16mtitle.bmp");
 		if (!_titleSurface)
 			return false;
-		if (_translationLoaded)
-			_translation->applyTranslatedTitleMenu(*_titleSurface);
+		if (textTranslationActive)
+			applyTranslatedTitleMenu(*_titleSurface, textTranslation);
 	}
 	blitScreenWithLineReveal(*_titleSurface, true);
 	_screenMode = kScreenTitle;
@@ -168,8 +168,8 @@ bool OlmEngine::showPendingStillImageScreen() {
 	Graphics::Surface *still = loadDiscBitmap(kStillImageHighColorPaths[index]);
 	if (!still)
 		return false;
-	if (isJapanese() && _translationLoaded)
-		_translation->applyTranslatedStillImage(*still, index);
+	if (isJapanese() && textTranslationActive)
+		applyTranslatedStillImage(*still, index, textTranslation);
 	copyToScreen(*still, Common::Rect(kScreenWidth, kScreenHeight), 0, 0);
 	updateScreen();
 	freeOwnedSurface(still);
