@@ -12,6 +12,7 @@
 #include "engine/engine.h"
 #include "graphics/pixelformat.h"
 
+#include "cinema/cinema_viewer.h"
 #include "detection.h"
 #include "media/movie_decoder.h"
 #include "resources/exe_tables.h"
@@ -100,6 +101,7 @@ public:
 	Common::Error saveGameState(int slot, const Common::String &desc, bool isAutosave = false) override;
 	bool canSaveGameStateCurrently(Common::U32String *msg = nullptr) override;
 	bool canSaveAutosaveCurrently() override;
+	void pauseEngineIntern(bool pause) override;
 
 	// ---- start-up and main loop ---------------------------------------------
 	/** Start-up steps up to the logo; run() then enters the main loop. */
@@ -240,6 +242,8 @@ public:
 	bool dispatchGameOverScreen();
 	bool dispatchEndingStillDisplayState();
 	void handleTitleClick(const Common::Point &p);
+	/** Runs the movie gallery until it is left, then rebuilds the title. */
+	void runCinemaViewer();
 
 	// ---- scene choices, clock and day chip ----------------------------------------
 	bool showActiveSceneChoiceControls();
@@ -396,6 +400,9 @@ public:
 	Common::Array<Common::Rect> _computerChoiceRects;
 	Common::Rect _computerSelectedRect;
 	bool _cinemaRunning = false;
+	/** The movie gallery, made by the title once the game was finished; the one running, if any. */
+	std::unique_ptr<CinemaViewer> _cinemaViewer;
+	CinemaViewer *_activeCinemaViewer = nullptr;
 
 private:
 	void dispatchGameState(bool runScript);

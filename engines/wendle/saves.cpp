@@ -46,6 +46,7 @@ Common::Error OlmEngine::loadGameState(int slot) {
 	if (!in || !readSavedState(*in, _script.stateWords()))
 		return Common::kReadingFailed;
 	in.reset();
+	_cinemaViewer.reset();
 	resetTransientRuntimeStateAfterLoad();
 	processGameStateDispatcher(false);
 	return Common::kNoError;

@@ -1,8 +1,10 @@
 // Fuzzes "all.bin" with its caption records: the input is the archive; every
-// record named like a caption record is looked up and read entry by entry.
+// record named like a caption record is looked up and read entry by entry,
+// as the game's movies and the gallery read them.
 
 #include "../fuzz_support.h"
 
+#include "cinema/cinema_viewer.h"
 #include "resources/caption_records.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
@@ -17,6 +19,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 			continue;
 		FuzzSupport::check(record >= allBin.data() && length <= allBin.size() &&
 		                   (size_t)(record - allBin.data()) <= allBin.size() - length);
+		const Common::Array<Olm::CinemaCaption> gallery =
+		    Olm::parseCinemaCaptions(record, length, Common::kWindows932);
+		FuzzSupport::check(gallery.size() <= length / 2 + 1);
 		const Common::Array<byte> captions(record, length);
 		uint32 cursor = 0;
 		Olm::CaptionEntry entry;

@@ -209,6 +209,7 @@ struct MovieLog {
 	int height = 200;
 	uint32 color = 0x00FF00;
 	bool refuse = false;
+	int frameMillis = 67; ///< the time each decoded frame adds
 };
 
 /** A film of `log.frames` frames, every frame due at once, the end after the last. */
@@ -250,6 +251,8 @@ public:
 		return &_frame;
 	}
 	int getCurFrame() const override { return _current; }
+	uint32 getTime() const override { return (uint32)((_current + 1) * _log->frameMillis); }
+	bool isPaused() const override { return _paused; }
 	bool paused() const { return _paused; }
 
 private:

@@ -21,6 +21,8 @@ public:
 	bool endOfVideo() const override { return _avi.endOfVideo(); }
 	const Graphics::Surface *decodeNextFrame() override { return _avi.decodeNextFrame(); }
 	int getCurFrame() const override { return _avi.getCurFrame(); }
+	uint32 getTime() const override { return _avi.getTime(); }
+	bool isPaused() const override { return _avi.isPaused(); }
 
 private:
 	Video::AVIDecoder _avi;

@@ -37,6 +37,9 @@ public:
 	virtual bool endOfVideo() const = 0;
 	virtual const Graphics::Surface *decodeNextFrame() = 0;
 	virtual int getCurFrame() const = 0;
+	/** The playing time in milliseconds. */
+	virtual uint32 getTime() const = 0;
+	virtual bool isPaused() const = 0;
 };
 
 using MovieDecoderFactory = std::function<std::unique_ptr<MovieDecoder>()>;

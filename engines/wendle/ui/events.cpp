@@ -189,6 +189,12 @@ void OlmEngine::handleLeftButtonDown(const Common::Point &p) {
 }
 
 void OlmEngine::handleTitleClick(const Common::Point &p) {
+	if (_cinemaButtonVisible && CinemaViewer::titleButtonRect().contains(p)) {
+		CinemaViewer::pressTitleButton(*this);
+		delayWithEventPolling(kTitlePressMillis);
+		runCinemaViewer();
+		return;
+	}
 	for (uint n = 1; n <= 4; n++) {
 		const ButtonControlRecord &button = kTitleButtonTable[n];
 		if (!button.hit(p))

@@ -98,11 +98,17 @@ bool OlmEngine::transitionFromLogoToTitle() {
 bool OlmEngine::showTitleScreen() {
 	stopGameOverMusic();
 	if (_titleSurface && _titleSurface->format != g_system->getScreenFormat()) {
+		_cinemaViewer.reset();
 		freeOwnedSurface(_titleSurface);
 		_titleSurface = nullptr;
 	}
-	// The cinema gallery opens once an ending was reached; it is not built here.
-	const bool withCinema = false;
+	// The cinema gallery opens once an ending was reached.
+	if (completedFlagSet() && _engineDataLoaded && !_cinemaViewer) {
+		_cinemaViewer = std::make_unique<CinemaViewer>(*this);
+		if (!_cinemaViewer->load())
+			_cinemaViewer.reset();
+	}
+	const bool withCinema = completedFlagSet() && _cinemaViewer;
 	_cinemaButtonVisible = withCinema;
 	if (!_titleSurface || _titleSurfaceHasCinemaButton != withCinema) {
 		freeOwnedSurface(_titleSurface);
@@ -112,6 +118,8 @@ bool OlmEngine::showTitleScreen() {
 			return false;
 		if (textTranslationActive)
 			applyTranslatedTitleMenu(*_titleSurface, textTranslation);
+		if (withCinema)
+			CinemaViewer::drawTitleButton(*this, *_titleSurface);
 	}
 	blitScreenWithLineReveal(*_titleSurface, true);
 	_screenMode = kScreenTitle;
@@ -147,6 +155,7 @@ void OlmEngine::restoreTitleScreenRegion(const Common::Rect &r, bool update) {
 
 void OlmEngine::startNewGameFromTitle() {
 	_titleScreenActive = false;
+	_cinemaViewer.reset();
 	stopMenuBackgroundMusic();
 	stopGameOverMusic();
 	fillScreenRect(Common::Rect(kScreenWidth, kScreenHeight), screenColor(0, 0, 0));
