@@ -270,4 +270,35 @@ TEST_F(Cinema, TheThumbFollowsTheFilmIndex) {
 	EXPECT_EQ(viewer.thumbRect(), Common::Rect(205, 440, 221, 456));
 }
 
+/** Hands out its events one a poll, once the host clock has reached `from` (after a page's reveal). */
+class LaterEvents : public Common::EventSource {
+public:
+	bool pollEvent(Common::Event &event) override {
+		if (pending.empty() || g_system->getMillis() < from)
+			return false;
+		event = pending.front();
+		pending.erase(pending.begin());
+		return true;
+	}
+	std::vector<Common::Event> pending;
+	uint32 from = 0;
+};
+
+TEST_F(Cinema, TheLoopRunsUntilItsExitIsReleasedThenTheTitleReturns) {
+	Olm::OlmEngine &vm = start();
+	LaterEvents later;
+	Common::Event down(Common::EVENT_LBUTTONDOWN);
+	down.mouse = Common::Point(110 + 340, 140 + 170); // the main page's exit button
+	later.pending = {down, Common::Event(Common::EVENT_LBUTTONUP)};
+	later.from = g_system->getMillis() + 1500;
+	system->getEventManager()->registerSource(&later, false);
+	vm.runCinemaViewer();
+	system->getEventManager()->unregisterSource(&later);
+	EXPECT_TRUE(later.pending.empty());
+	EXPECT_FALSE(vm._cinemaRunning);
+	EXPECT_EQ(vm._activeCinemaViewer, nullptr);
+	EXPECT_TRUE(vm._titleScreenActive);
+	EXPECT_EQ(pixel(0, 0), 0x000040u);
+}
+
 } // namespace
