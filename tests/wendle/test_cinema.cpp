@@ -270,6 +270,23 @@ TEST_F(Cinema, TheThumbFollowsTheFilmIndex) {
 	EXPECT_EQ(viewer.thumbRect(), Common::Rect(205, 440, 221, 456));
 }
 
+TEST_F(Cinema, ASmallCategoryStillIsCopiedOnlyWhereItHasPixels) {
+	write("olm2/bmp/still/16m/pcin1.bmp", solidBitmap(100, 50, 0x112233));
+	Olm::OlmEngine &vm = start();
+	CinemaViewer &viewer = *vm._cinemaViewer;
+	viewer._running = true;
+	viewer.click(Common::Point(110 + 280, 140 + 55)); // category 2
+	ASSERT_EQ(viewer._page, CinemaViewer::kPagePlaylists);
+	EXPECT_EQ(viewer._backdropIndex, 3);
+	play(viewer, 2);
+	ASSERT_EQ(viewer._page, CinemaViewer::kPagePlayback);
+	EXPECT_EQ(pixel(50, 25), 0x112233u);
+	EXPECT_EQ(pixel(300, 300), 0u);
+	viewer.updatePlayback();
+	viewer.updatePlayback(); // a caption: its band is put back from the still
+	EXPECT_EQ(viewer._captionIndex, 1);
+}
+
 /** Hands out its events one a poll, once the host clock has reached `from` (after a page's reveal). */
 class LaterEvents : public Common::EventSource {
 public:
