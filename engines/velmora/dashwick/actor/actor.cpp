@@ -57,6 +57,17 @@ bool readPiece(Common::SeekableReadStream *global, int chunk, const Common::Stri
 
 } // namespace
 
+void DashwickActor::clearCanvases() {
+	// Only runs write into the canvases, so clearing what they wrote clears everything.
+	if (_dirty.isEmpty())
+		return;
+	for (Common::Array<byte> *canvas : {&_colour, &_coverage, &_shadow}) {
+		for (int y = _dirty.top; y < _dirty.bottom; ++y)
+			memset(canvas->data() + (uint32)y * (uint32)_width + (uint32)_dirty.left, 0, (size_t)_dirty.width());
+	}
+	_dirty = Common::Rect();
+}
+
 void DashwickActor::forgetShown() {
 	_shownFrame = -1;
 	_shownHead = -1;
@@ -90,8 +101,10 @@ bool DashwickActor::decodeRuns(const byte *entry, uint32 end, const Common::Arra
 			} else {
 				memset(dest, kFilled, length);
 			}
+			const Common::Rect written((int16)x, (int16)y, (int16)(x + length), (int16)(y + 1));
+			_dirty.extend(written);
 			if (head)
-				_frameRect.extend(Common::Rect((int16)x, (int16)y, (int16)(x + length), (int16)(y + 1)));
+				_frameRect.extend(written);
 		}
 	}
 	return p == end;
@@ -110,9 +123,7 @@ bool DashwickActor::decodeBody(const Common::Array<byte> &index, uint entry, uin
 	    top + height > _height)
 		return false;
 	_frameRect = Common::Rect((int16)left, (int16)top, (int16)(left + width), (int16)(top + height));
-	std::fill(_colour.begin(), _colour.end(), 0);
-	std::fill(_coverage.begin(), _coverage.end(), 0);
-	std::fill(_shadow.begin(), _shadow.end(), 0);
+	clearCanvases();
 	return decodeRuns(e, entryEnd(index.data() + first * kEntrySize, entry, entries, bank.size()), bank, false);
 }
 
@@ -211,9 +222,11 @@ bool DashwickActor::load(int model, DashwickActorPieces &pieces) {
 	for (uint c = 0; c < 256; ++c)
 		_palette[c] = READ_LE_UINT16(pieces.palette.data() + 2 * c);
 	const uint32 canvas = (uint32)_width * (uint32)_height;
-	_colour.resize(canvas);
-	_coverage.resize(canvas);
-	_shadow.resize(canvas);
+	for (Common::Array<byte> *c : {&_colour, &_coverage, &_shadow}) {
+		c->resize(canvas);
+		std::fill(c->begin(), c->end(), 0);
+	}
+	_dirty = Common::Rect();
 	std::swap(_pieces, pieces);
 	// Decoding every frame once finds a damaged bank now rather than in play.
 	_model = model;

@@ -86,6 +86,7 @@ private:
 	bool loadAnimation(Common::SeekableReadStream &file, uint animation, uint frameCount, Animation &out);
 	bool animationFrame(const Animation &animation, uint frame);
 	void forgetShown();
+	void clearCanvases();
 
 	int _width = 0;
 	int _height = 0;
@@ -100,6 +101,8 @@ private:
 	Common::Array<byte> _shadow;
 	uint16 _palette[256] = {};
 	Common::Rect _frameRect;
+	/** The canvas area runs wrote since the last clear. */
+	Common::Rect _dirty;
 	int _model = -1;
 	int _shownFacing = -1;
 	int _shownFrame = -1;
