@@ -2,7 +2,10 @@
 
 #include "common/memstream.h"
 
+#include "common/random.h"
+
 #include "dashwick/actor/actor.h"
+#include "dashwick/actor/animators.h"
 
 #include "dashwick_hero_fixture.h"
 #include "velmora_fixtures.h"
@@ -197,6 +200,84 @@ TEST(DashwickActor, ChapterBodiesPickTheirModels) {
 	ASSERT_TRUE(a.setFrame(1, 1, -1));
 	EXPECT_TRUE(a.load(5)); // the loaded model only shows its standing frame again
 	EXPECT_EQ(a.shownFacing(), 3);
+}
+
+class DashwickIdleBodyTest : public ::testing::Test {
+protected:
+	void SetUp() override {
+		// Model 0: facing 4 kind 2 is animation 109, facing 7 kinds 1 and 3 are 132 and 134.
+		_folder.write("RESOURCE.001", DashwickHero::actionFile({{109, 13}, {132, 20}, {134, 13}}));
+		ASSERT_TRUE(loadModel(_actor, 0));
+	}
+
+	std::vector<byte> frames() const {
+		return std::vector<byte>(_body.frames().begin(), _body.frames().end());
+	}
+
+	VelmoraFixtures::GameFolder _folder;
+	DashwickActor _actor;
+	DashwickIdleBody _body;
+	Common::RandomSource _random{"idle-body"};
+};
+
+TEST_F(DashwickIdleBodyTest, LongQuietTurnsTowardsTheViewer) {
+	byte facing = 7;
+	_body.reset(0);
+	EXPECT_TRUE(_body.update(30000, true, true, facing, _actor, _random));
+	EXPECT_EQ(_body.state(), DashwickIdleBody::kTurning);
+	EXPECT_EQ(facing, 7);
+	const byte turns[] = {6, 5};
+	uint32 now = 30000;
+	for (byte expected : turns) {
+		_body.update(now += 60, true, true, facing, _actor, _random);
+		EXPECT_EQ(facing, expected);
+		EXPECT_EQ(_actor.shownFacing(), expected);
+	}
+	EXPECT_TRUE(_body.update(now += 60, true, true, facing, _actor, _random));
+	EXPECT_EQ(facing, 4);
+	EXPECT_EQ(_body.state(), DashwickIdleBody::kKindFront);
+	EXPECT_EQ(_actor.idleId(), 109);
+	EXPECT_EQ(frames().size(), 13u);
+	_body.interact(now);
+	EXPECT_FALSE(_body.update(now += 60, false, true, facing, _actor, _random));
+	EXPECT_EQ(_body.state(), DashwickIdleBody::kIdle);
+}
+
+TEST_F(DashwickIdleBodyTest, InteractWindsDownUnlessTheFrontLookIsPastFrameFive) {
+	byte facing = 4;
+	const struct {
+		uint steps;
+		std::vector<byte> after;
+	} cases[] = {
+	    {4, {4, 3, 2, 1, 0}},
+	    {9, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}},
+	};
+	for (const auto &c : cases) {
+		ASSERT_TRUE(_body.start(DashwickIdleBody::kKindFront, 0, facing, _actor, _random));
+		uint32 now = 0;
+		for (uint i = 0; i < c.steps; ++i)
+			_body.update(now += 60, true, true, facing, _actor, _random);
+		_body.interact(now);
+		EXPECT_TRUE(_body.interrupted());
+		EXPECT_EQ(frames(), c.after) << c.steps;
+	}
+}
+
+TEST_F(DashwickIdleBodyTest, IdleFrameLists) {
+	ASSERT_TRUE(_body.start(DashwickIdleBody::kKindLook, 0, 7, _actor, _random));
+	const std::vector<byte> look = frames();
+	ASSERT_EQ(look.size(), 47u);
+	EXPECT_EQ(std::vector<byte>(look.begin() + 14, look.begin() + 33),
+	          (std::vector<byte>{14, 15, 16, 17, 18, 19, 18, 17, 16, 15, 16, 17, 18, 19, 18, 17, 16, 15, 14}));
+	EXPECT_EQ(look.back(), 0);
+	ASSERT_TRUE(_body.start(DashwickIdleBody::kKindWait, 0, 7, _actor, _random));
+	const std::vector<byte> wait = frames();
+	const size_t held = wait.size() - 24;
+	EXPECT_TRUE(held % 10 == 0 && held >= 10 && held <= 100) << held;
+	EXPECT_EQ(wait[12], 12);
+	EXPECT_EQ(wait[11 + held], 12);
+	EXPECT_EQ(wait[12 + held], 11);
+	EXPECT_FALSE(_body.start(DashwickIdleBody::kKindLook, 0, 0, _actor, _random)); // no animation 120
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "common/random.h"
 #include "common/rect.h"
 
+#include "dashwick/actor/actor.h"
 #include "dashwick/sound/audio.h"
 
 namespace Velmora {
@@ -15,6 +16,9 @@ const uint32 kHoldUnit = 250;
 const uint32 kCarlaStep = 80;
 const uint32 kAntennaStep = 80;
 const uint16 kAntennaMotorCue = 55;
+const uint32 kIdleStep = 59;
+const uint32 kLongQuiet = 30000;
+const byte kViewerFacing = 4;
 
 const uint8 kHeadFramesA[13] = {24, 23, 22, 21, 20, 19, 0, 12, 13, 14, 15, 16, 17};
 const uint8 kHeadFramesB[13] = {38, 37, 36, 35, 34, 33, 0, 26, 27, 28, 29, 30, 31};
@@ -162,6 +166,108 @@ void DashwickHeadMovement::update(uint32 now, Common::RandomSource &random) {
 			}
 		}
 	}
+}
+
+void DashwickIdleBody::reset(uint32 now) {
+	_state = kIdle;
+	_frames.clear();
+	_stepTime = _quietSince = now;
+	_position = 0;
+	_interrupted = false;
+}
+
+void DashwickIdleBody::pause(uint32 duration) {
+	_stepTime += duration;
+	_quietSince += duration;
+}
+
+void DashwickIdleBody::interact(uint32 now) {
+	_quietSince = now;
+	if (_state == kTurning) {
+		reset(now);
+		return;
+	}
+	if (_state == kIdle || _interrupted)
+		return;
+	_interrupted = true;
+	const byte current = _position < _frames.size() ? _frames[_position] : 0;
+	if (_state == kKindFront && current > 5)
+		return;
+	_frames.clear();
+	for (int f = current; f >= 0; --f)
+		_frames.push_back((byte)f);
+	_position = 0;
+	_stepTime = now;
+}
+
+bool DashwickIdleBody::start(Kind kind, uint32 now, byte facing, DashwickActor &actor, Common::RandomSource &random) {
+	if (!actor.loadIdle(facing, kind))
+		return false;
+	_state = kind;
+	_stepTime = now;
+	_position = 0;
+	_interrupted = false;
+	_frames.clear();
+	const byte last = kind == kKindLook ? 15 : kind == kKindFront ? 12 : 11;
+	for (byte f = 0; f <= last; ++f)
+		_frames.push_back(f);
+	if (kind == kKindLook) {
+		static const byte kSway[8] = {16, 17, 18, 19, 18, 17, 16, 15};
+		for (int twice = 0; twice < 2; ++twice) {
+			for (byte f : kSway)
+				_frames.push_back(f);
+		}
+		for (int f = 14; f >= 0; --f)
+			_frames.push_back((byte)f);
+	} else if (kind == kKindWait) {
+		const uint hold = 10 * (random.getRandomNumber(9) + 1);
+		for (uint i = 0; i < hold; ++i)
+			_frames.push_back(12);
+		for (int f = 11; f >= 0; --f)
+			_frames.push_back((byte)f);
+	} else {
+		_quietSince = now;
+	}
+	return true;
+}
+
+bool DashwickIdleBody::update(uint32 now, bool enabled, bool mayStart, byte &facing, DashwickActor &actor,
+                              Common::RandomSource &random) {
+	if (!enabled) {
+		reset(now);
+		return false;
+	}
+	if ((int32)(now - _stepTime) > (int32)kIdleStep) {
+		_stepTime = now;
+		if (_state == kTurning) {
+			facing = facing < kViewerFacing ? facing + 1 : facing > kViewerFacing ? facing - 1 : facing;
+			if (facing == kViewerFacing && !start(kKindFront, now, facing, actor, random))
+				reset(now);
+		} else if (_state != kIdle) {
+			if (++_position >= _frames.size()) {
+				_state = kIdle;
+				_interrupted = false;
+				return false;
+			}
+		} else if (mayStart) {
+			if ((int32)(now - _quietSince) < (int32)kLongQuiet) {
+				const uint r = random.getRandomNumber(999);
+				if (r <= 1)
+					start(kKindLook, now, facing, actor, random);
+				else if (r <= 3)
+					start(kKindWait, now, facing, actor, random);
+			} else if (facing != kViewerFacing) {
+				_state = kTurning;
+			} else if (!start(kKindFront, now, facing, actor, random)) {
+				_quietSince = now;
+			}
+		}
+	}
+	if (_state == kTurning)
+		return actor.setFrame(facing, 0, -1);
+	if (_state != kIdle && _position < _frames.size())
+		return actor.setIdleFrame(_frames[_position]);
+	return false;
 }
 
 void DashwickCarlaAnimation::update(uint32 now, bool gesture, Common::RandomSource &random) {

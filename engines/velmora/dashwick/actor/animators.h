@@ -1,6 +1,7 @@
 #ifndef VELMORA_DASHWICK_ACTOR_ANIMATORS_H
 #define VELMORA_DASHWICK_ACTOR_ANIMATORS_H
 
+#include "common/array.h"
 #include "common/types.h"
 
 namespace Common {
@@ -9,6 +10,7 @@ class RandomSource;
 
 namespace Velmora {
 
+class DashwickActor;
 class DashwickAudio;
 
 /** Head positions run 0..12 with the centre at 6. */
@@ -72,6 +74,36 @@ private:
 	uint8 _position = kDashwickHeadCentre;
 	uint8 _frame = 0;
 	bool _blinking = false;
+};
+
+/** The hero's idle animations after calm, and his turn towards the viewer after long quiet. */
+class DashwickIdleBody {
+public:
+	enum Kind : uint8 { kKindLook = 1, kKindFront = 2, kKindWait = 3 };
+	/** States 1..3 play the idle animation of that kind. */
+	enum State : uint8 { kIdle = 0, kTurning = 4 };
+
+	void reset(uint32 now);
+	void pause(uint32 duration);
+	/** The player did something: the quiet starts again and a running idle winds down. */
+	void interact(uint32 now);
+	/** True when it showed a frame on the actor. */
+	bool update(uint32 now, bool enabled, bool mayStart, byte &facing, DashwickActor &actor,
+	            Common::RandomSource &random);
+	bool start(Kind kind, uint32 now, byte facing, DashwickActor &actor, Common::RandomSource &random);
+
+	uint8 state() const { return _state; }
+	const Common::Array<byte> &frames() const { return _frames; }
+	uint32 position() const { return _position; }
+	bool interrupted() const { return _interrupted; }
+
+private:
+	uint8 _state = kIdle;
+	Common::Array<byte> _frames;
+	uint32 _stepTime = 0;
+	uint32 _quietSince = 0;
+	uint32 _position = 0;
+	bool _interrupted = false;
 };
 
 /** The seated woman of a few rooms: idle counting, pauses, gestures and speech. */
