@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "common/memstream.h"
+#include "graphics/managed_surface.h"
 
 #include "common/random.h"
 
@@ -278,6 +279,113 @@ TEST_F(DashwickIdleBodyTest, IdleFrameLists) {
 	EXPECT_EQ(wait[11 + held], 12);
 	EXPECT_EQ(wait[12 + held], 11);
 	EXPECT_FALSE(_body.start(DashwickIdleBody::kKindLook, 0, 0, _actor, _random)); // no animation 120
+}
+
+} // namespace
+} // namespace Velmora
+
+namespace Velmora {
+namespace {
+
+class DashwickActorDrawTest : public ::testing::Test {
+protected:
+	void SetUp() override {
+		Pieces p;
+		WRITE_LE_UINT16(&p.palette[2 * 58], 0xFFFF); // the standing frame facing 3
+		ASSERT_TRUE(loadModel(_actor, 0, p));
+		_screen.create(1024, 768, Graphics::PixelFormat::createFormatRGB565());
+		_screen.clear(0);
+		_mask.resize(1024 * 600);
+		_table.resize(1536);
+		_params.position = Common::Point(168, 434); // canvas (x, y) lands on screen (x, y + 84)
+		_params.roomWidth = 1024;
+	}
+
+	uint16 pixel(int x, int y) const { return (uint16)_screen.getPixel(x, y); }
+	void draw() { _actor.draw(_screen, _params, _mask, _table); }
+
+	DashwickActor _actor;
+	Graphics::ManagedSurface _screen;
+	Common::Array<byte> _mask, _table;
+	DashwickActor::RenderParams _params;
+};
+
+TEST_F(DashwickActorDrawTest, FullSizeTintedAndCoveredByTheForeground) {
+	draw();
+	EXPECT_EQ(pixel(100, 207), 0xFFFF);
+	EXPECT_EQ(pixel(101, 207), 0xFFFF);
+	EXPECT_EQ(pixel(102, 207), 0);
+
+	_screen.clear(0);
+	_params.tint[0] = 50;
+	draw();
+	EXPECT_EQ(pixel(100, 207), 15 << 11 | 63 << 5 | 31);
+
+	const struct {
+		byte depthClass;
+		int16 threshold;
+		bool shown;
+	} depths[] = {{3, 434, false}, {3, 433, true}, {12, -1, false}, {0, 32767, true}};
+	for (const auto &d : depths) {
+		DashwickActor::RenderParams params = _params;
+		_mask[123 * 1024 + 100] = 1;
+		_table[512 + 1] = d.depthClass;
+		if (d.depthClass <= 9)
+			params.depthThresholds[d.depthClass] = d.threshold;
+		_screen.clear(0);
+		_actor.draw(_screen, params, _mask, _table);
+		EXPECT_EQ(pixel(100, 207) != 0, d.shown) << (int)d.depthClass << " " << d.threshold;
+		EXPECT_NE(pixel(101, 207), 0);
+	}
+}
+
+TEST_F(DashwickActorDrawTest, ShadowDarkensAndWindowClips) {
+	_screen.clear(0xFFFF);
+	_params.tint[0] = _params.tint[1] = _params.tint[2] = 0; // black hero over white
+	ASSERT_TRUE(_actor.setFrame(3, 0, -1));
+	draw();
+	EXPECT_EQ(pixel(100, 207), 0);      // full coverage
+	EXPECT_EQ(pixel(99, 207), 0xFFFF);  // outside the runs
+
+	// The canvas row 123 above the window is cut at row 84.
+	_screen.clear(0xFFFF);
+	_params.position.y = 304;
+	draw();
+	for (int y = 0; y < 84; ++y)
+		ASSERT_EQ(pixel(100, y), 0xFFFF) << y;
+
+	// A damaged mask or table draws nothing.
+	_params.position.y = 434;
+	_screen.clear(0xFFFF);
+	Common::Array<byte> shortMask = _mask;
+	shortMask.pop_back();
+	_actor.draw(_screen, _params, shortMask, _table);
+	Common::Array<byte> longTable = _table;
+	longTable.push_back(0);
+	_actor.draw(_screen, _params, _mask, longTable);
+	EXPECT_EQ(pixel(100, 207), 0xFFFF);
+}
+
+TEST_F(DashwickActorDrawTest, ScaledDownDrawsSmoothedInsideTheFrame) {
+	_screen.clear(0xFFFF);
+	_params.height = 227.5f; // half size
+	_params.tint[0] = _params.tint[1] = _params.tint[2] = 0;
+	draw();
+	// Canvas left 168 - 84 = 84, top 434 - 217 + 84 = 301: canvas (100, 122..123) is screen (134, 362).
+	EXPECT_EQ(pixel(134, 362), 15 << 11 | 31 << 5 | 15); // half covered: coverage 510 / 4
+	EXPECT_EQ(pixel(133, 362), 0xFFFF);
+	EXPECT_EQ(pixel(134, 363), 0xFFFF);
+	_params.height = 0.0f; // 1/256 size: at most a pixel
+	draw();
+}
+
+TEST(DashwickActor, DemoScenePerspective) {
+	const struct {
+		int16 x, y;
+		float height;
+	} cases[] = {{1100, 500, 399.5676f}, {1300, 600, 465.2857f}, {500, 400, 315.943f}};
+	for (const auto &c : cases)
+		EXPECT_NEAR(DashwickActor::perspectiveHeight(Common::Point(c.x, c.y)), c.height, 0.01f) << c.x;
 }
 
 } // namespace

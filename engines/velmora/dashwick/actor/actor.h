@@ -9,6 +9,10 @@ namespace Common {
 class SeekableReadStream;
 } // namespace Common
 
+namespace Graphics {
+class ManagedSurface;
+} // namespace Graphics
+
 namespace Velmora {
 
 /** The pieces of one hero model as read from the game's files. */
@@ -35,6 +39,30 @@ public:
 	static const uint kHeadFrames = 40;
 	static const uint kActionAnimations = 216;
 	static const uint kMaxActionFrames = 100;
+
+	/** How the room wants the current frame drawn. */
+	struct RenderParams {
+		/** The hero's floor point in room coordinates. */
+		Common::Point position;
+		/** Room coordinates shown at screen column 0 and screen row 84. */
+		Common::Point camera;
+		int32 roomWidth = 0;
+		float height = 455.0f;
+		/** Per depth class: the hero is in front of its regions only when his y is greater. */
+		int16 depthThresholds[10] = {0, 32767, 32767, 32767, 32767, 32767, 32767, 32767, 32767, 32767};
+		uint8 tint[3] = {100, 100, 100};
+		bool antialias = true;
+	};
+
+	/** Draws the current frame scaled, tinted, hidden behind the room's foreground and blended. */
+	void draw(Graphics::ManagedSurface &screen, const RenderParams &params, const Common::Array<byte> &mask,
+	          const Common::Array<byte> &regionTable) const;
+	/** The demo scene's form: height and light from the floor point of its 1376-pixel room. */
+	void draw(Graphics::ManagedSurface &screen, Common::Point position, int cameraX, int viewTop,
+	          const Common::Array<byte> &mask, const Common::Array<byte> &regionTable, bool warmLight,
+	          bool antialias) const;
+	/** The hero's height at floor point `p` of the demo scene. */
+	static float perspectiveHeight(Common::Point p);
 
 	/** Loads model 0..7 from "RESOURCE.000" or its own files. */
 	bool load(int model);
