@@ -7,6 +7,8 @@
 #include "common/endian.h"
 #include "common/memstream.h"
 
+#include "graphics/managed_surface.h"
+
 #include "dashwick/actor/actor.h"
 
 #include <cstddef>
@@ -58,5 +60,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 			actor.setIdleFrame(f);
 	}
 	actor.setFrame(header[3] % 9, header[4] % 20, (int)header[1] % 42 - 1);
+
+	// Draw whatever is shown into a small window, scaled and shifted by the header.
+	Graphics::ManagedSurface screen;
+	screen.create(320, 200, Graphics::PixelFormat::createFormatRGB565());
+	Common::Array<byte> mask, table;
+	mask.resize(320 * 120);
+	table.resize(1536);
+	table[513] = header[2] % 12;
+	for (uint32 i = 0; i < mask.size(); i += 7)
+		mask[i] = 1;
+	Velmora::DashwickActor::RenderParams params;
+	params.roomWidth = 320;
+	params.position = Common::Point((int16)(header[0] * 2), (int16)(header[1] * 2));
+	params.camera = Common::Point((int16)((int)header[3] - 128), (int16)((int)header[4] - 128));
+	params.height = (float)header[2] * 4.0f;
+	params.antialias = (header[0] & 8) != 0;
+	actor.draw(screen, params, mask, table);
 	return 0;
 }
