@@ -5,6 +5,8 @@
 #include "dashwick/actor/animators.h"
 #include "dashwick/sound/audio.h"
 
+#include "support/warning_capture.h"
+
 #include <cstdlib>
 #include <set>
 #include <vector>
@@ -148,8 +150,10 @@ TEST(DashwickCarlaAnimation, IdleCountsPausesAndGestures) {
 TEST(DashwickAntennaAnimation, SwingsBetweenRestAndEndsAndStopsOneStepLate) {
 	Common::RandomSource random("animators");
 	random.setSeed(4242);
+	TestSupport::WarningCapture log; // the motor sound's file is missing: each start asks for it once
 	DashwickAudio audio(nullptr, false);
 	DashwickAntennaAnimation antenna;
+	size_t starts = 0;
 	std::set<uint8> targets;
 	uint8 lastPosition = antenna.position();
 	bool lastMoving = false, arrivedLastStep = false;
@@ -164,11 +168,13 @@ TEST(DashwickAntennaAnimation, SwingsBetweenRestAndEndsAndStopsOneStepLate) {
 		}
 		if (antenna.moving())
 			targets.insert(antenna.target());
+		starts += antenna.moving() && !lastMoving;
 		arrivedLastStep = antenna.moving() && antenna.position() == antenna.target();
 		lastPosition = antenna.position();
 		lastMoving = antenna.moving();
 	}
 	EXPECT_GE(stops, 3);
+	EXPECT_EQ(log.count("cue 55"), starts);
 	for (uint8 t : targets)
 		EXPECT_TRUE(t == 0 || t == 47 || t == 96) << (int)t;
 }
