@@ -59,10 +59,11 @@ TEST(DashwickVivev, WorkPlaysTheirSequencesAndTheLoopSound) {
 		first |= vivev.state() == VivevAnimation::kFirstWork;
 		second |= vivev.state() == VivevAnimation::kSecondWork;
 		const uint16 i = vivev.index();
-		if (vivev.state() == VivevAnimation::kFirstWork)
+		if (vivev.state() == VivevAnimation::kFirstWork) {
 			EXPECT_LE(i, 62);
-		if (vivev.state() == VivevAnimation::kSecondWork)
+		} else if (vivev.state() == VivevAnimation::kSecondWork) {
 			EXPECT_TRUE(i >= 70 && i <= 121) << i;
+		}
 	}
 	EXPECT_TRUE(first && second);
 	EXPECT_GT(log.count("cue 63"), 0u); // the idle loop sound of area 6
