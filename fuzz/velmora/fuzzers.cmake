@@ -18,3 +18,6 @@ quarnel_add_fuzzer(velmora_dashwick_cue_table ${CMAKE_CURRENT_LIST_DIR}/dashwick
 quarnel_add_fuzzer(velmora_dashwick_walk_map ${CMAKE_CURRENT_LIST_DIR}/dashwick_walk_map.cpp LIBS velmora_core)
 quarnel_add_fuzzer(velmora_delta_clip ${CMAKE_CURRENT_LIST_DIR}/delta_clip.cpp LIBS velmora_core)
 quarnel_add_fuzzer(velmora_overlay_strip ${CMAKE_CURRENT_LIST_DIR}/overlay_strip.cpp LIBS velmora_core)
+quarnel_add_fuzzer(velmora_dashwick_animation ${CMAKE_CURRENT_LIST_DIR}/dashwick_animation.cpp LIBS velmora_core)
+quarnel_add_fuzzer(velmora_dashwick_lip_sync ${CMAKE_CURRENT_LIST_DIR}/dashwick_lip_sync.cpp LIBS velmora_core)
+quarnel_add_fuzzer(velmora_dashwick_hero ${CMAKE_CURRENT_LIST_DIR}/dashwick_hero.cpp LIBS velmora_core)
