@@ -16,8 +16,10 @@ class WriteStream;
 
 namespace Glimmark {
 
+class Animator_SCD;
 class Palette;
 class ResourcePointer;
+class TextRenderer;
 class SoundEngine;
 struct VMInfo;
 
@@ -77,11 +79,12 @@ public:
 	Palette *palette() const { return _palette; }
 
 	void setTextFont(const uint8 *font, uint32 fontSize, const uint8 *widths, uint32 widthsSize);
-	void updateText() {}
-	void updateAnimations() {}
-	/** The main state machine's verb-menu request: animation objects hold no parameters here yet. */
+	void updateText();
+	void updateAnimations();
 	void setAnimParameter(uint8 obj, int param, int value);
 	int getAnimParameter(uint8 obj, int param) const;
+	Animator_SCD *animator() const { return _animator; }
+	TextRenderer *textRenderer() const { return _text; }
 
 	void toggleMouseCursor(uint8 type);
 	const MouseCursor &mouseCursor(int type) const { return _cursors[type]; }
@@ -108,10 +111,16 @@ private:
 	void updateMouseCursorPalette(bool force);
 	void restoreDefaults();
 	void restoreDefaultsExt();
+	/** The status byte a save keeps for object `obj`. */
+	uint8 animSaveStatus(uint8 obj) const;
+	void writeAnimRecord(Common::WriteStream &out, uint8 obj) const;
+	void applyAnimRecord(uint8 obj, const byte *record);
 
 	GfxState _state;
 	OSystem *_system;
 	Palette *_palette = nullptr;
+	Animator_SCD *_animator = nullptr;
+	TextRenderer *_text = nullptr;
 	int _bytesPerPixel;
 	std::vector<byte> _screen;
 	uint8 _verbAreaType = 0;

@@ -1,0 +1,124 @@
+#ifndef GLIMMARK_ANIMATOR_SCD_H
+#define GLIMMARK_ANIMATOR_SCD_H
+
+#include "gfx/animator.h"
+#include "gfx/graphics.h"
+#include "resources/resource.h"
+
+#include <memory>
+#include <vector>
+
+namespace Graphics {
+class SegaRenderer;
+}
+
+namespace Glimmark {
+
+/** One thing that moves on screen, run by its animation script. */
+struct AnimObject {
+	uint16 active = 0;
+	uint16 blinkMask = 0;
+	uint16 drawFlags = 0;
+	int32 x = 0;
+	int32 y = 0;
+	int32 speedX = 0;
+	int32 speedY = 0;
+	uint8 palette = 0;
+	uint16 freeWord = 0;
+	uint16 tileAttribute = 0;
+	uint8 group = 0;
+	uint32 syncTarget = 0;
+	uint8 freeByte = 0;
+	uint8 stateFlags = 0;
+	uint8 catchUp = 0;
+	uint8 loopCounter = 0;
+	uint16 instruction = 0;
+	int16 delay = 0;
+	int16 freeSigned = 0;
+	uint32 frameTable = 0;
+	ResourcePointer block;
+	ResourcePointer script;
+	/** The current frame's sprite-piece list; empty when there is none. */
+	ResourcePointer frame;
+	bool hasFrame = false;
+	uint16 freeFlag = 0;
+	uint16 freeWords[2] = {};
+	int32 effSpeedX = 0;
+	int32 effSpeedY = 0;
+	uint16 parent = 0;
+	uint16 firstChild = 0;
+	uint16 nextSibling = 0;
+	uint8 controlFlags = 0;
+	uint8 repeat = 0;
+	uint8 number = 0;
+
+	enum StateFlags : uint8 { kPaused = 1, kHidden = 2, kAudioWait = 4 };
+	enum ControlFlags : uint8 { kProtected = 1, kScriptSignal = 2, kSpecial = 0x80 };
+
+	void clear();
+};
+
+/** The animator of the console version: objects, scripts and the console picture. */
+class Animator_SCD : public Animator {
+public:
+	static const int kDrawCommandSlots = 7;
+	static const uint32 kWorkBufferSize = 0x10000;
+	static const uint32 kTextBufferOffset = 0x6000;
+
+	Animator_SCD(const Graphics::PixelFormat *pxf, GraphicsEngine::GfxState &state, Palette *palette,
+	             SoundEngine *sound, bool aspectRatioCorrection);
+	~Animator_SCD() override;
+	Animator_SCD(const Animator_SCD &) = delete;
+	Animator_SCD &operator=(const Animator_SCD &) = delete;
+
+	bool enqueueDrawCommands(ResourcePointer &list) override;
+	void clearDrawCommands() override;
+	void initAnimations(ResourcePointer &data, uint16 length, bool flag) override;
+	void linkAnimations(ResourcePointer &data, uint16 length) override;
+	void clearAnimations(int keepProtected) override;
+	uint8 *getTextRenderBuffer() override { return _workBuffer.data() + kTextBufferOffset; }
+	void renderTextBuffer(uint16 first, uint8 count) override;
+	void updateAnimations() override;
+	void setAnimParameter(uint8 obj, int param, int32 value) override;
+	void setAnimGroupParameter(uint8 obj, int param, int32 value) override;
+	int32 getAnimParameter(uint8 obj, int param) const override;
+	uint8 getAnimScriptByte(uint8 obj, uint16 offset) const override;
+	void animCopySpec(uint8 src, uint8 dst) override;
+
+	const AnimObject &object(uint8 obj) const { return _objects[obj]; }
+	int busyDrawCommandSlots() const;
+	Graphics::SegaRenderer *renderer() const { return _sr.get(); }
+
+private:
+	struct DrawCommandSlot {
+		uint8 command = 0;
+		uint8 step = 0;
+		ResourcePointer list;
+		uint32 position = 0;
+	};
+
+	AnimObject &checkedObject(uint8 obj, const char *what);
+	/** The frame table's entry for `frame`: the sprite-piece list the object shows. */
+	void setFrame(AnimObject &a, uint8 frame);
+	/** The 4 bytes of instruction `index` of the object's script. */
+	ResourcePointer instructionAt(const AnimObject &a, uint16 index) const;
+	void runScript(AnimObject &a);
+	int runOpcode(AnimObject &a, uint8 opcode, const ResourcePointer &ins);
+	/** Applies group operation `op` to `obj` (when `self`) and to all its descendants. */
+	void groupOperation(uint8 obj, int op, int16 value, bool self);
+	void applyGroupOperation(AnimObject &a, int op, int16 value);
+	void enqueueFixedList(const uint8 *list, uint32 size);
+	void moveGroup(AnimObject &a, int op, int16 value);
+
+	GraphicsEngine::GfxState &_state;
+	Palette *_palette;
+	SoundEngine *_sound;
+	std::unique_ptr<Graphics::SegaRenderer> _sr;
+	std::vector<uint8> _workBuffer;
+	AnimObject _objects[kObjects];
+	DrawCommandSlot _drawCommands[kDrawCommandSlots];
+};
+
+} // namespace Glimmark
+
+#endif
