@@ -2,9 +2,7 @@
 
 #include "glimmark_test.h"
 
-#include "gamestate.h"
-#include "gfx/animator_scd.h"
-#include "graphics/pixelformat.h"
+#include "animator_fixture.h"
 #include "gfx/text_scd.h"
 
 #include <string>
@@ -15,17 +13,10 @@ namespace {
 using namespace GlimmarkTest;
 using Glimmark::TextRenderer_SCD;
 
-const Graphics::PixelFormat kFormat(4, 8, 8, 8, 8, 24, 16, 8, 0);
-
-struct AnimatorBase {
-	Glimmark::VMInfo vmInfo;
-	Glimmark::GraphicsEngine::GfxState state{vmInfo};
-};
-
 /** The console animator, recording the text rows it is asked to upload. */
 class FakeAnimator : private AnimatorBase, public Glimmark::Animator_SCD {
 public:
-	FakeAnimator() : Animator_SCD(&kFormat, state, nullptr, nullptr, false) {}
+	FakeAnimator() : Animator_SCD(&kAnimatorFormat, state, nullptr, nullptr, false) {}
 	void renderTextBuffer(uint16 first, uint8 count) override {
 		uploads.push_back({first, count});
 		Animator_SCD::renderTextBuffer(first, count);
