@@ -16,6 +16,13 @@ namespace {
 
 const uint32 kInstructionSize = 4;
 const uint16 kNoInstruction = 0xFFFF;
+/** More instructions in one run than any script shows frames after: the script loops without end. */
+const uint32 kMaxInstructionsPerRun = 0x1000;
+
+/** 16.16 values wrap as the console's registers do. */
+int32 wrapAdd(int32 a, int32 b) {
+	return (int32)((uint32)a + (uint32)b);
+}
 
 /** The big-endian word of operands d1 and d2. */
 uint16 operandWord(const ResourcePointer &ins) {
@@ -194,8 +201,8 @@ void Animator_SCD::updateAnimations() {
 		if (first < 0x80)
 			setFrame(a, first);
 		if (!(a.stateFlags & AnimObject::kPaused)) {
-			a.x = (int32)((uint32)a.x + (uint32)a.effSpeedX);
-			a.y = (int32)((uint32)a.y + (uint32)a.effSpeedY);
+			a.x = wrapAdd(a.x, a.effSpeedX);
+			a.y = wrapAdd(a.y, a.effSpeedY);
 		}
 	}
 }
@@ -210,7 +217,7 @@ void Animator_SCD::runScript(AnimObject &a) {
 	int step = a.repeat ? 0 : 1;
 	// A script that never shows a frame nor stops would hold the game for good.
 	for (uint32 guard = 0; a.active; guard++) {
-		if (guard > 0x10000) {
+		if (guard > kMaxInstructionsPerRun) {
 			warning("runAnimScript(): Object %d runs without end; stopped", a.number);
 			a.clear();
 			return;
@@ -266,7 +273,7 @@ int Animator_SCD::runOpcode(AnimObject &a, uint8 opcode, const ResourcePointer &
 	case 0x85: {
 		int32 &pos = opcode == 0x84 ? a.x : a.y;
 		const int16 delta = (int16)((int16)word - (int16)(pos >> 16));
-		pos = (int32)((uint32)pos + ((uint32)(int32)delta << 16));
+		pos = wrapAdd(pos, (int32)((uint32)(int32)delta << 16));
 		a.delay = -1;
 		groupOperation(a.number, opcode - 0x84, delta, false);
 		return 1;
@@ -403,16 +410,16 @@ int Animator_SCD::runOpcode(AnimObject &a, uint8 opcode, const ResourcePointer &
 void Animator_SCD::applyGroupOperation(AnimObject &a, int op, int16 value) {
 	switch (op) {
 	case 0:
-		a.x = (int32)((uint32)a.x + ((uint32)(int32)value << 16));
+		a.x = wrapAdd(a.x, (int32)((uint32)(int32)value << 16));
 		break;
 	case 1:
-		a.y = (int32)((uint32)a.y + ((uint32)(int32)value << 16));
+		a.y = wrapAdd(a.y, (int32)((uint32)(int32)value << 16));
 		break;
 	case 2:
-		a.effSpeedX = a.speedX + (a.parent ? _objects[a.parent].effSpeedX : 0);
+		a.effSpeedX = wrapAdd(a.speedX, a.parent ? _objects[a.parent].effSpeedX : 0);
 		break;
 	case 3:
-		a.effSpeedY = a.speedY + (a.parent ? _objects[a.parent].effSpeedY : 0);
+		a.effSpeedY = wrapAdd(a.speedY, a.parent ? _objects[a.parent].effSpeedY : 0);
 		break;
 	case 4:
 		a.stateFlags &= AnimObject::kHidden;
