@@ -1,5 +1,6 @@
 #include "gfx/animator_scd.h"
 
+#include "common/endian.h"
 #include "common/textconsole.h"
 #include "graphics/sega_renderer.h"
 
@@ -9,6 +10,7 @@
 #include "sound/sound.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace Glimmark {
 
@@ -49,7 +51,10 @@ Animator_SCD::Animator_SCD(const Graphics::PixelFormat *pxf, GraphicsEngine::Gfx
 	_sr->setResolution(GraphicsEngine::kScreenWidth, GraphicsEngine::kScreenHeight);
 	if (aspectRatioCorrection)
 		_sr->setAspectRatioCorrection(4.0 / 3.0, 2.145);
+	_sr->getRealResolution(_realWidth, _realHeight);
 	_sr->setupWindowPlane(0, 0, 0, 0);
+	_sr->hINT_setHandler(&_hINTHandler);
+	reconfigPlanes();
 	for (int i = 0; i < kObjects; i++)
 		_objects[i].number = (uint8)i;
 }
@@ -93,6 +98,286 @@ int Animator_SCD::busyDrawCommandSlots() const {
 void Animator_SCD::enqueueFixedList(const uint8 *list, uint32 size) {
 	ResourcePointer ptr(list, size, 0, 0, false);
 	enqueueDrawCommands(ptr);
+}
+
+// Planes and frames
+
+namespace {
+
+struct PlaneLayout {
+	int width, height;
+	uint16 plane0, plane1, plane2, sprites, hScroll;
+};
+const PlaneLayout kLayouts[3] = {
+    {512, 512, 0xE000, 0xC000, 0xB000, 0xBE00, 0xB800},
+    {256, 512, 0xE000, 0xC000, 0xF000, 0xFE00, 0xF800},
+    {512, 256, 0xE000, 0xC000, 0xF000, 0xFE00, 0xF800},
+};
+
+const uint8 kDissolveByte[8] = {2, 3, 1, 3, 0, 2, 0, 1};
+const uint8 kDissolveKeep[8] = {0xF0, 0x0F, 0xF0, 0xF0, 0xF0, 0x0F, 0x0F, 0x0F};
+
+} // namespace
+
+void Animator_SCD::setPlaneMode(uint16 mode) {
+	if (mode >> 8)
+		error("setPlaneMode(): Invalid mode %d", mode);
+	_planeMode = (uint8)mode;
+}
+
+void Animator_SCD::initData(ResourcePointer &list, uint8) {
+	_gfxList = list;
+}
+
+void Animator_SCD::reconfigPlanes() {
+	bool fullReset = _layout == 0;
+	if (_planeMode == 0xFF) {
+		_layout = 1;
+		fullReset = true;
+	} else if (_planeMode) {
+		_layout = 2;
+		fullReset = true;
+	}
+	if (fullReset) {
+		_sr->memsetVRAM(0, 0, 0x10000);
+		_sr->setVScrollMode(0);
+		_sr->setHScrollMode(0);
+		_sr->hINT_enable(false);
+	}
+	const PlaneLayout &l = kLayouts[_layout];
+	_sr->setupPlaneAB(l.width, l.height);
+	_sr->setPlaneTableLocation(0, l.plane0);
+	_sr->setPlaneTableLocation(1, l.plane1);
+	_sr->setPlaneTableLocation(2, l.plane2);
+	_sr->setSpriteTableLocation(l.sprites);
+	_sr->setHScrollTableLocation(l.hScroll);
+	_sr->memsetVRAM(l.plane0, 0, 0x1000);
+	_sr->memsetVRAM(l.plane1, 0, 0x1000);
+	_sr->memsetVRAM(l.hScroll, 0, 0x200);
+	_sr->memsetVRAM(0, 0, _layout == 0 ? 0xB000 : 0xC000);
+	_planeMode = 0;
+}
+
+void Animator_SCD::updateScreen(uint8 *dest) {
+	if (const uint8 table = _state.getVar(9)) {
+		_sr->setPlaneTableLocation(1, table == 0xFF ? 0xE000 : 0xC000);
+		_state.setVar(9, 0);
+	}
+	if (_clearRequests & 1)
+		_sr->memsetVRAM(0xE000, 0, 0x1000);
+	if (_clearRequests & 2)
+		_sr->memsetVRAM(0xC000, 0, 0x1000);
+	if (_clearRequests & 4)
+		_sr->memsetVRAM(0, 0, 0x1FE0);
+	_clearRequests = 0;
+	if (_planeMode)
+		reconfigPlanes();
+	loadGraphicsData();
+	executeDrawCommands();
+	drawAnimSprites();
+	// The palette's portrait split needs the raster interrupt.
+	const uint8 split = _state.getVar(11);
+	if (split != 0 && split != 0xFF) {
+		_sr->hINT_setCounter(0);
+		_sr->hINT_enable(true);
+	}
+	if (_palette)
+		_sr->setRenderColorTable(_palette->colorBuffer(), 0, 64);
+	_sr->render(dest, -1, -1, -1, -1);
+}
+
+void Animator_SCD::hINTCallback(Graphics::SegaRenderer *sr) {
+	if (_palette)
+		_palette->hINTCallback(sr);
+}
+
+void Animator_SCD::loadGraphicsData() {
+	const uint8 clear = _state.getVar(0);
+	if (clear == 1) {
+		_state.setVar(0, 2);
+		_clearRequests |= 3;
+		return;
+	}
+	if (clear) {
+		_state.setVar(0, 0);
+		return;
+	}
+	if (!_state.getVar(8))
+		return;
+	if (_loadDelay) {
+		_loadDelay--;
+		return;
+	}
+	if (!_gfxList.size() || _gfxList.readUINT16() == 0xFFFF) {
+		_state.setVar(8, 0);
+		return;
+	}
+	const uint32 source = _gfxList.readIncrUINT32() & 0xFFFFFF;
+	const uint16 wait = _gfxList.readIncrUINT16();
+	const uint16 vram = _gfxList.readIncrUINT16();
+	const ResourcePointer src = _gfxList.makePtr(source);
+	const uint16 size = src.readUINT16();
+	const uint32 available = src.size() - src.pos() - 2;
+	if (Util::decodeSCDData(src() + 2, available, _workBuffer.data(), kWorkBufferSize) != size)
+		error("%s(): Decode size mismatch", "loadDataFromGfxScript");
+	_sr->loadToVRAM(_workBuffer.data(), size, vram);
+	_loadDelay = wait;
+}
+
+uint8 *Animator_SCD::bankRange(uint32 bank, int32 offset, uint32 length) {
+	const int64 start = (int64)bank + offset;
+	if (start < 0 || start + length > kWorkBufferSize)
+		error("%s(): Unhandeled condition", "executeDrawCommands");
+	return _workBuffer.data() + start;
+}
+
+void Animator_SCD::decodeRecordSource(const ResourcePointer &rec, uint8 *bank, uint32 bankSpace) {
+	const ResourcePointer src = rec.makePtr(rec.readUINT32());
+	const uint16 size = src.readUINT16();
+	const uint32 available = src.size() - src.pos();
+	if (size) {
+		if (Util::decodeSCDData(src() + 2, available - 2, bank, bankSpace) != size)
+			error("%s(): Decode size mismatch", "executeDrawCommands");
+		return;
+	}
+	const uint16 length = (rec + 8).readUINT16();
+	if (!length || (rec + 6).readSINT16() || length > available || length > bankSpace)
+		error("%s(): Unhandeled condition", "executeDrawCommands");
+	memcpy(bank, src(), length);
+}
+
+void Animator_SCD::executeDrawCommands() {
+	if (_state.getVar(8))
+		return;
+	for (DrawCommandSlot &slot : _drawCommands) {
+		if (slot.command && !executeDrawCommand(slot))
+			break;
+	}
+}
+
+bool Animator_SCD::executeDrawCommand(DrawCommandSlot &slot) {
+	const uint8 c = slot.command;
+	const uint32 bank = (c & 0x30) * 0x200;
+	uint8 *bankStart = _workBuffer.data() + bank;
+	const uint32 bankSpace = kWorkBufferSize - bank;
+	ResourcePointer rec = slot.list + (int)slot.position;
+	const uint8 type = c & 0x0F;
+	if ((type <= 1 || type == 3 || type == 4) && !(c & 0x80))
+		decodeRecordSource(rec, bankStart, bankSpace);
+	auto upload = [&](uint16 vram, int16 offset, uint16 length) {
+		_sr->loadToVRAM(bankRange(bank, offset, length), length, vram);
+	};
+	switch (type) {
+	case 0:
+	case 1:
+		upload((rec + 4).readUINT16(), (rec + 6).readSINT16(), (rec + 8).readUINT16());
+		slot.position += 10;
+		if ((rec + 10).readUINT16() == 0xFFFF)
+			slot = DrawCommandSlot();
+		break;
+	case 2:
+		for (; rec.readUINT16() != 0xFFFF; rec += 10) {
+			const ResourcePointer src = rec.makePtr(rec.readUINT32());
+			const uint16 length = (rec + 8).readUINT16();
+			uint8 *dst = bankRange(bank, (rec + 6).readSINT16(), length);
+			if (length > src.size() - src.pos())
+				error("%s(): Unhandeled condition", "executeDrawCommands");
+			memcpy(dst, src(), length);
+			_sr->loadToVRAM(dst, length, (rec + 4).readUINT16());
+		}
+		slot = DrawCommandSlot();
+		break;
+	case 3:
+		slot.command |= 0x80;
+		upload((rec + 4).readUINT16(), (rec + 6).readSINT16(), (rec + 8).readUINT16());
+		for (rec += 10; rec.readUINT16() != 0xFFFF; rec += 6)
+			upload(rec.readUINT16(), (rec + 2).readSINT16(), (rec + 4).readUINT16());
+		slot = DrawCommandSlot();
+		break;
+	case 4:
+	case 5: {
+		slot.command |= type == 4 ? 0x80 : 0;
+		const uint8 s = slot.step;
+		const int r = s & 7;
+		const int k = ((s >> 3) * 5 + r) & 7;
+		const int index = kDissolveByte[k] + 4 * r;
+		if (type == 4) {
+			const uint16 length = (rec + 8).readUINT16();
+			uint8 *rect = bankRange(bank, (rec + 6).readSINT16(), length);
+			for (uint32 tile = 0; tile < length / 32u; tile++)
+				rect[tile * 32 + index] &= kDissolveKeep[k];
+			_sr->loadToVRAM(rect, length, (rec + 4).readUINT16());
+		} else {
+			if (!s)
+				memset(bankStart, 0, 32);
+			bankStart[index] |= (uint8)(~kDissolveKeep[k] & 0x77);
+			_sr->loadToVRAM(bankStart, 32, 0);
+		}
+		if (++slot.step > 64)
+			slot = DrawCommandSlot();
+		break;
+	}
+	default:
+		error("%s(): Invalid instruction", "executeDrawCommands");
+	}
+	return c & 0x40;
+}
+
+void Animator_SCD::drawAnimSprites() {
+	memset(_spriteBuffer, 0, 8);
+	uint32 out = 0;
+	uint16 link = 1;
+	for (int i = 0; i < kObjects; i++) {
+		const AnimObject &a = _objects[i];
+		if (a.active && a.hasFrame && !(a.stateFlags & AnimObject::kHidden) && a.blinkMask != 0xFFFF &&
+		    !(a.blinkMask & _state.frameCounter))
+			generateSpriteData(a, out, link);
+	}
+	if (out)
+		_spriteBuffer[out - 5] = 0;
+	_sr->loadToVRAM(_spriteBuffer, (uint16)std::max<uint32>(out, 8), 0xFE00);
+}
+
+void Animator_SCD::generateSpriteData(const AnimObject &a, uint32 &out, uint16 &link) {
+	ResourcePointer piece = a.frame;
+	const uint16 n = piece.readIncrUINT16();
+	const int16 baseX = (int16)(wrapAdd(a.x, 128 << 16) >> 16);
+	const int16 baseY = (int16)(wrapAdd(a.y, 128 << 16) >> 16);
+	const uint16 tileBits = (uint16)(((a.tileAttribute & 4) ? 0x8000 : 0) | ((a.tileAttribute & 0xF8) >> 3));
+	const uint16 flipBits = (uint16)((a.drawFlags & 3) << 11);
+	for (uint32 i = 0; i <= n && link <= kObjects; i++) {
+		int16 y = piece.readIncrSINT16();
+		const uint16 size = piece.readIncrUINT16();
+		uint16 attr = piece.readIncrUINT16();
+		int16 x = piece.readIncrSINT16();
+		if (a.drawFlags & 2)
+			y = (int16)(-8 - y - 8 * ((size >> 8) & 3));
+		if (a.drawFlags & 1)
+			x = (int16)(-8 - x - 8 * ((size >> 10) & 3));
+		attr = (uint16)((attr | tileBits) ^ flipBits);
+		if (a.palette & 0x80)
+			attr = (uint16)((attr & ~0x6000) | ((a.palette & 3) << 13));
+		const uint16 entry[4] = {(uint16)(baseY + y), (uint16)(size + link), attr, (uint16)(baseX + x)};
+		for (int w = 0; w < 4; w++)
+			WRITE_BE_UINT16(_spriteBuffer + out + 2 * w, entry[w]);
+		out += 8;
+		link++;
+	}
+}
+
+void Animator_SCD::resetTextFields() {
+	uint8 *names = _workBuffer.data() + 0x5000;
+	for (int i = 0; i < 256; i++)
+		WRITE_BE_UINT16(names + 2 * i, (uint16)(0x8000 + (i < 255 ? i : 0)));
+	_sr->loadToVRAM(names, 0x200, 0xEC80);
+	_clearRequests |= 4;
+	memset(getTextRenderBuffer(), 0, 0x1FE0);
+	memset(_workBuffer.data() + 0x7FE0, 0x77, 32);
+	_sr->loadToVRAM(_workBuffer.data() + 0x7FE0, 32, 0x1FE0);
+}
+
+void Animator_SCD::clearTextInputLine() {
+	memset(_workBuffer.data() + 0x6C00, 0, 800);
 }
 
 // Text buffer

@@ -3,14 +3,11 @@
 
 #include "gfx/animator.h"
 #include "gfx/graphics.h"
+#include "graphics/sega_renderer.h"
 #include "resources/resource.h"
 
 #include <memory>
 #include <vector>
-
-namespace Graphics {
-class SegaRenderer;
-}
 
 namespace Glimmark {
 
@@ -59,7 +56,7 @@ struct AnimObject {
 };
 
 /** The animator of the console version: objects, scripts and the console picture. */
-class Animator_SCD : public Animator {
+class Animator_SCD : public Animator, public Graphics::SegaRenderer::HINTClient {
 public:
 	static const int kDrawCommandSlots = 7;
 	static const uint32 kWorkBufferSize = 0x10000;
@@ -85,6 +82,17 @@ public:
 	uint8 getAnimScriptByte(uint8 obj, uint16 offset) const override;
 	void animCopySpec(uint8 src, uint8 dst) override;
 
+	/** Composes one frame and renders it into `dest`. */
+	void updateScreen(uint8 *dest);
+	void setPlaneMode(uint16 mode);
+	void initData(ResourcePointer &list, uint8);
+	void resetTextFields();
+	void clearTextInputLine();
+	void hINTCallback(Graphics::SegaRenderer *sr) override;
+	int realScreenWidth() const { return _realWidth; }
+	int realScreenHeight() const { return _realHeight; }
+	uint8 *workBuffer() { return _workBuffer.data(); }
+
 	const AnimObject &object(uint8 obj) const { return _objects[obj]; }
 	int busyDrawCommandSlots() const;
 	Graphics::SegaRenderer *renderer() const { return _sr.get(); }
@@ -108,13 +116,31 @@ private:
 	void groupOperation(uint8 obj, int op, int16 value, bool self);
 	void applyGroupOperation(AnimObject &a, int op, int16 value);
 	void enqueueFixedList(const uint8 *list, uint32 size);
-	void moveGroup(AnimObject &a, int op, int16 value);
+	void reconfigPlanes();
+	void loadGraphicsData();
+	void executeDrawCommands();
+	/** Runs one step of `slot`; true when the next slot runs in the same frame. */
+	bool executeDrawCommand(DrawCommandSlot &slot);
+	/** The bank range [offset, offset + length) checked against the work buffer. */
+	uint8 *bankRange(uint32 bank, int32 offset, uint32 length);
+	void decodeRecordSource(const ResourcePointer &rec, uint8 *bank, uint32 bankSpace);
+	void drawAnimSprites();
+	void generateSpriteData(const AnimObject &a, uint32 &out, uint16 &link);
 
 	GraphicsEngine::GfxState &_state;
 	Palette *_palette;
 	SoundEngine *_sound;
 	std::unique_ptr<Graphics::SegaRenderer> _sr;
 	std::vector<uint8> _workBuffer;
+	uint8 _spriteBuffer[0x200] = {};
+	ResourcePointer _gfxList;
+	uint16 _loadDelay = 0;
+	uint16 _clearRequests = 0;
+	uint8 _layout = 1;
+	uint8 _planeMode = 0;
+	int _realWidth = GraphicsEngine::kScreenWidth;
+	int _realHeight = GraphicsEngine::kScreenHeight;
+	Graphics::SegaRenderer::HINTHandler _hINTHandler{this, &Graphics::SegaRenderer::HINTClient::hINTCallback};
 	AnimObject _objects[kObjects];
 	DrawCommandSlot _drawCommands[kDrawCommandSlots];
 };

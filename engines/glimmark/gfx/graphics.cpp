@@ -107,6 +107,14 @@ GraphicsEngine::GraphicsEngine(const Graphics::PixelFormat *pxf, OSystem *system
 	createMouseCursors(platform == Common::kPlatformSegaCD);
 }
 
+int GraphicsEngine::realScreenWidth() const {
+	return _animator->realScreenWidth();
+}
+
+int GraphicsEngine::realScreenHeight() const {
+	return _animator->realScreenHeight();
+}
+
 void GraphicsEngine::createMouseCursors(bool lightGunSight) {
 	_cursors[0] = makeCursor(kCrossCursor, 19);
 	if (lightGunSight)
@@ -168,9 +176,7 @@ void GraphicsEngine::enqueuePaletteEvent(ResourcePointer record) {
 
 void GraphicsEngine::nextFrame() {
 	_palette->processEventQueue();
-	// The plane-clear handshake: a request (1) is taken this frame (2) and done the next (0).
-	const uint8 clear = _state.getVar(0);
-	_state.setVar(0, clear == 1 ? 2 : 0);
+	_animator->updateScreen(_screen.data());
 	_palette->update();
 	updateMouseCursorPalette(false);
 	_system->copyRectToScreen(_screen.data(), realScreenWidth() * _bytesPerPixel, 0, 0, realScreenWidth(),

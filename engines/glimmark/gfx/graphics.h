@@ -92,8 +92,8 @@ public:
 
 	int screenWidth() const { return kScreenWidth; }
 	int screenHeight() const { return kScreenHeight; }
-	int realScreenWidth() const { return kScreenWidth; }
-	int realScreenHeight() const { return kScreenHeight; }
+	int realScreenWidth() const;
+	int realScreenHeight() const;
 
 	/** The graphics section of a save; false on load when the bytes are not one. */
 	void saveState(Common::WriteStream &out, uint16 flags) const;
