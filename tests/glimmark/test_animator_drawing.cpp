@@ -8,12 +8,12 @@ using namespace GlimmarkTest;
 using Glimmark::Animator_SCD;
 
 struct DrawingRig : AnimatorRig {
-	DrawingRig() : screen(256 * 224 * 4) {
+	DrawingRig() {
 		// A raw source (size word 0, then data) at 0x600: 0x40 bytes counting up.
 		for (int i = 2; i < 0x40; i++)
 			image[0x600 + i] = (uint8)i;
 	}
-	void frame() { an.updateScreen(screen.data()); }
+	void frame() { an.composeFrame(); }
 	/** A list at `at`: command, then records, then the end marker. */
 	void list(uint32 at, uint8 command, const std::vector<std::vector<uint16>> &records) {
 		image[at] = command;
@@ -39,7 +39,6 @@ struct DrawingRig : AnimatorRig {
 		return frames;
 	}
 	uint8 vram(int addr) const { return an.renderer()->readVRAM(addr); }
-	std::vector<uint8> screen;
 };
 
 // A 10-byte record for the raw source at 0x600: {source, VRAM address, offset, length}.

@@ -158,7 +158,7 @@ void Animator_SCD::reconfigPlanes() {
 	_planeMode = 0;
 }
 
-void Animator_SCD::updateScreen(uint8 *dest) {
+void Animator_SCD::composeFrame() {
 	if (const uint8 table = _state.getVar(9)) {
 		_sr->setPlaneTableLocation(1, table == 0xFF ? 0xE000 : 0xC000);
 		_state.setVar(9, 0);
@@ -181,6 +181,10 @@ void Animator_SCD::updateScreen(uint8 *dest) {
 		_sr->hINT_setCounter(0);
 		_sr->hINT_enable(true);
 	}
+}
+
+void Animator_SCD::updateScreen(uint8 *dest) {
+	composeFrame();
 	if (_palette)
 		_sr->setRenderColorTable(_palette->colorBuffer(), 0, 64);
 	_sr->render(dest, -1, -1, -1, -1);

@@ -84,6 +84,8 @@ public:
 
 	/** Composes one frame and renders it into `dest`. */
 	void updateScreen(uint8 *dest);
+	/** Everything of updateScreen but the rendering: video memory as the frame will show it. */
+	void composeFrame();
 	void setPlaneMode(uint16 mode);
 	void initData(ResourcePointer &list, uint8);
 	void resetTextFields();
