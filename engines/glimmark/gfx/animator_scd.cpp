@@ -540,24 +540,19 @@ int Animator_SCD::runOpcode(AnimObject &a, uint8 opcode, const ResourcePointer &
 	case 0x81:
 		a.instruction = d0;
 		return 0;
-	case 0x83:
-		if (!a.loopCounter)
-			a.loopCounter = (uint8)Util::rngGetNumberFromRange(2, (uint16)(d1 - d0));
-		if (a.loopCounter == d1) {
-			a.loopCounter = 0;
-			return 1;
-		}
-		a.loopCounter++;
-		a.instruction = d2;
-		return 0;
 	case 0x82:
-		if (a.loopCounter == d0) {
+	case 0x83: {
+		if (opcode == 0x83 && !a.loopCounter)
+			a.loopCounter = (uint8)Util::rngGetNumberFromRange(2, (uint16)(d1 - d0));
+		// Jumps back to d2 until the loop has run its count, then goes on.
+		if (a.loopCounter == (opcode == 0x82 ? d0 : d1)) {
 			a.loopCounter = 0;
 			return 1;
 		}
 		a.loopCounter++;
 		a.instruction = d2;
 		return 0;
+	}
 	case 0x84:
 	case 0x85: {
 		int32 &pos = opcode == 0x84 ? a.x : a.y;
