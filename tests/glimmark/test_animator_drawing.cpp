@@ -2,6 +2,8 @@
 
 #include "animator_fixture.h"
 
+#include "common/endian.h"
+
 namespace {
 
 using namespace GlimmarkTest;
@@ -197,6 +199,32 @@ TEST(AnimatorDrawing, SpritesFromFrames) {
 	EXPECT_EQ(rig.vram(0xFE00 + 8 * 63 + 3), 0);
 	EXPECT_EQ(rig.vram(0xFE00 + 8 * 62 + 3), 63);
 	EXPECT_EQ(rig.vram(0xFE00 + 8 * 63 + 5), 62) << "the 63rd piece of object 2";
+}
+
+} // namespace
+
+namespace {
+
+TEST(AnimatorDrawing, SaveDialogSlots) {
+	DrawingRig rig;
+	Glimmark::SaveInfo info;
+	info.usedSlots = 1;
+	info.slots[0].playTime = 0x0905;
+	info.slots[0].saveCount = 0x12;
+	info.slots[0].progress = 3;
+	uint8 *names = rig.an.workBuffer();
+	auto word = [names](int row, int column) { return READ_BE_UINT16(names + 64 * row + 2 * column); };
+	WRITE_BE_UINT16(names + 64 * 9 + 2 * 11, 0x1234);
+	rig.an.updateSaveLoadDialog(info);
+	struct Case {
+		int row, column;
+		uint16 value;
+	};
+	const Case cases[] = {{9, 11, 0x1234}, {9, 12, 0x4592},  {10, 12, 0x4593}, {9, 13, 0x4594}, {10, 13, 0x4595},
+	                      {9, 14, 0x4580}, {9, 15, 0x458A},  {7, 23, 0x4599},  {8, 23, 0x459A}, {9, 22, 0x4582},
+	                      {9, 23, 0x4584}, {13, 11, 0x459C}, {14, 15, 0x45A5}};
+	for (const Case &c : cases)
+		EXPECT_EQ(word(c.row, c.column), c.value) << c.row << "," << c.column;
 }
 
 } // namespace

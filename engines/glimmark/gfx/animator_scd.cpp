@@ -380,6 +380,37 @@ void Animator_SCD::resetTextFields() {
 	_sr->loadToVRAM(_workBuffer.data() + 0x7FE0, 32, 0x1FE0);
 }
 
+void Animator_SCD::updateSaveLoadDialog(const SaveInfo &info) {
+	uint8 *names = _workBuffer.data();
+	auto put = [names](int row, int column, uint16 top) {
+		WRITE_BE_UINT16(names + 64 * row + 2 * column, top);
+		WRITE_BE_UINT16(names + 64 * (row + 1) + 2 * column, (uint16)(top + 1));
+	};
+	// Digit d is the tile pair 0x4580 + 2d over 0x4581 + 2d; a leading zero keeps what is there.
+	auto digits = [&put](int row, int column, uint8 bcd) {
+		if (bcd >> 4)
+			put(row, column, (uint16)(0x4580 + 2 * (bcd >> 4)));
+		put(row, column + 1, (uint16)(0x4580 + 2 * (bcd & 0x0F)));
+	};
+	for (int k = 0; k < 4; k++) {
+		const int row = 9 + 4 * k;
+		const SaveSlotInfo &slot = info.slots[k];
+		if (!(info.usedSlots & (1 << k))) {
+			for (int c = 0; c < 5; c++) {
+				WRITE_BE_UINT16(names + 64 * row + 2 * (11 + c), (uint16)(0x459C + c));
+				WRITE_BE_UINT16(names + 64 * (row + 1) + 2 * (11 + c), (uint16)(0x45A1 + c));
+			}
+			continue;
+		}
+		digits(row, 11, (uint8)(slot.playTime >> 8));
+		put(row, 13, 0x4594);
+		put(row, 14, (uint16)(0x4580 + 2 * ((slot.playTime >> 4) & 0x0F)));
+		put(row, 15, (uint16)(0x4580 + 2 * (slot.playTime & 0x0F)));
+		put(row - 2, 23, (uint16)(0x4596 + slot.progress));
+		digits(row, 22, (uint8)slot.saveCount);
+	}
+}
+
 void Animator_SCD::clearTextInputLine() {
 	memset(_workBuffer.data() + 0x6C00, 0, 800);
 }

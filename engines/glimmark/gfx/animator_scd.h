@@ -11,6 +11,8 @@
 
 namespace Glimmark {
 
+struct SaveInfo;
+
 /** One thing that moves on screen, run by its animation script. */
 struct AnimObject {
 	uint16 active = 0;
@@ -90,6 +92,8 @@ public:
 	void initData(ResourcePointer &list, uint8);
 	void resetTextFields();
 	void clearTextInputLine();
+	/** Fills the slot rows of the save and load dialog's name table in bank 0. */
+	void updateSaveLoadDialog(const SaveInfo &info);
 	void hINTCallback(Graphics::SegaRenderer *sr) override;
 	int realScreenWidth() const { return _realWidth; }
 	int realScreenHeight() const { return _realHeight; }
