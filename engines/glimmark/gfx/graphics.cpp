@@ -243,6 +243,19 @@ void GraphicsEngine::setTextFont(const uint8 *font, uint32 fontSize, const uint8
 	_text->setCharWidthTable(widths, widthsSize);
 }
 
+void GraphicsEngine::enqueueDrawCommands(ResourcePointer list) {
+	_animator->enqueueDrawCommands(list);
+}
+
+void GraphicsEngine::initAnimations(ResourcePointer data, uint16 length, bool flag) {
+	_animator->initAnimations(data, length, flag);
+}
+
+void GraphicsEngine::resetTextFields() {
+	_animator->resetTextFields();
+	_text->reset();
+}
+
 void GraphicsEngine::updateText() {
 	if (_text->needsPrint())
 		_text->draw();

@@ -78,6 +78,10 @@ public:
 	void enqueuePaletteEvent(ResourcePointer record);
 	Palette *palette() const { return _palette; }
 
+	void enqueueDrawCommands(ResourcePointer list);
+	void initAnimations(ResourcePointer data, uint16 length, bool flag);
+	/** Empties the text field and the text renderer. */
+	void resetTextFields();
 	void setTextFont(const uint8 *font, uint32 fontSize, const uint8 *widths, uint32 widthsSize);
 	void updateText();
 	void updateAnimations();
