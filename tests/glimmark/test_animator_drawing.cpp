@@ -228,3 +228,19 @@ TEST(AnimatorDrawing, SaveDialogSlots) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(AnimatorDrawing, SnowFollowsObject31) {
+	for (uint8 mode : {0, 1}) {
+		DrawingRig rig;
+		rig.state.setVar(12, mode);
+		rig.frame();
+		int written = 0;
+		for (int i = 0; i < 8; i++)
+			written += rig.vram(0xFE00 + 8 + i) ? 1 : 0;
+		EXPECT_EQ(written > 0, mode == 1) << "second sprite entry in mode " << (int)mode;
+	}
+}
+
+} // namespace

@@ -6,6 +6,7 @@
 
 #include "gamestate.h"
 #include "gfx/palette.h"
+#include "gfx/snow_flakes.h"
 #include "resources/util.h"
 #include "sound/sound.h"
 
@@ -336,6 +337,12 @@ void Animator_SCD::drawAnimSprites() {
 		if (a.active && a.hasFrame && !(a.stateFlags & AnimObject::kHidden) && a.blinkMask != 0xFFFF &&
 		    !(a.blinkMask & _state.frameCounter))
 			generateSpriteData(a, out, link);
+		if (i == 31) {
+			SpriteListCursor cursor{_spriteBuffer, sizeof(_spriteBuffer), out, link};
+			generateSnowFlakesSpriteData(cursor, _state.getVar(12), _state.frameCounter);
+			out = cursor.pos;
+			link = (uint16)cursor.link;
+		}
 	}
 	if (out)
 		_spriteBuffer[out - 5] = 0;
