@@ -5,3 +5,5 @@ quarnel_add_fuzzer(glimmark_save_header ${CMAKE_CURRENT_LIST_DIR}/save_header.cp
 quarnel_add_fuzzer(glimmark_save_load ${CMAKE_CURRENT_LIST_DIR}/save_load.cpp LIBS glimmark_core)
 quarnel_add_fuzzer(glimmark_translations ${CMAKE_CURRENT_LIST_DIR}/translations.cpp LIBS glimmark_core)
 quarnel_add_fuzzer(glimmark_palette_events ${CMAKE_CURRENT_LIST_DIR}/palette_events.cpp LIBS glimmark_core)
+quarnel_add_fuzzer(glimmark_animation_scripts ${CMAKE_CURRENT_LIST_DIR}/animation_scripts.cpp LIBS glimmark_core)
+quarnel_add_fuzzer(glimmark_draw_commands ${CMAKE_CURRENT_LIST_DIR}/draw_commands.cpp LIBS glimmark_core)

@@ -70,3 +70,44 @@ TEST_F(GraphicsStateTest, DamagedSectionsAreRefused) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(GraphicsStateTest, AnimationObjectsRoundTripThroughTheirRecords) {
+	Glimmark::GraphicsEngine *gfx = engine->gfx();
+	// Parameter, value saved, value restored (the record keeps only part of some).
+	struct Case {
+		int param;
+		int value;
+		int restored;
+	};
+	const Case cases[] = {{2, 0x1B, 0x0B},  {3, -5, -5},       {4, 300, 300},   {5, 2, 2},        {6, -1, -1},
+	                      {7, 0x83, 0x83},  {8, 0xBEEF, 0xBEEF}, {9, 0x1FF, 0xFC}, {10, 9, 9},      {11, 0x123400, 0x123400},
+	                      {12, 0xAF, 0xAF}, {13, 2, 2},        {14, 1, 1},      {15, 4, 4},       {16, 7, 7},
+	                      {17, -3, -3},     {18, -300, -300},  {22, 3, 3},      {23, -4, -4},     {24, 0x03, 0x03},
+	                      {25, 1, 1}};
+	gfx->setAnimParameter(6, 0, 1);
+	for (const Case &c : cases)
+		gfx->setAnimParameter(6, c.param, c.value);
+	gfx->setAnimParameter(9, 0, 1);
+	gfx->setAnimParameter(9, 24, 0x80);
+	gfx->setAnimParameter(9, 3, 77);
+	const Bytes bytes = save(4);
+	EXPECT_EQ(bytes[4 + 6], 0x80 | 2 | 0x0C | 0x10 | 0x20);
+	EXPECT_EQ(bytes[4 + 9], 0xC0);
+	ASSERT_EQ(bytes.size(), 83u + 2 * Glimmark::GraphicsEngine::kAnimRecordSize);
+	// The rebuilt scene: object 6 active again with other values, 9 moved, 12 not saved.
+	for (const Case &c : cases)
+		gfx->setAnimParameter(6, c.param, 0);
+	gfx->setAnimParameter(6, 0, 1);
+	gfx->setAnimParameter(9, 3, 5);
+	gfx->setAnimParameter(12, 0, 1);
+	ASSERT_TRUE(load(bytes, 4));
+	gfx->postLoadProcess();
+	for (const Case &c : cases)
+		EXPECT_EQ(gfx->getAnimParameter(6, c.param), c.restored) << "parameter " << c.param;
+	EXPECT_EQ(gfx->getAnimParameter(9, 3), 77) << "its record still applies";
+	EXPECT_EQ(gfx->getAnimParameter(12, 0), 0) << "saved inactive";
+}
+
+} // namespace

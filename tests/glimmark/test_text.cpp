@@ -2,7 +2,7 @@
 
 #include "glimmark_test.h"
 
-#include "gfx/animator.h"
+#include "animator_fixture.h"
 #include "gfx/text_scd.h"
 
 #include <string>
@@ -13,16 +13,20 @@ namespace {
 using namespace GlimmarkTest;
 using Glimmark::TextRenderer_SCD;
 
-class FakeAnimator : public Glimmark::Animator {
+/** The console animator, recording the text rows it is asked to upload. */
+class FakeAnimator : private AnimatorBase, public Glimmark::Animator_SCD {
 public:
-	uint8 *getTextRenderBuffer() override { return buffer.data(); }
-	void renderTextBuffer(uint16 first, uint8 count) override { uploads.push_back({first, count}); }
+	FakeAnimator() : Animator_SCD(&kAnimatorFormat, state, nullptr, nullptr, false) {}
+	void renderTextBuffer(uint16 first, uint8 count) override {
+		uploads.push_back({first, count});
+		Animator_SCD::renderTextBuffer(first, count);
+	}
 	/** The 4-bit pixel at (x, y) of the tile-layout buffer. */
-	int pixel(int x, int y) const {
-		const uint8 b = buffer[(y - y % 8) * 128 + (y % 8) * 4 + (x - x % 8) * 4 + (x % 8) / 2];
+	int pixel(int x, int y) {
+		const uint8 b = getTextRenderBuffer()[(y - y % 8) * 128 + (y % 8) * 4 + (x - x % 8) * 4 + (x % 8) / 2];
 		return (x & 1) ? (b & 0x0F) : (b >> 4);
 	}
-	std::vector<uint8> buffer = std::vector<uint8>(Animator::kTextBufferSize, 0);
+	std::vector<uint8> buffer() { return std::vector<uint8>(getTextRenderBuffer(), getTextRenderBuffer() + kTextBufferSize); }
 	std::vector<std::pair<uint16, uint8>> uploads;
 };
 
@@ -125,7 +129,8 @@ TEST_F(TextTest, AJobKeepsItsOwnText) {
 TEST_F(TextTest, BoundsOfTheBufferAndTheFont) {
 	print({0xFB, 250, 60, 0x20, 0xFF});
 	text.draw();
-	EXPECT_EQ(std::count(animator.buffer.begin(), animator.buffer.end(), 0), (long)animator.buffer.size())
+	const std::vector<uint8> buffer = animator.buffer();
+	EXPECT_EQ(std::count(buffer.begin(), buffer.end(), 0), (long)buffer.size())
 	    << "a glyph past the buffer is not drawn";
 	print({0xF6, 0xFF});
 	EXPECT_EQ(fatalMessage([&] { text.draw(); }), "drawGlyph(): Invalid char 00D6");

@@ -6,7 +6,9 @@
 
 #include "backend/system.h"
 #include "gamestate.h"
+#include "gfx/animator_scd.h"
 #include "gfx/palette.h"
+#include "gfx/text_scd.h"
 
 namespace Glimmark {
 
@@ -94,13 +96,23 @@ void GraphicsEngine::GfxState::setVar(uint8 var, uint8 value) {
 }
 
 GraphicsEngine::GraphicsEngine(const Graphics::PixelFormat *pxf, OSystem *system, Common::Platform platform,
-                               const VMInfo &vmInfo, SoundEngine *, bool)
+                               const VMInfo &vmInfo, SoundEngine *sound, bool aspectRatioCorrection)
 	: _state(vmInfo), _system(system), _bytesPerPixel(pxf ? pxf->bytesPerPixel : 1) {
 	assert(system);
 	_palette = Palette::create(pxf, system->getPaletteManager(), platform, _state);
 	assert(_palette);
+	_animator = new Animator_SCD(pxf, _state, _palette, sound, aspectRatioCorrection);
+	_text = TextRenderer::createSegaTextRenderer(_animator);
 	_screen.assign((size_t)realScreenWidth() * realScreenHeight() * _bytesPerPixel, 0);
 	createMouseCursors(platform == Common::kPlatformSegaCD);
+}
+
+int GraphicsEngine::realScreenWidth() const {
+	return _animator->realScreenWidth();
+}
+
+int GraphicsEngine::realScreenHeight() const {
+	return _animator->realScreenHeight();
 }
 
 void GraphicsEngine::createMouseCursors(bool lightGunSight) {
@@ -153,6 +165,8 @@ void GraphicsEngine::updateMouseCursorPalette(bool force) {
 }
 
 GraphicsEngine::~GraphicsEngine() {
+	delete _text;
+	delete _animator;
 	delete _palette;
 }
 
@@ -162,9 +176,7 @@ void GraphicsEngine::enqueuePaletteEvent(ResourcePointer record) {
 
 void GraphicsEngine::nextFrame() {
 	_palette->processEventQueue();
-	// The plane-clear handshake: a request (1) is taken this frame (2) and done the next (0).
-	const uint8 clear = _state.getVar(0);
-	_state.setVar(0, clear == 1 ? 2 : 0);
+	_animator->updateScreen(_screen.data());
 	_palette->update();
 	updateMouseCursorPalette(false);
 	_system->copyRectToScreen(_screen.data(), realScreenWidth() * _bytesPerPixel, 0, 0, realScreenWidth(),
@@ -184,6 +196,10 @@ void GraphicsEngine::reset(int bits) {
 		restoreDefaults();
 	if (bits & 0x01)
 		_palette->clearEvents();
+	if (bits & 0x10)
+		_animator->clearAnimations(0);
+	if (bits & 0x08)
+		_animator->clearDrawCommands();
 }
 
 void GraphicsEngine::restoreDefaults() {
@@ -222,32 +238,120 @@ bool GraphicsEngine::busy(int kind) const {
 	}
 }
 
-void GraphicsEngine::setTextFont(const uint8 *, uint32, const uint8 *, uint32) {}
-
-void GraphicsEngine::setAnimParameter(uint8 obj, int, int) {
-	assert(obj < 64);
+void GraphicsEngine::setTextFont(const uint8 *font, uint32 fontSize, const uint8 *widths, uint32 widthsSize) {
+	_text->setFont(font, fontSize);
+	_text->setCharWidthTable(widths, widthsSize);
 }
 
-int GraphicsEngine::getAnimParameter(uint8 obj, int) const {
-	assert(obj < 64);
-	return 0;
+void GraphicsEngine::enqueueDrawCommands(ResourcePointer list) {
+	_animator->enqueueDrawCommands(list);
 }
 
-// The animation objects and the transition manager add their parts of the
-// section as they are built: until then every object is saved inactive.
+void GraphicsEngine::initAnimations(ResourcePointer data, uint16 length, bool flag) {
+	_animator->initAnimations(data, length, flag);
+}
+
+void GraphicsEngine::resetTextFields() {
+	_animator->resetTextFields();
+	_text->reset();
+}
+
+void GraphicsEngine::updateText() {
+	if (_text->needsPrint())
+		_text->draw();
+}
+
+void GraphicsEngine::updateAnimations() {
+	_animator->updateAnimations();
+}
+
+void GraphicsEngine::setAnimParameter(uint8 obj, int param, int value) {
+	_animator->setAnimParameter(obj, param, value);
+}
+
+int GraphicsEngine::getAnimParameter(uint8 obj, int param) const {
+	return _animator->getAnimParameter(obj, param);
+}
+
+// The transition manager adds its block to the section when it is built.
+
+uint8 GraphicsEngine::animSaveStatus(uint8 obj) const {
+	const AnimObject &a = _animator->object(obj);
+	if (!a.active)
+		return 0;
+	if (a.controlFlags & AnimObject::kSpecial)
+		return 0xC0;
+	return (uint8)(0x80 | (a.stateFlags & 3) | (a.freeByte & 0x0C) | ((a.controlFlags & AnimObject::kProtected) << 4) |
+	               (a.catchUp ? 0x20 : 0));
+}
+
+void GraphicsEngine::writeAnimRecord(Common::WriteStream &out, uint8 obj) const {
+	const Animator_SCD &an = *_animator;
+	const int32 pal = an.getAnimParameter(obj, 7);
+	const int32 free = an.getAnimParameter(obj, 12);
+	out.writeByte((uint8)(((an.getAnimParameter(obj, 24) >> 1) & 1) | ((an.getAnimParameter(obj, 2) & 0x0F) << 1) |
+	                      (an.getAnimParameter(obj, 25) ? 0x20 : 0)));
+	for (int param : {3, 4, 5, 6})
+		out.writeUint16BE((uint16)an.getAnimParameter(obj, param));
+	out.writeUint16BE((uint16)(((free & 0xF0) << 8) | ((pal & 0x80) << 4) | ((pal & 3) << 9) |
+	                           (an.getAnimParameter(obj, 9) & 0xFC) | (free & 3)));
+	out.writeUint16BE((uint16)an.getAnimParameter(obj, 8));
+	out.writeByte((uint8)an.getAnimParameter(obj, 10));
+	out.writeUint32BE((uint32)an.getAnimParameter(obj, 11));
+	out.writeByte((uint8)an.getAnimParameter(obj, 15));
+	for (int param : {16, 17, 18, 22, 23})
+		out.writeUint16BE((uint16)an.getAnimParameter(obj, param));
+}
+
+void GraphicsEngine::applyAnimRecord(uint8 obj, const byte *r) {
+	Animator_SCD &an = *_animator;
+	if (r[0] & 1)
+		an.setAnimParameter(obj, 24, an.getAnimParameter(obj, 24) | 2);
+	an.setAnimParameter(obj, 2, (r[0] >> 1) & 0x0F);
+	an.setAnimParameter(obj, 25, (r[0] >> 5) & 1);
+	const int16 x = (int16)READ_BE_UINT16(r + 1);
+	const int16 y = (int16)READ_BE_UINT16(r + 3);
+	const int16 speedX = (int16)READ_BE_UINT16(r + 5);
+	const int16 speedY = (int16)READ_BE_UINT16(r + 7);
+	const uint16 w = READ_BE_UINT16(r + 9);
+	an.setAnimParameter(obj, 3, x);
+	an.setAnimParameter(obj, 4, y);
+	an.setAnimParameter(obj, 5, speedX);
+	an.setAnimParameter(obj, 6, speedY);
+	an.setAnimParameter(obj, 9, w & 0xFC);
+	// Bits 2-3 of parameter 12 came back with the status byte; the word keeps the rest.
+	const int32 free = an.getAnimParameter(obj, 12);
+	an.setAnimParameter(obj, 12, ((w >> 8) & 0xF0) | (w & 3) | (free & 0x0C));
+	an.setAnimParameter(obj, 7, ((w >> 4) & 0x80) | ((w & 0x7FF) >> 9));
+	an.setAnimParameter(obj, 8, READ_BE_UINT16(r + 11));
+	an.setAnimParameter(obj, 10, r[13]);
+	an.setAnimParameter(obj, 11, (int32)READ_BE_UINT32(r + 14));
+	an.setAnimParameter(obj, 15, r[18]);
+	an.setAnimParameter(obj, 16, READ_BE_UINT16(r + 19));
+	an.setAnimParameter(obj, 17, (int16)READ_BE_UINT16(r + 21));
+	an.setAnimParameter(obj, 18, (int16)READ_BE_UINT16(r + 23));
+	an.setAnimParameter(obj, 22, (int16)READ_BE_UINT16(r + 25));
+	an.setAnimParameter(obj, 23, (int16)READ_BE_UINT16(r + 27));
+}
 
 void GraphicsEngine::saveState(Common::WriteStream &out, uint16 flags) const {
+	uint8 status[kAnimObjects];
+	for (int i = 0; i < kAnimObjects; i++)
+		status[i] = animSaveStatus((uint8)i);
 	out.writeUint32BE(MKTAG('G', 'L', 'M', 'K'));
-	out.write(_animSaveLoadData, sizeof(_animSaveLoadData));
+	out.write(status, sizeof(status));
 	if (flags & kSaveFlagTempState)
 		return;
 	out.write(_state.vars, sizeof(_state.vars));
 	if ((flags & kSaveFlagInGame) || !(flags & kSaveFlagLocation))
 		return;
 	uint32 records = 0;
-	for (uint8 status : _animSaveLoadData)
-		records += status ? 1 : 0;
+	for (uint8 st : status)
+		records += st ? 1 : 0;
 	out.writeUint16BE((uint16)(records * kAnimRecordSize));
+	for (int i = 0; i < kAnimObjects; i++)
+		if (status[i])
+			writeAnimRecord(out, (uint8)i);
 }
 
 bool GraphicsEngine::loadState(Common::SeekableReadStream &in, uint16 flags) {
@@ -277,8 +381,31 @@ bool GraphicsEngine::loadState(Common::SeekableReadStream &in, uint16 flags) {
 }
 
 void GraphicsEngine::postLoadProcess() {
+	for (int i = 0; i < kAnimObjects; i++) {
+		const uint8 st = _animSaveLoadData[i];
+		const uint8 obj = (uint8)i;
+		if (!_animator->getAnimParameter(obj, 0) || (st & 0x40))
+			continue;
+		if (!(st & 0x80)) {
+			_animator->setAnimParameter(obj, 0, 0);
+			continue;
+		}
+		_animator->setAnimParameter(obj, 13, (_animator->getAnimParameter(obj, 13) & ~3) | (st & 3));
+		_animator->setAnimParameter(obj, 12, (_animator->getAnimParameter(obj, 12) & ~0x0C) | (st & 0x0C));
+		_animator->setAnimParameter(obj, 24, (_animator->getAnimParameter(obj, 24) & ~1) | ((st >> 4) & 1));
+		_animator->setAnimParameter(obj, 14, (st >> 5) & 1);
+	}
 	_postLoad = false;
 	// Records apply to objects with a status byte, each only while a whole record remains.
+	size_t pos = 0;
+	for (int i = 0; i < kAnimObjects && !_loadedAnimRecords.empty(); i++) {
+		if (!_animSaveLoadData[i])
+			continue;
+		if (_loadedAnimRecords.size() - pos < kAnimRecordSize)
+			break;
+		applyAnimRecord((uint8)i, _loadedAnimRecords.data() + pos);
+		pos += kAnimRecordSize;
+	}
 	_loadedAnimRecords.clear();
 	_palette->postLoadProcess();
 	_palette->unblock();

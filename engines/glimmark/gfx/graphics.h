@@ -16,8 +16,10 @@ class WriteStream;
 
 namespace Glimmark {
 
+class Animator_SCD;
 class Palette;
 class ResourcePointer;
+class TextRenderer;
 class SoundEngine;
 struct VMInfo;
 
@@ -76,12 +78,17 @@ public:
 	void enqueuePaletteEvent(ResourcePointer record);
 	Palette *palette() const { return _palette; }
 
+	void enqueueDrawCommands(ResourcePointer list);
+	void initAnimations(ResourcePointer data, uint16 length, bool flag);
+	/** Empties the text field and the text renderer. */
+	void resetTextFields();
 	void setTextFont(const uint8 *font, uint32 fontSize, const uint8 *widths, uint32 widthsSize);
-	void updateText() {}
-	void updateAnimations() {}
-	/** The main state machine's verb-menu request: animation objects hold no parameters here yet. */
+	void updateText();
+	void updateAnimations();
 	void setAnimParameter(uint8 obj, int param, int value);
 	int getAnimParameter(uint8 obj, int param) const;
+	Animator_SCD *animator() const { return _animator; }
+	TextRenderer *textRenderer() const { return _text; }
 
 	void toggleMouseCursor(uint8 type);
 	const MouseCursor &mouseCursor(int type) const { return _cursors[type]; }
@@ -89,8 +96,8 @@ public:
 
 	int screenWidth() const { return kScreenWidth; }
 	int screenHeight() const { return kScreenHeight; }
-	int realScreenWidth() const { return kScreenWidth; }
-	int realScreenHeight() const { return kScreenHeight; }
+	int realScreenWidth() const;
+	int realScreenHeight() const;
 
 	/** The graphics section of a save; false on load when the bytes are not one. */
 	void saveState(Common::WriteStream &out, uint16 flags) const;
@@ -108,10 +115,16 @@ private:
 	void updateMouseCursorPalette(bool force);
 	void restoreDefaults();
 	void restoreDefaultsExt();
+	/** The status byte a save keeps for object `obj`. */
+	uint8 animSaveStatus(uint8 obj) const;
+	void writeAnimRecord(Common::WriteStream &out, uint8 obj) const;
+	void applyAnimRecord(uint8 obj, const byte *record);
 
 	GfxState _state;
 	OSystem *_system;
 	Palette *_palette = nullptr;
+	Animator_SCD *_animator = nullptr;
+	TextRenderer *_text = nullptr;
 	int _bytesPerPixel;
 	std::vector<byte> _screen;
 	uint8 _verbAreaType = 0;
