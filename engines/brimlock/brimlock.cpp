@@ -91,7 +91,8 @@ Common::String BrimlockEngine::makeLanguageString(const Common::String &name) co
 }
 
 bool BrimlockEngine::hasFeature(EngineFeature f) const {
-	return f == kSupportsSubtitleOptions || f == kSupportsReturnToLauncher;
+	return f == kSupportsSubtitleOptions || f == kSupportsReturnToLauncher || f == kSupportsLoadingDuringRuntime ||
+	       f == kSupportsSavingDuringRuntime;
 }
 
 Common::Error BrimlockEngine::run() {
