@@ -3,6 +3,7 @@
 
 #include "menu_fixture.h"
 #include "script_assembler.h"
+#include "seeds.h"
 
 #include "common/memstream.h"
 #include "resources/resource_manager.h"
@@ -177,4 +178,11 @@ TEST_F(SaveGameFixture, DamagedStreamsEndInTheMainMenuWithNothingHeld) {
 	// The menu's load starts the game again from a sound stream.
 	EXPECT_EQ(load(saved).getCode(), Common::kNoError);
 	EXPECT_EQ(save().size(), saved.size());
+}
+
+TEST_F(SaveGameFixture, WriteFuzzSeed) {
+	if (!getenv("BRIMLOCK_SEED_DIR"))
+		GTEST_SKIP() << "BRIMLOCK_SEED_DIR not set";
+	startGame();
+	writeSeed({"brimlock_savegame", "running_scene", save()});
 }
