@@ -70,6 +70,11 @@ BrimlockEngine::SavedResource BrimlockEngine::syncResourceReference(Common::Seri
 	syncString(s, ref.pakName);
 	s.syncAsSint16LE(ref.pakSlot);
 	s.syncAsSint16LE(ref.type);
+	if (s.isLoading() && ref.type < 0 && !_saveStreamRefused) {
+		// No resource has a negative type; the cache would take such an entry for a free one.
+		warning("BrimlockEngine::loadGameStream() %s slot %d has type %d", ref.pakName.c_str(), ref.pakSlot, ref.type);
+		_saveStreamRefused = true;
+	}
 	return ref;
 }
 

@@ -10,6 +10,8 @@
 #include "sound/audio_slots.h"
 #include "support/warning_capture.h"
 
+#include <algorithm>
+
 using namespace BrimlockTest;
 
 namespace {
@@ -160,7 +162,14 @@ TEST_F(SaveGameFixture, DamagedStreamsEndInTheMainMenuWithNothingHeld) {
 	const Bytes badOffset = save();
 	engine->_scriptPrograms[0].scripts[1].ip -= 100000;
 
-	std::vector<Bytes> streams = {badOffset};
+	// A resource saved with a negative type.
+	Bytes badType = saved;
+	const std::string soundPak = "\x05SMP02";
+	const auto at = std::search(badType.begin(), badType.end(), soundPak.begin(), soundPak.end());
+	ASSERT_NE(at, badType.end());
+	at[8] = at[9] = 0xFF;
+
+	std::vector<Bytes> streams = {badOffset, badType};
 	for (size_t length : {size_t(4), size_t(20), size_t(1200), saved.size() - 40, saved.size() - 1})
 		streams.push_back(Bytes(saved.begin(), saved.begin() + (long)length));
 	for (size_t i = 0; i < streams.size(); i++) {
