@@ -179,6 +179,8 @@ public:
 	void getInputStatus(int &keyCode, int &buttons) const;
 	void inpMouseSetWaitRelease(bool wait) { _waitReleaseButtons = wait; }
 	void inpKeybSetWaitRelease(bool wait) { _waitReleaseKeys = wait; }
+	/** The mouse button a key stands for: 1 left for Insert and keypad 0, 2 right for Delete and keypad period, else 0. */
+	static int clickKeyButton(int keyCode);
 	/** Polls the host events into the key, button and mouse state. */
 	void updateEvents();
 	/** Menu and game frames until the player quits. */
