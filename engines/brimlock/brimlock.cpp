@@ -91,7 +91,8 @@ Common::String BrimlockEngine::makeLanguageString(const Common::String &name) co
 }
 
 bool BrimlockEngine::hasFeature(EngineFeature f) const {
-	return f == kSupportsSubtitleOptions || f == kSupportsReturnToLauncher;
+	return f == kSupportsSubtitleOptions || f == kSupportsReturnToLauncher || f == kSupportsLoadingDuringRuntime ||
+	       f == kSupportsSavingDuringRuntime;
 }
 
 Common::Error BrimlockEngine::run() {
@@ -123,6 +124,19 @@ Common::Error BrimlockEngine::run() {
 	return result;
 }
 
+int BrimlockEngine::clickKeyButton(int keyCode) {
+	switch (keyCode) {
+	case Common::KEYCODE_INSERT:
+	case Common::KEYCODE_KP0:
+		return 1;
+	case Common::KEYCODE_DELETE:
+	case Common::KEYCODE_KP_PERIOD:
+		return 2;
+	default:
+		return 0;
+	}
+}
+
 void BrimlockEngine::updateEvents() {
 	Common::Event event;
 	_keyCode = 0;
@@ -132,6 +146,11 @@ void BrimlockEngine::updateEvents() {
 	while (g_system->getEventManager()->pollEvent(event)) {
 		switch (event.type) {
 		case Common::EVENT_KEYDOWN:
+			if (const int bit = clickKeyButton(event.kbd.keycode)) {
+				// Insert and Delete (and their keypad twins) click once per press.
+				pressed |= bit;
+				break;
+			}
 			_keyCode = event.kbd.ascii && event.kbd.ascii < 128 ? tolower(event.kbd.ascii) : (int)event.kbd.keycode;
 			_keyAscii = event.kbd.ascii;
 			if (event.kbd.keycode == Common::KEYCODE_RETURN || event.kbd.keycode == Common::KEYCODE_ESCAPE)

@@ -12,6 +12,10 @@
 #include "scene/click_boxes.h"
 #include "script/script.h"
 
+namespace Common {
+class Serializer;
+}
+
 namespace Brimlock {
 
 class AnimationResource;
@@ -108,6 +112,39 @@ public:
 	int getAutosaveSlot() const override { return 0; }
 	bool canLoadGameStateCurrently(Common::U32String *msg = nullptr) override;
 	bool canSaveGameStateCurrently(Common::U32String *msg = nullptr) override;
+	Common::Error saveGameStream(Common::WriteStream *stream, bool isAutosave = false) override;
+	Common::Error loadGameStream(Common::SeekableReadStream *stream) override;
+
+	// The saved game.
+	/** A cached resource as a saved game names it. */
+	struct SavedResource {
+		Common::String pakName;
+		int16 pakSlot = -1;
+		int16 type = -1;
+	};
+	/** The whole game state after the version word, in one fixed order for both directions. */
+	void syncGameState(Common::Serializer &s);
+	/** A length byte and at most 255 characters. */
+	static void syncString(Common::Serializer &s, Common::String &str);
+	/** The pak name, pak slot and type of `cacheSlot` (saving) or as read (loading). */
+	SavedResource syncResourceReference(Common::Serializer &s, int16 cacheSlot);
+	void syncScriptProgram(Common::Serializer &s, int16 index);
+	void syncScript(Common::Serializer &s, ScriptProgram &program, int index);
+	void syncMusicSlots(Common::Serializer &s);
+	void syncSoundSlots(Common::Serializer &s);
+	void syncBackground(Common::Serializer &s);
+	void syncPathSystem(Common::Serializer &s);
+	/**
+	 * `count` records of a table the running game keeps empty so far, each its
+	 * free marker alone (`bytes` 1 or 2 wide); a loaded record in use refuses the stream.
+	 */
+	void syncEmptyRecords(Common::Serializer &s, int count, int bytes, int32 freeValue);
+	/** `count` int16 values the running game does not keep yet: `value` is written, what is read is dropped. */
+	static void syncUnkeptValues(Common::Serializer &s, int count, int16 value);
+	/** False once a load has read past the end, failed or found a record it cannot restore. */
+	bool canLoadSavedRecords(Common::Serializer &s) const;
+	/** Leaves the scene and the module as for a module change, releasing everything they hold. */
+	void releaseRunningGame();
 
 	/** The upper-case letter of the running game's language, read off the first detection file. */
 	static char languageLetterFor(const ADGameDescription *gameDesc);
@@ -142,6 +179,8 @@ public:
 	void getInputStatus(int &keyCode, int &buttons) const;
 	void inpMouseSetWaitRelease(bool wait) { _waitReleaseButtons = wait; }
 	void inpKeybSetWaitRelease(bool wait) { _waitReleaseKeys = wait; }
+	/** The mouse button a key stands for: 1 left for Insert and keypad 0, 2 right for Delete and keypad period, else 0. */
+	static int clickKeyButton(int keyCode);
 	/** Polls the host events into the key, button and mouse state. */
 	void updateEvents();
 	/** Menu and game frames until the player quits. */
@@ -426,6 +465,8 @@ public:
 	int _introKeyMatches = 0;
 	bool _screensaverRunning = false;
 	bool _gameJustLoaded = false;
+	/** The saved game being loaded holds something this engine cannot restore. */
+	bool _saveStreamRefused = false;
 	bool _waitReleaseKeys = false;
 	bool _waitReleaseButtons = false;
 	int _keyCode = 0;

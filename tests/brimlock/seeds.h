@@ -3,6 +3,9 @@
 
 #include "fixtures.h"
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -16,6 +19,14 @@ struct Seed {
 
 /** One or more seeds for every brimlock fuzz target. */
 std::vector<Seed> allSeeds();
+
+/** Writes `seed` into the corpus folder BRIMLOCK_SEED_DIR names. */
+inline void writeSeed(const Seed &seed) {
+	const std::filesystem::path folder = std::filesystem::path(getenv("BRIMLOCK_SEED_DIR")) / seed.target;
+	std::filesystem::create_directories(folder);
+	std::ofstream out(folder / seed.name, std::ios::binary);
+	out.write((const char *)seed.data.data(), (std::streamsize)seed.data.size());
+}
 
 } // namespace BrimlockTest
 

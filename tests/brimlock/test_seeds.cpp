@@ -17,13 +17,6 @@ using namespace BrimlockTest;
 
 namespace {
 
-void writeSeed(const std::string &target, const std::string &name, const Bytes &data) {
-	const std::filesystem::path folder = std::filesystem::path(getenv("BRIMLOCK_SEED_DIR")) / target;
-	std::filesystem::create_directories(folder);
-	std::ofstream out(folder / name, std::ios::binary);
-	out.write((const char *)data.data(), (std::streamsize)data.size());
-}
-
 Bytes withKind(uint8_t kind, const Bytes &data) {
 	Bytes result{kind};
 	result.insert(result.end(), data.begin(), data.end());
@@ -36,7 +29,7 @@ TEST(BrimlockSeeds, WriteFuzzCorpus) {
 	if (!getenv("BRIMLOCK_SEED_DIR"))
 		GTEST_SKIP() << "BRIMLOCK_SEED_DIR not set";
 	for (const auto &seed : allSeeds())
-		writeSeed(seed.target, seed.name, seed.data);
+		writeSeed(seed);
 }
 
 std::vector<Seed> BrimlockTest::allSeeds() {

@@ -94,6 +94,8 @@ public:
 	/** The pak name and pak slot a cache slot was loaded from (empty and -1 outside the cache). */
 	Common::String getPakName(int16 slot) const { return isValid(slot) ? _slots[slot].pakName : Common::String(); }
 	int16 getPakSlot(int16 slot) const { return isValid(slot) ? _slots[slot].pakSlot : -1; }
+	/** The resource type a cache slot was loaded as (-1 outside the cache). */
+	int16 getType(int16 slot) const { return isValid(slot) ? _slots[slot].type : -1; }
 
 private:
 	struct Slot {

@@ -1,0 +1,409 @@
+// The saved game: one routine walks the whole game state in a fixed order,
+// writing it when saving and reading it back when loading. Cached resources
+// are saved by name and loaded again through the resource cache.
+
+#include "brimlock.h"
+
+#include "common/serializer.h"
+#include "common/stream.h"
+#include "gfx/screen.h"
+#include "resources/basic_resources.h"
+#include "resources/resource_manager.h"
+#include "sound/audio_slots.h"
+#include "sound/sound_resources.h"
+
+namespace Brimlock {
+
+namespace {
+
+const uint32 kSaveVersion = 2;
+const int16 kDigitalMusicType = 12;
+const int16 kMidiMusicType = 13;
+
+// Sizes of the tables a saved game holds.
+const int kPaletteTaskCount = 5;
+const int kPathNodeCount = 50;
+const int kPathEdgeCount = 450;
+const int kPathPolygonCount = 50;
+const int kSceneItemCount = 10;
+const int kInventoryCombinationCount = 10;
+const int kInventoryItemCount = 50;
+const int kActorCount = 20;
+const int kAltAnimationCount = 5;
+const int kZoneCount = 50;
+const int kZoneActionCount = 70;
+const int kDialogCount = 3;
+const int kVisibleKeywordCount = 50;
+const int kTextDisplayColorBytes = 12;
+const int kScreenTextCount = 3;
+
+} // namespace
+
+bool BrimlockEngine::canLoadSavedRecords(Common::Serializer &s) const {
+	if (s.isSaving())
+		return true;
+	const Common::SeekableReadStream *stream = s.getReadStream();
+	return !_saveStreamRefused && !stream->eos() && !stream->err();
+}
+
+void BrimlockEngine::syncString(Common::Serializer &s, Common::String &str) {
+	byte buffer[255];
+	uint8 length = (uint8)MIN<uint>(str.size(), sizeof(buffer));
+	s.syncAsByte(length);
+	if (s.isSaving()) {
+		memcpy(buffer, str.c_str(), length);
+		s.syncBytes(buffer, length);
+		return;
+	}
+	const uint32 before = s.bytesSynced();
+	s.syncBytes(buffer, length);
+	str = Common::String((const char *)buffer, s.bytesSynced() - before);
+}
+
+BrimlockEngine::SavedResource BrimlockEngine::syncResourceReference(Common::Serializer &s, int16 cacheSlot) {
+	SavedResource ref;
+	if (s.isSaving()) {
+		ref.pakName = _resourceManager->getPakName(cacheSlot);
+		ref.pakSlot = _resourceManager->getPakSlot(cacheSlot);
+		ref.type = _resourceManager->getType(cacheSlot);
+	}
+	syncString(s, ref.pakName);
+	s.syncAsSint16LE(ref.pakSlot);
+	s.syncAsSint16LE(ref.type);
+	if (s.isLoading() && ref.type < 0 && !_saveStreamRefused) {
+		// No resource has a negative type; the cache would take such an entry for a free one.
+		warning("BrimlockEngine::loadGameStream() %s slot %d has type %d", ref.pakName.c_str(), ref.pakSlot, ref.type);
+		_saveStreamRefused = true;
+	}
+	return ref;
+}
+
+void BrimlockEngine::syncEmptyRecords(Common::Serializer &s, int count, int bytes, int32 freeValue) {
+	for (int i = 0; i < count; i++) {
+		int32 value = freeValue;
+		if (bytes == 1)
+			s.syncAsByte(value);
+		else
+			s.syncAsSint16LE(value);
+		if (value != freeValue && !_saveStreamRefused) {
+			warning("BrimlockEngine::loadGameStream() the saved game holds a record this engine cannot restore");
+			_saveStreamRefused = true;
+		}
+	}
+}
+
+void BrimlockEngine::syncUnkeptValues(Common::Serializer &s, int count, int16 value) {
+	for (int i = 0; i < count; i++) {
+		int16 v = value;
+		s.syncAsSint16LE(v);
+	}
+}
+
+void BrimlockEngine::syncScriptProgram(Common::Serializer &s, int16 index) {
+	ScriptProgram &program = _scriptPrograms[index];
+	int16 slot = program.resourceCacheSlot;
+	s.syncAsSint16LE(slot);
+	if (s.isLoading()) {
+		clearScriptProgram(index);
+		program.scriptResource = nullptr;
+		program.lastScriptIndex = -1;
+		for (Script &script : program.scripts)
+			script = Script();
+	}
+	if (slot == -1)
+		return;
+	const SavedResource ref = syncResourceReference(s, slot);
+	if (s.isLoading()) {
+		if (!canLoadSavedRecords(s))
+			return;
+		program.resourceCacheSlot = _resourceManager->load<ScriptResource>(ref.pakName, ref.pakSlot, ref.type);
+		program.scriptResource = _resourceManager->get<ScriptResource>(program.resourceCacheSlot);
+		const uint count = program.scriptResource->getCount();
+		if (count > (uint)kScriptsPerProgram) {
+			warning("BrimlockEngine::loadGameStream() %s slot %d has %u scripts", ref.pakName.c_str(), ref.pakSlot, count);
+			_saveStreamRefused = true;
+			return;
+		}
+		program.lastScriptIndex = (int16)count - 1;
+	}
+	for (int i = 0; i < kScriptsPerProgram; i++)
+		syncScript(s, program, i);
+}
+
+void BrimlockEngine::syncScript(Common::Serializer &s, ScriptProgram &program, int index) {
+	Script &script = program.scripts[index];
+	s.syncAsByte(script.status);
+	if (script.status == kScriptStopped)
+		return;
+	int32 offset = (int32)(script.ip - script.codeStart);
+	s.syncAsSint32LE(offset);
+	s.syncAsSint16LE(script.soundIndex);
+	s.syncAsSint16LE(script.zoneIndex);
+	bool zoneFlag = script.zoneEnterLeaveFlag != 0;
+	s.syncAsByte(zoneFlag);
+	script.zoneEnterLeaveFlag = zoneFlag ? 1 : 0;
+	s.syncAsSint16LE(script.screenTextIndex);
+	s.syncAsSint32LE(script.sleepCounter);
+	s.syncAsSint16LE(script.syncScriptNumber);
+	s.syncAsSint16LE(script.actorIndex);
+	s.syncAsSint16LE(script.waitActorIndex);
+	s.syncAsSint16LE(script.altAnimationIndex);
+	s.syncAsSint16LE(script.waitFrameIndex);
+	s.skip(2);
+	if (s.isSaving())
+		return;
+	// A running script must point into its own program's code.
+	const ScriptResource *code = program.scriptResource;
+	const uint32 start = index <= program.lastScriptIndex ? code->_scriptOffsets[index] : 0;
+	if (index > program.lastScriptIndex || offset < 0 || start + (uint32)offset > code->_code.size()) {
+		if (!_saveStreamRefused)
+			warning("BrimlockEngine::loadGameStream() script %d has no code at offset %d", index, offset);
+		_saveStreamRefused = true;
+		script = Script();
+		return;
+	}
+	script.code = code;
+	script.codeStart = start;
+	script.ip = start + (uint32)offset;
+}
+
+void BrimlockEngine::syncMusicSlots(Common::Serializer &s) {
+	if (!_musicSlots) {
+		syncEmptyRecords(s, kMusicSlotCount, 2, -1);
+		return;
+	}
+	for (int i = 0; i < kMusicSlotCount; i++) {
+		MusicSlot &slot = _musicSlots->slot(i);
+		int16 cacheSlot = slot.cacheSlot;
+		s.syncAsSint16LE(cacheSlot);
+		if (cacheSlot == -1)
+			continue;
+		const SavedResource ref = syncResourceReference(s, cacheSlot);
+		MusicSlot saved = MusicSlot();
+		MusicSlot &fields = s.isSaving() ? slot : saved;
+		bool volumeSet = fields.volumeSet;
+		s.syncAsByte(volumeSet);
+		s.syncAsUint16LE(fields.volume);
+		s.syncAsByte(fields.suspended);
+		s.syncAsByte(fields.keep);
+		s.syncAsByte(fields.playing);
+		s.syncAsByte(fields.loop);
+		s.syncAsSint16LE(fields.loopCount);
+		fields.volumeSet = volumeSet;
+		if (s.isSaving() || !canLoadSavedRecords(s))
+			continue;
+		// The piece comes back as it was saved, whatever the music setting is now.
+		slot.digital = ref.pakName.hasPrefix("W");
+		slot.cacheSlot = slot.digital ? _resourceManager->load<SoundResource>(ref.pakName, ref.pakSlot, kDigitalMusicType)
+		                              : _resourceManager->load<MidiResource>(ref.pakName, ref.pakSlot, kMidiMusicType);
+		slot.volumeSet = saved.volumeSet;
+		slot.volume = saved.volume;
+		slot.suspended = saved.suspended;
+		slot.keep = saved.keep;
+		slot.loop = saved.loop;
+		slot.loopCount = saved.loopCount;
+		slot.playing = false;
+		if (saved.playing) {
+			_musicSlots->setMusicVolume((int16)i, saved.volume);
+			_musicSlots->playMusic((int16)i, saved.loop, saved.loopCount);
+		}
+	}
+}
+
+void BrimlockEngine::syncSoundSlots(Common::Serializer &s) {
+	if (!_soundSlots) {
+		syncEmptyRecords(s, kSoundSlotCount, 2, -1);
+		return;
+	}
+	for (int i = 0; i < kSoundSlotCount; i++) {
+		SoundSlot &slot = _soundSlots->slot(i);
+		int16 cacheSlot = slot.cacheSlot;
+		s.syncAsSint16LE(cacheSlot);
+		if (cacheSlot == -1)
+			continue;
+		const SavedResource ref = syncResourceReference(s, cacheSlot);
+		SoundSlot saved;
+		SoundSlot &fields = s.isSaving() ? slot : saved;
+		s.syncAsByte(fields.volumeSet);
+		s.syncAsUint16LE(fields.volume);
+		s.syncAsByte(fields.endlessLoop);
+		s.syncAsByte(fields.keep);
+		if (s.isSaving() || !canLoadSavedRecords(s))
+			continue;
+		slot.cacheSlot = _resourceManager->load<SoundResource>(ref.pakName, ref.pakSlot, ref.type);
+		slot.volumeSet = saved.volumeSet;
+		slot.volume = saved.volume;
+		slot.endlessLoop = saved.endlessLoop;
+		slot.keep = saved.keep;
+		if (saved.endlessLoop) {
+			_soundSlots->setSoundVolume((int16)i, saved.volume);
+			_soundSlots->playLoopingSound((int16)i, 0);
+		}
+	}
+}
+
+void BrimlockEngine::syncBackground(Common::Serializer &s) {
+	int16 slot = _backgroundCacheSlot;
+	s.syncAsSint16LE(slot);
+	if (slot == -1)
+		return;
+	const SavedResource ref = syncResourceReference(s, slot);
+	if (s.isLoading() && canLoadSavedRecords(s))
+		loadBackground(ref.pakName, ref.pakSlot);
+}
+
+void BrimlockEngine::syncPathSystem(Common::Serializer &s) {
+	syncEmptyRecords(s, 1, 1, 0);       // not built
+	syncUnkeptValues(s, 1, 0);          // temporary-node counter
+	syncEmptyRecords(s, kPathNodeCount, 1, 0);
+	syncUnkeptValues(s, 1, 0);          // edge count
+	syncEmptyRecords(s, kPathEdgeCount, 1, 0);
+	syncUnkeptValues(s, 1, 0);          // polygon count
+	syncEmptyRecords(s, kPathPolygonCount, 1, 0);
+}
+
+void BrimlockEngine::syncGameState(Common::Serializer &s) {
+	s.syncAsSint16LE(_currentModule);
+	s.syncAsSint16LE(_currentScene);
+	s.syncAsSint16LE(_nextModule);
+	s.syncAsSint16LE(_nextScene);
+	s.syncAsSint16LE(_prevModule);
+	s.syncAsSint16LE(_prevScene);
+	s.syncAsSint16LE(_interactionKind);
+	syncBackground(s);
+	s.syncAsSint16LE(_cameraX);
+	s.syncAsSint16LE(_cameraY);
+	s.syncAsByte(_cameraLocked);
+	syncUnkeptValues(s, 1, -1);                  // the actor the camera follows
+	syncEmptyRecords(s, 1, 2, -1);               // background objects
+	for (int16 &v : _globalScriptVars)
+		s.syncAsSint16LE(v);
+	for (int16 &v : _moduleScriptVars)
+		s.syncAsSint16LE(v);
+	s.syncAsByte(_basePaletteLoaded);
+	s.syncBytes(_basePalette, sizeof(_basePalette));
+	s.syncAsByte(_paletteLoaded);
+	s.syncBytes(_palette, sizeof(_palette));
+	if (s.isLoading()) {
+		_screen->buildPaletteTransTable(_basePalette, 0);
+		_paletteChanged = true;
+	}
+	for (int i = 0; i < kPaletteTaskCount; i++) {
+		syncEmptyRecords(s, 1, 1, 0);            // an idle palette task
+		syncUnkeptValues(s, 4, 0);
+	}
+	syncPathSystem(s);
+	syncEmptyRecords(s, kSceneItemCount, 2, -1);
+	syncEmptyRecords(s, kInventoryCombinationCount, 1, 0);
+	s.syncAsSint16LE(_heldInventoryItem);
+	syncUnkeptValues(s, 1, 0);                   // items in the inventory
+	syncEmptyRecords(s, kInventoryItemCount, 2, -1);
+	syncUnkeptValues(s, 1, 0);                   // first inventory slot shown
+	syncEmptyRecords(s, 1, 2, -1);               // inventory animation
+	syncEmptyRecords(s, 1, 2, 0);                // actor frame sounds
+	syncEmptyRecords(s, 1, 1, 0);                // main actor faces the pointer
+	syncUnkeptValues(s, 1, -1);                  // main actor
+	syncEmptyRecords(s, 1, 1, 0);                // main actor valid
+	syncUnkeptValues(s, 2, 0);                   // camera follow offset
+	syncEmptyRecords(s, kActorCount, 1, 0);      // actor sprites
+	syncEmptyRecords(s, kActorCount, 2, -1);     // actors
+	syncEmptyRecords(s, kAltAnimationCount, 2, -1);
+	syncEmptyRecords(s, kZoneCount, 1, 0);
+	syncUnkeptValues(s, 1, -1);                  // hovered zone
+	syncEmptyRecords(s, 1, 1, 0);                // kept walk
+	syncUnkeptValues(s, 2, 0);
+	syncEmptyRecords(s, 2 + kZoneActionCount, 2, 0); // saved, queued and all zone actions
+	syncUnkeptValues(s, 1, -1);                  // fallback zone action
+	syncUnkeptValues(s, 4, 0);                   // lip-sync place, script and actor
+	syncEmptyRecords(s, 1, 2, -1);               // lip-sync animation
+	s.syncAsSint16LE(_enterSceneScriptIndex);
+	s.syncAsSint16LE(_enterSceneScriptProgram);
+	s.syncAsSint16LE(_leaveSceneScriptIndex);
+	s.syncAsSint16LE(_leaveSceneScriptProgram);
+	for (int16 program = 0; program < kScriptProgramCount; program++)
+		syncScriptProgram(s, program);
+	syncEmptyRecords(s, kDialogCount, 1, 0);
+	syncUnkeptValues(s, kVisibleKeywordCount, 0);
+	syncUnkeptValues(s, 1, 0);                   // visible keyword count
+	syncUnkeptValues(s, 1, -1);                  // current dialog
+	syncUnkeptValues(s, 2, 0);                   // widest keyword, line height
+	s.syncAsSint16LE(_dialogSelectedKeyword);
+	syncEmptyRecords(s, 2, 1, 0);                // dialog running, closed empty
+	syncUnkeptValues(s, 1, 0);                   // user input locks
+	for (int i = 0; i < kTextDisplayColorBytes; i++) {
+		byte colour = 0;
+		s.syncAsByte(colour);
+	}
+	syncEmptyRecords(s, kScreenTextCount, 1, 0);
+	syncEmptyRecords(s, 2, 1, 0);                // screen text active, with speech
+	syncMusicSlots(s);
+	syncSoundSlots(s);
+}
+
+Common::Error BrimlockEngine::saveGameStream(Common::WriteStream *stream, bool) {
+	Common::Serializer s(nullptr, stream);
+	s.syncVersion(kSaveVersion);
+	syncGameState(s);
+	if (stream->err())
+		return Common::Error(Common::kWritingFailed);
+	return Common::Error(Common::kNoError);
+}
+
+Common::Error BrimlockEngine::loadGameStream(Common::SeekableReadStream *stream) {
+	Common::Serializer s(stream, nullptr);
+	if (!s.syncVersion(kSaveVersion)) {
+		if (s.getVersion() > kSaveVersion)
+			return Common::Error(Common::kReadingFailed, "This saved game was made with a newer version of the engine");
+		return Common::Error(Common::kReadingFailed);
+	}
+	if (s.getVersion() < kSaveVersion)
+		return Common::Error(Common::kReadingFailed,
+		                     "This saved game was made with a development version of the engine");
+
+	releaseRunningGame();
+	_gameJustLoaded = true;
+	_saveStreamRefused = false;
+	syncGameState(s);
+	const bool failed = _saveStreamRefused || stream->eos() || stream->err();
+	_saveStreamRefused = false;
+
+	if (_menuActive && _menuBackgroundSaved) {
+		_pauseToken.clear();
+		_menuIndex = kMenuMain;
+	}
+	_menuActive = false;
+	_menuCursorActive = false;
+	_moduleScriptRunning = false;
+	_menuCursorNumber = -1;
+	if (failed) {
+		// Never a half-read game: back to the main menu with nothing loaded.
+		releaseRunningGame();
+		_currentModule = _currentScene = -1;
+		_gameStarted = false;
+		_menuActive = true;
+		_menuIndex = kMenuMain;
+		return Common::Error(Common::kReadingFailed);
+	}
+	_sceneActive = true;
+	_gameStarted = true;
+	resetFrameValues();
+	updateBackground(true);
+	_backgroundParam = 4;
+	return Common::Error(Common::kNoError);
+}
+
+void BrimlockEngine::releaseRunningGame() {
+	_paletteChanged = false;
+	_backgroundParam = 4;
+	_screen->clear();
+	// Leaving as for a module change releases all the scene and the module hold.
+	_sceneActive = true;
+	_currentModule = 0;
+	_nextModule = 1;
+	leaveScene();
+	_nextScene = _nextModule = -1;
+	_enterSceneScriptIndex = _enterSceneScriptProgram = -1;
+	_leaveSceneScriptIndex = _leaveSceneScriptProgram = -1;
+}
+
+} // namespace Brimlock
