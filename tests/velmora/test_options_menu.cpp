@@ -1,0 +1,142 @@
+// The in-game options page: what a click at each control does to the
+// gameplay state and the configuration, the held-arrow repeat and the quit
+// confirmation.
+
+#include "engine_fixture.h"
+
+#include "common/config-manager.h"
+#include "gameplay_state.h"
+#include "ui/options_menu.h"
+
+using Velmora::GameplayOptionsMenu;
+using VelmoraTest::HostFixture;
+
+namespace {
+
+class OptionsMenuTest : public HostFixture {
+protected:
+	void SetUp() override {
+		HostFixture::SetUp();
+		makeEngine(VelmoraTest::fullGame());
+		Velmora::GameplayState &s = state();
+		s.musicEnabled = s.sfxEnabled = true;
+		s.musicVolume = s.sfxVolume = s.speechVolume = s.textSpeed = 100;
+		s.speechTextMode = 1;
+		engine->syncSoundSettingsFromGameState();
+		menu = std::make_unique<GameplayOptionsMenu>(engine.get());
+	}
+	void TearDown() override {
+		menu.reset();
+		HostFixture::TearDown();
+	}
+	Velmora::GameplayState &state() { return engine->gameplayState(); }
+	bool click(uint16 x, uint16 y) {
+		bool done = false;
+		menu->handleLeftClick(x, y, done);
+		return done;
+	}
+
+	std::unique_ptr<GameplayOptionsMenu> menu;
+};
+
+struct SliderCase {
+	const char *name;
+	uint16 x, y;
+	uint8 Velmora::GameplayState::*field;
+	const char *key;  ///< configuration key that follows the field; null for none
+	int step;
+};
+
+const SliderCase kSliders[] = {
+	{"music down", 320, 120, &Velmora::GameplayState::musicVolume, "music_volume", -10},
+	{"music up", 570, 130, &Velmora::GameplayState::musicVolume, "music_volume", 10},
+	{"effects down", 309, 196, &Velmora::GameplayState::sfxVolume, "sfx_volume", -10},
+	{"effects up", 586, 221, &Velmora::GameplayState::sfxVolume, "sfx_volume", 10},
+	{"speech down", 335, 279, &Velmora::GameplayState::speechVolume, "speech_volume", -10},
+	{"speech up", 560, 304, &Velmora::GameplayState::speechVolume, "speech_volume", 10},
+};
+
+TEST_F(OptionsMenuTest, SliderArrowsChangeTheStateAndTheConfiguration) {
+	for (const SliderCase &c : kSliders) {
+		SCOPED_TRACE(c.name);
+		state().*c.field = 100;
+		engine->syncSoundSettingsFromGameState();
+		const int before = ConfMan.getInt(c.key);
+		EXPECT_FALSE(click(c.x, c.y));
+		EXPECT_EQ(state().*c.field, 100 + c.step);
+		const int after = ConfMan.getInt(c.key);
+		EXPECT_NE(after, before);
+		EXPECT_EQ(after > before, c.step > 0);
+		EXPECT_NE(menu->heldAction(), GameplayOptionsMenu::kHitNone);
+	}
+}
+
+TEST_F(OptionsMenuTest, ArrowsStopAtTheEndsAndWhenTheirSliderIsOff) {
+	state().musicVolume = 200;
+	click(570, 120);
+	EXPECT_EQ(state().musicVolume, 200);
+	EXPECT_EQ(menu->heldAction(), GameplayOptionsMenu::kHitNone);
+	state().sfxVolume = 0;
+	click(320, 200);
+	EXPECT_EQ(state().sfxVolume, 0);
+	// Subtitles only: the speech slider is grey, the text speed one works.
+	click(300, 440);
+	EXPECT_EQ(state().speechTextMode, 2);
+	EXPECT_TRUE(ConfMan.getBool("speech_mute"));
+	click(570, 290);
+	EXPECT_EQ(state().speechVolume, 100);
+	click(570, 370);
+	EXPECT_EQ(state().textSpeed, 110);
+	// Music off: its arrows do nothing.
+	click(300, 40);
+	EXPECT_FALSE(state().musicEnabled);
+	EXPECT_TRUE(ConfMan.getBool("music_mute"));
+	click(320, 120);
+	EXPECT_EQ(state().musicVolume, 200);
+}
+
+TEST_F(OptionsMenuTest, AHeldArrowRepeatsAfter160ThenEvery60Ms) {
+	state().musicVolume = 150;
+	click(570, 120);
+	EXPECT_EQ(state().musicVolume, 160);
+	menu->advanceHeldAction(159);
+	EXPECT_EQ(state().musicVolume, 160);
+	menu->advanceHeldAction(1);
+	EXPECT_EQ(state().musicVolume, 170);
+	menu->advanceHeldAction(120);
+	EXPECT_EQ(state().musicVolume, 190);
+	menu->advanceHeldAction(250);
+	EXPECT_EQ(state().musicVolume, 200);
+	EXPECT_EQ(menu->heldAction(), GameplayOptionsMenu::kHitNone);
+	EXPECT_EQ(ConfMan.getInt("music_volume"), 256);
+}
+
+TEST_F(OptionsMenuTest, QuitConfirmationOwnsTheClicksUntilAnswered) {
+	EXPECT_EQ(menu->hitActionAt(100, 400), GameplayOptionsMenu::kHitNone);
+	EXPECT_EQ(menu->hitActionAt(100, 330), GameplayOptionsMenu::kHitNone);  // no languages: no switch
+	EXPECT_FALSE(click(50, 250));
+	EXPECT_TRUE(menu->quitConfirmationShown());
+	EXPECT_EQ(menu->hitActionAt(50, 220), GameplayOptionsMenu::kHitNone);
+	EXPECT_EQ(menu->hitActionAt(126, 418), GameplayOptionsMenu::kHitQuitYes);
+	EXPECT_FALSE(click(130, 400));
+	EXPECT_FALSE(menu->quitConfirmationShown());
+	EXPECT_TRUE(click(200, 250));  // Play
+	EXPECT_FALSE(Engine::shouldQuit());
+}
+
+TEST_F(OptionsMenuTest, PageIsDrawnWithoutPictureOrFont) {
+	state().audioTestEnabled = true;
+	menu->composeScreen();
+	const Graphics::Surface &screen = menu->screen();
+	// Enabled music bar up to its value, the rest empty; the missing status dots as discs.
+	EXPECT_EQ(*(const uint8 *)screen.getBasePtr(348, 122), 241);
+	EXPECT_EQ(*(const uint8 *)screen.getBasePtr(348 + 150, 122), 233);
+	EXPECT_EQ(*(const uint8 *)screen.getBasePtr(525 + 5, 36 + 5), 249);
+	EXPECT_EQ(*(const uint8 *)screen.getBasePtr(272, 36), 0);
+}
+
+TEST_F(OptionsMenuTest, MissingMenuPictureEndsTheMenuAtOnce) {
+	EXPECT_FALSE(menu->run(Common::Array<uint8>()));
+}
+
+} // namespace
