@@ -17,6 +17,7 @@
 #include "rooms/actor_path.h"
 #include "rooms/gameplay_loop.h"
 #include "rooms/hotspot_table.h"
+#include "rooms/panel_art.h"
 #include "rooms/scene_config.h"
 #include "rooms/scene_layers.h"
 #include "rooms/shared_actions.h"
@@ -152,6 +153,7 @@ public:
 
 	SceneSurfaceState &surfaces() { return _surfaces; }
 	const SceneSurfaceState &surfaces() const { return _surfaces; }
+	const GameplayPanelArt &panelArt() const { return _panelArt; }
 	SceneResources &resources() { return _resources; }
 	SceneHotspotTable &hotspotTable() { return _hotspotTable; }
 	SceneLayerStack &layerStack() { return _layerStack; }
@@ -487,6 +489,7 @@ protected:
 	uint16 _entryState;
 	SceneResources _resources;
 	SceneSurfaceState _surfaces;
+	GameplayPanelArt _panelArt;
 	Common::Array<byte> _resource000Offsets;
 	Common::Array<byte> _resource000Sizes;
 	SceneActorBanks _actorBanks;
