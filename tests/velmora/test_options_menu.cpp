@@ -7,6 +7,7 @@
 #include "common/config-manager.h"
 #include "gameplay_state.h"
 #include "ui/options_menu.h"
+#include "velmora_fixtures.h"
 
 using Velmora::GameplayOptionsMenu;
 using VelmoraTest::HostFixture;
@@ -133,6 +134,42 @@ TEST_F(OptionsMenuTest, PageIsDrawnWithoutPictureOrFont) {
 	EXPECT_EQ(*(const uint8 *)screen.getBasePtr(348 + 150, 122), 233);
 	EXPECT_EQ(*(const uint8 *)screen.getBasePtr(525 + 5, 36 + 5), 249);
 	EXPECT_EQ(*(const uint8 *)screen.getBasePtr(272, 36), 0);
+}
+
+Common::Event mouseEvent(Common::EventType type, int16 x, int16 y) {
+	Common::Event event;
+	event.type = type;
+	event.mouse = Common::Point(x, y);
+	return event;
+}
+
+TEST_F(OptionsMenuTest, RunShowsThePictureAndWritesClicksThrough) {
+	VelmoraFixtures::GameFolder folder;
+	VelmoraFixtures::Bytes picture(GameplayOptionsMenu::kPictureBytes, 0);
+	for (uint32 y = 0; y < GameplayOptionsMenu::kPictureHeight; ++y)
+		picture[y * GameplayOptionsMenu::kPictureWidth + 384] = 7; // screen column 0
+	VelmoraFixtures::Resource000Builder resource000;
+	resource000.entry(42, picture).entry(49, VelmoraFixtures::Bytes(96, 33));
+	folder.write("RESOURCE.000", resource000.build());
+
+	Common::EventManager *events = system->getEventManager();
+	events->pushEvent(mouseEvent(Common::EVENT_LBUTTONDOWN, 570, 120));
+	events->pushEvent(mouseEvent(Common::EVENT_LBUTTONUP, 570, 120));
+	Common::Event escape;
+	escape.type = Common::EVENT_KEYDOWN;
+	escape.kbd.keycode = Common::KEYCODE_ESCAPE;
+	events->pushEvent(escape);
+	const int before = ConfMan.getInt("music_volume");
+
+	EXPECT_TRUE(menu->run(Common::Array<uint8>(768, 1)));
+	EXPECT_EQ(state().musicVolume, 110);
+	EXPECT_GT(ConfMan.getInt("music_volume"), before);
+	EXPECT_FALSE(state().audioTestEnabled);
+	EXPECT_EQ(menu->palette()[175 * 3], 1);
+	EXPECT_EQ(menu->palette()[176 * 3], 33);
+	EXPECT_EQ(menu->palette()[207 * 3 + 2], 33);
+	EXPECT_EQ(menu->palette()[208 * 3], 1);
+	EXPECT_EQ(*(const uint8 *)system->getPresentedFrame().getBasePtr(0, 5), 7);
 }
 
 TEST_F(OptionsMenuTest, MissingMenuPictureEndsTheMenuAtOnce) {

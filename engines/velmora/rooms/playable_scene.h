@@ -388,7 +388,11 @@ public:
 	void drawGameplayFrame() override { drawPlayableComposite(); }
 	void presentGameplayFrame(const SceneHoverCaption &caption, const GameplayPanelState &panel) override;
 	void invalidatePresentationPalette() override { _surfaces.presentationPalette.markAllDirty(); }
-	void prepareOptionsMenuPalette(Common::Array<uint8> &out) const override { out = _surfaces.workingPalette; }
+	void prepareOptionsMenuPalette(Common::Array<uint8> &out) const override {
+		out = _surfaces.workingPalette;
+		if (shouldApplyGameplayPanelObjectPalette())
+			_panelArt.applyInteractiveObjectPalette(out);
+	}
 	Common::Path optionsMenuSoundBank0ArchiveName() const override { return Common::Path(_config.soundArchiveName); }
 	bool optionsMenuSpeechPreviewSampleId(uint16 &sampleId) const override;
 	void suspendAudioForOptionsMenu() override;

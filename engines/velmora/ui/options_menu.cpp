@@ -10,6 +10,7 @@
 #include "font.h"
 #include "game_strings.h"
 #include "gameplay_state.h"
+#include "rooms/panel_art.h"
 #include "velmora.h"
 
 namespace Velmora {
@@ -20,6 +21,8 @@ const char *const kResource000 = "RESOURCE.000";
 const uint32 kOffsetTableBytes = 400;
 const uint32 kPictureEntryAt = 42 * 4;
 const uint8 kSliderMax = 200;
+const uint32 kObjectColoursAt = 176 * 3;
+const uint32 kObjectColourBytes = 32 * 3;
 const uint8 kSliderStep = 10;
 
 const uint8 kColourOn = 241;
@@ -116,9 +119,19 @@ bool GameplayOptionsMenu::loadMenuFramebuffer() {
 	return true;
 }
 
+bool GameplayOptionsMenu::loadObjectPalette() {
+	GameplayPanelArt art(_engine->gameStrings());
+	if (!art.loadObjectPalette())
+		return false;
+	_objectPalette = art.objectPalette();
+	return true;
+}
+
 void GameplayOptionsMenu::preparePalette(const Common::Array<uint8> &palette) {
 	_palette = palette;
 	_palette.resize(768, 0);
+	if (_objectPalette.size() >= kObjectColourBytes)
+		memcpy(_palette.data() + kObjectColoursAt, _objectPalette.data(), kObjectColourBytes);
 }
 
 bool GameplayOptionsMenu::run(const Common::Array<uint8> &palette) {
@@ -127,6 +140,8 @@ bool GameplayOptionsMenu::run(const Common::Array<uint8> &palette) {
 	if (!_assetsLoaded) {
 		if (!loadMenuFramebuffer())
 			return false;
+		if (!loadObjectPalette())
+			warning("Failed to load Velmora options menu palette from %s", "GRUMLETS.EXE");
 		_assetsLoaded = true;
 	}
 	preparePalette(palette);

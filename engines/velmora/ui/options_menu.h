@@ -63,6 +63,8 @@ public:
 	bool run(const Common::Array<uint8> &palette);
 
 	bool loadMenuFramebuffer();
+	/** The interactive-object colours, from the executable or RESOURCE.000. */
+	bool loadObjectPalette();
 	void preparePalette(const Common::Array<uint8> &palette);
 	void pollEvents(bool &done);
 	HitAction hitActionAt(uint16 x, uint16 y) const;
@@ -91,6 +93,7 @@ private:
 
 	VelmoraEngine *_engine;
 	Common::Array<uint8> _menuPicture;
+	Common::Array<uint8> _objectPalette;
 	Common::Array<uint8> _palette;
 	Graphics::Surface _screen;
 	Palette6Bit _paletteUploader;
