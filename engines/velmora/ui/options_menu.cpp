@@ -76,11 +76,18 @@ struct Slider {
 
 } // namespace
 
-GameplayOptionsMenu::GameplayOptionsMenu(VelmoraEngine *engine) : _engine(engine) {
+GameplayOptionsMenu::GameplayOptionsMenu(VelmoraEngine *engine)
+    : _engine(engine), _testSpeech(engine ? engine->getLanguage() : Common::UNK_LANG,
+                                   engine && engine->hasSpeechData(), engine && engine->positionalAudioEnabled()) {
 	_screen.create(640, 480, Graphics::PixelFormat::createFormatCLUT8());
 }
 
-GameplayOptionsMenu::~GameplayOptionsMenu() { _screen.free(); }
+GameplayOptionsMenu::~GameplayOptionsMenu() {
+	_testMusic.stop();
+	_testEffects.stop();
+	_testSpeech.stop();
+	_screen.free();
+}
 
 void GameplayOptionsMenu::setAudioContext(const Common::Path &effectsArchive, bool hasSpeechPreview,
                                           uint16 speechPreviewSampleId) {
@@ -152,8 +159,12 @@ bool GameplayOptionsMenu::run(const Common::Array<uint8> &palette) {
 	cursor.updatePosition(g_system->getEventManager()->getMousePos());
 	MusicPlayer &music = _engine->gameplayMusic();
 	_musicWasPlaying = music.isPlaying();
+	_testMusic.setArchive(music.archive());
+	if (!_effectsArchive.empty())
+		_testEffects.setArchive(_effectsArchive);
 	if (_musicWasPlaying)
 		music.stop();
+	updateTestAudio();
 
 	bool done = false;
 	uint32 last = g_system->getMillis();
@@ -187,6 +198,7 @@ void GameplayOptionsMenu::advanceHeldAction(uint32 elapsedMs) {
 			return;
 		}
 		_engine->syncSoundSettingsFromGameState();
+		updateTestAudio();
 	}
 }
 
@@ -196,7 +208,42 @@ void GameplayOptionsMenu::clearRepeat() {
 	_heldDelayMs = kFirstRepeatMs;
 }
 
-void GameplayOptionsMenu::stopTest() { _engine->gameplayState().audioTestEnabled = false; }
+void GameplayOptionsMenu::stopTest() {
+	_engine->gameplayState().audioTestEnabled = false;
+	_testMusic.stop();
+	_testEffects.stop();
+	_testSpeech.stop();
+}
+
+void GameplayOptionsMenu::updateTestAudio() {
+	const GameplayState &state = _engine->gameplayState();
+	if (!state.audioTestEnabled) {
+		stopTest();
+		return;
+	}
+	const uint16 section = state.gameplayState / 1000;
+	if (!state.musicEnabled) {
+		_testMusic.stop();
+	} else {
+		if (!_testMusic.isPlaying())
+			_testMusic.playMusicCue(section == 9 ? 12 : (section == 7 ? 14 : 15), 100, true);
+		_testMusic.setVolume(100, 0);
+	}
+	if (!state.sfxEnabled || _effectsArchive.empty()) {
+		_testEffects.stop();
+	} else {
+		if (!_testEffects.isPlaying())
+			_testEffects.playSample(section == 9 ? 15 : 2, 100, true);
+		_testEffects.setVolume(100);
+	}
+	if (speechAudible(state) && _hasSpeechPreview) {
+		if (!_testSpeech.isPlaying())
+			_testSpeech.playSample(_speechPreviewSampleId, 100, true, nullptr, 0);
+		_testSpeech.setVolume(100, 0);
+	} else {
+		_testSpeech.stop();
+	}
+}
 
 void GameplayOptionsMenu::pollEvents(bool &done) {
 	Common::EventManager *events = g_system->getEventManager();
@@ -294,19 +341,23 @@ void GameplayOptionsMenu::handleLeftClick(uint16 x, uint16 y, bool &done) {
 	case kHitMusicToggle:
 		state.musicEnabled = !state.musicEnabled;
 		_engine->syncSoundSettingsFromGameState();
+		updateTestAudio();
 		break;
 	case kHitSfxToggle:
 		state.sfxEnabled = !state.sfxEnabled;
 		_engine->syncSoundSettingsFromGameState();
+		updateTestAudio();
 		break;
 	case kHitTestToggle:
 		state.audioTestEnabled = !state.audioTestEnabled;
+		updateTestAudio();
 		break;
 	case kHitTextOnly:
 	case kHitSpeechOnly:
 	case kHitSpeechAndText:
 		state.speechTextMode = a == kHitTextOnly ? 2 : (a == kHitSpeechOnly ? 0 : 1);
 		_engine->syncSoundSettingsFromGameState();
+		updateTestAudio();
 		break;
 	case kHitChangeLanguage:
 		_engine->cycleSubtitleLanguage();
@@ -326,6 +377,8 @@ void GameplayOptionsMenu::handleLeftClick(uint16 x, uint16 y, bool &done) {
 			_heldElapsedMs = 0;
 			_heldDelayMs = kFirstRepeatMs;
 			_engine->syncSoundSettingsFromGameState();
+			if (a < kHitTextSpeedDown)
+				updateTestAudio();
 		}
 		break;
 	}

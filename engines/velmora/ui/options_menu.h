@@ -7,6 +7,7 @@
 #include "graphics/surface.h"
 
 #include "palette.h"
+#include "sound/audio_players.h"
 
 namespace Velmora {
 
@@ -73,6 +74,8 @@ public:
 	bool applyVolumeHitAction(HitAction action);
 	/** Steps a held arrow as `elapsedMs` pass. */
 	void advanceHeldAction(uint32 elapsedMs);
+	/** Starts or stops the three test sounds to match the switches. */
+	void updateTestAudio();
 	void composeScreen();
 	void present();
 
@@ -97,6 +100,9 @@ private:
 	Common::Array<uint8> _palette;
 	Graphics::Surface _screen;
 	Palette6Bit _paletteUploader;
+	MusicPlayer _testMusic;
+	SoundBank0Player _testEffects;
+	SpeechPlayer _testSpeech;
 	Common::Path _effectsArchive;
 	uint16 _speechPreviewSampleId = 0;
 	bool _hasSpeechPreview = false;
