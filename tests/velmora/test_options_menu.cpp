@@ -161,15 +161,23 @@ TEST_F(OptionsMenuTest, RunShowsThePictureAndWritesClicksThrough) {
 	events->pushEvent(escape);
 	const int before = ConfMan.getInt("music_volume");
 
-	EXPECT_TRUE(menu->run(Common::Array<uint8>(768, 1)));
+	// Colour i is (i % 64, 0, 0); the host screen shows colour (row % 8) on every row.
+	Common::Array<uint8> palette(768, 0);
+	for (uint32 i = 0; i < 256; ++i)
+		palette[i * 3] = (uint8)(i % 64);
+	EXPECT_TRUE(menu->run(palette));
 	EXPECT_EQ(state().musicVolume, 110);
 	EXPECT_GT(ConfMan.getInt("music_volume"), before);
 	EXPECT_FALSE(state().audioTestEnabled);
-	EXPECT_EQ(menu->palette()[175 * 3], 1);
+	EXPECT_EQ(menu->palette()[175 * 3], 175 % 64);
 	EXPECT_EQ(menu->palette()[176 * 3], 33);
 	EXPECT_EQ(menu->palette()[207 * 3 + 2], 33);
-	EXPECT_EQ(menu->palette()[208 * 3], 1);
-	EXPECT_EQ(*(const uint8 *)system->getPresentedFrame().getBasePtr(0, 5), 7);
+	EXPECT_EQ(menu->palette()[208 * 3], 208 % 64);
+	const Graphics::Surface &shown = system->getPresentedFrame();
+	EXPECT_EQ(*(const uint8 *)shown.getBasePtr(0, 5), 7);
+	// Preview row 0 averages screen rows 0..2 (colours 0, 1, 2); row 1 rows 3..5 (3, 4, 5).
+	EXPECT_EQ(*(const uint8 *)shown.getBasePtr(36, 36), 1);
+	EXPECT_EQ(*(const uint8 *)shown.getBasePtr(36 + 183, 37), 4);
 }
 
 TEST_F(OptionsMenuTest, MissingMenuPictureEndsTheMenuAtOnce) {

@@ -86,6 +86,7 @@ GameplayOptionsMenu::~GameplayOptionsMenu() {
 	_testMusic.stop();
 	_testEffects.stop();
 	_testSpeech.stop();
+	_preview.free();
 	_screen.free();
 }
 
@@ -141,6 +142,53 @@ void GameplayOptionsMenu::preparePalette(const Common::Array<uint8> &palette) {
 		memcpy(_palette.data() + kObjectColoursAt, _objectPalette.data(), kObjectColourBytes);
 }
 
+void GameplayOptionsMenu::captureGameplayPreview() {
+	if (_palette.size() != 768)
+		return;
+	Graphics::Surface *shown = g_system->lockScreen();
+	if (!shown)
+		return;
+	const int w = shown->w, h = shown->h;
+	if (shown->format.bytesPerPixel == 1 && w > 0 && h > 0) {
+		_preview.create(kPreviewWidth, kPreviewHeight, Graphics::PixelFormat::createFormatCLUT8());
+		for (int r = 0; r < (int)kPreviewHeight; ++r) {
+			const int y0 = MIN(r * h / (int)kPreviewHeight, h - 1);
+			const int y1 = CLIP((r + 1) * h / (int)kPreviewHeight, y0 + 1, h);
+			for (int c = 0; c < (int)kPreviewWidth; ++c) {
+				const int x0 = MIN(c * w / (int)kPreviewWidth, w - 1);
+				const int x1 = CLIP((c + 1) * w / (int)kPreviewWidth, x0 + 1, w);
+				uint32 sum[3] = {0, 0, 0};
+				for (int y = y0; y < y1; ++y) {
+					const uint8 *row = (const uint8 *)shown->getBasePtr(0, y);
+					for (int x = x0; x < x1; ++x)
+						for (int k = 0; k < 3; ++k)
+							sum[k] += _palette[row[x] * 3 + k];
+				}
+				const uint32 count = (uint32)((y1 - y0) * (x1 - x0));
+				*(uint8 *)_preview.getBasePtr(c, r) = nearestColour(sum[0] / count, sum[1] / count, sum[2] / count);
+			}
+		}
+	}
+	g_system->unlockScreen();
+}
+
+uint8 GameplayOptionsMenu::nearestColour(uint32 r, uint32 g, uint32 b) const {
+	uint32 best = 0xFFFFFFFF;
+	uint8 bestIndex = 0;
+	for (uint32 i = 0; i < 256; ++i) {
+		const int dr = (int)_palette[i * 3] - (int)r, dg = (int)_palette[i * 3 + 1] - (int)g,
+		          db = (int)_palette[i * 3 + 2] - (int)b;
+		const uint32 d = (uint32)(dr * dr + dg * dg + db * db);
+		if (d < best) {
+			best = d;
+			bestIndex = (uint8)i;
+			if (d == 0)
+				break;
+		}
+	}
+	return bestIndex;
+}
+
 bool GameplayOptionsMenu::run(const Common::Array<uint8> &palette) {
 	if (!_engine)
 		return false;
@@ -152,6 +200,7 @@ bool GameplayOptionsMenu::run(const Common::Array<uint8> &palette) {
 		_assetsLoaded = true;
 	}
 	preparePalette(palette);
+	captureGameplayPreview();
 	_engine->syncSoundSettings();
 	_quitConfirmation = _gameLoaded = false;
 	VelmoraCursor &cursor = _engine->cursor();
@@ -430,6 +479,9 @@ void GameplayOptionsMenu::composeScreen() {
 		else
 			memset(row, 0, 640);
 	}
+	if (_preview.getPixels())
+		for (int y = 0; y < (int)kPreviewHeight; ++y)
+			memcpy(_screen.getBasePtr(36, 36 + y), _preview.getBasePtr(0, y), kPreviewWidth);
 	drawControls();
 	if (_quitConfirmation) {
 		for (int y = 241; y <= 267; ++y) {

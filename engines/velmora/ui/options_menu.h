@@ -49,6 +49,8 @@ public:
 	static const uint32 kPictureHeight = 480;
 	static const uint32 kPictureBytes = kPictureWidth * kPictureHeight;
 	static const uint32 kPictureXOffset = 384;
+	static const uint32 kPreviewWidth = 184;
+	static const uint32 kPreviewHeight = 138;
 	static const uint32 kFirstRepeatMs = 160;
 	static const uint32 kNextRepeatMs = 60;
 
@@ -67,6 +69,8 @@ public:
 	/** The interactive-object colours, from the executable or RESOURCE.000. */
 	bool loadObjectPalette();
 	void preparePalette(const Common::Array<uint8> &palette);
+	/** A 184 x 138 copy of the game screen as it was, in the nearest menu colours. */
+	void captureGameplayPreview();
 	void pollEvents(bool &done);
 	HitAction hitActionAt(uint16 x, uint16 y) const;
 	void handleLeftClick(uint16 x, uint16 y, bool &done);
@@ -80,6 +84,7 @@ public:
 	void present();
 
 	const Graphics::Surface &screen() const { return _screen; }
+	const Graphics::Surface &preview() const { return _preview; }
 	const Common::Array<uint8> &palette() const { return _palette; }
 	bool quitConfirmationShown() const { return _quitConfirmation; }
 	HitAction heldAction() const { return _heldAction; }
@@ -87,6 +92,7 @@ public:
 
 private:
 	void clearRepeat();
+	uint8 nearestColour(uint32 r, uint32 g, uint32 b) const;
 	void stopTest();
 	void drawControls();
 	void drawText(const char *text, int left, int y, uint8 colour);
@@ -99,6 +105,7 @@ private:
 	Common::Array<uint8> _objectPalette;
 	Common::Array<uint8> _palette;
 	Graphics::Surface _screen;
+	Graphics::Surface _preview;
 	Palette6Bit _paletteUploader;
 	MusicPlayer _testMusic;
 	SoundBank0Player _testEffects;
