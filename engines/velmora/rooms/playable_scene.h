@@ -196,7 +196,8 @@ public:
 
 	void setPaletteEntry6Bit(uint8 index, uint8 r, uint8 g, uint8 b) { _surfaces.setPaletteEntry6Bit(index, r, g, b); }
 	void applyGameplayPanelPalette();
-	void presentFrame(const SceneHoverCaption *caption, const GameplayPanelState *panel, bool applyCaptionColour);
+	void presentFrame(const SceneHoverCaption *caption, const GameplayPanelState *panel, bool applyCaptionColour,
+	                  const DialogueMenuState *dialogue = nullptr);
 	/** A timed wait that keeps the room ticking; true when interrupted (quit, leave or a skip). */
 	bool waitSceneMillis(uint32 ms, bool allowSkip);
 
@@ -412,7 +413,9 @@ public:
 	}
 	void advanceDialogueMenu(uint32 elapsedMs) override { advanceGameplayLoop(elapsedMs); }
 	void drawDialogueMenuFrame() override { drawPlayableComposite(); }
-	void presentDialogueMenuFrame(const DialogueMenuState &state) override { presentFrame(nullptr, nullptr, true); }
+	void presentDialogueMenuFrame(const DialogueMenuState &state) override {
+		presentFrame(nullptr, nullptr, true, &state);
+	}
 
 	// --- Room hooks ------------------------------------------------------------------------
 

@@ -210,12 +210,13 @@ void PlayableScene::applyGameplayPanelPalette() {
 }
 
 void PlayableScene::presentFrame(const SceneHoverCaption *caption, const GameplayPanelState *panel,
-                                 bool applyCaptionColour) {
+                                 bool applyCaptionColour, const DialogueMenuState *dialogue) {
 	const bool captionSet = !_captionText.empty();
 	if (applyCaptionColour && (captionSet || caption))
 		applySceneCaptionPalette(_surfaces.workingPalette, _captionColours[captionSet ? 1 : 0]);
 	const bool panelOpen = panel && (panel->verbPanelOpen || panel->inventoryPanelOpen);
-	if (panelOpen)
+	const bool dialogueShown = dialogue && dialogue->rowCount > 0;
+	if (panelOpen || dialogueShown)
 		applyGameplayPanelPalette();
 
 	const uint16 vx = viewportXOffset();
@@ -233,7 +234,9 @@ void PlayableScene::presentFrame(const SceneHoverCaption *caption, const Gamepla
 		drawSpeechOverlayText(_speech.primaryOverlay, font, screen.rawSurface(), vx, 0);
 	}
 	const Graphics::Surface &room = _surfaces.sceneFramebuffer.rawSurface();
-	if (panelOpen && !panel->inventoryPanelOpen) {
+	if (dialogueShown) {
+		_panelArt.drawDialogueMenuPanel(screen.rawSurface(), *dialogue, font);
+	} else if (panelOpen && !panel->inventoryPanelOpen) {
 		_panelArt.drawVerbPanel(screen.rawSurface(), room, vx, 0, *panel, font);
 	} else if (panelOpen) {
 		_panelArt.drawDialogueInventoryPanel(screen.rawSurface(), room, vx, 0, *panel, _engine->gameplayState(),
