@@ -659,6 +659,17 @@ TEST_F(PlayableSceneTest, OpenPanelsCoverTheBottomOfTheWindow) {
 	panel.verbPanelOpen = true;
 	room.presentFrame(nullptr, &panel, true);
 	EXPECT_EQ(*(const byte *)system->getPresentedFrame().getBasePtr(320, 479), kPanelColour);
+
+	// One choice row: the frame's top edge sits just above it.
+	DialogueMenuState dialogue;
+	DialogueMenuLine line;
+	line.firstRowOfChoice = line.enabled = true;
+	dialogue.lines.push_back(line);
+	dialogue.rowCount = 1;
+	room.presentFrame(nullptr, nullptr, true);
+	EXPECT_NE(*(const byte *)system->getPresentedFrame().getBasePtr(320, 479), kPanelColour);
+	room.presentFrame(nullptr, nullptr, true, &dialogue);
+	EXPECT_EQ(*(const byte *)system->getPresentedFrame().getBasePtr(320, 479), kPanelColour);
 }
 
 // --- Layers and tracks -------------------------------------------------------------------------
