@@ -294,6 +294,15 @@ void GameplayOptionsMenu::updateTestAudio() {
 	}
 }
 
+/** Escape and the right button: leave the quit confirmation, else the page. */
+void GameplayOptionsMenu::goBack(bool &done) {
+	clearRepeat();
+	if (_quitConfirmation)
+		_quitConfirmation = false;
+	else
+		done = true;
+}
+
 void GameplayOptionsMenu::pollEvents(bool &done) {
 	Common::EventManager *events = g_system->getEventManager();
 	Common::Event event;
@@ -305,11 +314,7 @@ void GameplayOptionsMenu::pollEvents(bool &done) {
 			if (confirmKey && event.kbdRepeat)
 				break;
 			if (event.kbd.keycode == Common::KEYCODE_ESCAPE) {
-				clearRepeat();
-				if (_quitConfirmation)
-					_quitConfirmation = false;
-				else
-					done = true;
+				goBack(done);
 			} else if (confirmKey) {
 				clearRepeat();
 				if (_quitConfirmation) {
@@ -332,11 +337,7 @@ void GameplayOptionsMenu::pollEvents(bool &done) {
 			clearRepeat();
 			break;
 		case Common::EVENT_RBUTTONDOWN:
-			clearRepeat();
-			if (_quitConfirmation)
-				_quitConfirmation = false;
-			else
-				done = true;
+			goBack(done);
 			break;
 		case Common::EVENT_QUIT:
 		case Common::EVENT_RETURN_TO_LAUNCHER:

@@ -92,6 +92,7 @@ public:
 
 private:
 	void clearRepeat();
+	void goBack(bool &done);
 	uint8 nearestColour(uint32 r, uint32 g, uint32 b) const;
 	void stopTest();
 	void drawControls();
