@@ -180,6 +180,43 @@ TEST_F(OptionsMenuTest, RunShowsThePictureAndWritesClicksThrough) {
 	EXPECT_EQ(*(const uint8 *)shown.getBasePtr(36 + 183, 37), 4);
 }
 
+Common::Event keyEvent(Common::KeyCode code, bool repeat) {
+	Common::Event event;
+	event.type = Common::EVENT_KEYDOWN;
+	event.kbd.keycode = code;
+	event.kbdRepeat = repeat;
+	return event;
+}
+
+TEST_F(OptionsMenuTest, KeysOnThePageAndOnTheQuitQuestion) {
+	struct KeyCase {
+		const char *name;
+		bool confirming;
+		Common::Event event;
+		bool done, stillAsking, quits;
+	};
+	const KeyCase cases[] = {
+		{"Escape on the page", false, keyEvent(Common::KEYCODE_ESCAPE, false), true, false, false},
+		{"Return on the page", false, keyEvent(Common::KEYCODE_RETURN, false), false, false, false},
+		{"Escape on the question", true, keyEvent(Common::KEYCODE_ESCAPE, false), false, false, false},
+		{"right button on the question", true, mouseEvent(Common::EVENT_RBUTTONDOWN, 0, 0), false, false, false},
+		{"held Return on the question", true, keyEvent(Common::KEYCODE_RETURN, true), false, true, false},
+		{"keypad Enter on the question", true, keyEvent(Common::KEYCODE_KP_ENTER, false), true, true, true},
+	};
+	for (const KeyCase &c : cases) {
+		SCOPED_TRACE(c.name);
+		menu = std::make_unique<GameplayOptionsMenu>(engine.get());
+		if (c.confirming)
+			click(50, 250);
+		system->getEventManager()->pushEvent(c.event);
+		bool done = false;
+		menu->pollEvents(done);
+		EXPECT_EQ(done, c.done);
+		EXPECT_EQ(menu->quitConfirmationShown(), c.stillAsking);
+		EXPECT_EQ(Engine::shouldQuit(), c.quits);
+	}
+}
+
 TEST_F(OptionsMenuTest, MissingMenuPictureEndsTheMenuAtOnce) {
 	EXPECT_FALSE(menu->run(Common::Array<uint8>()));
 }
