@@ -217,6 +217,26 @@ TEST_F(OptionsMenuTest, KeysOnThePageAndOnTheQuitQuestion) {
 	}
 }
 
+TEST_F(OptionsMenuTest, DamagedResourceFilesAreRefused) {
+	VelmoraFixtures::Resource000Builder shortPicture;
+	shortPicture.entry(42, VelmoraFixtures::Bytes(GameplayOptionsMenu::kPictureBytes - 1, 3));
+	VelmoraFixtures::Resource000Builder farPicture;
+	farPicture.rawEntry(42, 0xFFFFFFF0u, GameplayOptionsMenu::kPictureBytes);
+	const std::pair<const char *, VelmoraFixtures::Bytes> cases[] = {
+		{"shorter than its tables", VelmoraFixtures::Bytes(800, 0)},
+		{"picture one byte short", shortPicture.build()},
+		{"picture past the end", farPicture.build()},
+	};
+	for (const auto &c : cases) {
+		SCOPED_TRACE(c.first);
+		VelmoraFixtures::GameFolder folder;
+		folder.write("RESOURCE.000", c.second);
+		EXPECT_FALSE(menu->loadMenuFramebuffer());
+		menu->composeScreen();
+		EXPECT_EQ(*(const uint8 *)menu->screen().getBasePtr(0, 0), 0);
+	}
+}
+
 TEST_F(OptionsMenuTest, MissingMenuPictureEndsTheMenuAtOnce) {
 	EXPECT_FALSE(menu->run(Common::Array<uint8>()));
 }
