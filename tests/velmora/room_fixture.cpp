@@ -174,6 +174,11 @@ RoomFiles standardRoom() {
 	files.resource000[58] = bodyDescriptors();
 	files.resource000[66] = actorPalette();
 	files.resource000[50] = inventoryTables();
+	// Bottom-panel art: the panel picture lies right after chunk 44 (1024-byte
+	// rows, 189 of them, the last one 640 bytes), then the dialogue frame.
+	files.resource000[44] = Bytes(1, 0);
+	files.resource000[47] = Bytes(188 * 1024 + 640, kPanelColour);
+	files.resource000[48] = Bytes(640 * 45, kPanelColour);
 
 	TextFixtures::StageTextFileBuilder text;
 	std::vector<std::string> inventory(10, "");

@@ -4,7 +4,8 @@
 // A small synthetic playable room: its archive (picture, palette, fill runs
 // of the colour-coded floor map, palette mask tables, metadata with route and
 // hotspot tables, one strip sprite), the RESOURCE.000 entries it reads (actor
-// bank, actor palette, inventory action tables) and its stage text.
+// bank, actor palette, inventory action tables, bottom-panel art) and its
+// stage text.
 //
 // The floor map: rows 0..199 are no floor, except a door (colour 20, hotspot
 // item 3) at x 300..339, y 100..139 and a colour mapped to item 25 at x
@@ -36,6 +37,7 @@ const uint8 kHighItem = 25;
 const uint8 kPictureColour = 1;
 const uint8 kActorColour = 208;
 const uint8 kLayerColour = 77;
+const uint8 kPanelColour = 90; ///< every pixel of the bottom-panel and dialogue-frame art
 const uint16 kLookAction = 301;
 const uint16 kUseAction = 303;
 const uint16 kTalkAction = 304;

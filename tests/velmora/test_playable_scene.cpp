@@ -215,6 +215,7 @@ TEST_F(PlayableSceneTest, DamagedRoomsFailWithTheirWarningAndLeaveTheStateAsItWa
 	    {"no actor palette", [](RoomFiles &f) { f.resource000.erase(66); }, "RESOURCE.000 actor palette is out of range"},
 	    {"descriptor segment of 27 bytes", [](RoomFiles &f) { f.resource000[58].resize(27); }, "descriptorSize=28"},
 	    {"no stage text", [](RoomFiles &f) { f.resource003.resize(100); }, "Scene 1010 load failed: RESOURCE.003 stage 101 rows"},
+	    {"no dialogue frame", [](RoomFiles &f) { f.resource000.erase(48); }, "Scene 1010 load failed: bottom panel art"},
 	};
 	for (const LoadFailure &c : cases) {
 		SCOPED_TRACE(c.name);
@@ -643,6 +644,32 @@ TEST_F(PlayableSceneTest, PresentedWindowFollowsTheViewport) {
 	room.presentFrame(nullptr, nullptr, true);
 	EXPECT_FALSE(room.surfaces().updatePresentedScreenCache()) << "an identical frame is not sent again";
 	EXPECT_EQ(system->getFrameCount(), presented + 1);
+}
+
+TEST_F(PlayableSceneTest, OpenPanelsCoverTheBottomOfTheWindow) {
+	VelmoraEngine &engine = startEngine();
+	TestRoom room(&engine);
+	ASSERT_TRUE(room.load());
+	room.initializePreviewState();
+	room.drawPlayableComposite();
+	GameplayPanelState panel;
+	room.presentFrame(nullptr, &panel, true);
+	const Graphics::Surface &shown = system->getPresentedFrame();
+	EXPECT_NE(*(const byte *)shown.getBasePtr(320, 479), kPanelColour);
+	panel.verbPanelOpen = true;
+	room.presentFrame(nullptr, &panel, true);
+	EXPECT_EQ(*(const byte *)system->getPresentedFrame().getBasePtr(320, 479), kPanelColour);
+
+	// One choice row: the frame's top edge sits just above it.
+	DialogueMenuState dialogue;
+	DialogueMenuLine line;
+	line.firstRowOfChoice = line.enabled = true;
+	dialogue.lines.push_back(line);
+	dialogue.rowCount = 1;
+	room.presentFrame(nullptr, nullptr, true);
+	EXPECT_NE(*(const byte *)system->getPresentedFrame().getBasePtr(320, 479), kPanelColour);
+	room.presentFrame(nullptr, nullptr, true, &dialogue);
+	EXPECT_EQ(*(const byte *)system->getPresentedFrame().getBasePtr(320, 479), kPanelColour);
 }
 
 // --- Layers and tracks -------------------------------------------------------------------------

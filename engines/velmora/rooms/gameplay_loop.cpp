@@ -7,6 +7,7 @@
 #include "debug_channels.h"
 #include "gameplay_state.h"
 #include "rooms/hotspot_table.h"
+#include "ui/options_menu.h"
 #include "velmora.h"
 
 namespace Velmora {
@@ -525,10 +526,23 @@ void GameplayLoop::openOptionsMenu() {
 	VelmoraCursor &cursor = _engine->cursor();
 	cursor.leaveInteractiveMode();
 	_delegate->suspendAudioForOptionsMenu();
-	// The game's own options screen is not part of this build: the room
-	// comes straight back, as after a menu closed without changes.
+	bool languageChanged = false;
+	{
+		GameplayOptionsMenu menu(_engine);
+		uint16 sampleId = 0;
+		const bool hasPreview = _delegate->optionsMenuSpeechPreviewSampleId(sampleId);
+		menu.setAudioContext(_delegate->optionsMenuSoundBank0ArchiveName(), hasPreview, sampleId);
+		Common::Array<uint8> palette;
+		_delegate->prepareOptionsMenuPalette(palette);
+		_engine->setInGameplayMenu(true);
+		menu.run(palette);
+		_engine->setInGameplayMenu(false);
+		languageChanged = menu.languageChanged();
+	}
 	if (_engine->shouldLeaveCurrentFlow())
 		return;
+	if (languageChanged)
+		_delegate->refreshTranslatedText();
 	_delegate->invalidatePresentationPalette();
 	_leftButtonHeld = _rightButtonHeld = _verbPanelHeldByKey = false;
 	cursor.enterInteractiveMode();

@@ -43,6 +43,7 @@ uint8 clamp6(int v) {
 
 PlayableScene::PlayableScene(VelmoraEngine *engine, const PlayableSceneConfig &config)
     : _engine(engine), _config(config), _entryState(engine->gameplayState().gameplayState),
+      _panelArt(engine->gameStrings()),
       _textStore(&engine->textTranslation()),
       _residentEffects(engine->isDemo() && engine->getPlatform() == Common::kPlatformWindows,
                        engine->positionalAudioEnabled()),

@@ -17,6 +17,7 @@
 #include "rooms/actor_path.h"
 #include "rooms/gameplay_loop.h"
 #include "rooms/hotspot_table.h"
+#include "rooms/panel_art.h"
 #include "rooms/scene_config.h"
 #include "rooms/scene_layers.h"
 #include "rooms/shared_actions.h"
@@ -152,6 +153,7 @@ public:
 
 	SceneSurfaceState &surfaces() { return _surfaces; }
 	const SceneSurfaceState &surfaces() const { return _surfaces; }
+	const GameplayPanelArt &panelArt() const { return _panelArt; }
 	SceneResources &resources() { return _resources; }
 	SceneHotspotTable &hotspotTable() { return _hotspotTable; }
 	SceneLayerStack &layerStack() { return _layerStack; }
@@ -194,7 +196,8 @@ public:
 
 	void setPaletteEntry6Bit(uint8 index, uint8 r, uint8 g, uint8 b) { _surfaces.setPaletteEntry6Bit(index, r, g, b); }
 	void applyGameplayPanelPalette();
-	void presentFrame(const SceneHoverCaption *caption, const GameplayPanelState *panel, bool applyCaptionColour);
+	void presentFrame(const SceneHoverCaption *caption, const GameplayPanelState *panel, bool applyCaptionColour,
+	                  const DialogueMenuState *dialogue = nullptr);
 	/** A timed wait that keeps the room ticking; true when interrupted (quit, leave or a skip). */
 	bool waitSceneMillis(uint32 ms, bool allowSkip);
 
@@ -386,7 +389,11 @@ public:
 	void drawGameplayFrame() override { drawPlayableComposite(); }
 	void presentGameplayFrame(const SceneHoverCaption &caption, const GameplayPanelState &panel) override;
 	void invalidatePresentationPalette() override { _surfaces.presentationPalette.markAllDirty(); }
-	void prepareOptionsMenuPalette(Common::Array<uint8> &out) const override { out = _surfaces.workingPalette; }
+	void prepareOptionsMenuPalette(Common::Array<uint8> &out) const override {
+		out = _surfaces.workingPalette;
+		if (shouldApplyGameplayPanelObjectPalette())
+			_panelArt.applyInteractiveObjectPalette(out);
+	}
 	Common::Path optionsMenuSoundBank0ArchiveName() const override { return Common::Path(_config.soundArchiveName); }
 	bool optionsMenuSpeechPreviewSampleId(uint16 &sampleId) const override;
 	void suspendAudioForOptionsMenu() override;
@@ -406,7 +413,9 @@ public:
 	}
 	void advanceDialogueMenu(uint32 elapsedMs) override { advanceGameplayLoop(elapsedMs); }
 	void drawDialogueMenuFrame() override { drawPlayableComposite(); }
-	void presentDialogueMenuFrame(const DialogueMenuState &state) override { presentFrame(nullptr, nullptr, true); }
+	void presentDialogueMenuFrame(const DialogueMenuState &state) override {
+		presentFrame(nullptr, nullptr, true, &state);
+	}
 
 	// --- Room hooks ------------------------------------------------------------------------
 
@@ -487,6 +496,7 @@ protected:
 	uint16 _entryState;
 	SceneResources _resources;
 	SceneSurfaceState _surfaces;
+	GameplayPanelArt _panelArt;
 	Common::Array<byte> _resource000Offsets;
 	Common::Array<byte> _resource000Sizes;
 	SceneActorBanks _actorBanks;

@@ -201,20 +201,22 @@ void PlayableScene::drawActionOverlayLayer() {
 
 void PlayableScene::applyGameplayPanelPalette() {
 	Common::Array<byte> &palette = _surfaces.workingPalette;
-	// No interactive-object palette is loaded in this build: the panel keeps its fallback colours.
-	if (palette.size() > 758 && shouldApplyGameplayPanelObjectPalette())
+	// Without the interactive-object colours the panel takes fixed fallback ones.
+	if (palette.size() > 758 && shouldApplyGameplayPanelObjectPalette() &&
+	    !_panelArt.applyInteractiveObjectPalette(palette))
 		for (const PanelColour &c : kFallbackPanelColours)
 			_surfaces.setPaletteEntry6Bit(c.index, c.rgb[0], c.rgb[1], c.rgb[2]);
 	applySceneCaptionPalette(palette, _captionColours[0]);
 }
 
 void PlayableScene::presentFrame(const SceneHoverCaption *caption, const GameplayPanelState *panel,
-                                 bool applyCaptionColour) {
+                                 bool applyCaptionColour, const DialogueMenuState *dialogue) {
 	const bool captionSet = !_captionText.empty();
 	if (applyCaptionColour && (captionSet || caption))
 		applySceneCaptionPalette(_surfaces.workingPalette, _captionColours[captionSet ? 1 : 0]);
 	const bool panelOpen = panel && (panel->verbPanelOpen || panel->inventoryPanelOpen);
-	if (panelOpen)
+	const bool dialogueShown = dialogue && dialogue->rowCount > 0;
+	if (panelOpen || dialogueShown)
 		applyGameplayPanelPalette();
 
 	const uint16 vx = viewportXOffset();
@@ -227,13 +229,21 @@ void PlayableScene::presentFrame(const SceneHoverCaption *caption, const Gamepla
 	screen.copyRectToSurface(_surfaces.sceneFramebuffer, 0, 0, Common::Rect(vx, 0, vx + 640, 480));
 
 	VelmoraFont *font = _engine->font();
-	if (!panelOpen && font) {
-		const Common::String &text = captionSet ? _captionText : (caption ? caption->text() : Common::String());
-		drawSceneCaption(screen.rawSurface(), *font, text);
-	}
 	if (font && _engine->subtitlesEnabled()) {
 		drawSpeechOverlayText(_speech.secondaryOverlay, font, screen.rawSurface(), vx, 0);
 		drawSpeechOverlayText(_speech.primaryOverlay, font, screen.rawSurface(), vx, 0);
+	}
+	const Graphics::Surface &room = _surfaces.sceneFramebuffer.rawSurface();
+	if (dialogueShown) {
+		_panelArt.drawDialogueMenuPanel(screen.rawSurface(), *dialogue, font);
+	} else if (panelOpen && !panel->inventoryPanelOpen) {
+		_panelArt.drawVerbPanel(screen.rawSurface(), room, vx, 0, *panel, font);
+	} else if (panelOpen) {
+		_panelArt.drawDialogueInventoryPanel(screen.rawSurface(), room, vx, 0, *panel, _engine->gameplayState(),
+		                                     font);
+	} else if (font && font->isLoaded()) {
+		const Common::String &text = captionSet ? _captionText : (caption ? caption->text() : Common::String());
+		drawSceneCaption(screen.rawSurface(), *font, text);
 	}
 
 	if (_surfaces.updatePresentedScreenCache() || paletteSent)

@@ -355,6 +355,10 @@ bool PlayableScene::loadRoom() {
 		warning("%s load failed: RESOURCE.000 inventory action tables", d);
 		return false;
 	}
+	if (!_panelArt.load()) {
+		warning("%s load failed: bottom panel art", d);
+		return false;
+	}
 	if (_config.archiveName.empty()) {
 		warning("%s has no resource archive configured", d);
 		return false;
@@ -453,6 +457,8 @@ bool PlayableScene::loadRoom() {
 		warning("%s load failed: RESOURCE.003 stage %u rows", d, _config.stageIndex);
 		return false;
 	}
+	if (shouldApplyGameplayPanelObjectPalette())
+		_panelArt.applyInteractiveObjectPalette(_surfaces.workingPalette);
 	if (_surfaces.loadedPaletteMask.size() >= kMaskFullSize) {
 		_surfaces.presentationRemapTable.resize(256);
 		memcpy(_surfaces.presentationRemapTable.data(), _surfaces.loadedPaletteMask.data() + kMaskRemapTable, 256);
