@@ -6,11 +6,6 @@
 //
 // The first input byte picks the item tiles asked for.
 
-#include "backend/headless/headless_system.h"
-#include "common/config-manager.h"
-#include "common/textconsole.h"
-#include "engine/advancedDetector.h"
-
 #include "game_strings.h"
 #include "gameplay_state.h"
 #include "rooms/gameplay_loop.h"
@@ -47,21 +42,7 @@ void drawPanels(const GameplayPanelArt &art, uint8 selector) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-	static HeadlessSystem *system = nullptr;
-	static ADGameDescription desc{};
-	if (!system) {
-		Common::setLogSink(VelmoraFuzz::quiet);
-		system = new HeadlessSystem();
-		system->initBackend();
-		g_system = system;
-		ConfMan.addGameDomain("fuzz");
-		ConfMan.setActiveDomain("fuzz");
-		desc.gameId = "grumlets";
-		desc.extra = "";
-		desc.language = Common::ES_ESP;
-		desc.platform = Common::kPlatformWindows;
-		desc.guiOptions = "";
-	}
+	VelmoraFuzz::EngineSetUp &setUp = VelmoraFuzz::engineSetUp();
 	if (size < 1 || size > 0x7FFFFFFF)
 		return 0;
 	VelmoraFuzz::ScopedInputArchive input("fuzz-panel-art", data + 1, (uint32)(size - 1), {"RESOURCE.000"});
@@ -71,7 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 		if (art.load())
 			drawPanels(art, data[0]);
 	}
-	VelmoraEngine engine(system, &desc);
+	VelmoraEngine engine(setUp.system, &setUp.desc);
 	GameplayOptionsMenu menu(&engine);
 	menu.loadMenuFramebuffer();
 	menu.loadObjectPalette();

@@ -7,11 +7,6 @@
 // The first input byte picks the actor bank entry (0, 56, 112 or 208) and
 // the palette entry (204 or 264).
 
-#include "backend/headless/headless_system.h"
-#include "common/config-manager.h"
-#include "common/textconsole.h"
-#include "engine/advancedDetector.h"
-
 #include "rooms/playable_scene.h"
 #include "velmora.h"
 
@@ -56,25 +51,11 @@ public:
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-	static HeadlessSystem *system = nullptr;
-	static ADGameDescription desc{};
-	if (!system) {
-		Common::setLogSink(VelmoraFuzz::quiet);
-		system = new HeadlessSystem();
-		system->initBackend();
-		g_system = system;
-		ConfMan.addGameDomain("fuzz");
-		ConfMan.setActiveDomain("fuzz");
-		desc.gameId = "grumlets";
-		desc.extra = "";
-		desc.language = Common::ES_ESP;
-		desc.platform = Common::kPlatformWindows;
-		desc.guiOptions = "";
-	}
+	VelmoraFuzz::EngineSetUp &setUp = VelmoraFuzz::engineSetUp();
 	if (size < 1 || size > 0x7FFFFFFF)
 		return 0;
 	VelmoraFuzz::ScopedInputArchive input("fuzz-room-tables", data + 1, (uint32)(size - 1), {"RESOURCE.000"});
-	VelmoraEngine engine(system, &desc);
+	VelmoraEngine engine(setUp.system, &setUp.desc);
 	engine.gameplayState().gameplayState = 1010;
 	FuzzRoom room(&engine, data[0]);
 	room.readTables();

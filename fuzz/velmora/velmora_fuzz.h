@@ -2,11 +2,16 @@
 #define FUZZ_VELMORA_VELMORA_FUZZ_H
 
 // What the velmora fuzz targets share: a silent log, a check that stops the
-// run, and the fuzz input served under game file names through SearchMan.
+// run, the fuzz input served under game file names through SearchMan, and a
+// headless system with the Spanish first game's description for an engine.
 
+#include "backend/headless/headless_system.h"
 #include "common/archive.h"
+#include "common/config-manager.h"
 #include "common/memstream.h"
 #include "common/path.h"
+#include "common/textconsole.h"
+#include "engine/advancedDetector.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -72,6 +77,30 @@ public:
 private:
 	const char *_searchName;
 };
+
+/** The headless system and the game description an engine is made with, set up once. */
+struct EngineSetUp {
+	HeadlessSystem *system;
+	ADGameDescription desc{};
+
+	EngineSetUp() : system(new HeadlessSystem()) {
+		Common::setLogSink(quiet);
+		system->initBackend();
+		g_system = system;
+		ConfMan.addGameDomain("fuzz");
+		ConfMan.setActiveDomain("fuzz");
+		desc.gameId = "grumlets";
+		desc.extra = "";
+		desc.language = Common::ES_ESP;
+		desc.platform = Common::kPlatformWindows;
+		desc.guiOptions = "";
+	}
+};
+
+inline EngineSetUp &engineSetUp() {
+	static EngineSetUp setUp;
+	return setUp;
+}
 
 } // namespace VelmoraFuzz
 
