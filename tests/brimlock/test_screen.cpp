@@ -77,6 +77,17 @@ TEST(BrimlockScreen, TranslucencyTable) {
 	const byte *table = screen.getPaletteTransTable();
 	EXPECT_EQ(table[1], 2);
 	EXPECT_EQ(table[0], 0);
+	// The table is kept while the palette stays, and follows a change of it or of the percentage.
+	palette[3 * 2 + 0] = palette[3 * 2 + 1] = palette[3 * 2 + 2] = 10;
+	screen.buildPaletteTransTable(palette, 0);
+	EXPECT_EQ(table[1], 3);
+	screen.initPaletteTransTable(100);
+	screen.buildPaletteTransTable(palette, 0);
+	EXPECT_EQ(table[1], 0);
+	screen.initPaletteTransTable(65);
+	palette[3 * 2 + 0] = palette[3 * 2 + 1] = palette[3 * 2 + 2] = 90;
+	screen.buildPaletteTransTable(palette, 0);
+	EXPECT_EQ(table[1], 2);
 
 	screen.fillRect(0, 0, 640, 480, 1);
 	screen.setClipRect(10, 10, 700, 500);

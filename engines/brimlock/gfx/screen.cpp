@@ -140,6 +140,13 @@ void Screen::initPaletteTransTable(byte percent) {
 }
 
 void Screen::buildPaletteTransTable(const byte *palette, byte tintColour) {
+	if (_transTableBuilt && tintColour == _transTableTint && _transPercent == _transTablePercent &&
+	    memcmp(palette, _transTablePalette, sizeof(_transTablePalette)) == 0)
+		return;
+	memcpy(_transTablePalette, palette, sizeof(_transTablePalette));
+	_transTableTint = tintColour;
+	_transTablePercent = _transPercent;
+	_transTableBuilt = true;
 	const byte *tint = palette + 3 * tintColour;
 	for (int e = 0; e < 256; e++) {
 		const byte *colour = palette + 3 * e;

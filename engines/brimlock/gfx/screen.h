@@ -78,6 +78,11 @@ private:
 	byte _transBaseScale[256] = {};
 	byte _transPercent = 0;
 	byte _paletteTransTable[256] = {};
+	// What the table was last built from: scripts may set the same palette every step.
+	byte _transTablePalette[256 * 3] = {};
+	byte _transTableTint = 0;
+	byte _transTablePercent = 0;
+	bool _transTableBuilt = false;
 	int _commandBudget = 0;
 
 	void drawElementAt(const AnimationResource *anim, int16 element, int16 x, int16 y, uint16 flags, int depth);
