@@ -1,5 +1,6 @@
 #include "rooms/panel_art.h"
 
+#include "common/endian.h"
 #include "common/file.h"
 #include "common/textconsole.h"
 #include "common/util.h"
@@ -52,11 +53,6 @@ const ItemCode kOwner1FallbackItemCodes[] = {
 	{1, 111},  {2, 124},  {5, 122},  {6, 120},  {7, 6},    {8, 118},  {9, 119},  {11, 116}, {12, 113}, {13, 114},
 	{15, 112}, {16, 117}, {17, 115}, {19, 121}, {20, 101}, {21, 107}, {22, 85},  {23, 3},   {24, 97},  {25, 38},
 	{26, 104}, {27, 47},  {28, 63},  {29, 20},  {30, 41},  {31, 74},  {32, 82},  {33, 75},  {34, 123}};
-
-uint32 readUint32At(const uint8 *table, uint32 entry) {
-	const uint8 *p = table + 4 * entry;
-	return p[0] | (p[1] << 8) | (p[2] << 16) | ((uint32)p[3] << 24);
-}
 
 bool isByteSurface(const Graphics::Surface &surface) {
 	return surface.getPixels() && surface.format.bytesPerPixel == 1;
@@ -181,14 +177,14 @@ bool GameplayPanelArt::loadBottomPanelBuffer() {
 		warning("Failed to read %s startup tables for Velmora bottom-panel art", kResource000);
 		return false;
 	}
-	_itemTileBase = readUint32At(offsets, kItemTileChunk);
+	_itemTileBase = READ_LE_UINT32(offsets + 4 * kItemTileChunk);
 	_itemTilePages.clear();
 	_itemTilePages.resize(256);
 
 	// The picture lies right after chunks 44..46; the sum is taken in 64 bits so
 	// that damaged tables cannot wrap it back into the file.
-	const uint64 start = (uint64)readUint32At(offsets, 44) + readUint32At(sizes, 44) + readUint32At(sizes, 45) +
-	                     readUint32At(sizes, 46);
+	const uint64 start = (uint64)READ_LE_UINT32(offsets + 4 * 44) + READ_LE_UINT32(sizes + 4 * 44) +
+	                     READ_LE_UINT32(sizes + 4 * 45) + READ_LE_UINT32(sizes + 4 * 46);
 	if (start > fileSize || fileSize - start < kPanelSourceBytes) {
 		warning("%s bottom-panel art has invalid bounds", kResource000);
 		return false;
@@ -229,10 +225,10 @@ bool GameplayPanelArt::loadDialogueMenuPanelBufferFromResource000() {
 	}
 	file.seek(kDialogueChunkOffsetAt);
 	file.read(field, 4);
-	const uint64 offset = readUint32At(field, 0);
+	const uint64 offset = READ_LE_UINT32(field);
 	file.seek(kDialogueChunkSizeAt);
 	file.read(field, 4);
-	const uint64 size = readUint32At(field, 0);
+	const uint64 size = READ_LE_UINT32(field);
 	if (offset > fileSize || fileSize - offset < size) {
 		warning("%s dialogue panel art has invalid bounds", kResource000);
 		return false;
@@ -278,10 +274,10 @@ bool GameplayPanelArt::loadObjectPaletteFromResource000() {
 	uint8 field[4];
 	file.seek(kObjectChunkOffsetAt);
 	file.read(field, 4);
-	const uint64 offset = readUint32At(field, 0);
+	const uint64 offset = READ_LE_UINT32(field);
 	file.seek(kObjectChunkSizeAt);
 	file.read(field, 4);
-	const uint64 size = readUint32At(field, 0);
+	const uint64 size = READ_LE_UINT32(field);
 	const uint64 fileSize = (uint64)file.size();
 	if (size < kObjectColourBytes || offset > fileSize || fileSize - offset < kObjectColourBytes)
 		return false;
