@@ -60,17 +60,6 @@ bool Qorv2Engine::isDemo() const {
 	return _gameDescription && (_gameDescription->flags & kGameFlagDemo);
 }
 
-Common::Error Qorv2Engine::run() {
-	if (isAmiga())
-		readAmigaResources();
-	else
-		readResourceFile();
-	loadTranslation();
-	// The game's data are in memory; the script machine and the view loop
-	// that play them are not part of this build yet.
-	return Common::Error(Common::kUnsupportedGameidError, "The qorv2 engine is not available in this build");
-}
-
 void Qorv2Engine::createSceneSurfaces(int width, int height) {
 	_backgroundSurface.create((uint16)width, (uint16)height);
 	_backgroundSurface.clear(0);
@@ -102,6 +91,7 @@ void Qorv2Engine::changeScene(uint32 scene, bool runEntryPasses) {
 	if (!view && !isAmiga())
 		return;
 	if (view) {
+		view->_sceneBackground.copyFrom(_backgroundSurface);
 		if (!isAmiga()) {
 			view->_stringBoxVisible = view->_speechBoxVisible = view->_dialogueChoiceActive = false;
 			executor._textBoxWait = false;
@@ -206,6 +196,16 @@ void Qorv2Engine::applyPaletteDarkening() {
 		}
 		_palette.set(i, rgb[0], rgb[1], rgb[2]);
 	}
+}
+
+void Qorv2Engine::updateBackgroundAnimationPalette() {
+	if (_paletteEffectMode != 2)
+		return;
+	if (_paletteEffectValue > 60)
+		_paletteEffectValue--;
+	applyPaletteDarkening();
+	if (View1 *view = findGameView())
+		view->setViewPaletteSafely(_palette);
 }
 
 uint16 Qorv2Engine::getHotspotAtPoint(const Common::Point &point) const {

@@ -6,6 +6,7 @@
 #include "common/hashmap.h"
 #include "common/rect.h"
 #include "common/str.h"
+#include "common/serializer.h"
 #include "common/stream.h"
 #include "engine/advancedDetector.h"
 #include "audio/mixer.h"
@@ -17,6 +18,7 @@
 #include "resources/anim_blob.h"
 #include "resources/picture.h"
 #include "text.h"
+#include "view/events.h"
 #include "world.h"
 
 namespace Qorv2 {
@@ -53,7 +55,7 @@ struct TranslationPackage {
  * masks, palettes, fonts, cursors, the generation-2 panel, delta
  * animations and translations.
  */
-class Qorv2Engine : public Engine {
+class Qorv2Engine : public Engine, public Events {
 public:
 	struct TranslationEntry {
 		Common::Array<Common::String> strings;
@@ -95,6 +97,33 @@ public:
 	~Qorv2Engine() override;
 
 	Common::Error run() override;
+	bool hasFeature(EngineFeature f) const override;
+	Common::Error loadGameState(int slot) override;
+	Common::Error loadGameStream(Common::SeekableReadStream *stream) override;
+	bool canLoadGameStateCurrently(Common::U32String *msg = nullptr) override;
+	Common::Error saveGameStream(Common::WriteStream *stream, bool isAutosave = false) override;
+	bool canSaveGameStateCurrently(Common::U32String *msg = nullptr) override;
+	void getHotspotPositions(Common::Array<Graphics::HotspotInfo> &hotspots) override;
+	bool hotspotDirty() override;
+	bool shouldQuit() override { return Engine::shouldQuit(); }
+	/** One frame: the executor's tick, a requested run, the game view's tick and the hotspot overlay. */
+	bool tick() override;
+
+	/** The screen size of the data generation and the panel (or the persistent action bar). */
+	Common::Point gameScreenSize() const;
+	/** Writes or reads the whole game in the DOS release's save layout. */
+	Common::Error syncGame(Common::Serializer &s);
+	uint16 gameSpeedMode() const override { return _gameSpeedMode; }
+	/** Stores `mode` modulo 3 and writes it to the configuration. */
+	void setGameSpeedMode(uint16 mode);
+	void initInventoryIconIndices();
+	/** The next tick runs the scripts with `param`. */
+	void requestScriptRun(bool param) {
+		_scriptRunRequested = true;
+		_scriptRunParam = param;
+	}
+	/** Cycles Talk, Look, Use and Walk (UseInventory gives Walk, anything else Talk). */
+	void nextCursorMode();
 
 	const ADGameDescription *getGameDescription() const { return _gameDescription; }
 	bool isAmiga() const;
@@ -143,6 +172,8 @@ public:
 	                                uint16 sourceObject);
 	bool loadKvrdAnimResource(byte type, uint16 objectIndex, Common::Array<byte> &blob);
 	void applyPaletteDarkening();
+	/** One step of a darkness that fades out: the darkness lessens down to 60 and the palette is sent again. */
+	void updateBackgroundAnimationPalette();
 	uint16 getHotspotAtPoint(const Common::Point &point) const;
 	/** Slots of an object: 38 in data generation 2, else 21. */
 	uint animSlotCount() const { return _dataGeneration == 2 ? 38 : 21; }
@@ -289,7 +320,42 @@ public:
 	Common::HashMap<Common::String, Common::String> _overlayLabels;
 	Common::HashMap<Common::String, Common::String> _uiLabels;
 
+	uint16 _gameSpeedMode = 0;
+	bool _scriptRunRequested = false;
+	bool _scriptRunParam = false;
+	uint16 _actionBarInventoryIcons[6] = {};
+	uint16 _inventoryPanelIcons[6] = {};
+
+	/** The cache behind the host's hotspot overlay. */
+	struct HotspotSnapshot {
+		struct SceneHotspotEntry {
+			uint16 id = 0;
+			Common::Point position;
+		};
+		struct SceneObjectEntry {
+			uint16 object = 0;
+			Common::Point position;
+			uint16 orientation = 0;
+		};
+		int scene = -1;
+		uint16 hotspotCount = 0;
+		Common::Array<uint16> colours;
+		Common::Array<uint16> remap;
+		Common::Array<SceneHotspotEntry> hotspots;
+		Common::Array<SceneObjectEntry> objects;
+		bool mapMode = false;
+	};
+	HotspotSnapshot _hotspotSnapshot;
+	void rebuildHotspotSnapshot();
+
+protected:
+	UIElement *createGameView() override;
+	bool isSecondGeneration() const override { return _dataGeneration == 2; }
+	void loadStartSlot(int slot) override { loadGameState(slot); }
+
 private:
+	/** The objects the hotspot overlay lists: present, loaded, shown and in the current scene. */
+	Common::Array<HotspotSnapshot::SceneObjectEntry> overlayObjects() const;
 	/** Reads the six panel pictures; false (after a fatal error) never returns. */
 	void readPanelPicturesV2(Common::SeekableReadStream *stream);
 	void readHudRecordsV2(Common::SeekableReadStream *stream);

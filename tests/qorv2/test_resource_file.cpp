@@ -272,7 +272,7 @@ TEST_F(Qorv2Gen1, MetaEngineBuildsAnEngineThatLoadsTheGame) {
 	Engine *created = nullptr;
 	ASSERT_EQ(meta.createInstance(nullptr, &created, &desc).getCode(), Common::kNoError);
 	std::unique_ptr<Engine> owned(created);
-	const Common::Error result = created->run();
-	EXPECT_EQ(result.getCode(), Common::kUnsupportedGameidError);
+	// The game has no object 1 (the protagonist): start-up ends after the data are read.
+	EXPECT_THROW(created->run(), std::exception);
 	EXPECT_EQ(Scenes::instance().currentScene, 3u) << "the start scene was entered first";
 }

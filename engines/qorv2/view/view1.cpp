@@ -1,17 +1,37 @@
 #include "view/view1.h"
 
+#include "common/debug.h"
+#include "graphics/cursorman.h"
+
 #include "character.h"
+#include "debug_channels.h"
 #include "qorv2.h"
 #include "world.h"
 
 namespace Qorv2 {
 
-View1::View1(Qorv2Engine *engine) : _engine(engine) {
+View1::View1(Qorv2Engine *engine) : UIElement("View1"), _engine(engine) {
+	_sceneBackground.copyFrom(engine->_backgroundSurface);
+	updateCursor(nullptr);
+	setViewPaletteSafely(engine->_palette);
+	_paletteRefreshPending = false;
+	CursorMan.showMouse(true);
+	const Common::Point size = engine->gameScreenSize();
+	_bounds = Common::Rect(0, 0, size.x, size.y);
+	GameObjects &objects = GameObjects::instance();
+	if (!objects.objects.empty() && objects.objects[0]) {
+		Character *c = new Character();
+		c->_object = objects.objects[0];
+		_characters.push_back(c);
+		rebuildCharacterLookupTable();
+		_inventorySource = c->_object;
+	}
 }
 
 View1::~View1() {
 	for (Character *c : _characters)
 		delete c;
+	flushPendingCharacterDeletes();
 }
 
 Character *View1::getCharacterByIndex(uint16 index) const {
@@ -80,29 +100,68 @@ void View1::openInventory(GameObject *holder) {
 
 void View1::showSpeechAct(uint16 speaker, const Common::Array<Common::String> &lines, const Common::Point &pos,
                           bool rightSide) {
-	_speaker = getCharacterByIndex(speaker);
 	_stringBoxLines = lines;
+	_panelState = kUiPanelNone;
+	_dialogueChoiceCount = 0;
+	_speechBoxVisible = true;
+	_speaker = getCharacterByIndex(speaker);
+	if (_speaker && _speaker->_object != GameObjects::getObjectByIndex(speaker))
+		_speaker = nullptr;
 	_portraitPos = pos;
 	_portraitRightSide = rightSide;
-	_speechBoxVisible = true;
-	_dialogueChoiceActive = false;
-	_dialogueChoiceCount = 0;
+	const Common::Point box = textBoxSize(lines);
+	int portraitWidth = 0;
+	if (_speaker && _speaker->_object) {
+		for (bool silent : {false, true}) {
+			AnimFrame *frame = _speaker->getCurrentPortrait(silent, 0);
+			if (frame)
+				portraitWidth = MAX<int>(portraitWidth, frame->width);
+			delete frame;
+		}
+	}
+	const int gap = _engine->isAmiga() ? 10 : 18;
+	int x = pos.x;
+	if (portraitWidth && !rightSide) {
+		x = pos.x + portraitWidth + gap;
+	} else if (portraitWidth) {
+		const int t = pos.x - portraitWidth - gap;
+		x = t - box.x;
+		_portraitPos = Common::Point((int16)(t + 4), pos.y);
+	}
+	_textBoxPos = Common::Point((int16)x, pos.y);
+	_speakerHasPortrait = _speaker != nullptr;
+	uint16 characters = 0;
+	Common::String joined;
+	for (uint i = 0; i < lines.size(); i++) {
+		characters = (uint16)(characters + lines[i].size());
+		joined += (i ? " | " : "") + lines[i];
+	}
+	_portraitTalkTicks = (int16)MAX<int>((int16)characters, 1);
+	debugC(1, kDebugScript,
+	       "Layout speech act: speaker=%u rawPos=(%d,%d) rightSide=%u portraitBorderPos=(%d,%d) textBorderPos=(%d,%d) "
+	       "textBorderSize=(%d,%d) text=\"%s\"",
+	       speaker, pos.x, pos.y, rightSide, _portraitPos.x, _portraitPos.y, _textBoxPos.x, _textBoxPos.y, box.x, box.y,
+	       joined.c_str());
 	redraw();
 }
 
 void View1::showDialogueChoice(uint16 speaker, const Common::Array<Common::Array<Common::String>> &choices,
                                const Common::Point &pos, bool rightSide) {
-	_speaker = getCharacterByIndex(speaker);
-	_stringBoxLines.clear();
-	for (const Common::Array<Common::String> &choice : choices)
-		for (const Common::String &line : choice)
-			_stringBoxLines.push_back(line);
-	_portraitPos = pos;
-	_portraitRightSide = rightSide;
-	_speechBoxVisible = true;
-	_dialogueChoiceActive = true;
+	Common::Array<Common::String> lines;
+	Common::String spoken;
+	_choiceLineCounts.clear();
+	for (uint k = 0; k < choices.size(); k++) {
+		spoken += Common::String::format("%s%u: ", k ? ". " : "", k + 1);
+		for (const Common::String &line : choices[k]) {
+			lines.push_back(line);
+			spoken += line + " ";
+		}
+		_choiceLineCounts.push_back((uint16)choices[k].size());
+	}
+	showSpeechAct(speaker, lines, pos, rightSide);
+	_engine->sayText(spoken, 0, speaker);
 	_dialogueChoiceCount = (uint16)choices.size();
-	redraw();
+	_dialogueChoiceActive = true;
 }
 
 void View1::addOverlayTextEntry(const OverlayTextEntry &entry) {
@@ -111,14 +170,10 @@ void View1::addOverlayTextEntry(const OverlayTextEntry &entry) {
 }
 
 void View1::clearOverlayTextEntries() {
+	if (_overlayTextEntries.empty())
+		return;
 	_overlayTextEntries.clear();
 	redraw();
-}
-
-void View1::fadePaletteToBlack(int speed, const Graphics::Palette &palette) {
-	(void)palette;
-	_fadeSpeed = -speed;
-	_fadeLevel = 64;
 }
 
 void View1::openScriptActionBar(const Common::Point &pos, Script::MouseMode mode) {

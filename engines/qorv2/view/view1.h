@@ -1,16 +1,21 @@
 #ifndef QORV2_VIEW_VIEW1_H
 #define QORV2_VIEW_VIEW1_H
 
-// The game view's state that the script machine reads and writes: the scene's
-// characters, the shown inventory, the boxes on screen, the overlay texts and
-// the panel flags. Drawing and input build on it.
+// The game view: the scene's characters, the shown inventory, the boxes on
+// screen, the overlay texts and the panel flags that the scripts read and
+// write; its tick resumes waiting scripts; it composes every frame and
+// answers the player's input.
 
 #include "common/array.h"
 #include "common/rect.h"
 #include "common/str.h"
+#include "graphics/managed_surface.h"
 #include "graphics/palette.h"
 
+#include "resources/picture.h"
+#include "text.h"
 #include "script/executor.h"
+#include "view/events.h"
 
 namespace Qorv2 {
 
@@ -18,9 +23,25 @@ class Character;
 class GameObject;
 class Qorv2Engine;
 
-class View1 {
+/** The shaded colour of `colour` at `shade` over `background` (the full table, or only colours 192 and up). */
+byte applyShadingTable(const Common::Array<byte> &table, byte colour, int shade, byte background, bool full);
+
+class View1 : public UIElement {
 public:
 	static constexpr uint kMaxOverlayTexts = 10;
+	enum UiPanelState : uint16 {
+		kUiPanelNone = 0,
+		kUiPanelMainMenu = 1,
+		kUiPanelInventory = 2,
+		kUiPanelContainer = 3,
+		kUiPanelSaveLoad = 4
+	};
+	enum : uint32 { kBorderEdgeNone = 0x1010, kBorderEdgeDark = 0x1011, kBorderEdgeLight = 0x1012 };
+	struct BorderStyle {
+		uint32 outline, topLeft, bottomRight;
+	};
+	static const BorderStyle kBorderRaised;
+	static const BorderStyle kBorderPressed;
 
 	/** A text placed by a script over the scene. */
 	struct OverlayTextEntry {
@@ -31,17 +52,99 @@ public:
 	};
 
 	explicit View1(Qorv2Engine *engine);
-	~View1();
-	View1(const View1 &) = delete;
-	View1 &operator=(const View1 &) = delete;
+	~View1() override;
 
 	/**
 	 * One game tick: enters the scene on the first, fades the music, and
 	 * resumes the script pass when the wait it is blocked on has ended.
 	 */
-	bool tick();
-	/** The world's half of a frame with animation: characters walk, an arrived walk asks for a repeat run. */
-	void advanceWorld();
+	bool tick() override;
+	/** Composes the frame without advancing anything. */
+	void draw() override;
+	bool msgFocus(const FocusMessage &) override { return true; }
+	bool msgKeypress(const KeypressMessage &msg) override;
+	bool msgMouseDown(const MouseDownMessage &msg) override;
+	bool msgMouseUp(const MouseUpMessage &msg) override;
+	bool msgAction(const ActionMessage &msg) override;
+	bool msgMouseMove(const MouseMoveMessage &msg) override;
+
+	// ---- the scene frame ---------------------------------------------------------
+	/** The view's area of the screen, or null while there is no screen. */
+	Graphics::ManagedSurface *screenSurface();
+	/** One frame: background, background animations, objects, texts, boxes; `advance` steps the world. */
+	void drawSceneFrame(bool advance);
+	/** The object pass: updates (with `advance`) and, with a surface, draws the scene's objects. */
+	void drawAllCharacters(Graphics::ManagedSurface *surface, bool advance);
+	/** Sorts entries first to last of `_sortedObjects` by the objects' y. */
+	void buildSortedObjectList(int first, int last);
+	void drawBackgroundAnimations(Graphics::ManagedSurface &surface);
+	/** Fills `_sortedObjects` with the scene's shown objects in drawing order. */
+	void collectSceneObjects();
+	/** The lowest row (exclusive) images may cover: the top of the panel, or the screen's height. */
+	int gameAreaBottom() const;
+	void flushPendingCharacterDeletes();
+
+	// ---- sprites -------------------------------------------------------------------
+	void drawSprite(int16 x, int16 y, uint16 width, uint16 height, const byte *pixels, Graphics::ManagedSurface &s,
+	                bool mirrored, bool clipToGameArea, uint8 depth, bool useDepth);
+	void drawSprite(int16 x, int16 y, const AnimFrame &sprite, Graphics::ManagedSurface &s, bool mirrored,
+	                bool clipToGameArea, uint8 depth, bool useDepth);
+	void drawSpriteScaled(int shade, uint8 depth, int16 x, int16 y, uint16 width, uint16 height, const byte *pixels,
+	                      Graphics::ManagedSurface &s, bool full);
+	/** Draws scaled by `scale` percent; nothing for a scale of 0 or above 32,667. */
+	void drawSpriteTransparent(int shade, uint8 depth, uint16 scale, int16 x, int16 y, uint16 width, uint16 height,
+	                           const byte *pixels, Graphics::ManagedSurface &s, bool full);
+	void drawSpriteClipped(uint16 x, uint16 y, const Common::Rect &clip, uint16 width, uint16 height,
+	                       const byte *pixels, Graphics::ManagedSurface &s);
+	void drawDarkRectangle(Graphics::ManagedSurface &s, uint16 x, uint16 y, uint16 width, uint16 height);
+
+	// ---- palette, fades and the cursor ---------------------------------------------------
+	void setViewPaletteSafely(const Graphics::Palette &palette);
+	/** Installs the cursor image of the current mode, coloured by `palette` (null: the working palette). */
+	void updateCursor(const Graphics::Palette *palette);
+	/** Blocking fade of the 6-bit `palette` to black. */
+	void fadePaletteToBlack(int speed, const Graphics::Palette &palette);
+	void startFadeToBlack(int speed);
+	/** Blocking fade of the current scene in from black. */
+	void startFadingWithSpeed(int speed);
+	void startFading(int speed) { startFadingWithSpeed(speed); }
+	/** A hard cut to the working palette over a cleared view. */
+	void instantSceneCut();
+	/** Draws the view and shows it at once. */
+	void presentFrame();
+
+	// ---- texts, borders and boxes -----------------------------------------------------
+	void drawOverlayTextEntries(Graphics::ManagedSurface &s);
+	void renderStringWithFontTo(int x, int y, const Common::String &text, const GlyphData *glyphs, uint16 count,
+	                            Graphics::ManagedSurface &s, bool warn);
+	void renderString(int x, int y, const Common::String &text, Graphics::ManagedSurface &s);
+	/** Line height, width and height margins and the inset of text boxes. */
+	struct TextBoxMetrics {
+		int lineHeight, widthMargin, heightMargin, inset;
+	};
+	TextBoxMetrics textBoxMetrics() const;
+	Common::Point textBoxSize(const Common::Array<Common::String> &lines) const;
+	void drawBorderHighlight(const Common::Point &p, int16 length, uint32 id, bool vertical,
+	                         Graphics::ManagedSurface &s);
+	void drawBorderSide(const Common::Point &pos, const Common::Point &size, Graphics::ManagedSurface &s);
+	void drawNinePatchBorder(const Common::Point &pos, const Common::Point &size, const BorderStyle &style,
+	                         bool darken, bool sides, Graphics::ManagedSurface &s);
+	void drawBorder(const Common::Point &pos, const Common::Point &size, Graphics::ManagedSurface &s);
+	void showStringBox(const Common::Array<Common::String> &lines, Graphics::ManagedSurface &s);
+	void drawCurrentSpeaker(Graphics::ManagedSurface &s);
+	bool handleDialogueChoiceClick(int clickY, int clickX);
+	void triggerDialogueChoice(uint choice);
+	void handleTextBoxInput();
+	void dismissDialoguePanel();
+
+	// ---- input ---------------------------------------------------------------------
+	bool handleInput(const MouseDownMessage &msg);
+	bool handlePanelRelease(const MouseUpMessage &msg);
+	/** The interaction-target id of the frontmost object at `p`, or 0. */
+	uint16 getHitObjectID(const Common::Point &p);
+	void walkToScreenPosition(const Common::Point &p);
+	/** The top of the action-bar area (the game area's bottom while there is none). */
+	int actionBarTopY() const;
 
 	// ---- characters ------------------------------------------------------------
 	/** The scene character of object `index` (from the lookup table), or null. */
@@ -59,6 +162,16 @@ public:
 	/** Shows `source`'s inventory: the objects it holds, in number order. */
 	void setInventorySource(GameObject *source);
 	void openInventory(GameObject *holder);
+	/** Opens the game's own save and load panel. */
+	void openOriginalSaveLoadPanel();
+	void closeOriginalSaveLoadPanel();
+	void handleOriginalSaveLoadClick(const Common::Point &pos);
+	/** Opens the 3 x 3 main menu at `pos`, saving the cursor mode. */
+	void openMainMenu(const Common::Point &pos);
+	void closeMainMenu();
+	void closeInventory();
+	/** A left click while a panel is open. */
+	bool handlePanelClick(const Common::Point &pos);
 	/** The protagonist changed (or a game was loaded): its inventory is the one shown. */
 	void refreshProtagonistInventoryAfterLoad(uint16 protagonist);
 
@@ -69,22 +182,31 @@ public:
 	                        const Common::Point &pos, bool rightSide);
 	void addOverlayTextEntry(const OverlayTextEntry &entry);
 	void clearOverlayTextEntries();
-	void updateCursor(const void *image) { (void)image; }
-	void redraw() { _redrawPending = true; }
-	void presentFrame() { _redrawPending = true; }
-	void startFadeToBlack(int speed) { _fadeSpeed = -speed; }
-	bool needsRedraw() const { return _redrawPending; }
-	void startFading(int speed) { _fadeSpeed = speed; }
-	void fadePaletteToBlack(int speed, const Graphics::Palette &palette);
-	void startFadingWithSpeed(int speed) { _fadeSpeed = speed; }
-	void instantSceneCut() { _fadeLevel = -1; }
 	void openScriptActionBar(const Common::Point &pos, Script::MouseMode mode);
 
 private:
 	void fadeMusic();
+	/** Steps the speaker's portrait: talking while its ticks last, then silent. */
+	void animatePortrait();
 	/** Whether the pass's current wait has ended (and the executor was resumed). */
 	bool completeScriptWait();
 	bool walkWaitEnded(uint16 index);
+	/** The repeat run a walk's arrival asked for, unless a wait holds the pass. */
+	void repeatRun();
+	/** Draws one object of the pass; false (after a script error) ends the pass. */
+	bool drawObject(GameObject &object, Graphics::ManagedSurface &surface, bool advance);
+	/** One fade step: the palette at `subtract`, shown for at least 16 ms; false on a quit request. */
+	bool fadeStep(const Graphics::Palette &source, int subtract);
+	void beginFade();
+	void endFade(const Graphics::Palette &final);
+	/** Sends a palette of 8-bit entries to the host. */
+	void sendPalette(const Graphics::Palette &palette);
+	void finishPanelCloseAfterRelease(uint16 closed);
+	/** Writes a pixel after the Amiga line remap. */
+	void putPixel(Graphics::ManagedSurface &s, int x, int y, byte colour);
+	/** Whether (x, y) lies on the depth map with a value below `depth`. */
+	bool depthAllows(int x, int y, uint8 depth) const;
+	bool clipsToGameArea() const;
 
 public:
 	void closeScriptActionBar() { _scriptActionBarOpen = false; }
@@ -115,9 +237,20 @@ public:
 	bool _releaseGuard = false;
 	uint16 _pressedPanelButton = 0;
 	bool _paletteRefreshPending = false;
-	bool _redrawPending = false;
 	int32 _fadeLevel = -1;
-	int _fadeSpeed = 0;
+	bool _fadeActive = false;
+	bool _mouseShownBeforeFade = false;
+	uint16 _sortedObjectCount = 0;
+	uint16 _sortedObjects[513] = {};
+	Graphics::ManagedSurface _sceneBackground;
+	Common::Array<Character *> _pendingCharacterDeletes;
+	Common::Array<uint16> _choiceLineCounts;
+	bool _speakerHasPortrait = false;
+	int16 _portraitTalkTicks = 0;
+	uint32 _paletteAnimTicks = 0;
+	uint16 _hoverArea = 0;
+	uint16 _hoverHotspot = 0;
+	uint16 _inventoryScroll = 0;
 	bool _scriptActionBarOpen = false;
 	Common::Point _scriptActionBarPos;
 	Common::Array<OverlayTextEntry> _overlayTextEntries;

@@ -33,6 +33,17 @@ bool View1::tick() {
 		return true;
 	}
 	fadeMusic();
+	if (++_paletteAnimTicks > 1) {
+		if (_engine->_paletteEffectMode == 3) {
+			_paletteAnimTicks = 0;
+			_engine->updateBackgroundAnimationPalette();
+		}
+		if (_paletteAnimTicks > 39 && _engine->_paletteEffectMode == 2) {
+			_paletteAnimTicks = 0;
+			_engine->updateBackgroundAnimationPalette();
+		}
+	}
+	animatePortrait();
 	if (_panelState) {
 		redraw();
 		return true;
@@ -41,6 +52,8 @@ bool View1::tick() {
 	_pendingPanelRequest = 0;
 	if (request == 1 || request == 2)
 		openInventory(request == 2 ? _inventorySource : GameObjects::getObjectByIndex(1));
+	else if (request == 3)
+		openOriginalSaveLoadPanel();
 	if (_panelState) {
 		redraw();
 		return true;
@@ -51,21 +64,28 @@ bool View1::tick() {
 	}
 	if (completeScriptWait())
 		return true;
-	if (!x.scriptIsExecuting())
-		advanceWorld();
+	if (!x.scriptIsExecuting()) {
+		drawSceneFrame(true);
+		clearNeedsRedraw();
+	}
 	redraw();
 	return true;
 }
 
-void View1::advanceWorld() {
-	for (uint i = 0; i < _characters.size(); i++)
-		if (_characters[i] && _characters[i]->_object && !_characters[i]->_removed)
-			_characters[i]->update();
-	Script::ScriptExecutor &x = Script::ScriptExecutor::instance();
-	if (_engine->_repeatRunRequested && !x.isScriptWaitDeferred()) {
-		_engine->_repeatRunRequested = false;
-		x._requestedRun = true;
-		x.run(false);
+void View1::animatePortrait() {
+	if (!_speechBoxVisible || !_speaker || !_speakerHasPortrait || !_speaker->_object)
+		return;
+	GameObject &o = *_speaker->_object;
+	const auto step = [&o](uint slot, uint16 mode) {
+		if (o.animSlotBlobs.size() >= slot && !o.animSlotBlobs[slot - 1].empty())
+			BackgroundAnimationBlob::advanceAnimFrame(o.animSlotBlobs[slot - 1], true, mode);
+	};
+	if (_portraitTalkTicks <= 0) {
+		step(19, 2);
+	} else if (--_portraitTalkTicks == 0) {
+		step(19, 1);
+	} else {
+		step(18, 2);
 	}
 }
 
@@ -132,6 +152,7 @@ bool View1::completeScriptWait() {
 	};
 	const auto deltaWait = [&](bool &flag, bool onlyWhileRunning, const char *trace) {
 		const bool running = (!onlyWhileRunning || _engine->_deltaAnim.playing) && _engine->tickDeltaPlayback();
+		_sceneBackground.copyFrom(_engine->_backgroundSurface);
 		redraw();
 		if (running)
 			return true;
@@ -141,7 +162,8 @@ bool View1::completeScriptWait() {
 	if (!(x._frameWaitActive || x._walkWaitObject || x._soundWait || x._musicWait || x._adlibWait ||
 	      x._objectAnimWait || x._specialAnimWait || x._deltaWait || x._deltaSpeedWait))
 		return false;
-	advanceWorld();
+	drawSceneFrame(true);
+	clearNeedsRedraw();
 	if (x._frameWaitActive) {
 		if (x._frameWait)
 			return true;

@@ -1,0 +1,147 @@
+// The engine's life cycle: start-up into the main loop, one frame of the
+// engine, the speed mode, features and the DOS release's own save files.
+
+#include "backend/system.h"
+#include "common/config-manager.h"
+#include "common/debug.h"
+#include "common/savefile.h"
+#include "common/serializer.h"
+#include "common/textconsole.h"
+#include "graphics/cursorman.h"
+#include "graphics/initgraphics.h"
+
+#include "qorv2.h"
+#include "sound/music.h"
+#include "view/view1.h"
+
+namespace Qorv2 {
+
+Common::Error Qorv2Engine::run() {
+	setGameSpeedMode((uint16)MAX(ConfMan.getInt("qorv2_game_speed_mode"), 0));
+	if (isAmiga())
+		readAmigaResources();
+	else
+		readResourceFile();
+	if (!GameObjects::getObjectByIndex(1))
+		error("The game data hold no object 1, the protagonist");
+	initInventoryIconIndices();
+	loadTranslation();
+	const Common::Point size = gameScreenSize();
+	initGraphics(size.x, size.y);
+	CursorMan.showMouse(false);
+	syncSoundSettings();
+	runGame();
+	return Common::kNoError;
+}
+
+Common::Point Qorv2Engine::gameScreenSize() const {
+	if (_dataGeneration == 2) {
+		const int height = _panelTop && _panelHeight ? _panelTop + _panelHeight : 400;
+		if (height > 32767)
+			error("Invalid panel geometry: top %u, height %u", _panelTop, _panelHeight);
+		return Common::Point(640, (int16)height);
+	}
+	return Common::Point(320, enhancementEnabled(0x100) ? 264 : 200);
+}
+
+UIElement *Qorv2Engine::createGameView() {
+	if (!_gameView)
+		setGameView(new View1(this));
+	return _gameView;
+}
+
+bool Qorv2Engine::tick() {
+	Script::ScriptExecutor &executor = Script::ScriptExecutor::instance();
+	executor.tick();
+	if (_scriptRunRequested) {
+		_scriptRunRequested = false;
+		const bool param = _scriptRunParam;
+		_scriptRunParam = false;
+		executor._requestedRun = true;
+		executor.run(param);
+	}
+	const bool result = Events::tick();
+	drawHotspots();
+	return result;
+}
+
+bool Qorv2Engine::hasFeature(EngineFeature f) const {
+	return f >= kSupportsReturnToLauncher && f <= kSupportsChangingOptionsDuringRuntime;
+}
+
+bool Qorv2Engine::canLoadGameStateCurrently(Common::U32String *) {
+	return true;
+}
+
+bool Qorv2Engine::canSaveGameStateCurrently(Common::U32String *) {
+	return true;
+}
+
+Common::Error Qorv2Engine::loadGameStream(Common::SeekableReadStream *stream) {
+	Common::Serializer s(stream, nullptr);
+	return syncGame(s);
+}
+
+Common::Error Qorv2Engine::saveGameStream(Common::WriteStream *stream, bool) {
+	Common::Serializer s(nullptr, stream);
+	return syncGame(s);
+}
+
+Common::Error Qorv2Engine::loadGameState(int slot) {
+	if (slot < 100 || slot > 109)
+		return Engine::loadGameState(slot);
+	Common::SaveFileManager *saves = g_system ? g_system->getSavefileManager() : nullptr;
+	if (!saves)
+		return Common::kReadingFailed;
+	Common::InSaveFile *file = saves->openForLoading(Common::String::format("SAVEGAME.%d", slot - 100));
+	if (!file)
+		file = saves->openForLoading(Common::String::format("savegame.%d", slot - 100));
+	if (!file)
+		return Common::kReadingFailed;
+	Common::Serializer s(file, nullptr);
+	const Common::Error result = syncGame(s);
+	delete file;
+	return result;
+}
+
+void Qorv2Engine::setGameSpeedMode(uint16 mode) {
+	_gameSpeedMode = mode % 3;
+	ConfMan.setInt("qorv2_game_speed_mode", _gameSpeedMode);
+}
+
+void Qorv2Engine::initInventoryIconIndices() {
+	static const uint16 kPlain[6] = {1, 2, 3, 4, 5, 6};
+	static const uint16 kBar[6] = {2, 3, 11, 12, 13, 9};
+	static const uint16 kPanel[6] = {2, 3, 11, 12, 18, 9};
+	const bool plain = isAmiga() || _dataGeneration == 2;
+	for (uint i = 0; i < 6; i++) {
+		_actionBarInventoryIcons[i] = plain ? kPlain[i] : kBar[i];
+		_inventoryPanelIcons[i] = plain ? kPlain[i] : kPanel[i];
+	}
+}
+
+void Qorv2Engine::nextCursorMode() {
+	using namespace Script;
+	switch (ScriptExecutor::instance()._cursorMode) {
+	case kMouseTalk:
+		setCursorMode(kMouseLook);
+		break;
+	case kMouseLook:
+		setCursorMode(kMouseUse);
+		break;
+	case kMouseUse:
+		setCursorMode(kMouseWalk);
+		break;
+	case kMouseWalk:
+		setCursorMode(kMouseTalk);
+		break;
+	case kMouseUseInventory:
+		setCursorMode(kMouseWalk);
+		break;
+	default:
+		setCursorMode(kMouseTalk);
+		break;
+	}
+}
+
+} // namespace Qorv2

@@ -1,0 +1,146 @@
+// The view's image drawing onto 8-bit surfaces: plain, shaded, scaled,
+// clipped and darkened, with the game-area bottom and the Amiga line remap.
+
+#include "qorv2.h"
+#include "view/view1.h"
+
+namespace Qorv2 {
+
+byte applyShadingTable(const Common::Array<byte> &table, byte colour, int shade, byte background, bool full) {
+	if (table.empty())
+		return colour;
+	if (!full) {
+		if (!shade || colour < 192)
+			return colour;
+		const uint32 at = (uint32)(colour - 192) * 32 + (uint32)shade;
+		return shade > 0 && at < table.size() ? table[at] : colour;
+	}
+	shade = CLIP(shade, 0, 31);
+	if (colour == 1) {
+		const uint32 at = (uint32)background * 32 + (uint32)shade;
+		return at < table.size() ? table[at] : 1;
+	}
+	if (!shade)
+		return colour;
+	const uint32 at = (uint32)colour * 32 + (uint32)shade;
+	return at < table.size() ? table[at] : colour;
+}
+
+bool View1::clipsToGameArea() const {
+	return _engine->enhancementEnabled(0x100) || (_engine->_panelTop && _engine->_panelHeight);
+}
+
+void View1::putPixel(Graphics::ManagedSurface &s, int x, int y, byte colour) {
+	const Common::Array<byte> &remap = _engine->_amigaRowColorMap;
+	if (_engine->isAmiga() && colour < 64 && y < 200 && remap.size() >= 12800)
+		colour = remap[y * 64 + colour];
+	*(byte *)s.getBasePtr(x, y) = colour;
+}
+
+bool View1::depthAllows(int x, int y, uint8 depth) const {
+	const Graphics::ManagedSurface &map = _engine->_distanceMask;
+	if (x < 0 || y < 0 || x >= map.w || y >= map.h)
+		return false;
+	return *(const byte *)map.getBasePtr(x, y) < depth;
+}
+
+void View1::drawSprite(int16 x, int16 y, uint16 width, uint16 height, const byte *pixels,
+                       Graphics::ManagedSurface &s, bool mirrored, bool clipToGameArea, uint8 depth, bool useDepth) {
+	const int bottom = clipToGameArea ? gameAreaBottom() : s.h;
+	for (int r = 0; r < height; r++) {
+		const int dy = y + r;
+		if (dy < 0 || dy >= s.h || dy >= bottom)
+			continue;
+		for (int c = 0; c < width; c++) {
+			const byte p = pixels[r * width + c];
+			const int dx = mirrored ? x + width - 1 - c : x + c;
+			if (!p || dx < 0 || dx >= s.w || (useDepth && !depthAllows(dx, dy, depth)))
+				continue;
+			putPixel(s, dx, dy, p);
+		}
+	}
+}
+
+void View1::drawSprite(int16 x, int16 y, const AnimFrame &sprite, Graphics::ManagedSurface &s, bool mirrored,
+                       bool clipToGameArea, uint8 depth, bool useDepth) {
+	if (sprite.hasPixels() && sprite.pixels.size() >= (uint32)sprite.width * sprite.height)
+		drawSprite(x, y, sprite.width, sprite.height, sprite.pixels.data(), s, mirrored, clipToGameArea, depth,
+		           useDepth);
+}
+
+void View1::drawSpriteScaled(int shade, uint8 depth, int16 x, int16 y, uint16 width, uint16 height,
+                             const byte *pixels, Graphics::ManagedSurface &s, bool full) {
+	const int bottom = clipsToGameArea() ? gameAreaBottom() : s.h;
+	const Common::Array<byte> &table = _engine->_shadingTable;
+	for (int r = 0; r < height; r++) {
+		const int dy = y + r;
+		if (dy < 0 || dy >= s.h || dy >= bottom)
+			continue;
+		for (int c = 0; c < width; c++) {
+			const int dx = x + c;
+			const byte p = pixels[r * width + c];
+			if (!p || dx < 0 || dx >= s.w || !depthAllows(dx, dy, depth))
+				continue;
+			putPixel(s, dx, dy, applyShadingTable(table, p, shade, *(const byte *)s.getBasePtr(dx, dy), full));
+		}
+	}
+}
+
+void View1::drawSpriteTransparent(int shade, uint8 depth, uint16 scale, int16 x, int16 y, uint16 width,
+                                  uint16 height, const byte *pixels, Graphics::ManagedSurface &s, bool full) {
+	// The accumulators are signed 16-bit in the original arithmetic: a scale
+	// past 32,667 would never let them exceed it.
+	if (!scale || scale > 32667 || !width || !height)
+		return;
+	const int bottom = clipsToGameArea() ? gameAreaBottom() : s.h;
+	const Common::Array<byte> &table = _engine->_shadingTable;
+	int rowAcc = 0;
+	int dy = y;
+	for (int sr = 0; sr < height; dy++) {
+		const byte *row = pixels + sr * width;
+		if (dy >= 0 && dy < s.h && dy < bottom) {
+			int colAcc = 0;
+			int dx = x;
+			for (int sc = 0; sc < width; dx++) {
+				const byte p = row[sc];
+				if (p && dx >= 0 && dx < s.w && depthAllows(dx, dy, depth))
+					putPixel(s, dx, dy, applyShadingTable(table, p, shade, *(const byte *)s.getBasePtr(dx, dy), full));
+				colAcc += 100;
+				while (colAcc > scale && sc < width) {
+					colAcc -= scale;
+					sc++;
+				}
+			}
+		}
+		rowAcc += 100;
+		while (rowAcc > scale && sr < height) {
+			rowAcc -= scale;
+			sr++;
+		}
+	}
+}
+
+void View1::drawSpriteClipped(uint16 x, uint16 y, const Common::Rect &clip, uint16 width, uint16 height,
+                              const byte *pixels, Graphics::ManagedSurface &s) {
+	for (int r = 0; r < height; r++)
+		for (int c = 0; c < width; c++) {
+			const int dx = x + c, dy = y + r;
+			const byte p = pixels[r * width + c];
+			if (p && dx >= clip.left && dx < clip.right && dy >= clip.top && dy < clip.bottom && dx < s.w &&
+			    dy < s.h)
+				putPixel(s, dx, dy, p);
+		}
+}
+
+void View1::drawDarkRectangle(Graphics::ManagedSurface &s, uint16 x, uint16 y, uint16 width, uint16 height) {
+	const Common::Array<byte> &dark = _engine->_darkenMap;
+	const int maxX = MIN<int>(s.w, _engine->screenWidth()), maxY = MIN<int>(s.h, _engine->screenHeight());
+	for (int r = y; r < y + height && r < maxY; r++)
+		for (int c = x; c < x + width && c < maxX; c++) {
+			byte *p = (byte *)s.getBasePtr(c, r);
+			if (*p < dark.size())
+				*p = dark[*p];
+		}
+}
+
+} // namespace Qorv2

@@ -1,0 +1,317 @@
+// The scene frame: background, background animations, the scene's objects in
+// depth order with perspective scaling, elevation, shading and depth masking,
+// overlay texts and boxes. A frame drawn with animation is also one step of
+// the world: the objects animate and the characters walk.
+
+#include "common/debug.h"
+#include "common/endian.h"
+#include "common/textconsole.h"
+
+#include <cstring>
+#include "graphics/screen.h"
+
+#include "character.h"
+#include "debug_channels.h"
+#include "qorv2.h"
+#include "view/view1.h"
+#include "world.h"
+
+namespace Qorv2 {
+
+namespace {
+
+/** Whether `blob` has a header, its frame-count word and a frame; else the script error it earns (8 or 11). */
+uint16 blobError(const Common::Array<byte> *blob) {
+	if (!blob || blob->empty())
+		return Script::kErrorAnimation;
+	if (blob->size() <= 13)
+		return Script::kErrorAnimation;
+	const uint32 steps = (uint32)READ_LE_UINT16(blob->data() + 10) + 1;
+	if (steps + 13 > blob->size())
+		return Script::kErrorAnimation;
+	if (!AnimBlobView(*blob).frameCount())
+		return 0x0B;
+	return 0;
+}
+
+/** The frame record at `offset` of `blob`; false when it passes the blob's end or is empty. */
+bool frameAt(const Common::Array<byte> &blob, uint offset, AnimFrame &frame) {
+	if (!offset || (uint64)offset + 10 > blob.size())
+		return false;
+	const byte *p = blob.data() + offset;
+	frame.anchorX = READ_LE_UINT16(p);
+	frame.anchorY = READ_LE_UINT16(p + 2);
+	frame.width = READ_LE_UINT16(p + 6);
+	frame.height = READ_LE_UINT16(p + 8);
+	const uint64 size = (uint64)frame.width * frame.height;
+	if ((uint64)offset + 10 + size > blob.size())
+		return false;
+	frame.pixels.resize((uint32)size);
+	if (size)
+		memcpy(frame.pixels.data(), p + 10, (size_t)size);
+	return true;
+}
+
+} // namespace
+
+Graphics::ManagedSurface *View1::screenSurface() {
+	return g_events ? g_events->_screen : nullptr;
+}
+
+void View1::draw() {
+	drawSceneFrame(false);
+}
+
+int View1::gameAreaBottom() const {
+	if (_engine->_panelTop && _engine->_panelHeight && _engine->_bottomHudVisible && _engine->_panelVisible)
+		return _engine->_panelTop;
+	return _engine->screenHeight();
+}
+
+int View1::actionBarTopY() const {
+	return gameAreaBottom();
+}
+
+void View1::drawSceneFrame(bool advance) {
+	if (_paletteRefreshPending && _fadeLevel < 0) {
+		setViewPaletteSafely(_engine->_palette);
+		_paletteRefreshPending = false;
+	}
+	Graphics::ManagedSurface *s = screenSurface();
+	if (!s) {
+		if (_viewMode != 1)
+			drawAllCharacters(nullptr, advance);
+		return;
+	}
+	if (!_sceneBackground.empty())
+		s->blitFrom(_sceneBackground, Common::Rect(0, 0, MIN<int>(_sceneBackground.w, s->w),
+		                                           MIN<int>(_sceneBackground.h, s->h)),
+		            Common::Point(0, 0));
+	s->addDirtyRect(Common::Rect(0, 0, s->w, s->h));
+	if (_viewMode == 1)
+		return;
+	drawAllCharacters(s, advance);
+	drawOverlayTextEntries(*s);
+	if (_stringBoxVisible || _speechBoxVisible) {
+		showStringBox(_stringBoxLines, *s);
+		if (_speaker)
+			drawCurrentSpeaker(*s);
+	}
+	const int top = actionBarTopY();
+	if ((_engine->enhancementEnabled(0x100) || (_engine->_panelTop && _engine->_panelHeight)) && top >= 0 &&
+	    top < s->h && !(_engine->_panelTop && _engine->_panelHeight && !_engine->_panelVisible))
+		s->fillRect(Common::Rect(0, top, s->w, s->h), 0);
+}
+
+void View1::collectSceneObjects() {
+	_sortedObjectCount = 0;
+	const uint32 scene = Scenes::instance().currentScene;
+	for (uint16 n = 1; n <= GameObjects::kMaxObjects; n++) {
+		const GameObject *o = GameObjects::getObjectByIndex(n);
+		if (o && o->recordOffset && !(o->owner & 0x8000) && o->owner == scene)
+			_sortedObjects[++_sortedObjectCount] = n;
+	}
+	if (_sortedObjectCount > 1)
+		buildSortedObjectList(1, _sortedObjectCount);
+	rebuildCharacterLookupTable();
+}
+
+void View1::buildSortedObjectList(int first, int last) {
+	const auto y = [this](int i) {
+		const GameObject *o = GameObjects::getObjectByIndex(_sortedObjects[i]);
+		return o ? o->position.y : 0;
+	};
+	while (first < last) {
+		const int pivot = y((first + last) / 2);
+		int i = first, j = last;
+		while (i <= j) {
+			while (y(i) < pivot)
+				i++;
+			while (y(j) > pivot)
+				j--;
+			if (i <= j) {
+				SWAP(_sortedObjects[i], _sortedObjects[j]);
+				i++;
+				j--;
+			}
+		}
+		if (first < j)
+			buildSortedObjectList(first, j);
+		first = i;
+	}
+}
+
+void View1::flushPendingCharacterDeletes() {
+	for (Character *c : _pendingCharacterDeletes)
+		delete c;
+	_pendingCharacterDeletes.clear();
+}
+
+void View1::drawAllCharacters(Graphics::ManagedSurface *surface, bool advance) {
+	Script::ScriptExecutor &x = Script::ScriptExecutor::instance();
+	Qorv2Engine &e = *_engine;
+	e._repeatRunRequested = false;
+	collectSceneObjects();
+	const uint16 count = _sortedObjectCount;
+	if (advance) {
+		for (uint i = 1; i <= count; i++) {
+			GameObject *o = GameObjects::getObjectByIndex(_sortedObjects[i]);
+			Character *c = o ? getCharacterByIndex(o->index) : nullptr;
+			if (!c || c->_removed || c->_object != o)
+				continue;
+			if (o->orientation == Character::kPickupAnim && !x._pickupActive)
+				continue;
+			c->update();
+		}
+	}
+	flushPendingCharacterDeletes();
+	if (surface) {
+		if (_viewMode != 1)
+			drawBackgroundAnimations(*surface);
+		if (!x.scriptError())
+			for (uint i = 1; i <= count; i++) {
+				GameObject *o = GameObjects::getObjectByIndex(_sortedObjects[i]);
+				if (o && !drawObject(*o, *surface, advance))
+					break;
+			}
+	}
+	if (advance && e._repeatRunRequested)
+		repeatRun();
+}
+
+bool View1::drawObject(GameObject &o, Graphics::ManagedSurface &surface, bool advance) {
+	Script::ScriptExecutor &x = Script::ScriptExecutor::instance();
+	Qorv2Engine &e = *_engine;
+	const bool gen2 = e._dataGeneration == 2;
+	Character *c = getCharacterByIndex(o.index);
+	if (c && (c->_removed || c->_object != &o))
+		c = nullptr;
+	if (o.bounds.active) {
+		if (const GameObject *parent = GameObjects::getObjectByIndex(o.bounds.parent)) {
+			o.position = Common::Point((int16)(parent->position.x + o.bounds.dx),
+			                           (int16)(parent->position.y + o.bounds.dy));
+			o.yOffset = (uint16)(parent->yOffset + o.bounds.dz);
+			if (c) {
+				c->_verticalTarget = o.yOffset;
+				c->_waypoint = c->_walkTarget = o.position;
+			}
+		}
+	}
+	const uint16 slot = resolveAnimSlotIndex(&o);
+	if (!o.isAnimSlotLoaded(slot)) {
+		x.setScriptError(0x0A);
+		return false;
+	}
+	Common::Array<byte> *blob = o.getAnimSlotBlob(slot);
+	if (const uint16 err = blobError(blob)) {
+		x.setScriptError(err);
+		return false;
+	}
+	const uint16 mode = !advance ? 0 : _panelState == 0 ? 2 : 0;
+	AnimFrame frame;
+	const bool got = c ? c->fillCurrentAnimationFrame(mode, frame)
+	                   : frameAt(*blob, BackgroundAnimationBlob::advanceAnimFrame(*blob, true, mode), frame);
+	if (!got) {
+		x.setScriptError(Script::kErrorAnimation);
+		return false;
+	}
+	const int16 y = o.position.y;
+	int scale = (int16)((int16)e._walkScaleSlope * (int16)(y - e._walkScaleBaseY) / 100 + e._walkScalePercent);
+	if (o.displayFlag)
+		scale = (int16)(scale * 2);
+	int elevation = 0;
+	const Graphics::ManagedSurface &walk = e._pathfinding._walkMap;
+	if (!walk.empty() && o.position.x >= 0 && y >= 0 && o.position.x < walk.w && y < walk.h) {
+		const byte v = *(const byte *)walk.getBasePtr(o.position.x, y);
+		if (v <= 199)
+			elevation = gen2 ? v * 2 : v;
+	}
+	if (o.yOffset)
+		elevation = (int16)(scale * (int16)o.yOffset / 100);
+	int shade = 0;
+	if (!e._shadowMask.empty()) {
+		const int sx = CLIP<int>(o.position.x, 0, MIN<int>(e.screenWidth(), e._shadowMask.w) - 1);
+		const int sy = CLIP<int>(y, 0, MIN<int>(e.screenHeight(), e._shadowMask.h) - 1);
+		shade = MIN<int>(*(const byte *)e._shadowMask.getBasePtr(sx, sy), 31);
+	}
+	int width = frame.width, height = frame.height;
+	int anchorX = (int16)frame.anchorX, anchorY = (int16)frame.anchorY;
+	if (o.hasScaling) {
+		width = width * scale / 100;
+		height = height * scale / 100;
+	} else if (o.displayFlag) {
+		width *= 2;
+		height *= 2;
+	}
+	if (o.displayFlag) {
+		anchorX *= 2;
+		anchorY *= 2;
+	}
+	const int left = o.position.x - (width >> 1);
+	const int top = y - height - elevation;
+	const int16 dx = (int16)(left + anchorX + (int16)o.drawOffsetX);
+	const int16 dy = (int16)(top + anchorY + (int16)o.drawOffsetY);
+	const uint8 depth = (uint8)((gen2 ? y >> 1 : y) & 0xFF);
+	const byte *pixels = frame.pixels.data();
+	if (o.hasScaling)
+		drawSpriteTransparent(shade, depth, (uint16)CLIP(scale, 0, 0xFFFF), dx, dy, frame.width, frame.height,
+		                      pixels, surface, gen2);
+	else if (o.displayFlag)
+		drawSpriteTransparent(o.hasShading ? shade : 0, depth, 200, dx, dy, frame.width, frame.height, pixels,
+		                      surface, gen2);
+	else if (o.hasShading)
+		drawSpriteScaled(shade, depth, dx, dy, frame.width, frame.height, pixels, surface, gen2);
+	else
+		drawSprite(dx, dy, frame.width, frame.height, pixels, surface, false, clipsToGameArea(), 0, false);
+	if (c && DebugMan.isChannelEnabled(kDebugSlots)) {
+		const Common::Point p = c->getPosition();
+		if (p.x >= 0 && p.y >= 0 && p.x < e.screenWidth() && p.y < e.screenHeight() && p.x < surface.w &&
+		    p.y < surface.h)
+			*(byte *)surface.getBasePtr(p.x, p.y) = 255;
+	}
+	return true;
+}
+
+void View1::repeatRun() {
+	Script::ScriptExecutor &x = Script::ScriptExecutor::instance();
+	if (x.isScriptWaitDeferred()) {
+		debugC(1, kDebugScript, "repeatRun deferred: walkWait=%u frameWait=%u soundWait=%d musicWait=%d adlibWait=%d",
+		       x._walkWaitObject, x._frameWait, x._soundWait, x._musicWait, x._adlibWait);
+		return;
+	}
+	x.debugLogActorWalkState("repeatRun start");
+	x._requestedRun = true;
+	x.run(false);
+	x._requestedRun = false;
+	debugC(1, kDebugScript, "repeatRun end");
+}
+
+void View1::drawBackgroundAnimations(Graphics::ManagedSurface &surface) {
+	Script::ScriptExecutor &x = Script::ScriptExecutor::instance();
+	Qorv2Engine &e = *_engine;
+	Common::Array<BackgroundAnimationBlob> &anims = e._backgroundAnimationBlobs;
+	for (uint i = 0; i < anims.size(); i++) {
+		BackgroundAnimationBlob &anim = anims[i];
+		Common::Array<byte> &blob = anim.selection >= 1 && anim.selection <= BackgroundAnimationBlob::kAlternatives
+		                                ? anim.alternatives[anim.selection - 1]
+		                                : anim.blob;
+		if (const uint16 err = blobError(&blob)) {
+			x.setScriptError(err);
+			return;
+		}
+		AnimFrame frame;
+		if (!frameAt(blob, BackgroundAnimationBlob::advanceAnimFrame(blob, true, 2), frame) || !frame.width ||
+		    !frame.height || frame.width > 640 || frame.height > 400)
+			continue;
+		const int16 px = (int16)(i < e._backgroundAnimations.size() ? e._backgroundAnimations[i].x : anim.x);
+		const int16 py = (int16)(i < e._backgroundAnimations.size() ? e._backgroundAnimations[i].y : anim.y);
+		if (e._dataGeneration == 2)
+			drawSpriteTransparent(0, 0xFF, 200, (int16)(px + 1 + 2 * frame.anchorX), (int16)(py + 2 * frame.anchorY),
+			                      frame.width, frame.height, frame.pixels.data(), surface, false);
+		else
+			drawSprite((int16)(px + frame.anchorX + 1), (int16)(py + frame.anchorY), frame.width, frame.height,
+			           frame.pixels.data(), surface, false, false, 0, false);
+	}
+}
+
+} // namespace Qorv2

@@ -1,0 +1,130 @@
+// A tiny synthetic game booted on the headless host: the main loop runs its
+// frames at the tick rate, draws the scene with its objects, and the player's
+// click walks the actor.
+
+#include "backend/headless/headless_system.h"
+#include "backend/headless/script.h"
+#include "common/config-manager.h"
+
+#include "character.h"
+#include "qorv2_fixtures.h"
+#include "view/view1.h"
+
+using namespace Qorv2;
+using namespace Qorv2Test;
+
+namespace {
+
+/** A generation-1 game: scene 1 with the stock graphics, the actor (object 1) standing at (60, 150). */
+Gen1Layout tinyGame() {
+	Gen1Layout layout;
+	layout.mainActor = 1;
+	layout.startScene = 1;
+	layout.cursors.resize(33);
+	for (int i = 0; i < 33; i++)
+		layout.cursors[i] = Writer().le16(4).le16(4).fill(16, (uint8_t)(200 + i)).data;
+	layout.dialogueGlyphs = {glyphRecord('A', 3, 5, 9)};
+	Gen1SceneGraphics g = simpleGen1Graphics();
+	g.walk = Bytes(64000, 0);
+	g.animations.push_back({{200, 20}, makeBlob({11, 12}, {patternFrame(4, 4, 100), patternFrame(4, 4, 120)})});
+	SceneSpec scene;
+	scene.number = 1;
+	scene.graphics = buildGen1SceneGraphics(g);
+	layout.scenes.push_back(scene);
+	ObjectSpec actor;
+	actor.index = 1;
+	actor.x = 60;
+	actor.y = 150;
+	actor.owner = 1;
+	actor.slots.resize(21);
+	for (SlotSpec &slot : actor.slots)
+		slot = {1, makeBlob({11}, {patternFrame(10, 20, 60)}), 0, false};
+	layout.objects.push_back(actor);
+	return layout;
+}
+
+class Qorv2MainLoop : public EngineFixture {
+protected:
+	void SetUp() override {
+		EngineFixture::SetUp();
+		system = new HeadlessSystem(saves.str());
+		g_system = system;
+		system->initBackend();
+		system->initSize(320, 200);
+	}
+	void TearDown() override {
+		EngineFixture::TearDown();
+		delete g_system;
+		g_system = nullptr;
+	}
+	Qorv2Engine &boot(const Gen1Layout &layout) {
+		writeFile("RESOURCE.QRV", buildGen1(layout));
+		desc = description(Common::kPlatformDOS);
+		engine.reset(new Qorv2Engine(system, &desc));
+		return *engine;
+	}
+
+	TestSupport::TempDir saves;
+	HeadlessSystem *system = nullptr;
+};
+
+TEST_F(Qorv2MainLoop, RunsFramesAndDrawsTheScene) {
+	Qorv2Engine &e = boot(tinyGame());
+	system->setFrameLimit(6);
+	EXPECT_EQ(e.run().getCode(), Common::kNoError);
+	EXPECT_GE(system->getFrameCount(), 6u);
+	const Graphics::Surface &frame = system->getPresentedFrame();
+	ASSERT_EQ(frame.w, 320);
+	ASSERT_EQ(frame.h, 200);
+	const auto at = [&](int x, int y) { return *(const byte *)frame.getBasePtr(x, y); };
+	EXPECT_EQ(at(300, 190), (300 / 8 + 190) % 251) << "the background";
+	// The actor's 10 x 20 frame stands on its foot line, centred on x; the
+	// depth map (value y) hides nothing above it.
+	EXPECT_EQ(at(55, 130), 60);
+	EXPECT_EQ(at(64, 149), (60 + 19 * 10 + 9) & 0xFF);
+	EXPECT_EQ(at(54, 130), (54 / 8 + 130) % 251);
+	// The background animation alternates its two frames.
+	const byte anim = at(201, 20);
+	EXPECT_TRUE(anim == 100 || anim == 120) << int(anim);
+	// 46 ms ticks, a frame every two: about 92 ms of virtual time per frame.
+	EXPECT_GE(system->getMillis(), 5u * 92u);
+}
+
+TEST_F(Qorv2MainLoop, AClickWalksTheActor) {
+	Qorv2Engine &e = boot(tinyGame());
+	InputScript input;
+	Common::String problem;
+	ASSERT_TRUE(input.parse("200 click 90 150\n", problem)) << problem.c_str();
+	system->setInputScript(input);
+	system->setFrameLimit(60);
+	EXPECT_EQ(e.run().getCode(), Common::kNoError);
+	const GameObject *actor = GameObjects::getObjectByIndex(1);
+	ASSERT_NE(actor, nullptr);
+	// The target is moved onto walkable ground first, a pixel or two from the click.
+	EXPECT_NEAR(actor->position.x, 90, 2);
+	EXPECT_EQ(actor->position.y, 150);
+}
+
+TEST_F(Qorv2MainLoop, ScreenSizesAndSpeedModes) {
+	Qorv2Engine &e = boot(tinyGame());
+	ConfMan.setInt("qorv2_game_speed_mode", 5);
+	ConfMan.setInt("enhancements", 0x107);
+	system->setFrameLimit(3);
+	EXPECT_EQ(e.run().getCode(), Common::kNoError);
+	EXPECT_EQ(e.gameSpeedMode(), 2);
+	EXPECT_EQ(ConfMan.getInt("qorv2_game_speed_mode"), 2);
+	EXPECT_EQ(system->getPresentedFrame().h, 264);
+	// Mode 2 runs a frame once 18 ticks have passed.
+	EXPECT_GE(system->getMillis(), 2u * 18u * 46u);
+	e._dataGeneration = 2;
+	e._panelTop = 400;
+	e._panelHeight = 80;
+	EXPECT_EQ(e.gameScreenSize(), Common::Point(640, 480));
+	e._panelHeight = 0;
+	EXPECT_EQ(e.gameScreenSize(), Common::Point(640, 400));
+	e._panelTop = 32760;
+	e._panelHeight = 10;
+	EXPECT_THROW(e.gameScreenSize(), std::exception);
+}
+
+} // namespace
