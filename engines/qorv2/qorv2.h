@@ -24,6 +24,8 @@
 namespace Qorv2 {
 
 class Qorv2AmigaArchive;
+struct SaveState;
+struct SaveObjectRecord;
 class Music;
 class View1;
 
@@ -113,6 +115,16 @@ public:
 	Common::Point gameScreenSize() const;
 	/** Writes or reads the whole game in the DOS release's save layout. */
 	Common::Error syncGame(Common::Serializer &s);
+	Common::Error saveGameV1(Common::WriteStream &stream, View1 &view);
+	/** Loads `bytes`; a damaged or short save is refused before anything changes. */
+	Common::Error loadGameV1(const Common::Array<byte> &bytes, View1 &view);
+	/** The number of background animations scene `scene` has, read from its graphics record. */
+	uint sceneBackgroundAnimationCount(uint scene) const;
+	void updateAllBackgroundAnimationDepthMaps() {
+		for (uint i = 0; i < _backgroundAnimationBlobs.size(); i++)
+			updateBackgroundAnimationDepthMap(i);
+	}
+	uint32 _saveStateWords[4] = {};
 	uint16 gameSpeedMode() const override { return _gameSpeedMode; }
 	/** Stores `mode` modulo 3 and writes it to the configuration. */
 	void setGameSpeedMode(uint16 mode);
@@ -354,6 +366,8 @@ protected:
 	void loadStartSlot(int slot) override { loadGameState(slot); }
 
 private:
+	void applySaveState(const SaveState &state, View1 &view);
+	void applyObjectRecord(const SaveObjectRecord &record, View1 &view);
 	/** The objects the hotspot overlay lists: present, loaded, shown and in the current scene. */
 	Common::Array<HotspotSnapshot::SceneObjectEntry> overlayObjects() const;
 	/** Reads the six panel pictures; false (after a fatal error) never returns. */

@@ -5,6 +5,11 @@
 #include "backend/headless/headless_system.h"
 #include "backend/headless/script.h"
 #include "common/config-manager.h"
+#include "common/memstream.h"
+#include "common/savefile.h"
+#include "engine/savestate.h"
+
+#include "metaengine.h"
 
 #include "character.h"
 #include "qorv2_fixtures.h"
@@ -125,6 +130,126 @@ TEST_F(Qorv2MainLoop, ScreenSizesAndSpeedModes) {
 	e._panelTop = 32760;
 	e._panelHeight = 10;
 	EXPECT_THROW(e.gameScreenSize(), std::exception);
+}
+
+/** The bytes of a save of the running game. */
+Bytes saveBytes(Qorv2Engine &e) {
+	Common::MemoryWriteStreamDynamic out(Common::DisposeAfterUse::YES);
+	EXPECT_EQ(e.saveGameStream(&out).getCode(), Common::kNoError);
+	return Bytes(out.getData(), out.getData() + out.size());
+}
+
+Common::Error loadBytes(Qorv2Engine &e, const Bytes &bytes) {
+	Common::MemoryReadStream in(bytes.data(), (uint32)bytes.size());
+	return e.loadGameStream(&in);
+}
+
+uint16_t le16At(const Bytes &b, size_t at) {
+	return (uint16_t)(b[at] | b[at + 1] << 8);
+}
+
+TEST_F(Qorv2MainLoop, SaveLayoutAndLoadBack) {
+	Qorv2Engine &e = boot(tinyGame());
+	system->setFrameLimit(2);
+	ASSERT_EQ(e.run().getCode(), Common::kNoError);
+	Script::ScriptExecutor &x = Script::ScriptExecutor::instance();
+	x.setVariableValue(3, 0x00050007);
+	e._hotspotIdRemap[2] = 7;
+	GameObject *actor = GameObjects::getObjectByIndex(1);
+	actor->position = Common::Point(70, 140);
+	const Bytes saved = saveBytes(e);
+	ASSERT_GT(saved.size(), 9046u);
+	EXPECT_EQ(std::string(saved.begin(), saved.begin() + 12), "KVRDMSGM0100");
+	EXPECT_EQ(saved[12], 20);
+	EXPECT_EQ(std::string(saved.begin() + 13, saved.begin() + 20), "QUARNEL");
+	EXPECT_EQ(saved[20], 0);
+	EXPECT_EQ(le16At(saved, 33), 1) << "the actor";
+	EXPECT_EQ(le16At(saved, 35), 1) << "the scene";
+	EXPECT_EQ(le16At(saved, 37 + 3 * 4), 7);
+	EXPECT_EQ(le16At(saved, 37 + 3 * 4 + 2), 5);
+	EXPECT_EQ(le16At(saved, 8260), Script::kMouseWalk);
+	EXPECT_EQ(le16At(saved, 8998 + 2 * 2), 7) << "hotspot 3's remap";
+	EXPECT_EQ(le16At(saved, 8998), 0xFFFF);
+	EXPECT_EQ(le16At(saved, 9046), 1) << "the background animation's position";
+
+	// Damaged saves leave the game as it was.
+	Bytes badScene = saved;
+	badScene[35] = 0;
+	badScene[36] = 3;
+	Bytes cut(saved.begin(), saved.end() - 5);
+	Bytes badMagic = saved;
+	badMagic[0] = 'X';
+	for (const Bytes *bad : {&badScene, &cut, &badMagic}) {
+		x.setVariableValue(3, 99);
+		EXPECT_EQ(loadBytes(e, *bad).getCode(), Common::kReadingFailed);
+		EXPECT_EQ(x.getVariableValue(3), 99u);
+	}
+
+	actor->position = Common::Point(10, 10);
+	e._hotspotIdRemap[2] = 0xFFFF;
+	ASSERT_EQ(loadBytes(e, saved).getCode(), Common::kNoError);
+	EXPECT_EQ(x.getVariableValue(3), 0x00050007u);
+	EXPECT_EQ(actor->position, Common::Point(70, 140));
+	EXPECT_EQ(e._hotspotIdRemap[2], 7);
+	EXPECT_EQ(e._hotspotIdRemap.size(), 32u);
+	ASSERT_NE(e.findGameView()->getCharacterByIndex(1), nullptr);
+	const Bytes again = saveBytes(e);
+	ASSERT_EQ(again.size(), saved.size());
+	// Byte 8257 records that the cursor mode changed, which the load's own setCursorMode does.
+	size_t differs = 0;
+	while (differs < saved.size() && (again[differs] == saved[differs] || differs == 8257))
+		differs++;
+	EXPECT_EQ(differs, saved.size()) << "a load and a save give the same bytes";
+
+	// Generation 2 can neither save nor load.
+	e._dataGeneration = 2;
+	EXPECT_EQ(loadBytes(e, saved).getCode(), Common::kUnsupported);
+	e._dataGeneration = 1;
+}
+
+TEST_F(Qorv2MainLoop, DosSavesAreListedAndLoaded) {
+	Qorv2Engine &e = boot(tinyGame());
+	system->setFrameLimit(2);
+	ASSERT_EQ(e.run().getCode(), Common::kNoError);
+	Bytes saved = saveBytes(e);
+	saved[12] = 200; // a name length above 20 reads 20 bytes
+	const auto write = [&](const char *name, const Bytes &bytes) {
+		Common::OutSaveFile *f = system->getSavefileManager()->openForSaving(name, false);
+		ASSERT_NE(f, nullptr);
+		f->write(bytes.data(), (uint32)bytes.size());
+		f->finalize();
+		delete f;
+	};
+	write("savegame.3", saved);
+	write("SAVEGAME.10", saved);
+	write("SAVEGAME.4", Bytes(saved.begin(), saved.begin() + 8));
+	Qorv2MetaEngine meta;
+	const SaveStateList list = meta.listSaves("qorv2test");
+	ASSERT_FALSE(list.empty());
+	for (uint i = 0; i + 1 < list.size(); i++)
+		EXPECT_LT(list[i].getSaveSlot(), 100) << "only the host's own saves come before";
+	EXPECT_EQ(list.back().getSaveSlot(), 103);
+	EXPECT_EQ(list.back().getDescription().encode(), "[DOS] QUARNEL");
+	Script::ScriptExecutor::instance().setVariableValue(9, 1);
+	EXPECT_EQ(e.loadGameState(103).getCode(), Common::kNoError);
+	EXPECT_EQ(Script::ScriptExecutor::instance().getVariableValue(9), 0u);
+	EXPECT_EQ(e.loadGameState(105).getCode(), Common::kReadingFailed);
+}
+
+TEST_F(Qorv2MainLoop, MetaEngineSettingsAndKeymap) {
+	Qorv2MetaEngine meta;
+	meta.registerDefaultSettings("qorv2test");
+	ConfMan.removeKey("enhancements", "qorv2test");
+	EXPECT_EQ(ConfMan.getInt("enhancements"), 7);
+	EXPECT_FALSE(ConfMan.getBool("original_menus"));
+	ConfMan.setBool("hotspots", false, "qorv2test");
+	const Common::KeymapArray keymaps = meta.initKeymaps("qorv2test");
+	ASSERT_EQ(keymaps.size(), 1u);
+	EXPECT_EQ(keymaps[0]->getId(), "qorv2");
+	EXPECT_EQ(keymaps[0]->getActions().size(), 8u);
+	for (Common::Keymap *k : keymaps)
+		delete k;
+	EXPECT_TRUE(meta.hasFeature(MetaEngine::kSupportsLoadingDuringStartup));
 }
 
 } // namespace
