@@ -1,6 +1,7 @@
 #include "view/view1.h"
 
 #include "common/debug.h"
+#include "common/textconsole.h"
 #include "graphics/cursorman.h"
 
 #include "character.h"
@@ -91,10 +92,24 @@ void View1::refreshProtagonistInventoryAfterLoad(uint16 protagonist) {
 }
 
 void View1::openInventory(GameObject *holder) {
-	if (!holder)
+	if (!holder) {
+		warning("Tried to open inventory for a null source");
 		return;
+	}
 	setInventorySource(holder);
-	_panelState = holder == GameObjects::getObjectByIndex(1) ? 2 : 3;
+	_pendingPanelRequest = 0;
+	const bool actor = holder == GameObjects::getObjectByIndex((uint16)Scenes::instance().mainActor);
+	if (actor && hasPersistentActionBar()) {
+		redraw();
+		return;
+	}
+	Script::ScriptExecutor &x = Script::ScriptExecutor::instance();
+	_panelState = actor ? kUiPanelInventory : kUiPanelContainer;
+	_inventorySelection = nullptr;
+	_inventoryScroll = 0;
+	x._itemTaken = x._itemGiven = false;
+	_engine->setCursorMode(Script::kMouseUse);
+	updateCursor(nullptr);
 	redraw();
 }
 
@@ -176,14 +191,9 @@ void View1::clearOverlayTextEntries() {
 	redraw();
 }
 
-void View1::openScriptActionBar(const Common::Point &pos, Script::MouseMode mode) {
-	(void)mode;
-	_scriptActionBarOpen = true;
-	_scriptActionBarPos = pos;
-}
 
 bool View1::hasPersistentActionBar() const {
-	return _engine && _engine->enhancementEnabled(0x100);
+	return _engine && (_engine->enhancementEnabled(0x100) || (_engine->_panelTop && _engine->_panelHeight));
 }
 
 } // namespace Qorv2

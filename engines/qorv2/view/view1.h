@@ -172,6 +172,17 @@ public:
 	void closeInventory();
 	/** A left click while a panel is open. */
 	bool handlePanelClick(const Common::Point &pos);
+	void layoutActionBarButtons();
+	void drawMainMenu(Graphics::ManagedSurface &s);
+	bool handleActionBarClick(const Common::Point &pos);
+	void drawInventory(Graphics::ManagedSurface &s);
+	bool handleInventoryClick(const Common::Point &pos, bool container);
+	GameObject *getClickedInventoryItem(const Common::Point &p) const;
+	void transferInventoryItem(GameObject *item, GameObject *newHolder);
+	/** The icon of an item (animation slot 20) as a new frame the caller deletes, or null. */
+	AnimFrame *getInventoryIcon(const GameObject *object) const;
+	/** Puts the icon of `item` into the UseInventory cursor image, when there is one and the table holds that image. */
+	void setUseInventoryCursorImage(const GameObject *item);
 	/** The protagonist changed (or a game was loaded): its inventory is the one shown. */
 	void refreshProtagonistInventoryAfterLoad(uint16 protagonist);
 
@@ -209,7 +220,7 @@ private:
 	bool clipsToGameArea() const;
 
 public:
-	void closeScriptActionBar() { _scriptActionBarOpen = false; }
+	void closeScriptActionBar();
 	bool hasPersistentActionBar() const;
 
 	Qorv2Engine *_engine;
@@ -251,8 +262,11 @@ public:
 	uint16 _hoverArea = 0;
 	uint16 _hoverHotspot = 0;
 	uint16 _inventoryScroll = 0;
-	bool _scriptActionBarOpen = false;
-	Common::Point _scriptActionBarPos;
+	bool _mapRequested = false;
+	Common::Rect _mainMenuRect;
+	Common::Array<Common::Rect> _mainMenuButtonRects;
+	Common::Rect _inventoryButtonRects[6];
+	uint16 _inventoryGridX = 0, _inventoryGridY = 0, _inventoryCellWidth = 0, _inventoryCellHeight = 0;
 	Common::Array<OverlayTextEntry> _overlayTextEntries;
 };
 

@@ -97,6 +97,11 @@ void View1::drawSceneFrame(bool advance) {
 		if (_speaker)
 			drawCurrentSpeaker(*s);
 	}
+	const bool box = _stringBoxVisible || _speechBoxVisible;
+	if (((_panelState == kUiPanelInventory && !hasPersistentActionBar()) || _panelState == kUiPanelContainer) && !box)
+		drawInventory(*s);
+	else if (_panelState == kUiPanelMainMenu)
+		drawMainMenu(*s);
 	const int top = actionBarTopY();
 	if ((_engine->enhancementEnabled(0x100) || (_engine->_panelTop && _engine->_panelHeight)) && top >= 0 &&
 	    top < s->h && !(_engine->_panelTop && _engine->_panelHeight && !_engine->_panelVisible))

@@ -1,16 +1,70 @@
-// The panels of the game view: the main menu, the inventory panel and the
-// game's own save and load panel.
+// The panels of the game view: the 3 x 3 main menu, the inventory panel of
+// the actor and of containers, and the game's own save and load panel.
 
+#include "common/config-manager.h"
+#include "common/endian.h"
+#include "common/textconsole.h"
+
+#include "character.h"
 #include "qorv2.h"
 #include "view/view1.h"
 #include "world.h"
 
 namespace Qorv2 {
 
+namespace {
+
+constexpr uint16 kObjectTargetBase = 0x400;
+
+Script::ScriptExecutor &executor() {
+	return Script::ScriptExecutor::instance();
+}
+
+/** The first of `rects` holding `p` (left and top inclusive), or -1. */
+int hitRect(const Common::Rect *rects, uint count, const Common::Point &p) {
+	for (uint i = 0; i < count; i++)
+		if (rects[i].contains(p))
+			return (int)i;
+	return -1;
+}
+
+GameObject *currentActor() {
+	return GameObjects::getObjectByIndex((uint16)Scenes::instance().mainActor);
+}
+
+} // namespace
+
+// ---- the main menu ---------------------------------------------------------------
+
+namespace {
+
+/** The largest size among interface images 1 to 9. */
+Common::Point menuImageSize(const Common::Array<AnimFrame> &images) {
+	Common::Point size;
+	for (uint i = 0; i < 9 && i < images.size(); i++) {
+		size.x = MAX<int16>(size.x, (int16)images[i].width);
+		size.y = MAX<int16>(size.y, (int16)images[i].height);
+	}
+	return size;
+}
+
+} // namespace
+
 void View1::openMainMenu(const Common::Point &pos) {
-	(void)pos;
-	_savedCursorMode = Script::ScriptExecutor::instance()._cursorMode;
+	_savedCursorMode = executor()._cursorMode;
+	_engine->setCursorMode(Script::kMousePanelCursor);
+	_pressedPanelButton = 0;
+	const Common::Point image = menuImageSize(_engine->_cursorImages);
+	const int s = 3 * (image.x + 6) + 16, t = 3 * (image.y + 6) + 16;
+	const int width = _engine->screenWidth(), height = _engine->screenHeight();
+	int left = MAX(0, pos.x - s / 2), top = MAX(0, pos.y - t / 2);
+	if (left + s >= width)
+		left = width - s - 1;
+	if (top + t >= height)
+		top = height - t - 1;
+	_mainMenuRect = Common::Rect((int16)left, (int16)top, (int16)(left + s), (int16)(top + t));
 	_panelState = kUiPanelMainMenu;
+	layoutActionBarButtons();
 	redraw();
 }
 
@@ -22,22 +76,361 @@ void View1::closeMainMenu() {
 	redraw();
 }
 
-void View1::closeInventory() {
+void View1::openScriptActionBar(const Common::Point &pos, Script::MouseMode mode) {
+	if (_panelState != kUiPanelNone || hasPersistentActionBar())
+		return;
+	openMainMenu(pos);
+	_engine->setCursorMode(mode);
+	updateCursor(nullptr);
+}
+
+void View1::closeScriptActionBar() {
+	if (_panelState != kUiPanelMainMenu)
+		return;
 	_panelState = kUiPanelNone;
-	_inventoryScroll = 0;
+	_pressedPanelButton = 0;
+	_releaseGuard = false;
 	redraw();
 }
 
-bool View1::handlePanelClick(const Common::Point &pos) {
-	(void)pos;
-	if (_panelState == kUiPanelMainMenu)
-		closeMainMenu();
-	else
-		closeInventory();
+void View1::layoutActionBarButtons() {
+	const Common::Point image = menuImageSize(_engine->_cursorImages);
+	_mainMenuButtonRects.clear();
+	for (int i = 0; i < 9; i++) {
+		const int x = _mainMenuRect.left + 4 + (image.x + 10) * (i % 3);
+		const int y = _mainMenuRect.top + 4 + (image.y + 10) * (i / 3);
+		_mainMenuButtonRects.push_back(
+		    Common::Rect((int16)x, (int16)y, (int16)(x + image.x + 6), (int16)(y + image.y + 6)));
+	}
+}
+
+void View1::drawMainMenu(Graphics::ManagedSurface &s) {
+	layoutActionBarButtons();
+	const Common::Point pos(_mainMenuRect.left, _mainMenuRect.top);
+	const Common::Point size(_mainMenuRect.width(), _mainMenuRect.height());
+	drawBorderSide(Common::Point(pos.x - 1, pos.y - 1), Common::Point(size.x + 1, size.y + 1), s);
+	drawNinePatchBorder(pos, size, kBorderRaised, false, false, s);
+	const Common::Array<AnimFrame> &images = _engine->_cursorImages;
+	for (uint i = 0; i < 9 && i < images.size(); i++) {
+		const Common::Rect &r = _mainMenuButtonRects[i];
+		const bool pressed = _pressedPanelButton == i + 1;
+		drawNinePatchBorder(Common::Point(r.left, r.top), Common::Point(r.width(), r.height()),
+		                    pressed ? kBorderPressed : kBorderRaised, false, false, s);
+		const AnimFrame &image = images[i];
+		drawSprite((int16)(r.left + (r.width() - image.width) / 2 + pressed),
+		           (int16)(r.top + (r.height() - image.height) / 2 + pressed), image, s, false, false, 0, false);
+	}
+}
+
+bool View1::handleActionBarClick(const Common::Point &pos) {
+	if (_pressedPanelButton)
+		return true;
+	const int button = hitRect(_mainMenuButtonRects.data(), _mainMenuButtonRects.size(), pos);
+	if (button < 0)
+		return true;
+	_pressedPanelButton = (uint16)(button + 1);
+	static const Script::MouseMode kVerbs[4] = {Script::kMouseTalk, Script::kMouseLook, Script::kMouseUse,
+	                                            Script::kMouseWalk};
+	if (button < 4) {
+		_savedCursorMode = kVerbs[button];
+		_engine->setCursorMode(kVerbs[button]);
+	} else if (button == 4) {
+		_pendingPanelRequest = 1;
+	} else if (button == 5 && _inventorySelection) {
+		_savedCursorMode = Script::kMouseUseInventory;
+		executor()._interactionTarget2 = (uint16)(kObjectTargetBase + _inventorySelection->index);
+		_engine->setCursorMode(Script::kMouseUseInventory);
+	} else if (button == 6) {
+		_mapRequested = true;
+		_savedCursorMode = Script::kMouseWalk;
+	} else if (button == 7) {
+		_pendingPanelRequest = 3;
+		if (!ConfMan.getBool("original_menus"))
+			_engine->openMainMenuDialog();
+	}
+	updateCursor(nullptr);
+	redraw();
 	return true;
 }
 
+// ---- the inventory panel ---------------------------------------------------------------
+
+AnimFrame *View1::getInventoryIcon(const GameObject *object) const {
+	if (!object)
+		return nullptr;
+	if (object->animSlotBlobs.size() < 20 || object->animSlotBlobs[19].empty()) {
+		warning("GetInventoryIcon: no icon blob for object %u", object->index);
+		return nullptr;
+	}
+	Common::Array<byte> blob = object->animSlotBlobs[19];
+	const uint offset = BackgroundAnimationBlob::advanceAnimFrame(blob, false, 1);
+	if (!offset || (uint64)offset + 10 > blob.size())
+		return nullptr;
+	const uint16 width = READ_LE_UINT16(blob.data() + offset + 6);
+	const uint16 height = READ_LE_UINT16(blob.data() + offset + 8);
+	if ((uint64)offset + 10 + (uint64)width * height > blob.size())
+		return nullptr;
+	AnimFrame *icon = new AnimFrame();
+	icon->width = width;
+	icon->height = height;
+	icon->pixels.resize((uint32)width * height);
+	for (uint32 i = 0; i < icon->pixels.size(); i++)
+		icon->pixels[i] = blob[offset + 10 + i];
+	return icon;
+}
+
+void View1::setUseInventoryCursorImage(const GameObject *item) {
+	Common::Array<AnimFrame> &images = _engine->_cursorImages;
+	if (images.size() <= 22)
+		return;
+	if (AnimFrame *icon = getInventoryIcon(item)) {
+		images[22] = *icon;
+		delete icon;
+	}
+}
+
+GameObject *View1::getClickedInventoryItem(const Common::Point &p) const {
+	for (uint k = 0; k < 10 && _inventoryScroll + k < _inventoryItems.size(); k++) {
+		const int x = _inventoryGridX + (k % 5) * (_inventoryCellWidth + 4);
+		const int y = _inventoryGridY + (k / 5) * (_inventoryCellHeight + 4);
+		if (p.x >= x && p.x < x + _inventoryCellWidth && p.y >= y && p.y < y + _inventoryCellHeight)
+			return _inventoryItems[_inventoryScroll + k];
+	}
+	return nullptr;
+}
+
+void View1::transferInventoryItem(GameObject *item, GameObject *newHolder) {
+	for (uint i = 0; i < _inventoryItems.size(); i++)
+		if (_inventoryItems[i] == item)
+			_inventoryItems.remove_at(i--);
+	item->owner = (uint16)(kObjectTargetBase + newHolder->index);
+}
+
+void View1::closeInventory() {
+	if (_panelState != kUiPanelInventory && _panelState != kUiPanelContainer)
+		return;
+	Script::ScriptExecutor &x = executor();
+	const bool container = _panelState == kUiPanelContainer;
+	_panelState = kUiPanelNone;
+	_inventoryScroll = 0;
+	_inventorySelection = nullptr;
+	x._itemTaken = x._itemGiven = false;
+	GameObject *protagonist = GameObjects::getObjectByIndex(1);
+	if (!_inventorySource || _inventorySource != currentActor())
+		setInventorySource(protagonist);
+	_engine->setCursorMode(_savedCursorMode);
+	updateCursor(nullptr);
+	if (container) {
+		_engine->setCursorMode(x._inventoryReturnMode);
+		updateCursor(nullptr);
+		setInventorySource(protagonist);
+		x._inventoryOpenedByScript = false;
+		x._inventoryHolder = 0;
+		x.restoreOpenInventoryScriptContext();
+		x.run(false);
+	}
+	redraw();
+}
+
+void View1::drawInventory(Graphics::ManagedSurface &s) {
+	const bool own = _inventorySource && _inventorySource == currentActor();
+	// The actor's own panel takes the first list, containers the second.
+	const uint16 *icons = own ? _engine->_actionBarInventoryIcons : _engine->_inventoryPanelIcons;
+	const Common::Array<AnimFrame> &images = _engine->_cursorImages;
+	const auto image = [&](uint position) -> const AnimFrame * {
+		const uint n = icons[position];
+		return n >= 1 && n <= images.size() ? &images[n - 1] : nullptr;
+	};
+	int bw = 0, bh = 0;
+	for (uint i = 0; i < 6; i++)
+		if (const AnimFrame *f = image(i)) {
+			bw = MAX<int>(bw, f->width);
+			bh = MAX<int>(bh, f->height);
+		}
+	const int buttonCell = bw + 6, buttonRowWidth = 6 * (bw + 6) + 28, buttonRowHeight = bh + 22;
+	int iw = 32, ih = 32;
+	for (const GameObject *item : _inventoryItems) {
+		AnimFrame *icon = getInventoryIcon(item);
+		if (icon && icon->width >= 1 && icon->width <= 249)
+			iw = MAX<int>(iw, icon->width);
+		if (icon && icon->height >= 1 && icon->height <= 249)
+			ih = MAX<int>(ih, icon->height);
+		delete icon;
+	}
+	const int cellW = iw + 6, cellH = ih + 6;
+	const int areaWidth = 5 * iw + 62, areaHeight = 2 * (ih + 10);
+	const int height = areaHeight + buttonRowHeight, width = MAX(areaWidth, buttonRowWidth);
+	const int W = s.w, H = s.h;
+	const int left = W / 2 - width / 2, top = H / 2 - height / 2;
+	Graphics::ManagedSurface copy;
+	copy.copyFrom(s);
+	drawBorderSide(Common::Point((int16)left, (int16)top), Common::Point((int16)width, (int16)height), s);
+	drawNinePatchBorder(Common::Point((int16)left, (int16)top), Common::Point((int16)width, (int16)height),
+	                    kBorderRaised, false, false, s);
+	int x = W / 2 - 10 - 3 * buttonCell;
+	const int y = top + height - 10 - bh;
+	for (uint i = 0; i < 6; i++, x += buttonCell + 4) {
+		if (i == 4 && hasPersistentActionBar() && !own)
+			continue;
+		const Common::Rect cell((int16)x, (int16)y, (int16)(x + buttonCell), (int16)(y + buttonCell));
+		drawNinePatchBorder(Common::Point(cell.left, cell.top), Common::Point((int16)buttonCell, (int16)buttonCell),
+		                    _pressedPanelButton == i + 1 ? kBorderPressed : kBorderRaised, false, false, s);
+		if (const AnimFrame *f = image(i))
+			drawSprite((int16)(x + buttonCell / 2 - f->width / 2), (int16)(y + buttonCell / 2 - f->height / 2), *f, s,
+			           false, false, 0, false);
+		_inventoryButtonRects[i] = cell;
+	}
+	const int x0 = W / 2 - (5 * cellW + 24) / 2;
+	const Common::Array<byte> &dark = _engine->_darkenMap;
+	for (int py = top + 5; py <= top + 4 + 2 * (cellH + 5) && py < H; py++)
+		for (int px = x0 + 1; px <= x0 + 5 * cellW + 22 && px < W; px++) {
+			if (px < 0 || py < 0)
+				continue;
+			const byte c = *(const byte *)copy.getBasePtr(px, py);
+			*(byte *)s.getBasePtr(px, py) = c < dark.size() ? dark[c] : c;
+		}
+	drawNinePatchBorder(Common::Point((int16)x0, (int16)(top + 4)),
+	                    Common::Point((int16)(5 * cellW + 24), (int16)(2 * (cellH + 6))), kBorderPressed, false, false,
+	                    s);
+	_inventoryGridX = (uint16)MAX(x0 + 4, 0);
+	_inventoryGridY = (uint16)MAX(top + 8, 0);
+	_inventoryCellWidth = (uint16)cellW;
+	_inventoryCellHeight = (uint16)cellH;
+	for (uint k = 0; k < 10 && _inventoryScroll + k < _inventoryItems.size(); k++) {
+		AnimFrame *icon = getInventoryIcon(_inventoryItems[_inventoryScroll + k]);
+		if (!icon)
+			continue;
+		const int cx = _inventoryGridX + (k % 5) * (cellW + 4), cy = _inventoryGridY + (k / 5) * (cellH + 4);
+		drawSprite((int16)(cx + (cellW - icon->width) / 2), (int16)(cy + (cellH - icon->height) / 2), *icon, s, false,
+		           false, 0, false);
+		delete icon;
+	}
+}
+
+bool View1::handleInventoryClick(const Common::Point &pos, bool container) {
+	Script::ScriptExecutor &x = executor();
+	if (_pressedPanelButton)
+		return true;
+	GameObject *protagonist = GameObjects::getObjectByIndex(1);
+	const int button = hitRect(_inventoryButtonRects, 6, pos);
+	if (button >= 0) {
+		_pressedPanelButton = (uint16)(button + 1);
+		switch (button) {
+		case 0:
+		case 1:
+			_engine->setCursorMode(button == 0 ? Script::kMouseLook : Script::kMouseUse);
+			updateCursor(nullptr);
+			break;
+		case 2:
+			if (_inventoryScroll)
+				_inventoryScroll -= 5;
+			break;
+		case 3:
+			if (_inventoryScroll + 9u < _inventoryItems.size())
+				_inventoryScroll += 5;
+			break;
+		case 4: {
+			if (x._cursorMode != Script::kMouseUseInventory || !_inventorySelection)
+				break;
+			GameObject *to = nullptr;
+			if (!container && _inventorySource == currentActor()) {
+				for (GameObject *o : GameObjects::instance().objects)
+					if (!to && o && !(o->owner & 0x8000) && o->owner == Scenes::instance().currentScene &&
+					    o->animSlotBlobs.size() >= 20 && !o->animSlotBlobs[19].empty())
+						to = o;
+				x._itemGiven = to != nullptr;
+			} else if (protagonist) {
+				to = protagonist;
+				x._itemTaken = true;
+			}
+			if (!to)
+				break;
+			transferInventoryItem(_inventorySelection, to);
+			_inventorySelection = nullptr;
+			_engine->setCursorMode(Script::kMouseUse);
+			updateCursor(nullptr);
+			setInventorySource(_inventorySource);
+			break;
+		}
+		default:
+			if (!container) {
+				if (x._cursorMode == Script::kMouseUseInventory && _inventorySelection) {
+					_savedCursorMode = Script::kMouseUseInventory;
+					x._interactionTarget2 = (uint16)(kObjectTargetBase + _inventorySelection->index);
+				} else {
+					if (_savedCursorMode == Script::kMouseUseInventory)
+						_savedCursorMode = Script::kMouseUse;
+					x._interactionTarget2 = 0;
+				}
+			} else {
+				x._interactionTarget2 = 0;
+			}
+			x._interactionTarget1 = 0;
+			break;
+		}
+		redraw();
+		return true;
+	}
+	GameObject *item = getClickedInventoryItem(pos);
+	if (!item)
+		return true;
+	bool interact = false;
+	switch (x._cursorMode) {
+	case Script::kMouseLook:
+		x._interactionTarget1 = (uint16)(kObjectTargetBase + item->index);
+		x._interactionTarget2 = 0;
+		interact = true;
+		break;
+	case Script::kMouseUse:
+		_inventorySelection = item;
+		x._interactionTarget1 = (uint16)(kObjectTargetBase + item->index);
+		setUseInventoryCursorImage(item);
+		_engine->setCursorMode(Script::kMouseUseInventory);
+		updateCursor(nullptr);
+		break;
+	case Script::kMouseUseInventory:
+		if (!container && _inventorySelection) {
+			x._interactionTarget1 = (uint16)(kObjectTargetBase + _inventorySelection->index);
+			x._interactionTarget2 = (uint16)(kObjectTargetBase + item->index);
+			interact = true;
+		}
+		break;
+	default:
+		break;
+	}
+	if (interact) {
+		_pendingPanelRequest = 1;
+		_pressedPanelButton = 5;
+		_releaseGuard = true;
+		redraw();
+		if (_pendingPanelRequest && _pressedPanelButton != 6) {
+			x.run(false);
+			_pendingPanelRequest = 0;
+		}
+	}
+	redraw();
+	return true;
+}
+
+bool View1::handlePanelClick(const Common::Point &pos) {
+	switch (_panelState) {
+	case kUiPanelMainMenu:
+		return handleActionBarClick(pos);
+	case kUiPanelInventory:
+		return handleInventoryClick(pos, false);
+	case kUiPanelContainer:
+		return handleInventoryClick(pos, true);
+	default:
+		return true;
+	}
+}
+
+// ---- the game's own save and load panel ---------------------------------------------------
+
 void View1::openOriginalSaveLoadPanel() {
+	// The host's save and load dialogs stand in for the game's own panel.
+	_engine->openMainMenuDialog();
+	updateCursor(nullptr);
 }
 
 void View1::closeOriginalSaveLoadPanel() {
