@@ -110,6 +110,26 @@ TEST_F(Qorv2MainLoop, AClickWalksTheActor) {
 	EXPECT_EQ(actor->position.y, 150);
 }
 
+TEST_F(Qorv2MainLoop, RightClickMenuChoosesAVerb) {
+	Qorv2Engine &e = boot(tinyGame());
+	// 4 x 4 interface images: a 46 x 46 menu centred on the click, buttons 10 x 10, 14 apart.
+	InputScript input;
+	Common::String problem;
+	ASSERT_TRUE(input.parse("200 click 100 100 right\n400 click 99 85\n", problem)) << problem.c_str();
+	system->setInputScript(input);
+	system->setFrameLimit(8);
+	EXPECT_EQ(e.run().getCode(), Common::kNoError);
+	View1 &view = *e.findGameView();
+	EXPECT_EQ(view._mainMenuRect, Common::Rect(77, 77, 123, 123));
+	EXPECT_EQ(view._panelState, View1::kUiPanelNone) << "the release closed the menu";
+	EXPECT_EQ(Script::ScriptExecutor::instance()._cursorMode, Script::kMouseLook);
+	view.openMainMenu(Common::Point(318, 198));
+	EXPECT_EQ(view._mainMenuRect, Common::Rect(273, 153, 319, 199));
+	view.openMainMenu(Common::Point(5, 5));
+	EXPECT_EQ(view._mainMenuRect.left, 0);
+	EXPECT_EQ(view._mainMenuRect.top, 0);
+}
+
 TEST_F(Qorv2MainLoop, ScreenSizesAndSpeedModes) {
 	Qorv2Engine &e = boot(tinyGame());
 	ConfMan.setInt("qorv2_game_speed_mode", 5);
