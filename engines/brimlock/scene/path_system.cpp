@@ -32,7 +32,7 @@ int16 halve(int32 sum, bool &roundUp) {
 int16 interpolateScale(int16 y1, int16 s1, int16 y2, int16 s2, int16 y) {
 	if (s1 == s2 || y1 == y2)
 		return s1;
-	return (int16)(s2 + (int32)(y2 - y) * (s2 - s1) / (y1 - y2));
+	return (int16)(s2 + (int64)(y2 - y) * (s2 - s1) / (y1 - y2));
 }
 
 } // namespace
@@ -434,9 +434,9 @@ bool PathSystem::calcPathHelperEdge(int16 x1, int16 y1, int16 &x, int16 &y, int1
 	if (dx == 0 || dy == 0 || (x == x1 && y == y1) || (x == x2 && y == y2))
 		return false;
 	if (std::abs(dx) < std::abs(dy))
-		x = (int16)(x1 + dx * (y - y1) / dy);
+		x = (int16)(x1 + (int64)dx * (y - y1) / dy);
 	else
-		y = (int16)(y1 + dy * (x - x1) / dx);
+		y = (int16)(y1 + (int64)dy * (x - x1) / dx);
 	return true;
 }
 
