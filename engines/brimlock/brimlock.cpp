@@ -51,6 +51,10 @@ BrimlockEngine::BrimlockEngine(OSystem *syst, const ADGameDescription *gameDesc)
 	resetGlobalScriptVars();
 	_moduleScriptVars[0] = -1;
 	clearScriptPrograms();
+	_pathSystem = new PathSystem();
+	setDefaultTextDisplayColors();
+	for (int16 i = 0; i < kActorCount; i++)
+		_actorSprites[i].actorIndex = i;
 	menuUpdateProcs[kMenuOptions] = &BrimlockEngine::updateOptionsMenu;
 	menuUpdateProcs[kMenuMain] = &BrimlockEngine::updateMainMenu;
 	menuUpdateProcs[kMenuVolume] = &BrimlockEngine::updateVolumeMenu;
@@ -70,6 +74,8 @@ BrimlockEngine::~BrimlockEngine() {
 		delete _menuBackgroundSurface;
 	}
 	delete _scriptOpcodes;
+	delete _pathSystem;
+	_backupSurface.free();
 	// The cache goes before the loader it reads through.
 	delete _resourceManager;
 	delete _resourceLoader;
