@@ -272,6 +272,10 @@ public:
 	void runInitScript(int16 program);
 	void runScripts(int16 program);
 	void runCurrentScript();
+	/** Ends one script and what it waited for. */
+	void stopOneScript(Script &script);
+	/** The actor walks or has an animation to finish. */
+	bool isActorBusy(int16 actor) const;
 	bool isEnterSceneScriptFinished();
 
 	// Scenes and modules.
