@@ -159,6 +159,7 @@ void BrimlockEngine::updateEvents() {
 			}
 			_keyCode = event.kbd.ascii && event.kbd.ascii < 128 ? tolower(event.kbd.ascii) : (int)event.kbd.keycode;
 			_keyAscii = event.kbd.ascii;
+			_shiftHeld = (event.kbd.flags & Common::KBD_SHIFT) != 0;
 			if (event.kbd.keycode == Common::KEYCODE_RETURN || event.kbd.keycode == Common::KEYCODE_ESCAPE)
 				_keyCode = event.kbd.keycode;
 			break;
@@ -223,14 +224,16 @@ Common::Error BrimlockEngine::mainLoop() {
 
 void BrimlockEngine::runGameFrame() {
 	updateFrameClock();
+	updateActors();
 	runScripts(0);
 	updateModuleScript();
 	if (_muxPending) {
 		const Common::String filename = _muxFilename;
 		_muxPending = false;
 		playMux(filename);
+		updateScreen(true, (int16)(_mouseX + _cameraX), (int16)(_mouseY + _cameraY));
 	}
-	updateBackground(true);
+	updateScreen(true, (int16)(_mouseX + _cameraX), (int16)(_mouseY + _cameraY));
 	if (_currentScene != -1 && _sceneInputReady && !_moduleScriptRunning)
 		handleGameInput();
 	else
@@ -248,6 +251,8 @@ void BrimlockEngine::runGameFrame() {
 void BrimlockEngine::handleGameInput() {
 	int keyCode, buttons;
 	getInputStatus(keyCode, buttons);
+	if (_queuedZoneAction.state == 1)
+		checkQueuedZoneAction();
 	if (!_menuActive && _mouseX > 610 && _mouseY <= 82) {
 		if (_gameStarted && buttons) {
 			inpMouseSetWaitRelease(true);
@@ -255,24 +260,31 @@ void BrimlockEngine::handleGameInput() {
 		}
 		return;
 	}
-	if (!_gameStarted || !keyCode)
+	if (_gameStarted && handleGameHotKey(keyCode))
 		return;
+	if (handleWalkKeys(keyCode))
+		return;
+	if (buttons && _sceneActive)
+		handleSceneClick((int16)(_mouseX + _cameraX), (int16)(_mouseY + _cameraY), buttons);
+}
+
+bool BrimlockEngine::handleGameHotKey(int keyCode) {
 	switch (keyCode) {
 	case Common::KEYCODE_ESCAPE:
 		inpKeybSetWaitRelease(true);
 		openMainMenu();
-		break;
+		return true;
 	case Common::KEYCODE_F2:
 	case Common::KEYCODE_F3:
 		inpKeybSetWaitRelease(true);
 		openSaveLoadScreen(keyCode == Common::KEYCODE_F2);
-		break;
+		return true;
 	case Common::KEYCODE_F4:
 		inpKeybSetWaitRelease(true);
 		openOptionsMenuFromGame();
-		break;
+		return true;
 	default:
-		break;
+		return false;
 	}
 }
 

@@ -309,8 +309,20 @@ public:
 	void updateFrameClock();
 	/** One game frame: scripts, a queued movie, the scene change, the input. */
 	void runGameFrame();
-	/** The keys and the menu corner a game frame answers. */
+	/** The keys, the menu corner and the clicks a game frame answers. */
 	void handleGameInput();
+	/** Escape, F2, F3 and F4 during a game; true when one was taken. */
+	bool handleGameHotKey(int keyCode);
+	/** Arrow keys (with Shift they walk the main actor) and keypad 5; true when one was taken. */
+	bool handleWalkKeys(int keyCode);
+	/** A click in the scene at (x, y) in background coordinates, by the cursor shown. */
+	void handleSceneClick(int16 x, int16 y, int buttons);
+	void walkMainActorTo(int16 x, int16 y);
+	// The composed frame and the camera.
+	void setCameraFollowsActor(int16 actor);
+	void updateCameraFollowing();
+	void centerCameraOnFollowedActor();
+	void updateScreen(bool force, int16 mouseX, int16 mouseY);
 	/** True while a mouse button is held. */
 	bool waitForInput() const;
 
@@ -606,6 +618,7 @@ public:
 	int16 _savedWalkStepX = 0, _savedWalkStepY = 0;
 	int16 _cameraFollowActorIndex = -1;
 	int16 _cameraFollowOffsetX = 0, _cameraFollowOffsetY = 0;
+	bool _cameraCenterPending = false;
 
 	BackgroundObject _backgroundObjects[kBackgroundObjectCount];
 	int16 _backgroundObjectsCacheSlot = -1;
@@ -642,6 +655,7 @@ public:
 	/** The character of the last key, as typed (0 for none). */
 	int _keyAscii = 0;
 	int _buttons = 0;
+	bool _shiftHeld = false;
 	int _heldButtons = 0;
 	int16 _mouseX = 0;
 	int16 _mouseY = 0;

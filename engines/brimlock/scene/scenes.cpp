@@ -86,6 +86,7 @@ void BrimlockEngine::enterScene(int16 module, int16 scene) {
 	_muxClearScreenBefore = _muxClearScreenAfter = true;
 	_moduleScriptRunning = false;
 	_cameraFollowActorIndex = -1;
+	_cameraCenterPending = false;
 	resetBackgroundValues();
 	clearActors();
 	_pathSystem->clearPathWalker();
@@ -168,6 +169,7 @@ void BrimlockEngine::updateFrameClock() {
 	// A long host pause gives the largest step, not a wrapped one.
 	_frameTicks = now >= _lastFrameTicks ? (int32)MIN<uint32>(now - _lastFrameTicks, 32767) : 0;
 	_lastFrameTicks = getTicks();
+	_animationFrameTicks = _frameTicks;
 }
 
 } // namespace Brimlock
