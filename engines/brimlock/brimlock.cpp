@@ -51,6 +51,10 @@ BrimlockEngine::BrimlockEngine(OSystem *syst, const ADGameDescription *gameDesc)
 	resetGlobalScriptVars();
 	_moduleScriptVars[0] = -1;
 	clearScriptPrograms();
+	_pathSystem = new PathSystem();
+	setDefaultTextDisplayColors();
+	for (int16 i = 0; i < kActorCount; i++)
+		_actorSprites[i].actorIndex = i;
 	menuUpdateProcs[kMenuOptions] = &BrimlockEngine::updateOptionsMenu;
 	menuUpdateProcs[kMenuMain] = &BrimlockEngine::updateMainMenu;
 	menuUpdateProcs[kMenuVolume] = &BrimlockEngine::updateVolumeMenu;
@@ -70,6 +74,8 @@ BrimlockEngine::~BrimlockEngine() {
 		delete _menuBackgroundSurface;
 	}
 	delete _scriptOpcodes;
+	delete _pathSystem;
+	_backupSurface.free();
 	// The cache goes before the loader it reads through.
 	delete _resourceManager;
 	delete _resourceLoader;
@@ -153,6 +159,7 @@ void BrimlockEngine::updateEvents() {
 			}
 			_keyCode = event.kbd.ascii && event.kbd.ascii < 128 ? tolower(event.kbd.ascii) : (int)event.kbd.keycode;
 			_keyAscii = event.kbd.ascii;
+			_shiftHeld = (event.kbd.flags & Common::KBD_SHIFT) != 0;
 			if (event.kbd.keycode == Common::KEYCODE_RETURN || event.kbd.keycode == Common::KEYCODE_ESCAPE)
 				_keyCode = event.kbd.keycode;
 			break;
@@ -217,14 +224,16 @@ Common::Error BrimlockEngine::mainLoop() {
 
 void BrimlockEngine::runGameFrame() {
 	updateFrameClock();
+	updateActors();
 	runScripts(0);
 	updateModuleScript();
 	if (_muxPending) {
 		const Common::String filename = _muxFilename;
 		_muxPending = false;
 		playMux(filename);
+		updateScreen(true, (int16)(_mouseX + _cameraX), (int16)(_mouseY + _cameraY));
 	}
-	updateBackground(true);
+	updateScreen(true, (int16)(_mouseX + _cameraX), (int16)(_mouseY + _cameraY));
 	if (_currentScene != -1 && _sceneInputReady && !_moduleScriptRunning)
 		handleGameInput();
 	else
@@ -242,6 +251,8 @@ void BrimlockEngine::runGameFrame() {
 void BrimlockEngine::handleGameInput() {
 	int keyCode, buttons;
 	getInputStatus(keyCode, buttons);
+	if (_queuedZoneAction.state == 1)
+		checkQueuedZoneAction();
 	if (!_menuActive && _mouseX > 610 && _mouseY <= 82) {
 		if (_gameStarted && buttons) {
 			inpMouseSetWaitRelease(true);
@@ -249,24 +260,31 @@ void BrimlockEngine::handleGameInput() {
 		}
 		return;
 	}
-	if (!_gameStarted || !keyCode)
+	if (_gameStarted && handleGameHotKey(keyCode))
 		return;
+	if (handleWalkKeys(keyCode))
+		return;
+	if (buttons && _sceneActive)
+		handleSceneClick((int16)(_mouseX + _cameraX), (int16)(_mouseY + _cameraY), buttons);
+}
+
+bool BrimlockEngine::handleGameHotKey(int keyCode) {
 	switch (keyCode) {
 	case Common::KEYCODE_ESCAPE:
 		inpKeybSetWaitRelease(true);
 		openMainMenu();
-		break;
+		return true;
 	case Common::KEYCODE_F2:
 	case Common::KEYCODE_F3:
 		inpKeybSetWaitRelease(true);
 		openSaveLoadScreen(keyCode == Common::KEYCODE_F2);
-		break;
+		return true;
 	case Common::KEYCODE_F4:
 		inpKeybSetWaitRelease(true);
 		openOptionsMenuFromGame();
-		break;
+		return true;
 	default:
-		break;
+		return false;
 	}
 }
 

@@ -10,7 +10,9 @@
 
 #include "audio/mixer.h"
 #include "scene/click_boxes.h"
+#include "scene/path_system.h"
 #include "script/script.h"
+#include "world/world_types.h"
 
 namespace Common {
 class Serializer;
@@ -32,6 +34,7 @@ class PictureResource;
 class ScriptOpcodes;
 struct MenuRect;
 struct AnimationCel;
+struct AnimationFrame;
 
 /** The menu panels of "S_PANEL", numbered as the menus that show them. */
 enum MenuPanel {
@@ -134,6 +137,18 @@ public:
 	void syncSoundSlots(Common::Serializer &s);
 	void syncBackground(Common::Serializer &s);
 	void syncPathSystem(Common::Serializer &s);
+	/** Marks the stream being loaded as one this engine cannot restore, with a warning the first time. */
+	void refuseSavedGame(const char *what);
+	/** The reference of an animation's cache slot; on load the animation loaded again (-1 when refused). */
+	int16 syncAnimationSlot(Common::Serializer &s, int16 cacheSlot);
+	void syncBackgroundObjects(Common::Serializer &s);
+	void syncActorFrameSounds(Common::Serializer &s);
+	void syncActorSprite(Common::Serializer &s, ActorSprite &sprite);
+	void syncActor(Common::Serializer &s, int16 index);
+	void syncActors(Common::Serializer &s);
+	void syncZone(Common::Serializer &s, Zone &zone);
+	void syncZoneAction(Common::Serializer &s, ZoneAction &action);
+	void syncZones(Common::Serializer &s);
 	/**
 	 * `count` records of a table the running game keeps empty so far, each its
 	 * free marker alone (`bytes` 1 or 2 wide); a loaded record in use refuses the stream.
@@ -257,6 +272,10 @@ public:
 	void runInitScript(int16 program);
 	void runScripts(int16 program);
 	void runCurrentScript();
+	/** Ends one script and what it waited for. */
+	void stopOneScript(Script &script);
+	/** The actor walks or has an animation to finish. */
+	bool isActorBusy(int16 actor) const;
 	bool isEnterSceneScriptFinished();
 
 	// Scenes and modules.
@@ -290,10 +309,133 @@ public:
 	void updateFrameClock();
 	/** One game frame: scripts, a queued movie, the scene change, the input. */
 	void runGameFrame();
-	/** The keys and the menu corner a game frame answers. */
+	/** The keys, the menu corner and the clicks a game frame answers. */
 	void handleGameInput();
+	/** Escape, F2, F3 and F4 during a game; true when one was taken. */
+	bool handleGameHotKey(int keyCode);
+	/** Arrow keys (with Shift they walk the main actor) and keypad 5; true when one was taken. */
+	bool handleWalkKeys(int keyCode);
+	/** A click in the scene at (x, y) in background coordinates, by the cursor shown. */
+	void handleSceneClick(int16 x, int16 y, int buttons);
+	void walkMainActorTo(int16 x, int16 y);
+	// The composed frame and the camera.
+	void setCameraFollowsActor(int16 actor);
+	void updateCameraFollowing();
+	void centerCameraOnFollowedActor();
+	void updateScreen(bool force, int16 mouseX, int16 mouseY);
 	/** True while a mouse button is held. */
 	bool waitForInput() const;
+
+	/** Gives back the cache reference of `cacheSlot` unless it is -1, which it then becomes. */
+	void releaseResource(int16 &cacheSlot);
+
+	// Actors.
+	bool isValidActor(int16 actor) const;
+	/** A valid index of an actor record in use. */
+	bool isActorInUse(int16 actor) const;
+	int16 scaleFrameTicks(uint16 ticks) const;
+	const AnimationFrame *getSpriteFrame(const ActorSprite &sprite, int16 frame) const;
+	void calcAnimationFrameBounds(const AnimationResource *animation, int16 element, int16 &x1, int16 &y1, int16 &x2,
+	                              int16 &y2) const;
+	void updateSpriteBounds(ActorSprite &sprite);
+	void setActorSpriteFrameListIndex(ActorSprite *sprite, int16 frameList, bool resetFrame);
+	int16 loadActorAnimation(const Common::String &pakName, int16 pakSlot);
+	void placeActorAnimation(int16 actor, int16 x, int16 y, int16 frameList);
+	int16 addActor(const Common::String &pakName, int16 pakSlot, int16 frameList, int16 node, int16 x, int16 y);
+	void cancelQueuedZoneAction();
+	void setActorAnimation(int16 actor, const Common::String &pakName, int16 pakSlot, int16 frameList, int16 node);
+	void setActorAnimationAtPos(int16 actor, const Common::String &pakName, int16 pakSlot, int16 frameList, int16 x,
+	                            int16 y);
+	void setActorRandomFrameListIndex(int16 actor);
+	void actorAnimation218A1(int16 actor, const Common::String &pakName, int16 pakSlot, int16 first, int16 last,
+	                         int16 pauseMin, int16 pauseMax);
+	void backupActorAnimation(int16 actor);
+	void restoreActorAnimation(int16 actor);
+	void setActorSpriteFrameListIndexIfIdle(int16 actor, int16 frameList);
+	void actorPutAtPathNode(int16 actor, int16 node);
+	void actorPutAtPos(int16 actor, int16 x, int16 y);
+	int16 getActorX(int16 actor) const;
+	int16 getActorY(int16 actor) const;
+	void setActorFontColors(int16 actor, int16 inkColor, int16 outlineColor);
+	void actorAssignPathWalker(int16 actor);
+	void setMainActor(int16 actor);
+	int16 addActorAltAnimation(const Common::String &pakName, int16 pakSlot);
+	void unloadActorAltAnimation(int16 slot);
+	void setActorAltAnimationAtPos(int16 actor, int16 slot, int16 frameList, int16 x, int16 y);
+	void setActorAltAnimationAtNode(int16 actor, int16 slot, int16 frameList, int16 node);
+	int16 addActorFrameSound(int16 actor, int16 sound, int16 volume, int16 frameList, int16 frame);
+	void removeActorFrameSound(int16 slot);
+	void setActorFrameSound(int16 slot, int16 sound, int16 volume);
+	void clearActorFrameSounds();
+	void clearActorFrameSoundsBySoundIndex(int16 sound);
+	void clearActorFrameSoundsOf(int16 actor);
+	void updateActorFrameSounds();
+	void releasePathWalker(Actor &a);
+	void clearActor(int16 actor);
+	void clearActors();
+	void unloadActors();
+	/** After loading: links sprites to their animations; false when a saved frame list does not exist. */
+	bool restoreActorSprites();
+
+	// Walking and the actor update.
+	bool isZoneActionPending() const;
+	void faceWalkTarget(int16 actor);
+	void standStill(int16 actor);
+	void turnAtWalkEnd(int16 actor, const PathPoint &p);
+	void applySpriteFrame(ActorSprite &s, int16 frame, bool move);
+	bool countDownFrameTicks(ActorSprite &s);
+	bool updateActorSpriteAnimation(int16 actor);
+	void advanceWalkFrame(ActorSprite &s);
+	bool updateActorSpriteWalking(int16 actor, int16 fromX, int16 fromY, int16 toX, int16 toY);
+	bool updateActorSpriteWalkingPosition(ActorSprite *sprite, int16 fromX, int16 fromY, int16 toX, int16 toY);
+	void endActorWalk(Actor &a);
+	bool orderKeyWalk();
+	void updateStandingActor(int16 index);
+	void updateWalkingActor(int16 index);
+	void updateActors();
+	void actorWalkToPoint(int16 actor, int16 x, int16 y);
+	void actorWalkToPathNode(int16 actor, int16 node);
+	void resetActorPathWalk(int16 actor);
+	void setActorDirection(int16 actor, int16 direction);
+	void setActorLookInDirection(int16 actor);
+	void actor21C78();
+	void actor21C89();
+
+	// Background objects, sprites and text colours.
+	void setBackgroundObjects(const Common::String &pakName, int16 pakSlot);
+	void unloadBackgroundObjects();
+	void buildActorSpriteDrawQueue();
+	void drawActorSprite(int16 cameraX, int16 cameraY, ActorSprite *sprite);
+	void drawSprites(int16 cameraX, int16 cameraY);
+	bool backupScreen();
+	void restoreScreen(bool keep);
+	void setDefaultTextDisplayColors();
+	void setTextDisplayColor(int16 kind, int16 ink, int16 outline);
+
+	// Zones and zone actions.
+	bool isValidZone(int16 zone) const;
+	bool isValidZoneAction(int16 action) const;
+	int16 takeFreeZone(const Common::String *pakName, int16 pakSlot, const Common::String *identifier);
+	int16 addZone(int16 x1, int16 y1, int16 x2, int16 y2, int16 mouseCursor, const Common::String *pakName,
+	              int16 pakSlot, const Common::String *identifier);
+	int16 addActorZone(int16 actor, int16 mouseCursor, const Common::String &pakName, int16 pakSlot,
+	                   const Common::String &identifier);
+	void freeZone(int16 zone);
+	void removeZone(int16 zone);
+	void clearActorZone(int16 actor);
+	void clearZones();
+	int16 addZoneAction(int16 zone, int16 type, int16 node, int16 script, int16 program, int16 module, int16 scene,
+	                    int16 item);
+	void clearZoneAction(int16 action);
+	void clearZoneActions();
+	void setZoneActionScript(int16 action, int16 script);
+	bool isPointInZone(int16 x, int16 y, int16 zone) const;
+	void clearTextStrip();
+	void drawZoneDescription(int16 zone);
+	void updateZones(int16 x, int16 y);
+	void queueZoneAction(int16 source, const ZoneAction &action, int16 script);
+	int16 checkZoneAction(int16 type);
+	void checkQueuedZoneAction();
 
 	// Settings panels.
 	void loadDisplaySettings();
@@ -454,6 +596,46 @@ public:
 
 	ClickBoxTable _clickBoxes;
 
+	// The scene's world.
+	PathSystem *_pathSystem = nullptr;
+	Actor _actors[kActorCount];
+	ActorSprite _actorSprites[kActorCount];
+	PathWalker _pathWalkers[kPathWalkerCount];
+	AltActorAnimation _altActorAnimations[kAltActorAnimationCount];
+	ActorFrameSound _actorFrameSounds[kActorFrameSoundCount];
+	int16 _actorFrameSoundCount = 0;
+	int16 _mainActorIndex = -1;
+	uint8 _mainActorValid = 0;
+	uint8 _actorsInitialized = 0;
+	/** Ticks the animations advance this frame. */
+	int32 _animationFrameTicks = 0;
+	bool _keyWalkActive = false;
+	int _keyWalkKey = 0;
+	bool _keyWalkStarted = false;
+	uint8 _savedWalkValid = 0;
+	ZoneAction _savedZoneAction;
+	int16 _savedWalkTargetX = 0, _savedWalkTargetY = 0;
+	int16 _savedWalkStepX = 0, _savedWalkStepY = 0;
+	int16 _cameraFollowActorIndex = -1;
+	int16 _cameraFollowOffsetX = 0, _cameraFollowOffsetY = 0;
+	bool _cameraCenterPending = false;
+
+	BackgroundObject _backgroundObjects[kBackgroundObjectCount];
+	int16 _backgroundObjectsCacheSlot = -1;
+	Common::Array<BackgroundObject *> _backgroundObjectDrawList;
+	Common::Array<ActorSprite *> _actorSpriteDrawQueue;
+	Graphics::Surface _backupSurface;
+	bool _screenBackedUp = false;
+	TextDisplayColor _textDisplayColors[kTextDisplayColorCount];
+
+	Zone _zones[kZoneCount];
+	ZoneAction _zoneActions[kZoneActionCount];
+	int16 _hoveredZoneIndex = -1;
+	ZoneAction _queuedZoneAction;
+	int16 _fallbackZoneActionIndex = -1;
+	bool _mainActorFacesPointer = false;
+	bool _zoneDescriptionShown = false;
+
 	byte _basePalette[768] = {};
 	Common::String _muxFilename;
 	bool _muxClearScreenBefore = false;
@@ -473,6 +655,7 @@ public:
 	/** The character of the last key, as typed (0 for none). */
 	int _keyAscii = 0;
 	int _buttons = 0;
+	bool _shiftHeld = false;
 	int _heldButtons = 0;
 	int16 _mouseX = 0;
 	int16 _mouseY = 0;

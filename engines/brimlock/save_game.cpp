@@ -7,6 +7,7 @@
 #include "common/serializer.h"
 #include "common/stream.h"
 #include "gfx/screen.h"
+#include "resources/animation_resource.h"
 #include "resources/basic_resources.h"
 #include "resources/resource_manager.h"
 #include "sound/audio_slots.h"
@@ -22,20 +23,14 @@ const int16 kMidiMusicType = 13;
 
 // Sizes of the tables a saved game holds.
 const int kPaletteTaskCount = 5;
-const int kPathNodeCount = 50;
-const int kPathEdgeCount = 450;
-const int kPathPolygonCount = 50;
 const int kSceneItemCount = 10;
 const int kInventoryCombinationCount = 10;
 const int kInventoryItemCount = 50;
-const int kActorCount = 20;
-const int kAltAnimationCount = 5;
-const int kZoneCount = 50;
-const int kZoneActionCount = 70;
 const int kDialogCount = 3;
 const int kVisibleKeywordCount = 50;
-const int kTextDisplayColorBytes = 12;
 const int kScreenTextCount = 3;
+/** The order the text colour pairs are saved in. */
+const int kSavedTextColorOrder[kTextDisplayColorCount] = {2, 4, 5, 1, 0, 3};
 
 } // namespace
 
@@ -253,13 +248,219 @@ void BrimlockEngine::syncBackground(Common::Serializer &s) {
 }
 
 void BrimlockEngine::syncPathSystem(Common::Serializer &s) {
-	syncEmptyRecords(s, 1, 1, 0);       // not built
-	syncUnkeptValues(s, 1, 0);          // temporary-node counter
-	syncEmptyRecords(s, kPathNodeCount, 1, 0);
-	syncUnkeptValues(s, 1, 0);          // edge count
-	syncEmptyRecords(s, kPathEdgeCount, 1, 0);
-	syncUnkeptValues(s, 1, 0);          // polygon count
-	syncEmptyRecords(s, kPathPolygonCount, 1, 0);
+	if (!_pathSystem->syncState(s) && !_saveStreamRefused) {
+		warning("BrimlockEngine::loadGameStream() the walk graph names nodes or edges outside its tables");
+		_saveStreamRefused = true;
+	}
+}
+
+void BrimlockEngine::refuseSavedGame(const char *what) {
+	if (!_saveStreamRefused)
+		warning("BrimlockEngine::loadGameStream() %s", what);
+	_saveStreamRefused = true;
+}
+
+int16 BrimlockEngine::syncAnimationSlot(Common::Serializer &s, int16 cacheSlot) {
+	const SavedResource ref = syncResourceReference(s, cacheSlot);
+	if (s.isSaving())
+		return cacheSlot;
+	if (!canLoadSavedRecords(s))
+		return -1;
+	return _resourceManager->load<AnimationResource>(ref.pakName, ref.pakSlot, ref.type);
+}
+
+void BrimlockEngine::syncBackgroundObjects(Common::Serializer &s) {
+	int16 slot = _backgroundObjectsCacheSlot;
+	s.syncAsSint16LE(slot);
+	if (slot == -1)
+		return;
+	const SavedResource ref = syncResourceReference(s, slot);
+	if (s.isLoading() && canLoadSavedRecords(s)) {
+		unloadBackgroundObjects();
+		setBackgroundObjects(ref.pakName, ref.pakSlot);
+	}
+}
+
+void BrimlockEngine::syncActorFrameSounds(Common::Serializer &s) {
+	s.syncAsSint16LE(_actorFrameSoundCount);
+	if (_actorFrameSoundCount <= 0)
+		return;
+	for (ActorFrameSound &fs : _actorFrameSounds) {
+		s.syncAsSint16LE(fs.actorIndex);
+		if (fs.actorIndex == -1)
+			continue;
+		s.syncAsSint16LE(fs.soundIndex);
+		s.syncAsSint16LE(fs.frameListIndex);
+		s.syncAsSint16LE(fs.frameIndex);
+		s.syncAsSint16LE(fs.volume);
+		s.syncAsByte(fs.played);
+	}
+}
+
+void BrimlockEngine::syncActorSprite(Common::Serializer &s, ActorSprite &sprite) {
+	s.syncAsByte(sprite.used);
+	if (!sprite.used)
+		return;
+	int16 *fields[] = {&sprite.actorIndex,    &sprite.x,         &sprite.y,           &sprite.stepX,
+	                   &sprite.stepY,         &sprite.overshootX, &sprite.overshootY,  &sprite.frameOffsetX,
+	                   &sprite.frameOffsetY,  &sprite.scale,     &sprite.frameBoundsX1, &sprite.frameBoundsY1,
+	                   &sprite.frameBoundsX2, &sprite.frameBoundsY2, &sprite.boundsX1, &sprite.boundsY1,
+	                   &sprite.boundsX2,      &sprite.boundsY2};
+	for (int16 *field : fields)
+		s.syncAsSint16LE(*field);
+	s.syncAsByte(sprite.walkFrameShown);
+	int16 *frameFields[] = {&sprite.elementIndex, &sprite.shownFrameIndex, &sprite.frameIndex, &sprite.frameCount,
+	                        &sprite.frameTicks,   &sprite.frameListIndex,  &sprite.frameListCount};
+	for (int16 *field : frameFields)
+		s.syncAsSint16LE(*field);
+}
+
+void BrimlockEngine::syncActor(Common::Serializer &s, int16 index) {
+	Actor &a = _actors[index];
+	int16 slot = a.resourceCacheSlot;
+	s.syncAsSint16LE(slot);
+	if (slot == -1)
+		return;
+	slot = syncAnimationSlot(s, slot);
+	if (s.isLoading()) {
+		if (slot == -1)
+			return;
+		a.resourceCacheSlot = slot;
+	}
+	s.syncAsSint16LE(a.altAnimationIndex);
+	s.syncAsSint16LE(a.status);
+	int16 walker = a.pathWalkerIndex;
+	s.syncAsSint16LE(walker);
+	s.syncAsSint16LE(a.pathPointIndex);
+	s.syncAsSint16LE(a.pathLength);
+	if (s.isLoading() && (a.pathLength < 0 || a.pathLength > kPathPointCount || a.pathPointIndex < 0 ||
+	                      a.pathPointIndex > a.pathLength)) {
+		refuseSavedGame("an actor's walk is longer than its path buffer");
+		a.pathLength = a.pathPointIndex = 0;
+		return;
+	}
+	if (walker >= 0) {
+		if (s.isLoading()) {
+			actorAssignPathWalker(index);
+			a.currentPathPoint = &a.pathPoints[a.pathPointIndex];
+		}
+		for (int16 i = 0; i < a.pathLength; i++) {
+			PathPoint &p = a.pathPoints[i];
+			int16 *fields[] = {&p.x, &p.y, &p.edgeIndex, &p.nodeIndex, &p.polygonIndex, &p.direction, &p.scale};
+			for (int16 *field : fields)
+				s.syncAsSint16LE(*field);
+		}
+	} else if (s.isLoading()) {
+		a.pathLength = a.pathPointIndex = 0;
+	}
+	int16 *fields[] = {&a.pathNodeIndex, &a.pathEdgeIndex, &a.pathPolygonIndex, &a.randomFrameListMin,
+	                   &a.randomFrameListMax, &a.randomDelayMin, &a.randomDelayMax};
+	for (int16 *field : fields)
+		s.syncAsSint16LE(*field);
+	s.syncAsSint32LE(a.randomDelayTicks);
+	s.syncAsByte(a.randomAnimationPlaying);
+	syncString(s, a.backupPakName);
+	int16 *more[] = {&a.backupPakSlot, &a.backupFrameListIndex, &a.walkTargetX, &a.walkTargetY, &a.addedX, &a.addedY,
+	                 &a.fontIndex, &a.inkColor, &a.outlineColor, &a.baseX, &a.baseY};
+	for (int16 *field : more)
+		s.syncAsSint16LE(*field);
+}
+
+void BrimlockEngine::syncActors(Common::Serializer &s) {
+	s.syncAsByte(_mainActorFacesPointer);
+	s.syncAsSint16LE(_mainActorIndex);
+	s.syncAsByte(_mainActorValid);
+	s.syncAsSint16LE(_cameraFollowOffsetX);
+	s.syncAsSint16LE(_cameraFollowOffsetY);
+	for (ActorSprite &sprite : _actorSprites)
+		syncActorSprite(s, sprite);
+	for (int16 i = 0; i < kActorCount; i++)
+		syncActor(s, i);
+	for (AltActorAnimation &alt : _altActorAnimations) {
+		int16 slot = alt.resourceCacheSlot;
+		s.syncAsSint16LE(slot);
+		if (slot == -1)
+			continue;
+		s.syncAsByte(alt.flag);
+		slot = syncAnimationSlot(s, slot);
+		if (s.isLoading())
+			alt.resourceCacheSlot = slot;
+	}
+	if (s.isSaving() || !canLoadSavedRecords(s))
+		return;
+	for (int16 i = 0; i < kActorCount; i++) {
+		Actor &a = _actors[i];
+		if (a.resourceCacheSlot == -1)
+			continue;
+		ActorSprite &sprite = _actorSprites[i];
+		if (sprite.shownFrameIndex > 0)
+			sprite.shownFrameIndex--;
+		else if (sprite.shownFrameIndex != -1)
+			sprite.shownFrameIndex = (int16)(sprite.frameCount - 1);
+		sprite.frameIndex = (int16)(sprite.frameIndex > 0 ? sprite.frameIndex - 1 : sprite.frameCount - 1);
+		a.sprite = &sprite;
+		a.fontIndex = _defaultFontIndex;
+	}
+	if (!restoreActorSprites())
+		refuseSavedGame("an actor shows a frame list its animation does not have");
+	buildActorSpriteDrawQueue();
+}
+
+void BrimlockEngine::syncZone(Common::Serializer &s, Zone &zone) {
+	s.syncAsByte(zone.used);
+	if (!zone.used)
+		return;
+	s.syncAsSint16LE(zone.x1);
+	s.syncAsSint16LE(zone.y1);
+	s.syncAsSint16LE(zone.x2);
+	s.syncAsSint16LE(zone.y2);
+	s.syncAsSByte(zone.kind);
+	s.syncAsSint16LE(zone.actorIndex);
+	s.syncAsSint16LE(zone.mouseCursor);
+	s.syncAsByte(zone.hasText);
+	uint16 item = (uint16)zone.textItemIndex;
+	s.syncAsUint16LE(item);
+	zone.textItemIndex = item;
+	syncString(s, zone.identifier);
+	int16 slot = zone.textCacheSlot;
+	s.syncAsSint16LE(slot);
+	if (s.isLoading())
+		zone.textCacheSlot = -1;
+	if (!zone.hasText)
+		return;
+	const SavedResource ref = syncResourceReference(s, slot);
+	if (s.isLoading() && canLoadSavedRecords(s)) {
+		Common::String name = ref.pakName;
+		zone.textCacheSlot = loadTextResource(name, ref.pakSlot);
+	}
+}
+
+void BrimlockEngine::syncZoneAction(Common::Serializer &s, ZoneAction &action) {
+	s.syncAsSint16LE(action.state);
+	if (action.state == 0)
+		return;
+	int16 *fields[] = {&action.sourceActionIndex, &action.zoneIndex,   &action.type,
+	                   &action.itemIndex,         &action.nodeIndex,   &action.scriptIndex,
+	                   &action.scriptProgram,     &action.fallbackScriptIndex};
+	for (int16 *field : fields)
+		s.syncAsSint16LE(*field);
+	s.skip(5);
+	s.syncAsSint16LE(action.moduleIndex);
+	s.syncAsSint16LE(action.sceneIndex);
+}
+
+void BrimlockEngine::syncZones(Common::Serializer &s) {
+	for (Zone &zone : _zones)
+		syncZone(s, zone);
+	s.syncAsSint16LE(_hoveredZoneIndex);
+	s.syncAsByte(_savedWalkValid);
+	s.syncAsSint16LE(_savedWalkTargetX);
+	s.syncAsSint16LE(_savedWalkTargetY);
+	syncZoneAction(s, _savedZoneAction);
+	syncZoneAction(s, _queuedZoneAction);
+	for (ZoneAction &action : _zoneActions)
+		syncZoneAction(s, action);
+	s.syncAsSint16LE(_fallbackZoneActionIndex);
 }
 
 void BrimlockEngine::syncGameState(Common::Serializer &s) {
@@ -274,8 +475,8 @@ void BrimlockEngine::syncGameState(Common::Serializer &s) {
 	s.syncAsSint16LE(_cameraX);
 	s.syncAsSint16LE(_cameraY);
 	s.syncAsByte(_cameraLocked);
-	syncUnkeptValues(s, 1, -1);                  // the actor the camera follows
-	syncEmptyRecords(s, 1, 2, -1);               // background objects
+	s.syncAsSint16LE(_cameraFollowActorIndex);
+	syncBackgroundObjects(s);
 	for (int16 &v : _globalScriptVars)
 		s.syncAsSint16LE(v);
 	for (int16 &v : _moduleScriptVars)
@@ -300,20 +501,9 @@ void BrimlockEngine::syncGameState(Common::Serializer &s) {
 	syncEmptyRecords(s, kInventoryItemCount, 2, -1);
 	syncUnkeptValues(s, 1, 0);                   // first inventory slot shown
 	syncEmptyRecords(s, 1, 2, -1);               // inventory animation
-	syncEmptyRecords(s, 1, 2, 0);                // actor frame sounds
-	syncEmptyRecords(s, 1, 1, 0);                // main actor faces the pointer
-	syncUnkeptValues(s, 1, -1);                  // main actor
-	syncEmptyRecords(s, 1, 1, 0);                // main actor valid
-	syncUnkeptValues(s, 2, 0);                   // camera follow offset
-	syncEmptyRecords(s, kActorCount, 1, 0);      // actor sprites
-	syncEmptyRecords(s, kActorCount, 2, -1);     // actors
-	syncEmptyRecords(s, kAltAnimationCount, 2, -1);
-	syncEmptyRecords(s, kZoneCount, 1, 0);
-	syncUnkeptValues(s, 1, -1);                  // hovered zone
-	syncEmptyRecords(s, 1, 1, 0);                // kept walk
-	syncUnkeptValues(s, 2, 0);
-	syncEmptyRecords(s, 2 + kZoneActionCount, 2, 0); // saved, queued and all zone actions
-	syncUnkeptValues(s, 1, -1);                  // fallback zone action
+	syncActorFrameSounds(s);
+	syncActors(s);
+	syncZones(s);
 	syncUnkeptValues(s, 4, 0);                   // lip-sync place, script and actor
 	syncEmptyRecords(s, 1, 2, -1);               // lip-sync animation
 	s.syncAsSint16LE(_enterSceneScriptIndex);
@@ -330,9 +520,9 @@ void BrimlockEngine::syncGameState(Common::Serializer &s) {
 	s.syncAsSint16LE(_dialogSelectedKeyword);
 	syncEmptyRecords(s, 2, 1, 0);                // dialog running, closed empty
 	syncUnkeptValues(s, 1, 0);                   // user input locks
-	for (int i = 0; i < kTextDisplayColorBytes; i++) {
-		byte colour = 0;
-		s.syncAsByte(colour);
+	for (int kind : kSavedTextColorOrder) {
+		s.syncAsByte(_textDisplayColors[kind].outlineColor);
+		s.syncAsByte(_textDisplayColors[kind].inkColor);
 	}
 	syncEmptyRecords(s, kScreenTextCount, 1, 0);
 	syncEmptyRecords(s, 2, 1, 0);                // screen text active, with speech
@@ -402,6 +592,7 @@ void BrimlockEngine::releaseRunningGame() {
 	_nextModule = 1;
 	leaveScene();
 	_nextScene = _nextModule = -1;
+	clearActors();
 	_enterSceneScriptIndex = _enterSceneScriptProgram = -1;
 	_leaveSceneScriptIndex = _leaveSceneScriptProgram = -1;
 }

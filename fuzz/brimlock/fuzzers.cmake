@@ -8,3 +8,4 @@ quarnel_add_fuzzer(brimlock_lipsync ${CMAKE_CURRENT_LIST_DIR}/lipsync.cpp LIBS b
 quarnel_add_fuzzer(brimlock_thumbnail ${CMAKE_CURRENT_LIST_DIR}/thumbnail.cpp LIBS brimlock_core)
 quarnel_add_fuzzer(brimlock_scripts ${CMAKE_CURRENT_LIST_DIR}/scripts.cpp LIBS brimlock_core)
 quarnel_add_fuzzer(brimlock_savegame ${CMAKE_CURRENT_LIST_DIR}/savegame.cpp LIBS brimlock_core)
+quarnel_add_fuzzer(brimlock_walkgraph ${CMAKE_CURRENT_LIST_DIR}/walkgraph.cpp LIBS brimlock_core)

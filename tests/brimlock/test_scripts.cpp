@@ -170,7 +170,7 @@ TEST_F(ScriptFixture, DamagedCodeIsRefused) {
 
 TEST_F(ScriptFixture, BadIndicesAndUnbuiltOpcodesStopWithAWarning) {
 	using namespace Op;
-	loadScene({Code(), Code().add(unary(0x03, k(7))).add(setGlobal(1, k(1))).w({0x50, 1, 2, 3}).add(setGlobal(2, k(2)))});
+	loadScene({Code(), Code().add(unary(0x03, k(7))).add(setGlobal(1, k(1))).w({0x27, 1, 2, 3}).add(setGlobal(2, k(2)))});
 	TestSupport::WarningCapture warnings;
 	engine->startScript(0, 9);
 	engine->startScript(0, 1);

@@ -2,10 +2,14 @@
 // the corpus folder (fuzz/corpus); skipped otherwise.
 
 #include "fixtures.h"
+#include "path_fixture.h"
 #include "script_assembler.h"
 #include "seeds.h"
 
 #include "support/tempdir.h"
+
+#include "common/memstream.h"
+#include "common/serializer.h"
 
 #include <gtest/gtest.h>
 
@@ -104,5 +108,29 @@ std::vector<Seed> BrimlockTest::allSeeds() {
 	for (int i = 0; i < 16 * 12 * 2; i++)
 		thumbnail.u8(i * 3);
 	seeds.push_back({"brimlock_thumbnail", "rgb565", thumbnail.bytes});
+
+	// Two squares of two triangles each, built and searched command by command.
+	Writer graph;
+	graph.u8(0);
+	const int corners[6][2] = {{0, 0}, {100, 0}, {200, 0}, {0, 100}, {100, 100}, {200, 100}};
+	for (int i = 0; i < 6; i++)
+		graph.u8(0).u8(i).u16(corners[i][0]).u16(corners[i][1]).u8(50 + corners[i][1] / 2);
+	const int sides[9][2] = {{0, 1}, {1, 4}, {4, 0}, {4, 3}, {3, 0}, {1, 2}, {2, 5}, {5, 1}, {5, 4}};
+	for (int i = 0; i < 9; i++)
+		graph.u8(0x81).u16(i).u8(sides[i][0]).u8(sides[i][1]);
+	const int triangles[4][3] = {{0, 1, 4}, {0, 4, 3}, {1, 2, 5}, {1, 5, 4}};
+	for (int i = 0; i < 4; i++)
+		graph.u8(0x82).u8(i).u8(triangles[i][0]).u8(triangles[i][1]).u8(triangles[i][2]);
+	graph.u8(4).u8(5).u16(10).u16(50).u16(300).u16(50);
+	graph.u8(0x83).u16(2).u8(5).u16(10).u16(50).u16(190).u16(50);
+	seeds.push_back({"brimlock_walkgraph", "commands", graph.bytes});
+	{
+		Brimlock::PathSystem band;
+		buildBand(band, 12);
+		Common::MemoryWriteStreamDynamic out(Common::DisposeAfterUse::YES);
+		Common::Serializer s(nullptr, &out);
+		band.syncState(s);
+		seeds.push_back({"brimlock_walkgraph", "saved", withKind(1, Bytes(out.getData(), out.getData() + out.size()))});
+	}
 	return seeds;
 }

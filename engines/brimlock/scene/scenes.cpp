@@ -85,7 +85,13 @@ void BrimlockEngine::enterScene(int16 module, int16 scene) {
 	const Common::String pak = Common::String::format("SM%02d", module);
 	_muxClearScreenBefore = _muxClearScreenAfter = true;
 	_moduleScriptRunning = false;
+	_cameraFollowActorIndex = -1;
+	_cameraCenterPending = false;
 	resetBackgroundValues();
+	clearActors();
+	_pathSystem->clearPathWalker();
+	_animationFrameTicks = 0;
+	clearActorFrameSounds();
 	setEnterSceneScript(-1, -1);
 	setLeaveSceneScript(-1, -1);
 	if (scene == -1) {
@@ -93,6 +99,7 @@ void BrimlockEngine::enterScene(int16 module, int16 scene) {
 		loadScriptProgram(pak, 0, 1);
 		startScript(1, 0);
 		runInitScript(1);
+		setDefaultTextDisplayColors();
 		_menuCursorActive = false;
 		_zoneCursorRequested = false;
 		_zoneCursor = -1;
@@ -114,6 +121,9 @@ void BrimlockEngine::enterScene(int16 module, int16 scene) {
 	_screen->clear();
 	static const byte kBlack[240 * 3] = {};
 	_screen->setPartialPalette(kBlack, 0, 240);
+	_pathSystem->buildPathSystem();
+	_pathSystem->_built = 1;
+	buildActorSpriteDrawQueue();
 	updateBackground(true);
 	_backgroundParam = hadParam ? 1 : 0;
 	_paletteChanged = paletteChanged;
@@ -125,11 +135,16 @@ void BrimlockEngine::leaveScene() {
 	if (!_sceneActive)
 		return;
 	_sceneActive = false;
+	_pathSystem->_built = 0;
 	stopScriptProgram(0);
+	clearZones();
+	clearZoneActions();
 	const bool moduleChange = _nextModule != _currentModule;
 	if (_soundSlots)
 		_soundSlots->unloadSounds(moduleChange);
+	unloadActors();
 	_basePaletteLoaded = _paletteLoaded = false;
+	unloadBackgroundObjects();
 	unloadBackground();
 	unloadScriptProgram(0);
 	if (moduleChange) {
@@ -154,6 +169,7 @@ void BrimlockEngine::updateFrameClock() {
 	// A long host pause gives the largest step, not a wrapped one.
 	_frameTicks = now >= _lastFrameTicks ? (int32)MIN<uint32>(now - _lastFrameTicks, 32767) : 0;
 	_lastFrameTicks = getTicks();
+	_animationFrameTicks = _frameTicks;
 }
 
 } // namespace Brimlock

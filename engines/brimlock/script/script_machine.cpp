@@ -60,6 +60,8 @@ void BrimlockEngine::unloadScriptProgram(int16 program) {
 }
 
 bool BrimlockEngine::isScriptIndexValid(int16 program, int16 script) const {
+	if (program < 0 || program >= kScriptProgramCount)
+		return false;
 	const ScriptProgram &p = _scriptPrograms[program];
 	return p.resourceCacheSlot != -1 && p.scriptResource && script >= 0 && script <= p.lastScriptIndex;
 }
@@ -77,17 +79,24 @@ void BrimlockEngine::startLocalScript(int16 script) {
 	startScript(_curScriptProgramIndex, script);
 }
 
-/** Ends one script and what it waited for. */
-static void stopOneScript(Script &script, SoundSlotTable *sounds) {
+void BrimlockEngine::stopOneScript(Script &script) {
 	script.status = kScriptStopped;
 	script.ip = script.codeStart = 0;
 	script.code = nullptr;
-	// The waited actor's walk and the waited screen text end with the actor and text tables.
-	script.waitActorIndex = -1;
 	if (script.soundIndex != -1) {
-		if (sounds)
-			sounds->stopSound(script.soundIndex);
+		if (_soundSlots)
+			_soundSlots->stopSound(script.soundIndex);
 		script.soundIndex = -1;
+	}
+	// The waited actor's walk ends with the script.
+	if (isActorInUse(script.waitActorIndex) && _actors[script.waitActorIndex].pathLength > 0)
+		resetActorPathWalk(script.waitActorIndex);
+	script.waitActorIndex = -1;
+	if (_queuedZoneAction.scriptIndex == _curScriptIndex) {
+		_queuedZoneAction.state = 0;
+		_queuedZoneAction.sourceActionIndex = -1;
+		_queuedZoneAction.scriptIndex = -1;
+		_mainActorFacesPointer = true;
 	}
 }
 
@@ -95,7 +104,7 @@ void BrimlockEngine::stopScriptProgram(int16 program) {
 	debug(1, "BrimlockEngine::stopScriptProgram(%d)", program);
 	ScriptProgram &p = _scriptPrograms[program];
 	for (int16 i = 0; i <= p.lastScriptIndex && i < kScriptsPerProgram; i++)
-		stopOneScript(p.scripts[i], _soundSlots);
+		stopOneScript(p.scripts[i]);
 	if (_talkie)
 		_talkie->_lipSyncScriptIndex = -1;
 }
@@ -106,7 +115,7 @@ void BrimlockEngine::stopLocalScript(int16 script) {
 		warning("BrimlockEngine::stopLocalScript() script %d is outside the program", script);
 		return;
 	}
-	stopOneScript(_scriptPrograms[_curScriptProgramIndex].scripts[script], _soundSlots);
+	stopOneScript(_scriptPrograms[_curScriptProgramIndex].scripts[script]);
 	debug(1, "stopLocalScript(%d) OK", script);
 }
 
@@ -150,10 +159,50 @@ void BrimlockEngine::runCurrentScript() {
 			s.soundIndex = -1;
 		}
 		break;
-	default:
-		// Waits on actors, screen texts, dialogs and zones end with those tables.
+	case kScriptWaitActorIdle:
+	case kScriptWaitAltAnimation: {
+		if (isActorBusy(s.waitActorIndex))
+			break;
+		// The script that lip-syncs goes on in the same step.
+		const bool runOn = s.status == kScriptWaitActorIdle && _talkie && _curScriptIndex == _talkie->_lipSyncScriptIndex;
+		s.status = kScriptRunning;
+		s.waitActorIndex = -1;
+		if (runOn)
+			runCurrentScript();
 		break;
 	}
+	case kScriptWaitWalk:
+		if (isActorInUse(s.waitActorIndex) && _actors[s.waitActorIndex].pathLength != 0)
+			break;
+		s.status = kScriptRunning;
+		s.waitActorIndex = -1;
+		break;
+	case kScriptWaitZone: {
+		if (isActorInUse(s.waitActorIndex)) {
+			const ActorSprite &sprite = _actorSprites[s.waitActorIndex];
+			if (isPointInZone(sprite.x, sprite.y, s.zoneIndex) != (s.zoneEnterLeaveFlag != 0))
+				break;
+		}
+		s.status = kScriptRunning;
+		s.waitActorIndex = s.zoneIndex = -1;
+		runCurrentScript();
+		break;
+	}
+	case kScriptWaitActorFrame:
+		if (isActorInUse(s.waitActorIndex) && _actors[s.waitActorIndex].status != kActorIdle &&
+		    _actorSprites[s.waitActorIndex].frameIndex != s.waitFrameIndex)
+			break;
+		s.status = kScriptRunning;
+		s.waitActorIndex = -1;
+		break;
+	default:
+		// Waits on screen texts and dialogs end with those tables.
+		break;
+	}
+}
+
+bool BrimlockEngine::isActorBusy(int16 actor) const {
+	return isActorInUse(actor) && (_actors[actor].pathLength != 0 || _actors[actor].status != kActorIdle);
 }
 
 void BrimlockEngine::runScripts(int16 program) {

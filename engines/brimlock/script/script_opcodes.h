@@ -120,6 +120,65 @@ private:
 	/** Reads a music index and, unless it means none, runs `op` on it. */
 	int16 musicOp(Script *script, const std::function<void(MusicSlotTable &, int16)> &op);
 
+	// Actors, the walk graph and zones.
+	bool checkIndex(bool valid, const char *op, const char *what, int16 index);
+	bool checkActor(int16 actor, const char *op);
+	bool checkNode(int16 node, const char *op, bool noneAllowed);
+	bool checkFrameSound(int16 slot, const char *op);
+	bool checkAltAnimation(int16 slot, const char *op);
+	void waitForActor(Script *script, int16 actor, uint8 status);
+	int16 addActorOp(Script *script, bool atNode);
+	int16 setAltAnimationOp(Script *script, bool atNode);
+	int16 zoneActionOp(Script *script, const char *op, int16 zone, int16 type, int16 node, int16 scriptIndex,
+	                   int16 module, int16 scene, int16 item);
+	int16 op_actorWalkToPathNode(Script *script);
+	int16 op_actorWalkToPoint(Script *script);
+	int16 op_setActorDirection(Script *script);
+	int16 op_addActorAtPathNode(Script *script);
+	int16 op_addActorAtPos(Script *script);
+	int16 op_setMainActor(Script *script);
+	int16 op_getActorX(Script *script);
+	int16 op_getActorY(Script *script);
+	int16 op_removeActor(Script *script);
+	int16 op_actorPutAtPos(Script *script);
+	int16 op_actorPutAtPathNode(Script *script);
+	int16 op_actorAssignPathWalker(Script *script);
+	int16 op_playActorAnimation(Script *script);
+	int16 op_playActorAnimationAtPos(Script *script);
+	int16 op_setActorSpriteFrameListIndexIfIdle(Script *script);
+	int16 op_actorAnimation20CC7(Script *script);
+	int16 op_waitForActorAnimation(Script *script);
+	int16 op_addActorFrameSound(Script *script);
+	int16 op_removeActorFrameSound(Script *script);
+	int16 op_setActorFrameSound(Script *script);
+	int16 op_setScriptZoneEnterLeaveFlag(Script *script);
+	int16 op_actorAnimation218A1(Script *script);
+	int16 op_setActorFontColors(Script *script);
+	int16 op_actor21C78(Script *script);
+	int16 op_actor21C89(Script *script);
+	int16 op_addActorAltAnimation(Script *script);
+	int16 op_unloadActorAltAnimation(Script *script);
+	int16 op_setActorAltAnimationAtNode(Script *script);
+	int16 op_setActorAltAnimationAtPos(Script *script);
+	int16 op_actor21E0D(Script *script);
+	int16 op_setMainActorValid(Script *script);
+	/** Opcodes that read nothing and do nothing. */
+	int16 op_noOperands(Script *script);
+	int16 op_addPathNode(Script *script);
+	int16 op_addPathEdge(Script *script);
+	int16 op_addPathPolygon(Script *script);
+	int16 op_path207E6(Script *script);
+	int16 op_togglePathSystem(Script *script);
+	int16 op_addActorZone(Script *script);
+	int16 op_addZoneAction(Script *script);
+	int16 op_addExitZoneAction(Script *script);
+	int16 op_addZoneAction90(Script *script);
+	int16 op_addTextZone(Script *script);
+	int16 op_addZone(Script *script);
+	int16 op_removeZone(Script *script);
+	int16 op_clearZoneAction(Script *script);
+	int16 op_setZoneActionScript(Script *script);
+
 	/** An opcode whose operands this build cannot read: the script stops. */
 	int16 op_notAvailable(Script *script);
 

@@ -1,0 +1,219 @@
+// Actors, walking, zones and the composed game frame, in a scene built by its script.
+
+#include "world_fixture.h"
+
+#include "common/memstream.h"
+#include "gfx/screen.h"
+#include "resources/animation_resource.h"
+#include "resources/resource_manager.h"
+#include "sound/audio_slots.h"
+#include "support/warning_capture.h"
+
+using namespace BrimlockTest;
+
+TEST_F(WorldFixture, AClickOnAZoneWalksTheMainActorAndRunsTheAction) {
+	enterScene();
+	ASSERT_EQ(engine->_mainActorIndex, 0);
+	EXPECT_EQ(mainSprite().x, 0);
+	EXPECT_EQ(mainSprite().y, 200);
+	EXPECT_TRUE(engine->_pathSystem->_built);
+	ASSERT_EQ(engine->_actorSpriteDrawQueue.size(), 1u);
+
+	gameFrames(2);
+	ASSERT_EQ(engine->_cursorNumber, 0);
+	gameFrames(1, 170, 130, 1);
+	EXPECT_EQ(engine->_hoveredZoneIndex, 0);
+	EXPECT_EQ(engine->_queuedZoneAction.state, 1);
+	EXPECT_GT(mainActor().pathLength, 1);
+	EXPECT_GE(mainSprite().frameListIndex, 8) << "walking frame lists";
+
+	gameFrames(200, 170, 130);
+	EXPECT_EQ(mainSprite().x, 200);
+	EXPECT_EQ(mainSprite().y, 100);
+	EXPECT_EQ(mainActor().pathNodeIndex, 2);
+	EXPECT_EQ(mainActor().pathLength, 0);
+	EXPECT_LT(mainSprite().frameListIndex, 8) << "standing again";
+	EXPECT_EQ(engine->_globalScriptVars[7], 1);
+	EXPECT_EQ(engine->_queuedZoneAction.state, 0) << "the action ended with its script";
+}
+
+TEST_F(WorldFixture, AClickOutsideZonesWalksStraightAndTheCameraFollowsNothing) {
+	enterScene();
+	gameFrames(2);
+	gameFrames(1, 60, 190, 1);
+	EXPECT_EQ(engine->_queuedZoneAction.state, 0);
+	ASSERT_EQ(mainActor().pathLength, 2) << "one triangle: straight to the point";
+	EXPECT_EQ(mainActor().pathPoints[1].x, 60);
+	EXPECT_EQ(mainActor().pathPoints[1].y, 190);
+	gameFrames(100, 60, 190);
+	EXPECT_EQ(mainSprite().x, 60);
+	EXPECT_EQ(mainSprite().y, 190);
+	EXPECT_EQ(mainSprite().frameListIndex, 2) << "facing right, where it walked";
+}
+
+TEST_F(WorldFixture, SaveLoadSaveKeepsActorsZonesAndTheWalkGraph) {
+	enterScene();
+	gameFrames(2);
+	gameFrames(6, 170, 130, 1);
+	ASSERT_GT(mainActor().pathLength, 1) << "saved in the middle of a walk";
+	Common::MemoryWriteStreamDynamic out(Common::DisposeAfterUse::YES);
+	ASSERT_EQ(engine->saveGameStream(&out).getCode(), Common::kNoError);
+	const Bytes first(out.getData(), out.getData() + out.size());
+
+	{
+		Common::MemoryReadStream in(first.data(), (uint32)first.size());
+		ASSERT_EQ(engine->loadGameStream(&in).getCode(), Common::kNoError);
+	}
+	EXPECT_EQ(engine->_mainActorIndex, 0);
+	EXPECT_TRUE(engine->_zones[0].used);
+	EXPECT_EQ(engine->_zoneActions[0].nodeIndex, 2);
+	EXPECT_TRUE(engine->_pathSystem->_nodes[5].used);
+	ASSERT_NE(mainActor().pathPoints, nullptr);
+	EXPECT_EQ(engine->_actorSpriteDrawQueue.size(), 1u);
+
+	// The walk goes on to the node and the action runs.
+	gameFrames(200, 170, 130);
+	EXPECT_EQ(mainSprite().x, 200);
+	EXPECT_EQ(mainSprite().y, 100);
+	EXPECT_EQ(engine->_globalScriptVars[7], 1);
+
+	// Standing, the state comes back the same: save, load and save again give the same bytes.
+	const auto saveBytes = [&]() {
+		Common::MemoryWriteStreamDynamic stream(Common::DisposeAfterUse::YES);
+		EXPECT_EQ(engine->saveGameStream(&stream).getCode(), Common::kNoError);
+		return Bytes(stream.getData(), stream.getData() + stream.size());
+	};
+	const Bytes standing = saveBytes();
+	Common::MemoryReadStream in(standing.data(), (uint32)standing.size());
+	ASSERT_EQ(engine->loadGameStream(&in).getCode(), Common::kNoError);
+	const Bytes reloaded = saveBytes();
+	Common::MemoryReadStream in2(reloaded.data(), (uint32)reloaded.size());
+	ASSERT_EQ(engine->loadGameStream(&in2).getCode(), Common::kNoError);
+	EXPECT_EQ(saveBytes(), reloaded);
+}
+
+TEST_F(WorldFixture, OpcodesWithIndicesOutsideTheirTablesDoNothing) {
+	using namespace Op;
+	Code bad;
+	bad.w({0x2F, 50, 1, 1, 100});               // node 50
+	bad.w({0x30, 450, 0, 1, 1});                // edge 450
+	bad.w({0x31, 3, 0, 1, 77, 1});              // node 77
+	bad.add(unary(0x38, k(19)));                // actor 19 unused
+	bad.w({0x32}).add(k(0)).add(k(60));         // node 60
+	bad.w({0x5A}).add(k(50));                   // zone 50
+	bad.w({0x54}).add(k(70));                   // zone action 70
+	bad.w({0x50}).add(k(-1)).add(k(2)).add(k(1)).add(k(3)).add(k(4)); // exit on zone -1
+	bad.w({0x73}).add(k(29));                   // frame sound 29 unused
+	bad.w({0x90}).add(k(5));                    // alternative animation 5
+	TestSupport::WarningCapture warnings;
+	enterScene(bad);
+	EXPECT_EQ(warnings.count("outside its table"), 10u) << warnings.all();
+	EXPECT_EQ(engine->_mainActorIndex, 0);
+	EXPECT_EQ(engine->_zoneActions[1].state, 0) << "no exit action was added";
+	EXPECT_FALSE(engine->_pathSystem->_polygons[3].used == 0) << "polygon 3 from the scene stays";
+}
+
+TEST_F(WorldFixture, FrameTicksFollowTheAnimationSpeed) {
+	enterScene();
+	struct Case {
+		int16 speed;
+		uint16 stored;
+		int16 expected;
+	} cases[] = {{0, 9, 0}, {100, 9, 9}, {50, 3, 1}, {400, 3, 12}, {150, 7, 10}};
+	for (const Case &c : cases) {
+		engine->_animationSpeed = c.speed;
+		EXPECT_EQ(engine->scaleFrameTicks(c.stored), c.expected) << c.speed << " " << c.stored;
+	}
+}
+
+TEST_F(WorldFixture, FrameListsShowTheirFirstFrameAndBounds) {
+	enterScene();
+	Brimlock::ActorSprite &sprite = engine->_actorSprites[0];
+	engine->setActorSpriteFrameListIndex(&sprite, 2, true);
+	EXPECT_EQ(sprite.shownFrameIndex, 0) << "a one-frame list shows its frame";
+	EXPECT_EQ(sprite.frameBoundsX1, 0);
+	EXPECT_EQ(sprite.frameBoundsY1, -8) << "the cel stands on its point";
+	EXPECT_EQ(sprite.frameBoundsX2, 4);
+	EXPECT_EQ(sprite.boundsY2, sprite.y);
+	engine->setActorSpriteFrameListIndex(&sprite, 10, true);
+	EXPECT_EQ(sprite.shownFrameIndex, -1) << "a list of several frames shows none yet";
+	TestSupport::WarningCapture warnings;
+	engine->setActorSpriteFrameListIndex(&sprite, 16, true);
+	EXPECT_EQ(sprite.frameListIndex, 10) << "a frame list the animation lacks changes nothing";
+	EXPECT_EQ(warnings.count(), 1u);
+}
+
+TEST_F(WorldFixture, AlternativeAnimationsSwapInAndBack) {
+	enterScene();
+	loader->add("SALT", 0, 4, buildActorAnimation(3));
+	const int16 own = engine->_actors[0].resourceCacheSlot;
+	const int16 slot = engine->addActorAltAnimation("SALT", 0);
+	const int16 alt = engine->_altActorAnimations[slot].resourceCacheSlot;
+	engine->setActorAltAnimationAtPos(0, slot, 4, 50, 150);
+	EXPECT_EQ(engine->_actors[0].resourceCacheSlot, alt);
+	EXPECT_EQ(engine->_altActorAnimations[slot].resourceCacheSlot, own);
+	EXPECT_EQ(engine->_actorSprites[0].x, 50);
+	engine->setActorAltAnimationAtNode(0, slot, 4, -1);
+	EXPECT_EQ(engine->_actors[0].resourceCacheSlot, own);
+	engine->unloadActorAltAnimation(slot);
+	EXPECT_EQ(engine->_resourceManager->getRefCount(alt), 0);
+}
+
+TEST_F(WorldFixture, SpritesAndBackgroundObjectsDrawInYOrder) {
+	using namespace Op;
+	// A background element naming element 1 (a cel of colour 5) at y 150 and y 190, and a cel of its own,
+	// which makes an object that is never drawn.
+	loader->add("SOBJ", 0, 2,
+	            buildAnimation({{0, {{0, 1, {{80, 150}}}, {0, 1, {{80, 190}}}, {1, 0, {{0, 0}}}}}, {0, {{1, 0, {{0, 0}}}}}},
+	                           {{8, 20, encodeCel(8, 20, Bytes(160, 5))}}, {{{0, 1, 0, 0}}}));
+	enterScene();
+	engine->setBackgroundObjects("SOBJ", 0);
+	ASSERT_EQ(engine->_backgroundObjectDrawList.size(), 3u);
+	EXPECT_EQ(engine->_backgroundObjectDrawList[0]->y, 0);
+	EXPECT_EQ(engine->_backgroundObjectDrawList[2]->y, 190);
+
+	// The actor (colour 9) at the object's own y is drawn first, so the object covers it.
+	engine->actorPutAtPos(0, 82, 150);
+	engine->updateScreen(true, -1, -1);
+	const Graphics::Surface &screen = *engine->_screen->getSurface();
+	EXPECT_EQ(*(const byte *)screen.getBasePtr(83, 145), 5);
+	// Lower than every object: drawn last.
+	engine->actorPutAtPos(0, 82, 195);
+	engine->updateScreen(true, -1, -1);
+	EXPECT_EQ(*(const byte *)screen.getBasePtr(83, 190), 9);
+	// Half size: the cel is drawn smaller.
+	engine->_actorSprites[0].scale = 50;
+	engine->actorPutAtPos(0, 300, 300);
+	engine->updateScreen(true, -1, -1);
+	EXPECT_EQ(*(const byte *)screen.getBasePtr(300, 297), 9);
+	EXPECT_NE(*(const byte *)screen.getBasePtr(303, 293), 9);
+
+	EXPECT_FALSE(engine->backupScreen());
+	EXPECT_TRUE(engine->backupScreen()) << "a second backup copies nothing";
+	engine->_screen->clear();
+	engine->restoreScreen(true);
+	EXPECT_EQ(*(const byte *)screen.getBasePtr(300, 297), 9);
+	EXPECT_TRUE(engine->_screenBackedUp);
+	engine->restoreScreen(false);
+	EXPECT_FALSE(engine->_screenBackedUp);
+}
+
+TEST_F(WorldFixture, FrameSoundsFireOncePerPassThroughTheirFrame) {
+	enterScene();
+	engine->_soundSlots->loadSound("SOUNDTST", 1, false);
+	const int16 any = engine->addActorFrameSound(0, 0, 80, -1, 1);
+	const int16 other = engine->addActorFrameSound(0, 0, 80, 12, 1);
+	Brimlock::ActorSprite &sprite = engine->_actorSprites[0];
+	engine->setActorSpriteFrameListIndex(&sprite, 10, true);
+	sprite.frameIndex = 1;
+	engine->updateActorFrameSounds();
+	EXPECT_EQ(engine->_actorFrameSounds[any].played, 1);
+	EXPECT_EQ(engine->_actorFrameSounds[other].played, 0) << "another frame list";
+	sprite.frameIndex = 0;
+	sprite.shownFrameIndex = 1;
+	engine->updateActorFrameSounds();
+	EXPECT_EQ(engine->_actorFrameSounds[any].played, 0) << "ready for the next pass";
+	EXPECT_EQ(engine->_actorFrameSoundCount, 2);
+	engine->removeActorFrameSound(other);
+	EXPECT_EQ(engine->_actorFrameSoundCount, 1);
+}
