@@ -30,7 +30,7 @@ struct LaunchResult {
 LaunchResult launch(const TestSupport::TempDir &home, bool named) {
 	std::vector<std::string> args = {"--headless", "--config", (home.path() / "quarnel.ini").string(),
 	                                 "--savepath", (home.path() / "saves").string(), "--plugins",
-	                                 QUARNEL_TEST_PLUGIN_DIR, "--frames", "20"};
+	                                 QUARNEL_TEST_PLUGIN_DIR, "--frames", "1200"};
 	if (named)
 		args.insert(args.end(), {"--engine", "glimmark", "--gameid", "glimmark"});
 	args.push_back((home.path() / "game").string());

@@ -84,6 +84,8 @@ public:
 	uint8 getAnimScriptByte(uint8 obj, uint16 offset) const override;
 	void animCopySpec(uint8 src, uint8 dst) override;
 
+	/** One frame of the boot logo sequence in `dest`; returns the next state, -1 at its end. */
+	int drawBootLogoFrame(uint8 *dest, int state);
 	/** Composes one frame and renders it into `dest`. */
 	void updateScreen(uint8 *dest);
 	/** Everything of updateScreen but the rendering: video memory as the frame will show it. */
@@ -112,6 +114,11 @@ private:
 	};
 
 	AnimObject &checkedObject(uint8 obj, const char *what);
+	/** Boot logo: image `index` decoded into the work buffer and uploaded to `addr`. */
+	void uploadBootImage(int index, uint16 addr);
+	/** Boot logo: console word `value` at every even address from `first` to `last`. */
+	void fillBootWords(uint16 first, uint16 last, uint16 value);
+	int bootLogoStep(int state);
 	/** The frame table's entry for `frame`: the sprite-piece list the object shows. */
 	void setFrame(AnimObject &a, uint8 frame);
 	/** The 4 bytes of instruction `index` of the object's script. */
@@ -148,6 +155,15 @@ private:
 	int _realHeight = GraphicsEngine::kScreenHeight;
 	Graphics::SegaRenderer::HINTHandler _hINTHandler{this, &Graphics::SegaRenderer::HINTClient::hINTCallback};
 	AnimObject _objects[kObjects];
+	struct BootLogo {
+		int32 counter = 0;
+		int32 tick = 0;
+		uint16 hScroll = 0;
+		uint16 vScroll = 0;
+		uint16 step = 0;
+		/** The sequence's own sprite table; empty before its state 3 and after its end. */
+		std::vector<uint8> sprites;
+	} _boot;
 	DrawCommandSlot _drawCommands[kDrawCommandSlots];
 };
 

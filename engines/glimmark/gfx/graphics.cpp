@@ -179,14 +179,20 @@ void GraphicsEngine::nextFrame() {
 	_animator->updateScreen(_screen.data());
 	_palette->update();
 	updateMouseCursorPalette(false);
-	_system->copyRectToScreen(_screen.data(), realScreenWidth() * _bytesPerPixel, 0, 0, realScreenWidth(),
-	                          realScreenHeight());
-	_system->updateScreen();
+	present();
 	_state.frameCounter++;
 }
 
-int GraphicsEngine::displayBootLogoFrame(int) {
-	return -1;
+void GraphicsEngine::present() {
+	_system->copyRectToScreen(_screen.data(), realScreenWidth() * _bytesPerPixel, 0, 0, realScreenWidth(),
+	                          realScreenHeight());
+	_system->updateScreen();
+}
+
+int GraphicsEngine::displayBootLogoFrame(int state) {
+	const int next = _animator->drawBootLogoFrame(_screen.data(), state);
+	present();
+	return next;
 }
 
 void GraphicsEngine::reset(int bits) {

@@ -110,6 +110,8 @@ public:
 	static const int kAnimObjects = 64;
 
 private:
+	/** Copies the frame buffer to the host screen and shows it. */
+	void present();
 	void createMouseCursors(bool lightGunSight);
 	/** Pulses the cross's colour once a frame, and hides it when it has run down. */
 	void updateMouseCursorPalette(bool force);
