@@ -12,6 +12,7 @@
 namespace Glimmark {
 
 struct SaveInfo;
+class TransitionManager;
 
 /** One thing that moves on screen, run by its animation script. */
 struct AnimObject {
@@ -100,6 +101,8 @@ public:
 	int realScreenWidth() const { return _realWidth; }
 	int realScreenHeight() const { return _realHeight; }
 	uint8 *workBuffer() { return _workBuffer.data(); }
+	/** The transition manager whose scroll state and raster handlers each frame applies (not owned). */
+	void setTransitionManager(TransitionManager *transition) { _transition = transition; }
 
 	const AnimObject &object(uint8 obj) const { return _objects[obj]; }
 	int busyDrawCommandSlots() const;
@@ -138,10 +141,13 @@ private:
 	uint8 *bankRange(uint32 bank, int32 offset, uint32 length);
 	void decodeRecordSource(const ResourcePointer &rec, uint8 *bank, uint32 bankSpace);
 	void drawAnimSprites();
+	/** Applies the transition manager's scroll registers and raster settings of this frame. */
+	void updateScrollState();
 	void generateSpriteData(const AnimObject &a, uint32 &out, uint16 &link);
 
 	GraphicsEngine::GfxState &_state;
 	Palette *_palette;
+	TransitionManager *_transition = nullptr;
 	SoundEngine *_sound;
 	std::unique_ptr<Graphics::SegaRenderer> _sr;
 	std::vector<uint8> _workBuffer;
