@@ -7,3 +7,4 @@ quarnel_add_fuzzer(glimmark_translations ${CMAKE_CURRENT_LIST_DIR}/translations.
 quarnel_add_fuzzer(glimmark_palette_events ${CMAKE_CURRENT_LIST_DIR}/palette_events.cpp LIBS glimmark_core)
 quarnel_add_fuzzer(glimmark_animation_scripts ${CMAKE_CURRENT_LIST_DIR}/animation_scripts.cpp LIBS glimmark_core)
 quarnel_add_fuzzer(glimmark_draw_commands ${CMAKE_CURRENT_LIST_DIR}/draw_commands.cpp LIBS glimmark_core)
+quarnel_add_fuzzer(glimmark_fm_driver ${CMAKE_CURRENT_LIST_DIR}/fm_driver.cpp LIBS glimmark_core)

@@ -9,6 +9,7 @@
 #include "glimmark.h"
 #include "host_fixture.h"
 #include "metaengine.h"
+#include "sound_files.h"
 
 #include <memory>
 
@@ -38,12 +39,15 @@ protected:
 	Glimmark::GlimmarkMetaEngine meta;
 };
 
-/** A 32 KB subcode image of 0x11 bytes on the game path. */
+/** A 32 KB subcode image of 0x11 bytes and the sound data on the game path. */
 class EngineWithDisc : public EngineTest {
 protected:
 	void SetUp() override {
 		home.write("game/SUBCODE.BIN", std::string(0x8000, '\x11'));
 		EngineTest::SetUp();
+		writeGameFile("FMWR_1.BIN", fmFile());
+		writeGameFile("PCMLT_01.BIN", pcmTables());
+		writeGameFile("PCMDRMDT.BIN", pcmResident());
 	}
 };
 

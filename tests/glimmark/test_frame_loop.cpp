@@ -235,8 +235,8 @@ TEST_F(EngineWithDisc, RunPlaysFramesOnTheVirtualClockUntilTheStartMenu) {
 	EXPECT_EQ(result.getCode(), Common::kUnsupported);
 	EXPECT_NE(std::string(result.getDesc().c_str()).find("The scene of DATA_D2.BIN is not available in this build"),
 	          std::string::npos);
-	// The boot logo's frame, then a fresh clock for module state 0's sub-states 0 and 1.
-	EXPECT_EQ(system->getMillis(), 16u + 16u + 17u);
+	// The boot logo's sixteen seconds, then a fresh clock for module state 0's sub-states 0 and 1.
+	EXPECT_NEAR(system->getMillis(), 16200, 100);
 	EXPECT_EQ(engine->vmInfo().lateFrames, 0);
 }
 

@@ -4,6 +4,8 @@
 #include "support/stream_text.h"
 #include "support/tempdir.h"
 
+#include "sound_files.h"
+
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -30,7 +32,7 @@ struct LaunchResult {
 LaunchResult launch(const TestSupport::TempDir &home, bool named) {
 	std::vector<std::string> args = {"--headless", "--config", (home.path() / "quarnel.ini").string(),
 	                                 "--savepath", (home.path() / "saves").string(), "--plugins",
-	                                 QUARNEL_TEST_PLUGIN_DIR, "--frames", "20"};
+	                                 QUARNEL_TEST_PLUGIN_DIR, "--frames", "1200"};
 	if (named)
 		args.insert(args.end(), {"--engine", "glimmark", "--gameid", "glimmark"});
 	args.push_back((home.path() / "game").string());
@@ -47,8 +49,14 @@ LaunchResult launch(const TestSupport::TempDir &home, bool named) {
 }
 
 void writeDisc(const TestSupport::TempDir &home, bool withSubcode) {
-	for (const char *name : {"FMWR_1.BIN", "PCMDRMDT.BIN", "SP06.BIN", "DATA_D2.BIN"})
+	for (const char *name : {"SP06.BIN", "DATA_D2.BIN"})
 		home.write(std::string("game/") + name, std::string(64, '\0'));
+	auto write = [&](const char *name, const GlimmarkTest::Bytes &bytes) {
+		home.write(std::string("game/") + name, std::vector<unsigned char>(bytes.begin(), bytes.end()));
+	};
+	write("FMWR_1.BIN", GlimmarkTest::fmFile());
+	write("PCMLT_01.BIN", GlimmarkTest::pcmTables());
+	write("PCMDRMDT.BIN", GlimmarkTest::pcmResident());
 	if (withSubcode)
 		home.write("game/SUBCODE.BIN", std::string(0x8000, '\0'));
 }

@@ -30,7 +30,8 @@ TEST_F(GraphicsStateTest, SectionByFlags) {
 		size_t size;
 		bool variables;
 	};
-	const Case cases[] = {{0, 81, true}, {1, 68, false}, {2, 81, true}, {4, 83, true}, {5, 68, false}, {6, 81, true}};
+	// Magic, 64 states, 13 variables, the transition block (5 bytes in game, else 79), the records' length.
+	const Case cases[] = {{0, 160, true}, {1, 68, false}, {2, 86, true}, {4, 162, true}, {5, 68, false}, {6, 86, true}};
 	for (const Case &c : cases) {
 		SCOPED_TRACE(c.flags);
 		for (uint8 var = 0; var < 13; var++)
@@ -62,8 +63,11 @@ TEST_F(GraphicsStateTest, DamagedSectionsAreRefused) {
 	wrongMagic[3] = 'X';
 	EXPECT_FALSE(load(wrongMagic, 0));
 	Bytes longRecords = save(4);
-	longRecords[81] = 0x01; // 256 bytes of records that are not there
+	longRecords[160] = 0x01; // 256 bytes of records that are not there
 	EXPECT_FALSE(load(longRecords, 4));
+	Bytes wrongTransitionMagic = save(0);
+	wrongTransitionMagic[81] = 'X';
+	EXPECT_FALSE(load(wrongTransitionMagic, 0));
 	Bytes truncated = save(0);
 	truncated.resize(40);
 	EXPECT_FALSE(load(truncated, 0));
@@ -95,7 +99,7 @@ TEST_F(GraphicsStateTest, AnimationObjectsRoundTripThroughTheirRecords) {
 	const Bytes bytes = save(4);
 	EXPECT_EQ(bytes[4 + 6], 0x80 | 2 | 0x0C | 0x10 | 0x20);
 	EXPECT_EQ(bytes[4 + 9], 0xC0);
-	ASSERT_EQ(bytes.size(), 83u + 2 * Glimmark::GraphicsEngine::kAnimRecordSize);
+	ASSERT_EQ(bytes.size(), 162u + 2 * Glimmark::GraphicsEngine::kAnimRecordSize);
 	// The rebuilt scene: object 6 active again with other values, 9 moved, 12 not saved.
 	for (const Case &c : cases)
 		gfx->setAnimParameter(6, c.param, 0);

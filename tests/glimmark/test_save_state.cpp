@@ -104,12 +104,13 @@ TEST_F(SaveStateTest, FlagsAndFixedWordsByteByByte) {
 		uint16 mainFlagsAfterLoad;
 		size_t graphics, sound; // section sizes
 	};
-	// Graphics: magic, 64 object states, 13 variables, and at the flagged location the
-	// records' length. Sound: 9 bytes, and the CD track (none: 0xFF) in an ordinary save.
-	const Case cases[] = {{"ordinary", false, 0x0102, 0, 0x01, 81, 10},
-	                      {"in game", true, 0x0102, 2, 0, 81, 9},
-	                      {"at the flagged location", false, 0x0F02, 4, 0x01, 83, 10},
-	                      {"in game at the flagged location", true, 0x0F02, 6, 0, 81, 9}};
+	// Graphics: magic, 64 object states, 13 variables, the transition block (5 bytes in game,
+	// else 79) and at the flagged location the records' length. Sound: 9 bytes, and the CD
+	// track (none: 0xFF) in an ordinary save.
+	const Case cases[] = {{"ordinary", false, 0x0102, 0, 0x01, 160, 10},
+	                      {"in game", true, 0x0102, 2, 0, 86, 9},
+	                      {"at the flagged location", false, 0x0F02, 4, 0x01, 162, 10},
+	                      {"in game at the flagged location", true, 0x0F02, 6, 0, 86, 9}};
 	for (const Case &c : cases) {
 		SCOPED_TRACE(c.name);
 		GameState s;

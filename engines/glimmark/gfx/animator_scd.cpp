@@ -5,7 +5,9 @@
 #include "graphics/sega_renderer.h"
 
 #include "gamestate.h"
+#include "gfx/console.h"
 #include "gfx/palette.h"
+#include "gfx/transition_scd.h"
 #include "gfx/snow_flakes.h"
 #include "resources/util.h"
 #include "sound/sound.h"
@@ -176,9 +178,11 @@ void Animator_SCD::composeFrame() {
 	loadGraphicsData();
 	executeDrawCommands();
 	drawAnimSprites();
+	updateScrollState();
 	// The palette's portrait split needs the raster interrupt.
 	const uint8 split = _state.getVar(11);
-	if (split != 0 && split != 0xFF) {
+	const bool transitionRaster = _transition && _transition->output().rasterEnable;
+	if (!transitionRaster && split != 0 && split != 0xFF) {
 		_sr->hINT_setCounter(0);
 		_sr->hINT_enable(true);
 	}
@@ -194,6 +198,33 @@ void Animator_SCD::updateScreen(uint8 *dest) {
 void Animator_SCD::hINTCallback(Graphics::SegaRenderer *sr) {
 	if (_palette)
 		_palette->hINTCallback(sr);
+	if (_transition)
+		_transition->hINTCallback(sr);
+}
+
+void Animator_SCD::updateScrollState() {
+	if (!_transition || !_transition->nextFrame())
+		return;
+	const TransitionManager::Output &t = _transition->output();
+	if (t.rasterSettings) {
+		_sr->hINT_enable(t.rasterEnable);
+		_sr->hINT_setCounter(t.rasterCounter);
+		if (!t.rasterEnable)
+			_sr->enableDisplay(true);
+	}
+	auto word = [](int16 v) { return rendererWord((uint16)(v & 0x3FF)); };
+	_sr->writeUint16VSRAM(0, word(t.vScrollA));
+	_sr->writeUint16VSRAM(2, word(t.vScrollB));
+	if (t.lineScrollMode) {
+		_sr->setHScrollMode(2);
+		for (uint16 i = 0; i < t.lineScrollCount && i < 216; i++)
+			_sr->writeUint16VRAM(0xF822 + 4 * i, word(t.lineScroll[i]));
+	} else {
+		_sr->setHScrollMode(0);
+		const uint16 table = _layout == 0 ? 0xB800 : 0xF800;
+		_sr->writeUint16VRAM(table, word(t.hScrollA));
+		_sr->writeUint16VRAM(table + 2, word(t.hScrollB));
+	}
 }
 
 void Animator_SCD::loadGraphicsData() {
@@ -352,8 +383,18 @@ void Animator_SCD::drawAnimSprites() {
 void Animator_SCD::generateSpriteData(const AnimObject &a, uint32 &out, uint16 &link) {
 	ResourcePointer piece = a.frame;
 	const uint16 n = piece.readIncrUINT16();
-	const int16 baseX = (int16)(wrapAdd(a.x, 128 << 16) >> 16);
-	const int16 baseY = (int16)(wrapAdd(a.y, 128 << 16) >> 16);
+	int16 baseX = (int16)(wrapAdd(a.x, 128 << 16) >> 16);
+	int16 baseY = (int16)(wrapAdd(a.y, 128 << 16) >> 16);
+	if (_transition) {
+		// Objects that belong to a plane move with its scroll layers.
+		const int16 *layer = _transition->output().layerPosition;
+		for (int plane = 0; plane < 2; plane++) {
+			if (!(a.drawFlags & (4 << plane)))
+				continue;
+			baseX = (int16)(baseX + layer[2 * plane]);
+			baseY = (int16)(baseY + layer[2 * plane + 1]);
+		}
+	}
 	const uint16 tileBits = (uint16)(((a.tileAttribute & 4) ? 0x8000 : 0) | ((a.tileAttribute & 0xF8) >> 3));
 	const uint16 flipBits = (uint16)((a.drawFlags & 3) << 11);
 	for (uint32 i = 0; i <= n && link <= kObjects; i++) {
@@ -632,7 +673,16 @@ int Animator_SCD::runOpcode(AnimObject &a, uint8 opcode, const ResourcePointer &
 	case 0x8D:
 	case 0x8E:
 	case 0x8F:
-		// Plane scrolling belongs to the transition manager; without one the planes stay.
+		if (_transition) {
+			// Single steps position the layers once, speeds keep them moving.
+			const bool single = opcode < 0x8E;
+			const int layer = (d0 ? 2 : 0) + (opcode & 1);
+			_transition->doCommand(single ? 1 : 2);
+			if (single)
+				_transition->scroll_setSingleStep(layer, (int16)word);
+			else
+				_transition->scroll_setDirectionAndSpeed(layer, (int16)word);
+		}
 		return 1;
 	case 0x90:
 	case 0x91:
@@ -701,7 +751,8 @@ int Animator_SCD::runOpcode(AnimObject &a, uint8 opcode, const ResourcePointer &
 		a.palette = d0;
 		return 1;
 	case 0xA8:
-		// Screen transitions belong to the transition manager; without one nothing changes.
+		if (_transition)
+			_transition->doCommand(d0);
 		return 1;
 	case 0xA9:
 		a.repeat = (_sound && (_sound->pcmGetStatus()[SoundEngine::kPCMDevice] & 2)) ? 0 : 1;

@@ -12,6 +12,7 @@
 namespace Glimmark {
 
 struct SaveInfo;
+class TransitionManager;
 
 /** One thing that moves on screen, run by its animation script. */
 struct AnimObject {
@@ -84,6 +85,8 @@ public:
 	uint8 getAnimScriptByte(uint8 obj, uint16 offset) const override;
 	void animCopySpec(uint8 src, uint8 dst) override;
 
+	/** One frame of the boot logo sequence in `dest`; returns the next state, -1 at its end. */
+	int drawBootLogoFrame(uint8 *dest, int state);
 	/** Composes one frame and renders it into `dest`. */
 	void updateScreen(uint8 *dest);
 	/** Everything of updateScreen but the rendering: video memory as the frame will show it. */
@@ -98,6 +101,8 @@ public:
 	int realScreenWidth() const { return _realWidth; }
 	int realScreenHeight() const { return _realHeight; }
 	uint8 *workBuffer() { return _workBuffer.data(); }
+	/** The transition manager whose scroll state and raster handlers each frame applies (not owned). */
+	void setTransitionManager(TransitionManager *transition) { _transition = transition; }
 
 	const AnimObject &object(uint8 obj) const { return _objects[obj]; }
 	int busyDrawCommandSlots() const;
@@ -112,6 +117,11 @@ private:
 	};
 
 	AnimObject &checkedObject(uint8 obj, const char *what);
+	/** Boot logo: image `index` decoded into the work buffer and uploaded to `addr`. */
+	void uploadBootImage(int index, uint16 addr);
+	/** Boot logo: console word `value` at every even address from `first` to `last`. */
+	void fillBootWords(uint16 first, uint16 last, uint16 value);
+	int bootLogoStep(int state);
 	/** The frame table's entry for `frame`: the sprite-piece list the object shows. */
 	void setFrame(AnimObject &a, uint8 frame);
 	/** The 4 bytes of instruction `index` of the object's script. */
@@ -131,10 +141,13 @@ private:
 	uint8 *bankRange(uint32 bank, int32 offset, uint32 length);
 	void decodeRecordSource(const ResourcePointer &rec, uint8 *bank, uint32 bankSpace);
 	void drawAnimSprites();
+	/** Applies the transition manager's scroll registers and raster settings of this frame. */
+	void updateScrollState();
 	void generateSpriteData(const AnimObject &a, uint32 &out, uint16 &link);
 
 	GraphicsEngine::GfxState &_state;
 	Palette *_palette;
+	TransitionManager *_transition = nullptr;
 	SoundEngine *_sound;
 	std::unique_ptr<Graphics::SegaRenderer> _sr;
 	std::vector<uint8> _workBuffer;
@@ -148,6 +161,15 @@ private:
 	int _realHeight = GraphicsEngine::kScreenHeight;
 	Graphics::SegaRenderer::HINTHandler _hINTHandler{this, &Graphics::SegaRenderer::HINTClient::hINTCallback};
 	AnimObject _objects[kObjects];
+	struct BootLogo {
+		int32 counter = 0;
+		int32 tick = 0;
+		uint16 hScroll = 0;
+		uint16 vScroll = 0;
+		uint16 step = 0;
+		/** The sequence's own sprite table; empty before its state 3 and after its end. */
+		std::vector<uint8> sprites;
+	} _boot;
 	DrawCommandSlot _drawCommands[kDrawCommandSlots];
 };
 

@@ -8,6 +8,7 @@
 #include "gamestate.h"
 #include "gfx/animator_scd.h"
 #include "gfx/palette.h"
+#include "gfx/transition_scd.h"
 #include "gfx/text_scd.h"
 
 namespace Glimmark {
@@ -102,6 +103,8 @@ GraphicsEngine::GraphicsEngine(const Graphics::PixelFormat *pxf, OSystem *system
 	_palette = Palette::create(pxf, system->getPaletteManager(), platform, _state);
 	assert(_palette);
 	_animator = new Animator_SCD(pxf, _state, _palette, sound, aspectRatioCorrection);
+	_transition = TransitionManager::createSegaTransitionManager(_state);
+	_animator->setTransitionManager(_transition);
 	_text = TextRenderer::createSegaTextRenderer(_animator);
 	_screen.assign((size_t)realScreenWidth() * realScreenHeight() * _bytesPerPixel, 0);
 	createMouseCursors(platform == Common::kPlatformSegaCD);
@@ -167,6 +170,7 @@ void GraphicsEngine::updateMouseCursorPalette(bool force) {
 GraphicsEngine::~GraphicsEngine() {
 	delete _text;
 	delete _animator;
+	delete _transition;
 	delete _palette;
 }
 
@@ -179,17 +183,44 @@ void GraphicsEngine::nextFrame() {
 	_animator->updateScreen(_screen.data());
 	_palette->update();
 	updateMouseCursorPalette(false);
-	_system->copyRectToScreen(_screen.data(), realScreenWidth() * _bytesPerPixel, 0, 0, realScreenWidth(),
-	                          realScreenHeight());
-	_system->updateScreen();
+	present();
 	_state.frameCounter++;
 }
 
-int GraphicsEngine::displayBootLogoFrame(int) {
-	return -1;
+void GraphicsEngine::present() {
+	_system->copyRectToScreen(_screen.data(), realScreenWidth() * _bytesPerPixel, 0, 0, realScreenWidth(),
+	                          realScreenHeight());
+	_system->updateScreen();
+}
+
+int GraphicsEngine::displayBootLogoFrame(int state) {
+	const int next = _animator->drawBootLogoFrame(_screen.data(), state);
+	present();
+	return next;
+}
+
+void GraphicsEngine::transitionCommand(int command) {
+	_transition->doCommand(command);
+}
+
+void GraphicsEngine::setScrollStep(int selector, int16 value) {
+	if (selector < 4)
+		_transition->scroll_setDirectionAndSpeed(selector, value);
+	else
+		_transition->scroll_setSingleStep(selector & 3, value);
+}
+
+bool GraphicsEngine::transitionStateBusy() const {
+	return _transition->output().busy;
+}
+
+bool GraphicsEngine::isVerbsTabActive() const {
+	return _transition->output().tabShown;
 }
 
 void GraphicsEngine::reset(int bits) {
+	if (bits & 0x20)
+		_transition->clear();
 	if (bits & 0x04)
 		restoreDefaultsExt();
 	if (bits & 0x02)
@@ -343,6 +374,7 @@ void GraphicsEngine::saveState(Common::WriteStream &out, uint16 flags) const {
 	if (flags & kSaveFlagTempState)
 		return;
 	out.write(_state.vars, sizeof(_state.vars));
+	_transition->saveState(out, flags);
 	if ((flags & kSaveFlagInGame) || !(flags & kSaveFlagLocation))
 		return;
 	uint32 records = 0;
@@ -365,6 +397,8 @@ bool GraphicsEngine::loadState(Common::SeekableReadStream &in, uint16 flags) {
 		return !in.eos();
 	_verbAreaType = 0;
 	in.read(_state.vars, sizeof(_state.vars));
+	if (!_transition->loadState(in, flags))
+		return false;
 	_postLoad = true;
 	if (flags & kSaveFlagInGame)
 		return !in.eos();
@@ -395,6 +429,8 @@ void GraphicsEngine::postLoadProcess() {
 		_animator->setAnimParameter(obj, 24, (_animator->getAnimParameter(obj, 24) & ~1) | ((st >> 4) & 1));
 		_animator->setAnimParameter(obj, 14, (st >> 5) & 1);
 	}
+	if (_postLoad)
+		_transition->postLoadProcess();
 	_postLoad = false;
 	// Records apply to objects with a status byte, each only while a whole record remains.
 	size_t pos = 0;

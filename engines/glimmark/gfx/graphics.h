@@ -20,6 +20,7 @@ class Animator_SCD;
 class Palette;
 class ResourcePointer;
 class TextRenderer;
+class TransitionManager;
 class SoundEngine;
 struct VMInfo;
 
@@ -69,6 +70,13 @@ public:
 	int displayBootLogoFrame(int state);
 
 	void reset(int bits);
+	/** Scroll, transition and line-scroll commands of the transition manager. */
+	void transitionCommand(int command);
+	/** Selectors 0-3 set a scroll layer's speed, 4-7 a single step of layer selector & 3. */
+	void setScrollStep(int selector, int16 value);
+	bool transitionStateBusy() const;
+	bool isVerbsTabActive() const;
+	TransitionManager *transitionManager() const { return _transition; }
 	bool busy(int kind) const;
 	uint16 frameCount() const { return _state.frameCounter; }
 	uint8 getVar(uint8 var) const { return _state.getVar(var); }
@@ -110,6 +118,8 @@ public:
 	static const int kAnimObjects = 64;
 
 private:
+	/** Copies the frame buffer to the host screen and shows it. */
+	void present();
 	void createMouseCursors(bool lightGunSight);
 	/** Pulses the cross's colour once a frame, and hides it when it has run down. */
 	void updateMouseCursorPalette(bool force);
@@ -124,6 +134,7 @@ private:
 	OSystem *_system;
 	Palette *_palette = nullptr;
 	Animator_SCD *_animator = nullptr;
+	TransitionManager *_transition = nullptr;
 	TextRenderer *_text = nullptr;
 	int _bytesPerPixel;
 	std::vector<byte> _screen;

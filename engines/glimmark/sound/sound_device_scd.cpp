@@ -2,10 +2,15 @@
 
 #include "audio/cdaudio.h"
 #include "audio/mixer.h"
+#include "audio/sega_audio.h"
 #include "common/textconsole.h"
 
 #include "backend/system.h"
+#include "resources/resource.h"
 #include "resources/util.h"
+#include "sound/fmdriver_scd.h"
+
+#include <memory>
 
 namespace Glimmark {
 
@@ -35,27 +40,87 @@ const uint8 kFaderTable[256] = {
 
 } // namespace
 
-SoundDevice *SoundDevice::createSegaSoundDevice(FIO *) {
-	return new SegaSoundDevice(g_system);
+namespace {
+
+/** The PCM side of the host's chip interface. */
+class SegaPCMPort : public PCMChipPort {
+public:
+	explicit SegaPCMPort(SegaAudioInterface *sai) : _sai(sai) {}
+	void loadPCMData(uint16 addr, const uint8 *data, uint16 len) override { _sai->loadPCMData(addr, data, len); }
+	void playPCMChannel(uint8 ch, uint8 startPage, uint16 loopAddr, uint16 rate, uint8 pan, uint8 vol) override {
+		_sai->playPCMChannel(ch, startPage, loopAddr, rate, pan, vol);
+	}
+	void playPCMStream(Common::SharedPtr<Common::SeekableReadStream> stream, uint8 startPage, uint16 window, uint8 ch,
+	                   uint16 rate, uint8 pan, uint8 vol) override {
+		_sai->playPCMStream(stream, startPage, window, ch, rate, pan, vol);
+	}
+	void stopPCMChannel(uint8 ch) override { _sai->stopPCMChannel(ch); }
+	bool isPCMChannelPlaying(uint8 ch) override { return _sai->isPCMChannelPlaying(ch); }
+
+private:
+	SegaAudioInterface *_sai;
+};
+
+} // namespace
+
+SoundDevice *SoundDevice::createSegaSoundDevice(FIO *fio) {
+	return new SegaSoundDevice(g_system, nullptr, [fio](int no) { return fio ? fio->readStream(no) : nullptr; });
 }
 
 uint8 SegaSoundDevice::faderTable(uint8 index) {
 	return kFaderTable[index];
 }
 
-SegaSoundDevice::SegaSoundDevice(OSystem *system, FMDriver *driver) : _system(system), _driver(driver) {}
+SegaSoundDevice::SegaSoundDevice(OSystem *system, FMDriver *driver, FileOpener files, PCMChipPort *pcm)
+	: _system(system), _driver(driver), _files(std::move(files)), _pcm(pcm),
+	  _message(std::make_unique<MessageHandler>()) {}
 
 SegaSoundDevice::~SegaSoundDevice() {
+	// The driver's callbacks end with it, before the mailbox they write goes.
 	delete _driver;
 }
 
-int SegaSoundDevice::init(Audio::Mixer *) {
-	// The FM driver and the PCM player join here as they are built; until
-	// then music and effects stay silent and CD audio plays.
-	if (!_driver)
-		warning("The glimmark FM driver and PCM player are not available in this build");
+int SegaSoundDevice::init(Audio::Mixer *mixer) {
+	// A driver given from outside (tests) plays without the game's sound data.
+	if (!_driver) {
+		if (const int result = initGameSound(mixer)) {
+			releaseGameSound();
+			return result;
+		}
+	}
 	_cd = _system ? _system->getAudioCDManager() : nullptr;
 	return _cd && _cd->open() ? 0 : 2;
+}
+
+int SegaSoundDevice::initGameSound(Audio::Mixer *mixer) {
+	ZorvathMCDAudioDriver *driver = new ZorvathMCDAudioDriver(mixer, _message.get(), _fmPort);
+	_driver = driver;
+	if (!_pcm) {
+		_sai = std::make_unique<SegaAudioInterface>(mixer, nullptr);
+		if (!_sai->init())
+			return 1;
+		_sai->setSoundEffectChanMask(0x1E00);
+		_saiPort = std::make_unique<SegaPCMPort>(_sai.get());
+		_pcm = _saiPort.get();
+	}
+	if (!driver->initChip())
+		return 1;
+	std::unique_ptr<Common::SeekableReadStream> in{_files ? _files(kFileFMDriver) : nullptr};
+	if (!in || in->size() <= 0)
+		return 3;
+	std::vector<uint8> data((size_t)in->size());
+	if (in->read(data.data(), (uint32)data.size()) != data.size())
+		return 3;
+	return driver->loadData(data.data(), (uint32)data.size()) && pcmLoadData() ? 0 : 3;
+}
+
+void SegaSoundDevice::releaseGameSound() {
+	if (_saiPort)
+		_pcm = nullptr;
+	_saiPort.reset();
+	_sai.reset();
+	delete _driver;
+	_driver = nullptr;
 }
 
 // ---- CD audio -------------------------------------------------------------------
@@ -171,7 +236,13 @@ void SegaSoundDevice::updateVolumeFader() {
 }
 
 void SegaSoundDevice::update() {
+	if (_pcm) {
+		pcmCheckPlayStatus();
+		pcmHandleDriverMessage();
+	}
 	updateVolumeFader();
+	if (_pcm)
+		pcmDelayedStart();
 	if (_queueRead != _queueWrite) {
 		const uint8 cmd = _fmCmdQueue[_queueRead];
 		_queueRead = (uint8)((_queueRead + 1) % kQueueSize);

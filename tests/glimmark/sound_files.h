@@ -1,0 +1,44 @@
+#ifndef TESTS_GLIMMARK_SOUND_FILES_H
+#define TESTS_GLIMMARK_SOUND_FILES_H
+
+// The sound data files of a test disc: FM data with a silent piece of music,
+// the PCM tables and the resident samples they point at.
+
+#include "fm_fixture.h"
+
+namespace GlimmarkTest {
+
+const uint32 kPCMTablesSize = 0x44A0;
+
+/** PCMLT_01.BIN: every resident record points at the sample at console address 0x55000. */
+inline Bytes pcmTables(uint8 unit = 0) {
+	Bytes t(kPCMTablesSize, 0);
+	for (int i = 0; i < 74; i++) {
+		const size_t r = 0x4000 + 16 * (size_t)i;
+		t[r] = 0x10;
+		t[r + 1] = unit;
+		t[r + 2] = 0xC0;
+		t[r + 3] = 0x3C;
+		putBE16(t, r + 4, 0x0800);
+		putBE32(t, r + 6, 0x55000);
+	}
+	return t;
+}
+
+/** PCMDRMDT.BIN: a 16-byte header and four samples before the end marker. */
+inline Bytes pcmResident() {
+	Bytes d(16, 0);
+	d.insert(d.end(), {0x90, 0xA0, 0x90, 0x10, 0xFF});
+	return d;
+}
+
+inline Bytes fmFile() {
+	FMData data;
+	for (uint8 id = 63; id <= 122; id++)
+		data.sound(id, std::vector<Bytes>(8, Bytes{0xFF}));
+	return data.bytes;
+}
+
+} // namespace GlimmarkTest
+
+#endif
