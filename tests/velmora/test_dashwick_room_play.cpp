@@ -144,10 +144,10 @@ TEST_F(DashwickRoomTest, ClickWalksArrivesAndRunsTheActionChain) {
 		std::vector<uint16> handled;
 		const char *warning; // null: none
 		Common::Point stand;  // where the hero ends
-		uint8 facing;
+		uint8 facing;         // the approach asks for 2; stopping turns a side view half towards the viewer
 	} cases[] = {
-	    {"exit", {650, 150}, kDashwickVerbUse, 4060, nullptr, {301}, nullptr, {600, 400}, 2},
-	    {"global remark", {650, 150}, kDashwickVerbLook, 0, "Remark 1/2", {17}, nullptr, {600, 400}, 2},
+	    {"exit", {650, 150}, kDashwickVerbUse, 4060, nullptr, {301}, nullptr, {600, 400}, 3},
+	    {"global remark", {650, 150}, kDashwickVerbLook, 0, "Remark 1/2", {17}, nullptr, {600, 400}, 3},
 	    {"room's own action", {350, 150}, kDashwickVerbUse, 0, nullptr, {350}, nullptr, {300, 450}, 255},
 	    {"nobody's action", {350, 150}, kDashwickVerbLook, 0, nullptr, {21}, "room 4030 action 21 is not", {934, 563}, 255},
 	    {"walk hotspot looked at uses", {150, 150}, kDashwickVerbLook, 0, "Remark 14/", {15}, nullptr, {934, 563}, 255},
@@ -195,12 +195,19 @@ TEST_F(DashwickRoomTest, ClicksOnTheFloorWalkAroundWallsAndWhileBusyAreDropped) 
 }
 
 TEST_F(DashwickRoomTest, ElapsedTimeIsClampedAndPanningScrollsByTheTime) {
-	auto room = loadRoom();
-	room->click(screenOf(*room, Common::Point(934, 150)), kDashwickVerbUse, 0);
-	const Common::Point before = room->heroPosition();
-	room->update(5000, 0, false); // a long pause advances one 100 ms frame: one step
-	EXPECT_LE(before.y - room->heroPosition().y, DashwickRoomScene::kStepLength);
-	EXPECT_GT(before.y - room->heroPosition().y, 0);
+	// A long pause advances one 100 ms frame: the walk ends as after frames of 100 ms.
+	auto paused = loadRoom();
+	auto steady = loadRoom();
+	for (auto *room : {paused.get(), steady.get()}) {
+		room->click(screenOf(*room, Common::Point(934, 150)), kDashwickVerbUse, 0);
+		for (uint32 now = 100; now <= 600; now += 100)
+			room->update(now, 0, false);
+	}
+	paused->update(5600, 0, false);
+	steady->update(700, 0, false);
+	EXPECT_EQ(paused->heroPosition(), steady->heroPosition());
+	EXPECT_EQ(paused->walkPath().frame(), steady->walkPath().frame());
+	EXPECT_LT(paused->heroPosition().y, 563);
 
 	const struct {
 		bool fast;

@@ -47,6 +47,8 @@ public:
 	bool done() const { return _next >= _steps.size(); }
 	Common::Point position() const { return _position; }
 	uint8 frame() const { return _frame; }
+	/** Milliseconds played towards the next step. */
+	uint32 tickTime() const { return _tickTime; }
 	const Common::Array<Common::Point> &points() const { return _points; }
 	const Common::Array<Step> &steps() const { return _steps; }
 

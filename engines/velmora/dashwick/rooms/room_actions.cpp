@@ -137,7 +137,7 @@ void DashwickRoomScene::click(Common::Point screenPoint, DashwickVerb verb, uint
 	if (!h) {
 		if (shouldPlayGameplayClickPath())
 			walkTo(Common::Point((int16)(screenPoint.x + _cameraX), (int16)(screenPoint.y - kViewTop + _cameraY)),
-			       kNoFacing);
+			       kNoFacing, false, false, true);
 		return;
 	}
 
@@ -163,14 +163,19 @@ void DashwickRoomScene::click(Common::Point screenPoint, DashwickVerb verb, uint
 
 	if (approach <= 0) {
 		const uint8 facing = approach == 0 ? dashwickFacingTo(_position, sceneActionLookPosition(id)) : kNoFacing;
-		_waypoints.clear();
+		if (shouldUpdateActor() && shouldDrawActor()) {
+			walkTo(_position, facing, true, false, true);
+			return;
+		}
+		_walk.clear();
 		if (facing != kNoFacing)
 			_facing = facing;
 		arrive();
 		return;
 	}
 	const Common::Point target = customizeSceneActionPosition(id, item, h->approach);
-	walkTo(target, approach == 1 ? customizeSceneActionFacing(id, (uint8)h->facing) : kNoFacing);
+	walkTo(target, approach == 1 ? customizeSceneActionFacing(id, (uint8)h->facing) : kNoFacing, false, false,
+	       approach != 3);
 }
 
 void DashwickRoomScene::arrive() {
@@ -316,7 +321,7 @@ void DashwickRoomScene::skipExit(uint8 id) {
 		return;
 	debugC(1, kDebugEngine, "Dashwick room %u skip exit: hotspot %u, position (%d,%d)", _room, id, _position.x,
 	       _position.y);
-	_waypoints.clear();
+	_walk.clear();
 	_arrivalFacing = kNoFacing;
 	_clickItem = 0;
 	_clickedHotspot = 0;

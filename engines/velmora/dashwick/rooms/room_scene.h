@@ -6,6 +6,7 @@
 #include "graphics/managed_surface.h"
 
 #include "chunk_archive.h"
+#include "dashwick/actor/walk_path.h"
 #include "dashwick/rooms/room_records.h"
 #include "dashwick/scene.h"
 #include "stage_text.h"
@@ -39,18 +40,15 @@ struct DashwickRoomStory {
  * view and exchanges the story with the save state. Room classes customise
  * it through the hooks below.
  *
- * Parts not in this build: the hero is not drawn and walks in a straight
- * line (no walk map), room animations, films, conversations and the area
- * rules do not run, and a line is shown for a time set by its voice or its
- * length.
+ * Parts not in this build: the hero is not drawn, room animations, films,
+ * conversations and the area rules do not run, and a line is shown for a
+ * time set by its voice or its length.
  */
 class DashwickRoomScene : public DashwickScene {
 public:
 	static constexpr int kViewWidth = 1024;
 	static constexpr int kViewHeight = 600;
 	static constexpr int kViewTop = 84;
-	static constexpr uint32 kStepTime = 60;
-	static constexpr int kStepLength = 24;
 	static constexpr uint8 kNoFacing = 255;
 	static constexpr uint32 kMaxElapsed = 100;
 
@@ -121,6 +119,12 @@ public:
 	virtual int8 customizeSceneActionApproach(uint8, bool, uint8, int8 approach) const { return approach; }
 	virtual void setCameraY(int) {}
 	virtual float actorHeight() const { return 455.0f; }
+	virtual float actorWalkScale() const { return actorHeight() / 455.0f; }
+	/** Plans the walk to a clicked floor point; town rooms plan their own. */
+	virtual void findWalkPath(Common::Point target) { findGameplayWalkPath(target); }
+	/** Moves a floor click onto the room's own floor; false leaves it to the walk map. */
+	virtual bool adjustCustomWalkTargetToFloorMask(Common::Point &) const { return false; }
+	virtual bool canWalkDuringSpeech() const { return false; }
 	virtual const DashwickHotspot *hotspot(uint8 id) const;
 	virtual const char *actionCaptionVariant(uint8, bool, uint8) const { return nullptr; }
 	virtual bool isValidHotspot(uint8 id) const { return hotspot(id) != nullptr; }
@@ -139,8 +143,13 @@ public:
 	void say(uint16 text, uint8 variant);
 	/** Says a cue of the room's own texts. */
 	void sayCue(const SceneSpeechCue &cue);
-	/** Walks the hero to `target` (on the floor unless `direct`), then turns him to `facing` and arrives. */
-	void walkTo(Common::Point target, uint8 facing, bool direct = false);
+	/**
+	 * Walks the hero to `target`, straight when `scripted`, else through the
+	 * room's path planning (the walk map's own with `reserved`), turns him to
+	 * `facing` (255 none), stops him when `stop`, and arrives.
+	 */
+	void walkTo(Common::Point target, uint8 facing, bool scripted = false, bool reserved = false, bool stop = true);
+	void findGameplayWalkPath(Common::Point target);
 	void changeFloor(uint8 floor, Common::Point position);
 	void updateCamera();
 	void updateMaps();
@@ -149,7 +158,8 @@ public:
 	const DashwickRoom *record() const { return _record; }
 	Common::Point heroPosition() const { return _position; }
 	uint8 heroFacing() const { return _facing; }
-	bool walking() const { return !_waypoints.empty(); }
+	bool walking() const { return !_walk.done(); }
+	const DashwickWalkPath &walkPath() const { return _walk; }
 	int cameraY() const { return _cameraY; }
 	bool chapterStarted() const { return _chapterStarted; }
 	DashwickRoomStory &story() { return _story; }
@@ -178,8 +188,8 @@ protected:
 
 	Common::Point _position;
 	uint8 _facing = 3;
-	Common::Array<Common::Point> _waypoints; ///< still to reach, the next one first
-	uint32 _stepClock = 0;
+	DashwickWalkPath _walk;
+	DashwickCamera _camera;
 	Common::Array<byte> _zones;
 	int _cameraX = 0;
 	int _cameraY = 0;
@@ -211,7 +221,10 @@ protected:
 private:
 	void sayText(const Common::String &text, uint16 sample, bool shared);
 	bool findItemAction(uint8 hotspot, uint8 item, uint16 &action, int8 &approach) const;
-	void advanceWalk(uint32 elapsed);
+	/** Plays the walk for `elapsed` ms; true when the hero moved. */
+	bool advanceWalk(uint32 elapsed, int pan);
+	DashwickWalkMap walkMap() const;
+	void moveCamera(Common::Point camera);
 };
 
 } // namespace Velmora
