@@ -194,6 +194,38 @@ TEST_F(DashwickRoomTest, ClicksOnTheFloorWalkAroundWallsAndWhileBusyAreDropped) 
 	EXPECT_FALSE(room->speaking());
 }
 
+TEST_F(DashwickRoomTest, TheCameraFollowsTheWalkAndDriftsBackToTheStandingHero) {
+	const struct {
+		bool fast;
+		int heroX; // where the walk leads, from 934
+	} cases[] = {{false, 300}, {true, 300}, {false, 600}, {true, 600}};
+	for (const auto &c : cases) {
+		SCOPED_TRACE(c.heroX);
+		auto room = loadRoom();
+		room->setOptions(true, c.fast);
+		ASSERT_EQ(room->cameraX(), kWidth - 1024);
+		uint32 now = 0;
+		room->walkTo(Common::Point((int16)c.heroX, 563), 255, true);
+		int last = room->cameraX();
+		while (room->walking() && now < 20000) {
+			now += 16;
+			room->update(now, 0, false);
+			EXPECT_LE(room->cameraX(), last); // walking left never scrolls right
+			last = room->cameraX();
+		}
+		EXPECT_EQ(room->heroPosition().x, c.heroX);
+		EXPECT_LT(room->cameraX(), kWidth - 1024);
+		// Fast scrolling keeps the camera where the walk left it; slow scrolling recentres.
+		for (int i = 0; i < 125; ++i)
+			room->update(now += 16, 0, false);
+		const int screenX = c.heroX - room->cameraX();
+		if (c.fast)
+			EXPECT_EQ(room->cameraX(), last);
+		else
+			EXPECT_TRUE(room->cameraX() == 0 || (screenX >= 508 && screenX <= 516)) << room->cameraX();
+	}
+}
+
 TEST_F(DashwickRoomTest, ElapsedTimeIsClampedAndPanningScrollsByTheTime) {
 	// A long pause advances one 100 ms frame: the walk ends as after frames of 100 ms.
 	auto paused = loadRoom();
