@@ -8,6 +8,7 @@
 #include "dashwick/text/strings.h"
 #include "dashwick/ui/inventory.h"
 #include "dashwick_fixtures.h"
+#include "text_fixtures.h"
 #include "support/warning_capture.h"
 
 #include <memory>
@@ -223,6 +224,93 @@ TEST_F(DashwickRoomTest, TheCameraFollowsTheWalkAndDriftsBackToTheStandingHero) 
 			EXPECT_EQ(room->cameraX(), last);
 		else
 			EXPECT_TRUE(room->cameraX() == 0 || (screenX >= 508 && screenX <= 516)) << room->cameraX();
+	}
+}
+
+/** Static remarks 1/0 (one line, count 0), 2/0 (two lines), 3/0 (one voiced line) for room 4030. */
+VelmoraFixtures::Bytes speechTexts() {
+	TextFixtures::StageTextFileBuilder builder;
+	const uint16 block = TextFixtures::StageTextFileBuilder::kFirstStaticBlock;
+	builder.staticCue(block, 1, 0, TextFixtures::Cue{1, 0, 0})
+	    .staticCue(block, 2, 0, TextFixtures::Cue{2, 2, 0})
+	    .staticCue(block, 3, 0, TextFixtures::Cue{4, 1, 7});
+	builder.staticRows(0, block, {"-"}, {"A", "B1", "B2", std::string(100, 'c')})
+	    .staticRows(50, TextFixtures::StageTextFileBuilder::kSecondStaticBlock, {"-"}, {"-"});
+	builder.stage(kRoom / 10, {{{40, 0}, TextFixtures::Cue{500, 1, 0}}}, {"-"}, {"Room line"});
+	return builder.build();
+}
+
+TEST_F(DashwickRoomTest, TheSpeechQueueSaysLinesInTurnAndHandsOverItemsBehindThem) {
+	folder.write("RESOURCE.003", speechTexts());
+	auto room = loadRoom();
+	const auto shown = [&room] { return std::string(room->subtitle().encode().c_str()); };
+	room->say(1, 0);
+	room->say(2, 0);
+	room->addInventoryItem(5);
+	EXPECT_EQ(shown(), "A");
+	EXPECT_FALSE(inventory.contains(5));
+
+	// A silent line stays 3 s; the next one follows, skipped or timed out.
+	room->update(2999, 0, false);
+	EXPECT_EQ(shown(), "A");
+	room->update(3000, 0, false);
+	EXPECT_EQ(shown(), "B1");
+	room->skipSpeech();
+	EXPECT_EQ(shown(), "B2");
+	EXPECT_FALSE(inventory.contains(5));
+	room->skipSpeech();
+	EXPECT_FALSE(room->speaking());
+	EXPECT_TRUE(inventory.contains(5));
+
+	// 100 characters: 5.5 s; with nothing queued an item is added at once.
+	room->say(3, 0);
+	room->update(8499, 0, false);
+	EXPECT_TRUE(room->speaking());
+	room->update(8500, 0, false);
+	EXPECT_FALSE(room->speaking());
+	room->addInventoryItem(6);
+	EXPECT_TRUE(inventory.contains(6));
+}
+
+TEST_F(DashwickRoomTest, PickupsHoldTheRoomUntilThePresentationEnds) {
+	folder.write("RESOURCE.003", speechTexts());
+	const struct {
+		uint8 item;
+		uint16 text;
+		uint8 follow, lead;
+		std::vector<std::string> said; // in order, the pickup between them
+		bool picked;
+	} cases[] = {
+	    {5, 1, 0, 0, {"A", "A"}, true},
+	    {6, 65535, 3, 255, {}, true},  // no remark at all, only the pickup
+	    {7, 2, 255, 255, {}, false},   // carried already: only the remarks (none here)
+	    {7, 2, 0, 255, {"B1", "B2"}, false},
+	};
+	for (const auto &c : cases) {
+		SCOPED_TRACE((int)c.item);
+		auto room = loadRoom();
+		if (!c.picked)
+			inventory.add(c.item, false);
+		room->pickUp(c.item, c.text, c.follow, true, c.lead, 12);
+		std::vector<std::string> said;
+		bool picked = false;
+		for (int i = 0; i < 10 && (room->speaking() || inventory.pickingUp()); ++i) {
+			EXPECT_EQ(room->inventoryPresentation(), 1);
+			EXPECT_TRUE(room->busy());
+			if (inventory.pickingUp()) {
+				EXPECT_EQ(inventory.pickupItem(), c.item);
+				picked = true;
+				inventory.endPickup();
+				room->update(1, 0, false);
+			} else {
+				said.push_back(room->subtitle().encode().c_str());
+				room->skipSpeech();
+			}
+		}
+		EXPECT_EQ(said, c.said);
+		EXPECT_EQ(picked, c.picked);
+		EXPECT_TRUE(inventory.contains(c.item));
+		EXPECT_EQ(room->inventoryPresentation(), 0);
 	}
 }
 

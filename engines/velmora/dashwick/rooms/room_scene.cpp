@@ -26,7 +26,9 @@ const uint32 kFloorBlock = 0x500;
 
 DashwickRoomScene::DashwickRoomScene(DashwickAudio &audio, DashwickInventory &inventory, const DashwickStrings &strings,
                                      DashwickGameType type)
-    : _audio(audio), _inventory(inventory), _strings(strings), _gameType(type), _random("dashwick") {
+    : _audio(audio), _inventory(inventory), _strings(strings), _gameType(type), _random("dashwick"),
+      _speech(audio, _random,
+              type == kDashwickMuseumDemo ? DashwickSpeech::kLipSyncRandom : DashwickSpeech::kLipSyncRecording) {
 	for (uint8 &c : _speechColors)
 		c = 11;
 }
@@ -83,8 +85,11 @@ bool DashwickRoomScene::enterRoom(uint16 room, Common::Point position, uint8 fac
 	_clickedAction = 0;
 	_clickItem = 0;
 	_arrivalFacing = kNoFacing;
-	_subtitle.clear();
-	_voice = false;
+	_speech.reset();
+	_speechQueue.clear();
+	_speechIndex = 0;
+	_lineWaiting = false;
+	_inventoryPresentation = false;
 	_committedCaption.clear();
 
 	if (!loadCustomResources() || !loadBackground() || !applyCustomBackgroundPatches())
@@ -171,9 +176,17 @@ void DashwickRoomScene::update(uint32 now, int pan, bool inventoryOpen) {
 	uint32 elapsed = now - _lastUpdate;
 	_lastUpdate = now;
 
-	if (speaking() && (int32)(now - _speechEnd) >= 0)
+	// The speech queue: a line ends at its time, a declined line is offered
+	// again, an item's pickup ends with the inventory's presentation.
+	if (_speech.shown() && !_lineWaiting && (int32)(now - _speech.endTime()) >= 0)
 		skipSpeech();
-	if (_inventory.handling())
+	if (_lineWaiting)
+		showLine();
+	if (_speechIndex < _speechQueue.size() && _speechQueue[_speechIndex].item && !_inventory.pickingUp()) {
+		++_speechIndex;
+		showLine();
+	}
+	if (_inventory.handling() || speechBlocking())
 		return;
 	if (elapsed > kMaxElapsed)
 		elapsed = kMaxElapsed;

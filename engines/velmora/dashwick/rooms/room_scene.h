@@ -7,6 +7,7 @@
 
 #include "chunk_archive.h"
 #include "dashwick/actor/walk_path.h"
+#include "dashwick/film/speech.h"
 #include "dashwick/rooms/room_records.h"
 #include "dashwick/scene.h"
 #include "stage_text.h"
@@ -77,10 +78,13 @@ public:
 	bool isWalkHotspot(uint8 hotspot) const override;
 	Common::U32String actionCaption(uint8 hotspot, DashwickVerb verb, uint8 item) const override;
 	const Common::U32String &committedCaption() const override { return _committedCaption; }
-	const Common::U32String &subtitle() const override { return _subtitle; }
-	uint8 subtitleColor() const override { return _subtitleColor; }
+	const Common::U32String &subtitle() const override { return _speech.text(); }
+	uint8 subtitleColor() const override { return _speech.colour(); }
 	bool busy() const override;
-	bool speaking() const override { return !_subtitle.empty() || _voice; }
+	bool speaking() const override { return _lineWaiting || _speech.shown(); }
+	uint speechFrame() const override { return _lineWaiting ? 0 : _speech.mouth(_now); }
+	uint8 inventoryPresentation() const override;
+	uint8 inventorySpeechPose() const override;
 	void skipSpeech() override;
 	void sayInventory(const DashwickInventory::Reply &reply) override;
 	bool escaped() const override { return _escaped; }
@@ -139,10 +143,22 @@ public:
 	void executeItemAction(uint16 action);
 	void useItem(uint8 item, uint8 hotspot);
 	void arrive();
-	/** Says static text `text`, line `variant`, as the hero. */
-	void say(uint16 text, uint8 variant);
-	/** Says a cue of the room's own texts. */
-	void sayCue(const SceneSpeechCue &cue);
+	/**
+	 * Queues the lines of text `text`, line `variant`: a static remark, or
+	 * with `isStatic` false a cue of the room's stage. Colour 0 takes the
+	 * speaker's colour.
+	 */
+	void say(uint16 text, uint8 variant, bool isStatic = true, uint8 speaker = 0, uint8 colour = 0);
+	/** Queues the lines of `cue` from `store`. */
+	void say(const SceneTextStore &store, const SceneSpeechCue &cue, bool isStatic, uint8 speaker, uint8 colour);
+	/** A remark, the item's pickup, a second remark (255 or text 65535: none), all blocking. */
+	void pickUp(uint8 item, uint16 text, uint8 followVariant, bool isStatic, uint8 leadVariant, uint16 pickupAnimation);
+	/** Adds `item` once the lines queued before it are said. */
+	void addInventoryItem(uint8 item);
+	/** Starts the queued entry at the queue index. */
+	void showLine();
+	/** The current queued entry holds the room: no update, no walking, no clicks. */
+	bool speechBlocking() const;
 	/**
 	 * Walks the hero to `target`, straight when `scripted`, else through the
 	 * room's path planning (the walk map's own with `reserved`), turns him to
@@ -200,11 +216,26 @@ protected:
 	uint8 _arrivalFacing = kNoFacing;
 	Common::U32String _committedCaption;
 
-	Common::U32String _subtitle;
-	uint8 _subtitleColor = 11;
+	/** One entry of the speech queue: a line to say or an item to hand over. */
+	struct SpeechLine {
+		Common::U32String text;
+		uint16 sample = 0;
+		bool isStatic = false;
+		uint8 speaker = 0;
+		uint8 colour = 11;
+		uint8 pose = 0;
+		bool blocking = false;
+		uint8 item = 0;
+		bool showPickup = true;
+		uint16 pickupAnimation = 0;
+	};
+
 	uint8 _speechColors[7];
-	bool _voice = false;
-	uint32 _speechEnd = 0;
+	Common::Array<SpeechLine> _speechQueue;
+	uint32 _speechIndex = 0;
+	bool _lineWaiting = false;
+	DashwickSpeech _speech;
+	bool _inventoryPresentation = false;
 
 	uint16 _queuedRoom = 0;
 	Common::Point _queuedPosition;
@@ -219,7 +250,8 @@ protected:
 	DashwickRoomStory _story;
 
 private:
-	void sayText(const Common::String &text, uint16 sample, bool shared);
+	void endSpeechQueue();
+	void queueSpeech(const SpeechLine &line);
 	bool findItemAction(uint8 hotspot, uint8 item, uint16 &action, int8 &approach) const;
 	/** Plays the walk for `elapsed` ms; true when the hero moved. */
 	bool advanceWalk(uint32 elapsed, int pan);
