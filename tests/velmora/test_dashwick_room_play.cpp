@@ -35,6 +35,21 @@ const DashwickHotspot kSpots[] = {
     {{0, 0}, 0, 19, 15, -1, -1, {0, 0}, 0, 0, 1, 0},
 };
 
+/** Chunk 4: six animation frames, frame f one pixel 0xF000 + f at (10 + f, 300); 5-9 foregrounds and a patch. */
+std::vector<VelmoraFixtures::Bytes> extraChunks() {
+	std::vector<std::vector<DashwickFixtures::AnimationRun>> frames;
+	for (uint16 f = 0; f < 6; ++f)
+		frames.push_back({{(uint16)(10 + f), 300, {(uint16)(0xF000 + f)}}});
+	VelmoraFixtures::Bytes run = {2, 0, 0, 0, 44, 1, 20, 0}; // (0, 300) length 20
+	VelmoraFixtures::Bytes patch = {1, 0, 5, 0, 44, 1, 2, 0, 0x34, 0x12, 0x34, 0x12};
+	return {DashwickFixtures::animation(frames),
+	        {0, 0},
+	        {0, 0, 0},
+	        {1, 0, 0, 0, 44, 1, 20, 0},
+	        {1, 0, 0xA0, 0x04, 44, 1, 20, 0}, // x 1184 + 20 passes the room's 1200
+	        patch};
+}
+
 /** Room 4030 with a hotspot table of its own and a handler for action 350. */
 class TestRoom : public DashwickRoomScene {
 public:
@@ -47,8 +62,12 @@ public:
 		handled.push_back(action);
 		return action == 350 ? 1 : 0;
 	}
+	void finishCustomAnimation(uint16 action) override { finished.push_back(action); }
+	void handleAnimationFrameHook() override { frames.push_back(animationIndex()); }
 
 	std::vector<uint16> handled;
+	std::vector<uint16> finished;
+	std::vector<uint32> frames; // the index at each frame hook
 };
 
 class DashwickRoomTest : public ::testing::Test {
@@ -63,7 +82,7 @@ protected:
 		map.fill(100, 100, 200, 200, 6);
 		RegionTable table;
 		table.region(1, 1, 0, 1, 3).region(2, 0, 1).region(3, 0, 2).region(4, 0, 9).region(6, 0, 3);
-		folder.write("RESOURCE.D03", DashwickFixtures::roomArchive(map, table));
+		folder.write("RESOURCE.D03", DashwickFixtures::roomArchive(map, table, {}, extraChunks()));
 		folder.write("RESOURCE.003", DashwickFixtures::stageTexts({kRoom / 10}));
 		folder.write("velmora.dat", DashwickFixtures::catalogueDat({{"hotspot.4030.1", "Door"}}));
 		ASSERT_TRUE(strings.load());
@@ -312,6 +331,83 @@ TEST_F(DashwickRoomTest, PickupsHoldTheRoomUntilThePresentationEnds) {
 		EXPECT_TRUE(inventory.contains(c.item));
 		EXPECT_EQ(room->inventoryPresentation(), 0);
 	}
+}
+
+TEST_F(DashwickRoomTest, RoomAnimationsPlayTheirFramesWaitForTheHeroAndEndInTheirAction) {
+	const struct {
+		const char *what;
+		uint start, end;
+		bool walkFirst, speak, runThrough;
+		std::vector<uint32> hooks; // indexes reached
+		uint32 endsAfter;          // ms of updates until the action ends
+	} cases[] = {
+	    {"backwards range", 5, 2, false, false, false, {1, 2, 3}, 400},
+	    {"waits for the walk", 0, 2, true, false, false, {1, 2}, 0},
+	    {"holds its last frame through a line", 0, 1, false, true, true, {1}, 3000},
+	};
+	for (const auto &c : cases) {
+		SCOPED_TRACE(c.what);
+		auto room = loadRoom();
+		uint32 now = 0;
+		room->update(now, 0, false);
+		if (c.walkFirst)
+			room->walkTo(Common::Point(900, 563), 255, true);
+		room->beginRoomAnimationRange(37, 4, 6, c.start, c.end, false, 100);
+		room->animationRunsThroughSpeech = c.runThrough;
+		if (c.speak)
+			room->say(1, 0);
+		const bool walked = room->walking();
+		while (room->walking())
+			room->update(now += 10, 0, false);
+		if (walked)
+			EXPECT_TRUE(room->frames.empty()); // nothing was skipped while he walked
+		const uint32 started = now;
+		for (int i = 0; i < 1000 && room->animationAction(); ++i)
+			room->update(now += 10, 0, false);
+		EXPECT_EQ(room->frames, c.hooks);
+		EXPECT_EQ(room->finished, std::vector<uint16>{37}); // a museum room: no follow-up action
+		if (c.endsAfter)
+			EXPECT_EQ(now - started, c.endsAfter);
+	}
+}
+
+TEST_F(DashwickRoomTest, AnimationsForegroundsAndPatchesDrawAtTheCamera) {
+	auto room = loadRoom();
+	room->setCameraX(0);
+	room->holdRoomAnimation(40, 4, 6, 3, false);
+	room->draw();
+	const auto pixel = [&room](int x, int y) { return *(const uint16 *)room->screen().getBasePtr(x, y); };
+	EXPECT_EQ(pixel(13, 84 + 300 - room->cameraY()), 0xF003);
+
+	const struct {
+		uint chunk;
+		bool withPixels, loads;
+	} foregrounds[] = {{5, false, true}, {6, false, false}, {7, false, true}, {8, false, false}, {9, true, true},
+	                   {9, false, false}, {0, false, false}};
+	for (const auto &f : foregrounds)
+		EXPECT_EQ(room->loadForeground(1, f.chunk, f.withPixels), f.loads) << f.chunk;
+
+	// The patch paints two pixels at (5, 300); the foreground layer redraws the background over the animation.
+	ASSERT_TRUE(room->applyPatch(9));
+	room->draw();
+	EXPECT_EQ(pixel(5, 84 + 300 - room->cameraY()), 0x1234);
+	Graphics::ManagedSurface view;
+	view.create(room->screen(), Common::Rect(0, 84, 1024, 684));
+	room->drawForeground(view, 1);
+	EXPECT_EQ(pixel(13, 84 + 300 - room->cameraY()), DashwickFixtures::roomPixel(13, 300));
+
+	// Ambient animations show one frame every 80 ms of the clock: frame 10 mod 6 at 800 ms.
+	DashwickAnimation ambient;
+	Common::Array<byte> data;
+	const VelmoraFixtures::Bytes bytes = extraChunks()[0];
+	data.resize((uint32)bytes.size());
+	std::copy(bytes.begin(), bytes.end(), data.begin());
+	ASSERT_TRUE(ambient.load(data, 6));
+	room->update(800, 0, false);
+	room->setCameraX(0); // the standing hero drew the camera towards him
+	room->draw();
+	room->drawAmbientAnimations(view, &ambient, 1);
+	EXPECT_EQ(pixel(14, 84 + 300 - room->cameraY()), 0xF004);
 }
 
 TEST_F(DashwickRoomTest, ElapsedTimeIsClampedAndPanningScrollsByTheTime) {

@@ -86,13 +86,15 @@ bool DashwickRoomScene::enterRoom(uint16 room, Common::Point position, uint8 fac
 	_clickItem = 0;
 	_arrivalFacing = kNoFacing;
 	_speech.reset();
+	for (Common::Array<Common::Rect> &layer : _foreground)
+		layer.clear();
 	_speechQueue.clear();
 	_speechIndex = 0;
 	_lineWaiting = false;
 	_inventoryPresentation = false;
 	_committedCaption.clear();
 
-	if (!loadCustomResources() || !loadBackground() || !applyCustomBackgroundPatches())
+	if (!loadCustomResources() || !rebuildBackground())
 		return false;
 	_story.value = 0;
 	updateMaps();
@@ -186,20 +188,16 @@ void DashwickRoomScene::update(uint32 now, int pan, bool inventoryOpen) {
 		++_speechIndex;
 		showLine();
 	}
-	if (_inventory.handling() || speechBlocking())
+	if (speechBlocking()) {
+		_frameTime = now;
+		return;
+	}
+	if (_inventory.handling())
 		return;
 	if (elapsed > kMaxElapsed)
 		elapsed = kMaxElapsed;
-	advanceCustomGameplayLoop(elapsed);
-
-	// A queued room change waits until the hero stands still and nothing is said.
-	if (_queuedRoom && !speaking() && !walking()) {
-		nextRoom = _queuedRoom;
-		entryPosition = _queuedPosition;
-		entryFacing = 3;
-		exitSound = 0;
-		_queuedRoom = 0;
-	}
+	// The area rules are not part of this build: every room runs the generic update.
+	updateGameplay(elapsed);
 	if (nextRoom)
 		return;
 	updateActor(elapsed, pan, inventoryOpen);
@@ -357,6 +355,11 @@ void DashwickRoomScene::draw() {
 	if (drawCustomComposite(view))
 		return;
 	drawCustomBackgroundComposite(view);
+	const bool animation = roomAnimationShown();
+	if (animation && !roomAnimationInForeground())
+		drawRoomAnimation(view);
+	if (animation && roomAnimationInForeground())
+		drawRoomAnimation(view);
 	drawCustomForegroundComposite(view);
 }
 

@@ -8,6 +8,7 @@
 #include "chunk_archive.h"
 #include "dashwick/actor/walk_path.h"
 #include "dashwick/film/speech.h"
+#include "dashwick/graphics/animation.h"
 #include "dashwick/rooms/room_records.h"
 #include "dashwick/scene.h"
 #include "stage_text.h"
@@ -167,6 +168,49 @@ public:
 	void walkTo(Common::Point target, uint8 facing, bool scripted = false, bool reserved = false, bool stop = true);
 	void findGameplayWalkPath(Common::Point target);
 	void changeFloor(uint8 floor, Common::Point position);
+
+	// Room animations, foregrounds and patches.
+	/** A footstep an animation plays at one of its frames. */
+	struct AnimationFootstep {
+		uint8 frame;
+		int16 x;
+		uint8 volume;
+	};
+	static const uint kForegroundLayers = 5;
+
+	void beginAnimation(uint16 action, uint frameCount, const uint8 *list, uint listLength, bool hidesHero,
+	                    uint frameDuration);
+	void beginRoomAnimation(uint16 action, uint chunk, uint frameCount, const uint8 *list, uint listLength,
+	                        bool hidesHero, uint frameDuration);
+	void beginRoomAnimationRange(uint16 action, uint chunk, uint frameCount, uint startFrame, uint endFrame,
+	                             bool hidesHero, uint frameDuration);
+	void holdRoomAnimation(uint16 action, uint chunk, uint frameCount, uint frame, bool hidesHero);
+	void loopRoomAnimationDuringSpeech(uint16 action, uint chunk, uint frameCount, uint startFrame, uint endFrame,
+	                                   bool hidesHero);
+	void setRoomAnimationOverlay(uint chunk, uint frameCount, const uint8 *list, uint listLength);
+	/** An action that runs once nothing is said and the hero stands. */
+	void deferAction(uint16 action);
+	void playAnimationFootsteps(uint frame, uint8 surface, const AnimationFootstep *table, uint count);
+	void updateRoomAnimation();
+	virtual void drawRoomAnimation(Graphics::ManagedSurface &view);
+	void drawAmbientAnimations(Graphics::ManagedSurface &view, const DashwickAnimation *animations, uint count);
+	bool loadForeground(uint layer, uint chunk, bool withPixels);
+	void drawForeground(Graphics::ManagedSurface &view, uint layer);
+	bool applyPatch(uint chunk);
+	bool rebuildBackground();
+	/** Whether the slot's room animation is drawn this frame. */
+	bool roomAnimationShown() const;
+	uint16 animationAction() const { return _animationAction; }
+	uint32 animationIndex() const { return _animationIndex; }
+	bool animationRunsThroughSpeech = false;
+
+	// Hooks of the animation slot.
+	virtual void handleAnimationFrameHook() {}
+	virtual void finishCustomAnimation(uint16) {}
+	virtual bool beginActionHeadMovement(uint16) { return false; }
+	virtual bool roomAnimationInForeground() const { return false; }
+	/** The room update of the areas whose own rules are not part of this build. */
+	void updateGameplay(uint32 elapsed);
 	void updateCamera();
 	void updateMaps();
 
@@ -249,8 +293,23 @@ protected:
 	bool _escaped = false;
 	DashwickRoomStory _story;
 
+	DashwickAnimation _roomAnimation;
+	DashwickAnimation _overlayAnimation;
+	Common::Array<uint8> _animationFrames;
+	Common::Array<uint8> _overlayFrames;
+	uint16 _animationAction = 0;
+	uint32 _animationIndex = 0;
+	uint32 _frameDuration = 80;
+	uint32 _frameTime = 0;
+	bool _heroAnimation = false;
+	bool _animationHidesHero = false;
+	bool _animationShownDuringSpeech = false;
+	bool _animationLoopsDuringSpeech = false;
+	Common::Array<Common::Rect> _foreground[kForegroundLayers];
+
 private:
 	void endSpeechQueue();
+	void finishRoomAnimation();
 	void queueSpeech(const SpeechLine &line);
 	bool findItemAction(uint8 hotspot, uint8 item, uint16 &action, int8 &approach) const;
 	/** Plays the walk for `elapsed` ms; true when the hero moved. */
