@@ -54,6 +54,7 @@ protected:
 		folder.write("RESOURCE.003", DashwickFixtures::stageTexts({403, 405}));
 		folder.write("RESOURCE.D03", floorRoom(1200, 670));
 		folder.write("RESOURCE.D05", floorRoom(1552, 600));
+		DashwickFixtures::writeHero(folder);
 	}
 	void TearDown() override {
 		engine.reset();

@@ -1,5 +1,7 @@
 #include "dashwick_fixtures.h"
 
+#include "dashwick_hero_fixture.h"
+
 #include "common/endian.h"
 
 #include "dashwick/text/strings.h"
@@ -74,6 +76,14 @@ Bytes roomArchive(const RegionMap &map, const RegionTable &table, const Bytes &z
 		chunks.push_back(zones);
 	chunks.insert(chunks.end(), extra.begin(), extra.end());
 	return VelmoraFixtures::buildChunkArchive(chunks);
+}
+
+void writeHero(VelmoraFixtures::GameFolder &folder) {
+	folder.write("RESOURCE.000", DashwickHero::globalFileWithHero({10, 27, 44, 61, 78, 95}));
+	for (const char *part : {"spi", "spd"}) {
+		for (const auto &file : DashwickHero::heroFiles(part))
+			folder.write(file.first.c_str(), file.second);
+	}
 }
 
 Bytes animation(const std::vector<std::vector<AnimationRun>> &frames) {

@@ -56,6 +56,9 @@ struct AnimationRun {
 /** Frame animation data with one frame per entry of `frames`; entry starts follow the runs. */
 Bytes animation(const std::vector<std::vector<AnimationRun>> &frames);
 
+/** The tiny hero of every model: in "RESOURCE.000" and in the files of the two models kept apart. */
+void writeHero(VelmoraFixtures::GameFolder &folder);
+
 /** "RESOURCE.003" with static remarks (text ids 1..16, variants 0..2) and the given room stages. */
 Bytes stageTexts(const std::vector<uint32> &stages);
 /** The subtitle the static remark (text, variant) of stageTexts() shows. */

@@ -83,6 +83,7 @@ protected:
 		RegionTable table;
 		table.region(1, 1, 0, 1, 3).region(2, 0, 1).region(3, 0, 2).region(4, 0, 9).region(6, 0, 3);
 		folder.write("RESOURCE.D03", DashwickFixtures::roomArchive(map, table, {}, extraChunks()));
+		DashwickFixtures::writeHero(folder);
 		folder.write("RESOURCE.003", DashwickFixtures::stageTexts({kRoom / 10}));
 		folder.write("velmora.dat", DashwickFixtures::catalogueDat({{"hotspot.4030.1", "Door"}}));
 		ASSERT_TRUE(strings.load());
@@ -408,6 +409,35 @@ TEST_F(DashwickRoomTest, AnimationsForegroundsAndPatchesDrawAtTheCamera) {
 	room->draw();
 	room->drawAmbientAnimations(view, &ambient, 1);
 	EXPECT_EQ(pixel(14, 84 + 300 - room->cameraY()), 0xF004);
+}
+
+TEST_F(DashwickRoomTest, TheHeroIsDrawnWithHisWalkFramesUnlessAnAnimationHidesHim) {
+	auto room = loadRoom();
+	const auto heroPixels = [&room] {
+		room->draw();
+		int changed = 0;
+		for (int y = 0; y < 600; ++y) {
+			for (int x = 0; x < 1024; ++x)
+				changed += *(const uint16 *)room->screen().getBasePtr(x, y + 84) !=
+				           DashwickFixtures::roomPixel(x + room->cameraX(), y + room->cameraY());
+		}
+		return changed;
+	};
+	EXPECT_GT(heroPixels(), 0);
+	EXPECT_EQ(room->actor().shownFrame(), 0);
+	EXPECT_EQ(room->actor().shownFacing(), room->heroFacing());
+
+	uint32 now = 0;
+	room->walkTo(Common::Point(600, 563), 255, true);
+	room->update(now += 60, 0, false);
+	EXPECT_EQ(room->actor().shownFrame(), 13); // starting to walk
+	while (room->walking())
+		room->update(now += 60, 0, false);
+	EXPECT_EQ(room->actor().shownFrame(), 0);
+
+	room->holdRoomAnimation(40, 4, 6, 0, true);
+	room->setCameraX(0);
+	EXPECT_EQ(heroPixels(), 1); // only the animation's pixel
 }
 
 TEST_F(DashwickRoomTest, ElapsedTimeIsClampedAndPanningScrollsByTheTime) {

@@ -68,6 +68,16 @@ void DashwickRoomScene::loopRoomAnimationDuringSpeech(uint16 action, uint chunk,
 	_animationShownDuringSpeech = _animationLoopsDuringSpeech = true;
 }
 
+void DashwickRoomScene::beginActorAnimation(uint16 action, uint animation, uint frames, uint count,
+                                            uint frameDuration) {
+	assert(count <= frames);
+	if (!_actor.loadAction(animation, frames))
+		error("Cannot load Dashwick actor animation %u", animation);
+	beginAnimation(action, count ? count : frames, nullptr, 0, false, frameDuration);
+	_heroAnimation = true;
+	_actor.setActionFrame(0);
+}
+
 void DashwickRoomScene::setRoomAnimationOverlay(uint chunk, uint frameCount, const uint8 *list, uint listLength) {
 	if (!_overlayAnimation.load(_archive, chunk, frameCount))
 		error("Cannot load Dashwick room %u overlay %u", _room, chunk);

@@ -75,7 +75,7 @@ bool DashwickRoomScene::enterRoom(uint16 room, Common::Point position, uint8 fac
 	                 SceneTextStore::kRoomStaticCueOffset, false))
 		return false;
 	_zones.clear();
-	if (!loadWalkMap())
+	if (!loadWalkMap() || !loadHero())
 		return false;
 
 	_position = position;
@@ -99,7 +99,14 @@ bool DashwickRoomScene::enterRoom(uint16 room, Common::Point position, uint8 fac
 	_story.value = 0;
 	updateMaps();
 	updateCamera();
-	return true;
+	return _actor.setFrame(_facing, 0, -1);
+}
+
+bool DashwickRoomScene::loadHero() {
+	if (_gameType == kDashwickMuseumDemo)
+		return _actor.load(usesAlternateActor() ? 1 : 2);
+	const byte body = _room < 4000 ? 1 : _room < 5000 ? 2 : _room < 6000 ? 3 : 4;
+	return _actor.loadChapter(body, _gameType == kDashwickFullGame && usesAlternateActor());
 }
 
 void DashwickRoomScene::updateMaps() {
@@ -211,6 +218,7 @@ void DashwickRoomScene::updateActor(uint32 elapsed, int pan, bool inventoryOpen)
 	bool walked = false;
 	if (walking() && !(speaking() && !canWalkDuringSpeech()))
 		walked = advanceWalk(elapsed, pan);
+	showHeroFrame();
 
 	if (pan != 0) {
 		_camera.resetIdle();
@@ -222,6 +230,36 @@ void DashwickRoomScene::updateActor(uint32 elapsed, int pan, bool inventoryOpen)
 	} else {
 		_camera.resetIdle();
 	}
+}
+
+void DashwickRoomScene::showHeroFrame() {
+	if (_heroAnimation && !_animationFrames.empty() && !walking() && !speaking()) {
+		_actor.setActionFrame(_animationFrames[MIN<uint32>(_animationIndex, _animationFrames.size() - 1)]);
+		return;
+	}
+	const bool exitWalk = _queuedRoom && !speaking() && !(_animationAction && !_animationFrames.empty());
+	const uint frame = walking() || exitWalk ? _walk.frame() : 0;
+	int head = -1;
+	if (!walking() && speaking() &&
+	    (_lineWaiting || (_speechIndex < _speechQueue.size() && _speechQueue[_speechIndex].speaker == 0)))
+		head = (int)speechFrame();
+	_actor.setFrame(_facing, frame, head);
+}
+
+void DashwickRoomScene::drawHero() {
+	DashwickActor::RenderParams params;
+	setupActorDepth(params);
+	params.position = _position;
+	params.camera = Common::Point((int16)_cameraX, (int16)_cameraY);
+	params.roomWidth = _record->width;
+	params.height = actorHeight();
+	params.antialias = _antialias;
+	const uint light = MIN<uint>(findDashwickLight(_position, _record->width, _mask, _table), 9);
+	const DashwickLight &tint = _record->lights[light];
+	params.tint[0] = tint.red;
+	params.tint[1] = tint.green;
+	params.tint[2] = tint.blue;
+	_actor.draw(_screen, params, _mask, _table);
 }
 
 void DashwickRoomScene::moveCamera(Common::Point camera) {
@@ -358,6 +396,8 @@ void DashwickRoomScene::draw() {
 	const bool animation = roomAnimationShown();
 	if (animation && !roomAnimationInForeground())
 		drawRoomAnimation(view);
+	if (!(animation && _animationHidesHero) && shouldDrawActor())
+		drawHero();
 	if (animation && roomAnimationInForeground())
 		drawRoomAnimation(view);
 	drawCustomForegroundComposite(view);

@@ -6,6 +6,7 @@
 #include "graphics/managed_surface.h"
 
 #include "chunk_archive.h"
+#include "dashwick/actor/actor.h"
 #include "dashwick/actor/walk_path.h"
 #include "dashwick/film/speech.h"
 #include "dashwick/graphics/animation.h"
@@ -42,9 +43,8 @@ struct DashwickRoomStory {
  * view and exchanges the story with the save state. Room classes customise
  * it through the hooks below.
  *
- * Parts not in this build: the hero is not drawn, room animations, films,
- * conversations and the area rules do not run, and a line is shown for a
- * time set by its voice or its length.
+ * Parts not in this build: films, conversations, the hero's idle animators
+ * and the area rules do not run.
  */
 class DashwickRoomScene : public DashwickScene {
 public:
@@ -130,6 +130,10 @@ public:
 	/** Moves a floor click onto the room's own floor; false leaves it to the walk map. */
 	virtual bool adjustCustomWalkTargetToFloorMask(Common::Point &) const { return false; }
 	virtual bool canWalkDuringSpeech() const { return false; }
+	/** The hero's other look (model 1 in the museum demo, the alternate chapter body in the full game). */
+	virtual bool usesAlternateActor() const { return false; }
+	/** Sets the depth thresholds the hero is drawn with. */
+	virtual void setupActorDepth(DashwickActor::RenderParams &) const {}
 	virtual const DashwickHotspot *hotspot(uint8 id) const;
 	virtual const char *actionCaptionVariant(uint8, bool, uint8) const { return nullptr; }
 	virtual bool isValidHotspot(uint8 id) const { return hotspot(id) != nullptr; }
@@ -187,6 +191,8 @@ public:
 	void holdRoomAnimation(uint16 action, uint chunk, uint frameCount, uint frame, bool hidesHero);
 	void loopRoomAnimationDuringSpeech(uint16 action, uint chunk, uint frameCount, uint startFrame, uint endFrame,
 	                                   bool hidesHero);
+	/** Plays `count` (0: all) of the `frames` frames of the hero's action animation `animation`. */
+	void beginActorAnimation(uint16 action, uint animation, uint frames, uint count, uint frameDuration);
 	void setRoomAnimationOverlay(uint chunk, uint frameCount, const uint8 *list, uint listLength);
 	/** An action that runs once nothing is said and the hero stands. */
 	void deferAction(uint16 action);
@@ -227,6 +233,7 @@ public:
 	Common::RandomSource &random() { return _random; }
 	const SceneTextStore &texts() const { return _texts; }
 	const Common::Array<byte> &mask() const { return _mask; }
+	const DashwickActor &actor() const { return _actor; }
 	Common::Array<byte> &regionTable() { return _table; }
 
 protected:
@@ -248,6 +255,7 @@ protected:
 
 	Common::Point _position;
 	uint8 _facing = 3;
+	DashwickActor _actor;
 	DashwickWalkPath _walk;
 	DashwickCamera _camera;
 	Common::Array<byte> _zones;
@@ -310,6 +318,9 @@ protected:
 private:
 	void endSpeechQueue();
 	void finishRoomAnimation();
+	bool loadHero();
+	void showHeroFrame();
+	void drawHero();
 	void queueSpeech(const SpeechLine &line);
 	bool findItemAction(uint8 hotspot, uint8 item, uint16 &action, int8 &approach) const;
 	/** Plays the walk for `elapsed` ms; true when the hero moved. */
