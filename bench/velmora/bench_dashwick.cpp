@@ -17,12 +17,16 @@
 #include "dashwick/text/strings.h"
 #include "dashwick/ui/inventory.h"
 
+// The tiny hero the tests build.
+#include "../../tests/velmora/dashwick_hero_fixture.h"
+
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
 #include <unistd.h>
 #include <vector>
+
 
 namespace {
 
@@ -89,6 +93,7 @@ public:
 		std::filesystem::create_directories(_dir);
 		write("RESOURCE.B02", room2020());
 		write("RESOURCE.003", stageTexts());
+		write("RESOURCE.000", DashwickHero::globalFileWithHero({10}));
 		SearchMan.add("dashwick-bench", new Common::FSDirectory(Common::Path(_dir.string().c_str())), 100, true);
 	}
 	~GameFiles() {

@@ -1,5 +1,7 @@
 #include "dashwick_fixtures.h"
 
+#include "dashwick_hero_fixture.h"
+
 #include "common/endian.h"
 
 #include "dashwick/text/strings.h"
@@ -68,11 +70,39 @@ Bytes roomPicture(int width, int height) {
 	return out;
 }
 
-Bytes roomArchive(const RegionMap &map, const RegionTable &table, const Bytes &zones) {
+Bytes roomArchive(const RegionMap &map, const RegionTable &table, const Bytes &zones, const std::vector<Bytes> &extra) {
 	std::vector<Bytes> chunks = {roomPicture(map.width, map.height), map.runs(), table.bytes};
-	if (!zones.empty())
+	if (!zones.empty() || !extra.empty())
 		chunks.push_back(zones);
+	chunks.insert(chunks.end(), extra.begin(), extra.end());
 	return VelmoraFixtures::buildChunkArchive(chunks);
+}
+
+void writeHero(VelmoraFixtures::GameFolder &folder) {
+	folder.write("RESOURCE.000", DashwickHero::globalFileWithHero({10, 27, 44, 61, 78, 95}));
+	for (const char *part : {"spi", "spd"}) {
+		for (const auto &file : DashwickHero::heroFiles(part))
+			folder.write(file.first.c_str(), file.second);
+	}
+}
+
+Bytes animation(const std::vector<std::vector<AnimationRun>> &frames) {
+	Bytes table(frames.size() * 14, 0), runs;
+	for (size_t f = 0; f < frames.size(); ++f) {
+		WRITE_LE_UINT32(&table[f * 14], (uint32)runs.size());
+		WRITE_LE_UINT16(&table[f * 14 + 12], (uint16)frames[f].size());
+		for (const AnimationRun &r : frames[f]) {
+			const size_t at = runs.size();
+			runs.resize(at + 5 + 2 * r.pixels.size());
+			WRITE_LE_UINT16(&runs[at], r.x);
+			WRITE_LE_UINT16(&runs[at + 2], r.y);
+			runs[at + 4] = (byte)r.pixels.size();
+			for (size_t i = 0; i < r.pixels.size(); ++i)
+				WRITE_LE_UINT16(&runs[at + 5 + 2 * i], r.pixels[i]);
+		}
+	}
+	table.insert(table.end(), runs.begin(), runs.end());
+	return table;
 }
 
 std::string remarkText(uint32 text, uint32 variant) {

@@ -41,8 +41,23 @@ struct RegionTable {
 Bytes roomPicture(int width, int height);
 uint16 roomPixel(int x, int y);
 
-/** A room archive: chunk 0 the picture, 1 the mask runs, 2 the region table, 3 optional zone data. */
-Bytes roomArchive(const RegionMap &map, const RegionTable &table, const Bytes &zones = Bytes());
+/**
+ * A room archive: chunk 0 the picture, 1 the mask runs, 2 the region table,
+ * 3 zone data (empty when none), then the `extra` chunks from 4 on.
+ */
+Bytes roomArchive(const RegionMap &map, const RegionTable &table, const Bytes &zones = Bytes(),
+                  const std::vector<Bytes> &extra = {});
+
+/** A horizontal run of RGB565 pixels of a frame animation. */
+struct AnimationRun {
+	uint16 x, y;
+	std::vector<uint16> pixels;
+};
+/** Frame animation data with one frame per entry of `frames`; entry starts follow the runs. */
+Bytes animation(const std::vector<std::vector<AnimationRun>> &frames);
+
+/** The tiny hero of every model: in "RESOURCE.000" and in the files of the two models kept apart. */
+void writeHero(VelmoraFixtures::GameFolder &folder);
 
 /** "RESOURCE.003" with static remarks (text ids 1..16, variants 0..2) and the given room stages. */
 Bytes stageTexts(const std::vector<uint32> &stages);

@@ -11,6 +11,9 @@
 #include "common/endian.h"
 #include "common/types.h"
 
+#include <initializer_list>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace DashwickHero {
@@ -101,6 +104,46 @@ inline Bytes actionFile(const std::vector<std::pair<uint, uint>> &animations) {
 		f.insert(f.end(), runs.begin(), runs.end());
 	}
 	return f;
+}
+
+/** The pieces in file order: body index, palette, eight body banks, six head banks, head index. */
+inline std::vector<const Bytes *> pieceOrder(const Pieces &p) {
+	std::vector<const Bytes *> chunks{&p.bodyIndex, &p.palette};
+	for (const Bytes &b : p.bodyBanks)
+		chunks.push_back(&b);
+	for (const Bytes &b : p.headBanks)
+		chunks.push_back(&b);
+	chunks.push_back(&p.headIndex);
+	return chunks;
+}
+
+/** "RESOURCE.000" in the second game's layout holding the tiny hero at each chunk of `bases`. */
+inline Bytes globalFileWithHero(std::initializer_list<uint> bases) {
+	const Pieces p;
+	const std::vector<const Bytes *> chunks = pieceOrder(p);
+	Bytes f(4010, 0);
+	WRITE_LE_UINT32(&f[10], 4010);
+	for (uint base : bases) {
+		for (size_t i = 0; i < chunks.size(); ++i) {
+			WRITE_LE_UINT32(&f[10 + 4 * (base + i)], (uint32)f.size());
+			WRITE_LE_UINT32(&f[2010 + 4 * (base + i)], (uint32)chunks[i]->size());
+			f.insert(f.end(), chunks[i]->begin(), chunks[i]->end());
+		}
+	}
+	return f;
+}
+
+/** The hero in the files of a model kept outside "RESOURCE.000" ("spi" or "spd"): name and contents. */
+inline std::vector<std::pair<std::string, Bytes>> heroFiles(const std::string &part) {
+	const Pieces p;
+	std::vector<std::pair<std::string, Bytes>> files{{"br1_" + part + ".VAL", p.bodyIndex},
+	                                                 {"br1_" + part + ".PAL", p.palette},
+	                                                 {"ca1_" + part + ".VAL", p.headIndex}};
+	for (uint b = 0; b < 8; ++b)
+		files.push_back({"br1_" + part + std::to_string(b) + ".SPR", p.bodyBanks[b]});
+	for (uint i = 0; i < 6; ++i)
+		files.push_back({"ca1_" + part + std::to_string(i) + ".SPR", p.headBanks[i]});
+	return files;
 }
 
 } // namespace DashwickHero

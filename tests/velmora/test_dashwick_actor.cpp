@@ -170,28 +170,9 @@ TEST(DashwickActor, ActionAndIdleAnimations) {
 	EXPECT_FALSE(fileModel.loadAction(in, 5, 3));
 }
 
-/** "RESOURCE.000" in the second game's layout holding a hero at chunk `base`. */
-Bytes globalFileWithHero(uint base) {
-	const Pieces p;
-	std::vector<const Bytes *> chunks{&p.bodyIndex, &p.palette};
-	for (const Bytes &b : p.bodyBanks)
-		chunks.push_back(&b);
-	for (const Bytes &b : p.headBanks)
-		chunks.push_back(&b);
-	chunks.push_back(&p.headIndex);
-	Bytes f(4010, 0);
-	WRITE_LE_UINT32(&f[10], 4010);
-	for (size_t i = 0; i < chunks.size(); ++i) {
-		WRITE_LE_UINT32(&f[10 + 4 * (base + i)], (uint32)f.size());
-		WRITE_LE_UINT32(&f[2010 + 4 * (base + i)], (uint32)chunks[i]->size());
-		f.insert(f.end(), chunks[i]->begin(), chunks[i]->end());
-	}
-	return f;
-}
-
 TEST(DashwickActor, ChapterBodiesPickTheirModels) {
 	VelmoraFixtures::GameFolder folder;
-	folder.write("RESOURCE.000", globalFileWithHero(61));
+	folder.write("RESOURCE.000", DashwickHero::globalFileWithHero({61}));
 	DashwickActor a;
 	EXPECT_FALSE(a.loadChapter(0, false));
 	EXPECT_FALSE(a.loadChapter(7, false));

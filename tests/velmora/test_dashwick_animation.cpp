@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "dashwick_fixtures.h"
+
 #include "common/endian.h"
 #include "graphics/managed_surface.h"
 
@@ -12,30 +14,8 @@ namespace {
 
 using Bytes = std::vector<byte>;
 
-struct Run {
-	uint16 x, y;
-	std::vector<uint16> pixels;
-};
-
-/** Animation data with one frame per entry of `frames`; entry starts follow the runs. */
-Bytes animation(const std::vector<std::vector<Run>> &frames) {
-	Bytes table(frames.size() * 14, 0), runs;
-	for (size_t f = 0; f < frames.size(); ++f) {
-		WRITE_LE_UINT32(&table[f * 14], (uint32)runs.size());
-		WRITE_LE_UINT16(&table[f * 14 + 12], (uint16)frames[f].size());
-		for (const Run &r : frames[f]) {
-			const size_t at = runs.size();
-			runs.resize(at + 5 + 2 * r.pixels.size());
-			WRITE_LE_UINT16(&runs[at], r.x);
-			WRITE_LE_UINT16(&runs[at + 2], r.y);
-			runs[at + 4] = (byte)r.pixels.size();
-			for (size_t i = 0; i < r.pixels.size(); ++i)
-				WRITE_LE_UINT16(&runs[at + 5 + 2 * i], r.pixels[i]);
-		}
-	}
-	table.insert(table.end(), runs.begin(), runs.end());
-	return table;
-}
+using Run = DashwickFixtures::AnimationRun;
+using DashwickFixtures::animation;
 
 Common::Array<byte> arr(const Bytes &b) {
 	Common::Array<byte> a;

@@ -13,6 +13,7 @@
 #include "dashwick/rooms/room_scene.h"
 #include "dashwick/scene.h"
 #include "dashwick/ui/inventory.h"
+#include "dashwick_engine_fixture.h"
 #include "dashwick_fixtures.h"
 #include "support/tempdir.h"
 #include "support/warning_capture.h"
@@ -23,70 +24,6 @@
 
 namespace Velmora {
 namespace {
-
-using DashwickFixtures::RegionMap;
-using DashwickFixtures::RegionTable;
-
-/** A floor room of `width` x `height` with a solid band (region 2) across its top 50 rows. */
-VelmoraFixtures::Bytes floorRoom(int width, int height) {
-	RegionMap map(width, height, 1);
-	map.fill(0, 0, width, 50, 2);
-	RegionTable table;
-	table.region(1, 1, 0, 1, 0);
-	return DashwickFixtures::roomArchive(map, table);
-}
-
-/** A headless host with the game files of rooms 4030 (1200 wide) and 4050 (1552 wide). */
-class DashwickEngineTest : public ::testing::Test {
-protected:
-	void SetUp() override {
-		ConfMan.clear();
-		ConfMan.addGameDomain("dashwick-test");
-		ConfMan.setActiveDomain("dashwick-test");
-		freshSystem();
-		folder.write("velmora.dat", DashwickFixtures::catalogueDat());
-		folder.write("RESOURCE.003", DashwickFixtures::stageTexts({403, 405}));
-		folder.write("RESOURCE.D03", floorRoom(1200, 670));
-		folder.write("RESOURCE.D05", floorRoom(1552, 600));
-	}
-	void TearDown() override {
-		engine.reset();
-		delete g_system;
-		g_system = nullptr;
-		ConfMan.clear();
-	}
-
-	/** A new host: its frame count and its quit request start afresh. */
-	void freshSystem() {
-		engine.reset();
-		delete g_system;
-		system = new HeadlessSystem(saves.str());
-		g_system = system;
-		system->initBackend();
-	}
-	/** Runs a new engine in `room` for `frames` frames with `script`. */
-	Common::Error play(uint16 room, uint32 frames, const InputScript &script = InputScript(),
-	                   DashwickGameType type = kDashwickFullGame) {
-		freshSystem();
-		ConfMan.set("boot_param", Common::String::format("%u", room));
-		system->setInputScript(script);
-		system->setFrameLimit(frames);
-		engine = std::make_unique<DashwickEngine>(system, Common::EN_ANY, type);
-		return engine->run();
-	}
-	static InputScript mouseAt(int x, int y, Common::EventType type = Common::EVENT_MOUSEMOVE, uint32 at = 0) {
-		InputScript script;
-		Common::Event event(type);
-		event.mouse = Common::Point((int16)x, (int16)y);
-		script.add(at, event);
-		return script;
-	}
-
-	TestSupport::TempDir saves;
-	HeadlessSystem *system = nullptr;
-	VelmoraFixtures::GameFolder folder;
-	std::unique_ptr<DashwickEngine> engine;
-};
 
 TEST_F(DashwickEngineTest, StartUpFailuresEndTheRun) {
 	const struct {

@@ -8,6 +8,7 @@
 #include "dashwick/text/strings.h"
 #include "dashwick/ui/inventory.h"
 #include "dashwick_fixtures.h"
+#include "text_fixtures.h"
 #include "support/warning_capture.h"
 
 #include <memory>
@@ -34,6 +35,21 @@ const DashwickHotspot kSpots[] = {
     {{0, 0}, 0, 19, 15, -1, -1, {0, 0}, 0, 0, 1, 0},
 };
 
+/** Chunk 4: six animation frames, frame f one pixel 0xF000 + f at (10 + f, 300); 5-9 foregrounds and a patch. */
+std::vector<VelmoraFixtures::Bytes> extraChunks() {
+	std::vector<std::vector<DashwickFixtures::AnimationRun>> frames;
+	for (uint16 f = 0; f < 6; ++f)
+		frames.push_back({{(uint16)(10 + f), 300, {(uint16)(0xF000 + f)}}});
+	VelmoraFixtures::Bytes run = {2, 0, 0, 0, 44, 1, 20, 0}; // (0, 300) length 20
+	VelmoraFixtures::Bytes patch = {1, 0, 5, 0, 44, 1, 2, 0, 0x34, 0x12, 0x34, 0x12};
+	return {DashwickFixtures::animation(frames),
+	        {0, 0},
+	        {0, 0, 0},
+	        {1, 0, 0, 0, 44, 1, 20, 0},
+	        {1, 0, 0xA0, 0x04, 44, 1, 20, 0}, // x 1184 + 20 passes the room's 1200
+	        patch};
+}
+
 /** Room 4030 with a hotspot table of its own and a handler for action 350. */
 class TestRoom : public DashwickRoomScene {
 public:
@@ -46,8 +62,12 @@ public:
 		handled.push_back(action);
 		return action == 350 ? 1 : 0;
 	}
+	void finishCustomAnimation(uint16 action) override { finished.push_back(action); }
+	void handleAnimationFrameHook() override { frames.push_back(animationIndex()); }
 
 	std::vector<uint16> handled;
+	std::vector<uint16> finished;
+	std::vector<uint32> frames; // the index at each frame hook
 };
 
 class DashwickRoomTest : public ::testing::Test {
@@ -62,7 +82,8 @@ protected:
 		map.fill(100, 100, 200, 200, 6);
 		RegionTable table;
 		table.region(1, 1, 0, 1, 3).region(2, 0, 1).region(3, 0, 2).region(4, 0, 9).region(6, 0, 3);
-		folder.write("RESOURCE.D03", DashwickFixtures::roomArchive(map, table));
+		folder.write("RESOURCE.D03", DashwickFixtures::roomArchive(map, table, {}, extraChunks()));
+		DashwickFixtures::writeHero(folder);
 		folder.write("RESOURCE.003", DashwickFixtures::stageTexts({kRoom / 10}));
 		folder.write("velmora.dat", DashwickFixtures::catalogueDat({{"hotspot.4030.1", "Door"}}));
 		ASSERT_TRUE(strings.load());
@@ -144,10 +165,10 @@ TEST_F(DashwickRoomTest, ClickWalksArrivesAndRunsTheActionChain) {
 		std::vector<uint16> handled;
 		const char *warning; // null: none
 		Common::Point stand;  // where the hero ends
-		uint8 facing;
+		uint8 facing;         // the approach asks for 2; stopping turns a side view half towards the viewer
 	} cases[] = {
-	    {"exit", {650, 150}, kDashwickVerbUse, 4060, nullptr, {301}, nullptr, {600, 400}, 2},
-	    {"global remark", {650, 150}, kDashwickVerbLook, 0, "Remark 1/2", {17}, nullptr, {600, 400}, 2},
+	    {"exit", {650, 150}, kDashwickVerbUse, 4060, nullptr, {301}, nullptr, {600, 400}, 3},
+	    {"global remark", {650, 150}, kDashwickVerbLook, 0, "Remark 1/2", {17}, nullptr, {600, 400}, 3},
 	    {"room's own action", {350, 150}, kDashwickVerbUse, 0, nullptr, {350}, nullptr, {300, 450}, 255},
 	    {"nobody's action", {350, 150}, kDashwickVerbLook, 0, nullptr, {21}, "room 4030 action 21 is not", {934, 563}, 255},
 	    {"walk hotspot looked at uses", {150, 150}, kDashwickVerbLook, 0, "Remark 14/", {15}, nullptr, {934, 563}, 255},
@@ -194,13 +215,245 @@ TEST_F(DashwickRoomTest, ClicksOnTheFloorWalkAroundWallsAndWhileBusyAreDropped) 
 	EXPECT_FALSE(room->speaking());
 }
 
-TEST_F(DashwickRoomTest, ElapsedTimeIsClampedAndPanningScrollsByTheTime) {
+TEST_F(DashwickRoomTest, TheCameraFollowsTheWalkAndDriftsBackToTheStandingHero) {
+	const struct {
+		bool fast;
+		int heroX; // where the walk leads, from 934
+	} cases[] = {{false, 300}, {true, 300}, {false, 600}, {true, 600}};
+	for (const auto &c : cases) {
+		SCOPED_TRACE(c.heroX);
+		auto room = loadRoom();
+		room->setOptions(true, c.fast);
+		ASSERT_EQ(room->cameraX(), kWidth - 1024);
+		uint32 now = 0;
+		room->walkTo(Common::Point((int16)c.heroX, 563), 255, true);
+		int last = room->cameraX();
+		while (room->walking() && now < 20000) {
+			now += 16;
+			room->update(now, 0, false);
+			EXPECT_LE(room->cameraX(), last); // walking left never scrolls right
+			last = room->cameraX();
+		}
+		EXPECT_EQ(room->heroPosition().x, c.heroX);
+		EXPECT_LT(room->cameraX(), kWidth - 1024);
+		// Fast scrolling keeps the camera where the walk left it; slow scrolling recentres.
+		for (int i = 0; i < 125; ++i)
+			room->update(now += 16, 0, false);
+		const int screenX = c.heroX - room->cameraX();
+		if (c.fast)
+			EXPECT_EQ(room->cameraX(), last);
+		else
+			EXPECT_TRUE(room->cameraX() == 0 || (screenX >= 508 && screenX <= 516)) << room->cameraX();
+	}
+}
+
+/** Static remarks 1/0 (one line, count 0), 2/0 (two lines), 3/0 (one voiced line) for room 4030. */
+VelmoraFixtures::Bytes speechTexts() {
+	TextFixtures::StageTextFileBuilder builder;
+	const uint16 block = TextFixtures::StageTextFileBuilder::kFirstStaticBlock;
+	builder.staticCue(block, 1, 0, TextFixtures::Cue{1, 0, 0})
+	    .staticCue(block, 2, 0, TextFixtures::Cue{2, 2, 0})
+	    .staticCue(block, 3, 0, TextFixtures::Cue{4, 1, 7});
+	builder.staticRows(0, block, {"-"}, {"A", "B1", "B2", std::string(100, 'c')})
+	    .staticRows(50, TextFixtures::StageTextFileBuilder::kSecondStaticBlock, {"-"}, {"-"});
+	builder.stage(kRoom / 10, {{{40, 0}, TextFixtures::Cue{500, 1, 0}}}, {"-"}, {"Room line"});
+	return builder.build();
+}
+
+TEST_F(DashwickRoomTest, TheSpeechQueueSaysLinesInTurnAndHandsOverItemsBehindThem) {
+	folder.write("RESOURCE.003", speechTexts());
 	auto room = loadRoom();
-	room->click(screenOf(*room, Common::Point(934, 150)), kDashwickVerbUse, 0);
-	const Common::Point before = room->heroPosition();
-	room->update(5000, 0, false); // a long pause advances one 100 ms frame: one step
-	EXPECT_LE(before.y - room->heroPosition().y, DashwickRoomScene::kStepLength);
-	EXPECT_GT(before.y - room->heroPosition().y, 0);
+	const auto shown = [&room] { return std::string(room->subtitle().encode().c_str()); };
+	room->say(1, 0);
+	room->say(2, 0);
+	room->addInventoryItem(5);
+	EXPECT_EQ(shown(), "A");
+	EXPECT_FALSE(inventory.contains(5));
+
+	// A silent line stays 3 s; the next one follows, skipped or timed out.
+	room->update(2999, 0, false);
+	EXPECT_EQ(shown(), "A");
+	room->update(3000, 0, false);
+	EXPECT_EQ(shown(), "B1");
+	room->skipSpeech();
+	EXPECT_EQ(shown(), "B2");
+	EXPECT_FALSE(inventory.contains(5));
+	room->skipSpeech();
+	EXPECT_FALSE(room->speaking());
+	EXPECT_TRUE(inventory.contains(5));
+
+	// 100 characters: 5.5 s; with nothing queued an item is added at once.
+	room->say(3, 0);
+	room->update(8499, 0, false);
+	EXPECT_TRUE(room->speaking());
+	room->update(8500, 0, false);
+	EXPECT_FALSE(room->speaking());
+	room->addInventoryItem(6);
+	EXPECT_TRUE(inventory.contains(6));
+}
+
+TEST_F(DashwickRoomTest, PickupsHoldTheRoomUntilThePresentationEnds) {
+	folder.write("RESOURCE.003", speechTexts());
+	const struct {
+		uint8 item;
+		uint16 text;
+		uint8 follow, lead;
+		std::vector<std::string> said; // in order, the pickup between them
+		bool picked;
+	} cases[] = {
+	    {5, 1, 0, 0, {"A", "A"}, true},
+	    {6, 65535, 3, 255, {}, true},  // no remark at all, only the pickup
+	    {7, 2, 255, 255, {}, false},   // carried already: only the remarks (none here)
+	    {7, 2, 0, 255, {"B1", "B2"}, false},
+	};
+	for (const auto &c : cases) {
+		SCOPED_TRACE((int)c.item);
+		auto room = loadRoom();
+		if (!c.picked)
+			inventory.add(c.item, false);
+		room->pickUp(c.item, c.text, c.follow, true, c.lead, 12);
+		std::vector<std::string> said;
+		bool picked = false;
+		for (int i = 0; i < 10 && (room->speaking() || inventory.pickingUp()); ++i) {
+			EXPECT_EQ(room->inventoryPresentation(), 1);
+			EXPECT_TRUE(room->busy());
+			if (inventory.pickingUp()) {
+				EXPECT_EQ(inventory.pickupItem(), c.item);
+				picked = true;
+				inventory.endPickup();
+				room->update(1, 0, false);
+			} else {
+				said.push_back(room->subtitle().encode().c_str());
+				room->skipSpeech();
+			}
+		}
+		EXPECT_EQ(said, c.said);
+		EXPECT_EQ(picked, c.picked);
+		EXPECT_TRUE(inventory.contains(c.item));
+		EXPECT_EQ(room->inventoryPresentation(), 0);
+	}
+}
+
+TEST_F(DashwickRoomTest, RoomAnimationsPlayTheirFramesWaitForTheHeroAndEndInTheirAction) {
+	const struct {
+		const char *what;
+		uint start, end;
+		bool walkFirst, speak, runThrough;
+		std::vector<uint32> hooks; // indexes reached
+		uint32 endsAfter;          // ms of updates until the action ends
+	} cases[] = {
+	    {"backwards range", 5, 2, false, false, false, {1, 2, 3}, 400},
+	    {"waits for the walk", 0, 2, true, false, false, {1, 2}, 0},
+	    {"holds its last frame through a line", 0, 1, false, true, true, {1}, 3000},
+	};
+	for (const auto &c : cases) {
+		SCOPED_TRACE(c.what);
+		auto room = loadRoom();
+		uint32 now = 0;
+		room->update(now, 0, false);
+		if (c.walkFirst)
+			room->walkTo(Common::Point(900, 563), 255, true);
+		room->beginRoomAnimationRange(37, 4, 6, c.start, c.end, false, 100);
+		room->animationRunsThroughSpeech = c.runThrough;
+		if (c.speak)
+			room->say(1, 0);
+		const bool walked = room->walking();
+		while (room->walking())
+			room->update(now += 10, 0, false);
+		if (walked)
+			EXPECT_TRUE(room->frames.empty()); // nothing was skipped while he walked
+		const uint32 started = now;
+		for (int i = 0; i < 1000 && room->animationAction(); ++i)
+			room->update(now += 10, 0, false);
+		EXPECT_EQ(room->frames, c.hooks);
+		EXPECT_EQ(room->finished, std::vector<uint16>{37}); // a museum room: no follow-up action
+		if (c.endsAfter)
+			EXPECT_EQ(now - started, c.endsAfter);
+	}
+}
+
+TEST_F(DashwickRoomTest, AnimationsForegroundsAndPatchesDrawAtTheCamera) {
+	auto room = loadRoom();
+	room->setCameraX(0);
+	room->holdRoomAnimation(40, 4, 6, 3, false);
+	room->draw();
+	const auto pixel = [&room](int x, int y) { return *(const uint16 *)room->screen().getBasePtr(x, y); };
+	EXPECT_EQ(pixel(13, 84 + 300 - room->cameraY()), 0xF003);
+
+	const struct {
+		uint chunk;
+		bool withPixels, loads;
+	} foregrounds[] = {{5, false, true}, {6, false, false}, {7, false, true}, {8, false, false}, {9, true, true},
+	                   {9, false, false}, {0, false, false}};
+	for (const auto &f : foregrounds)
+		EXPECT_EQ(room->loadForeground(1, f.chunk, f.withPixels), f.loads) << f.chunk;
+
+	// The patch paints two pixels at (5, 300); the foreground layer redraws the background over the animation.
+	ASSERT_TRUE(room->applyPatch(9));
+	room->draw();
+	EXPECT_EQ(pixel(5, 84 + 300 - room->cameraY()), 0x1234);
+	Graphics::ManagedSurface view;
+	view.create(room->screen(), Common::Rect(0, 84, 1024, 684));
+	room->drawForeground(view, 1);
+	EXPECT_EQ(pixel(13, 84 + 300 - room->cameraY()), DashwickFixtures::roomPixel(13, 300));
+
+	// Ambient animations show one frame every 80 ms of the clock: frame 10 mod 6 at 800 ms.
+	DashwickAnimation ambient;
+	Common::Array<byte> data;
+	const VelmoraFixtures::Bytes bytes = extraChunks()[0];
+	data.resize((uint32)bytes.size());
+	std::copy(bytes.begin(), bytes.end(), data.begin());
+	ASSERT_TRUE(ambient.load(data, 6));
+	room->update(800, 0, false);
+	room->setCameraX(0); // the standing hero drew the camera towards him
+	room->draw();
+	room->drawAmbientAnimations(view, &ambient, 1);
+	EXPECT_EQ(pixel(14, 84 + 300 - room->cameraY()), 0xF004);
+}
+
+TEST_F(DashwickRoomTest, TheHeroIsDrawnWithHisWalkFramesUnlessAnAnimationHidesHim) {
+	auto room = loadRoom();
+	const auto heroPixels = [&room] {
+		room->draw();
+		int changed = 0;
+		for (int y = 0; y < 600; ++y) {
+			for (int x = 0; x < 1024; ++x)
+				changed += *(const uint16 *)room->screen().getBasePtr(x, y + 84) !=
+				           DashwickFixtures::roomPixel(x + room->cameraX(), y + room->cameraY());
+		}
+		return changed;
+	};
+	EXPECT_GT(heroPixels(), 0);
+	EXPECT_EQ(room->actor().shownFrame(), 0);
+	EXPECT_EQ(room->actor().shownFacing(), room->heroFacing());
+
+	uint32 now = 0;
+	room->walkTo(Common::Point(600, 563), 255, true);
+	room->update(now += 60, 0, false);
+	EXPECT_EQ(room->actor().shownFrame(), 13); // starting to walk
+	while (room->walking())
+		room->update(now += 60, 0, false);
+	EXPECT_EQ(room->actor().shownFrame(), 0);
+
+	room->holdRoomAnimation(40, 4, 6, 0, true);
+	room->setCameraX(0);
+	EXPECT_EQ(heroPixels(), 1); // only the animation's pixel
+}
+
+TEST_F(DashwickRoomTest, ElapsedTimeIsClampedAndPanningScrollsByTheTime) {
+	// A long pause advances one 100 ms frame: the walk ends as after frames of 100 ms.
+	auto paused = loadRoom();
+	auto steady = loadRoom();
+	for (auto *room : {paused.get(), steady.get()}) {
+		room->click(screenOf(*room, Common::Point(934, 150)), kDashwickVerbUse, 0);
+		for (uint32 now = 100; now <= 600; now += 100)
+			room->update(now, 0, false);
+	}
+	paused->update(5600, 0, false);
+	steady->update(700, 0, false);
+	EXPECT_EQ(paused->heroPosition(), steady->heroPosition());
+	EXPECT_EQ(paused->walkPath().frame(), steady->walkPath().frame());
+	EXPECT_LT(paused->heroPosition().y, 563);
 
 	const struct {
 		bool fast;

@@ -9,6 +9,7 @@
 
 #include "dashwick/types.h"
 #include "dashwick/ui/interface.h"
+#include "dashwick/ui/menu.h"
 #include "dashwick/ui/presentation.h"
 #include "dashwick/state/save_state.h"
 #include "dashwick/text/strings.h"
@@ -97,6 +98,8 @@ public:
 	Common::Error playEnding(DashwickMenu &menu);
 	/** The pause menu over `background`; in chapter mode (`chapters` 1..6) the chosen chapter, else -1. */
 	int pauseMenu(DashwickMenu &menu, Graphics::ManagedSurface &background, int chapters);
+	/** The pause and chapter menu for one run. */
+	virtual DashwickMenu *createMenu();
 
 	/** The keymap the launcher and the event manager use for "dashwick" targets. */
 	static Common::KeymapArray initKeymaps();
@@ -134,6 +137,10 @@ private:
 	Common::Error mainLoop(DashwickMenu &menu);
 	void beginPlay();
 	void handleEvent(const Common::Event &event, uint32 now, LoopInput &input);
+	/** Turns a host event into a menu command; `textEntry` while a save description is typed. */
+	DashwickMenu::Command menuCommand(DashwickMenu &menu, const Common::Event &event) const;
+	/** Carries out a menu command; true when it closes the menu. */
+	bool runMenuCommand(DashwickMenu &menu, DashwickMenu::Command command, int &result);
 	void handleClick(const Common::Event &event, uint32 now, LoopInput &input);
 	void handleAction(uint32 action, bool pressed, uint32 now, LoopInput &input);
 	void deliverExitClick();

@@ -176,12 +176,6 @@ Common::Error DashwickEngine::playEnding(DashwickMenu &) {
 	return Common::Error();
 }
 
-int DashwickEngine::pauseMenu(DashwickMenu &, Graphics::ManagedSurface &, int chapters) {
-	// The menu pages are not part of this build: the pause menu resumes at
-	// once, and the chapter menu takes the last chapter it may offer.
-	return chapters > 0 ? chapters : -1;
-}
-
 // --- Saving and loading -------------------------------------------------------------
 
 bool DashwickEngine::hasFeature(EngineFeature f) const {

@@ -18,6 +18,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
 namespace Velmora {
 
@@ -83,12 +84,12 @@ Common::Error DashwickEngine::run() {
 	delete _inventory;
 	_inventory = new DashwickInventory(_strings, _gameType);
 
-	DashwickMenu menu(_mixer, _strings);
+	const std::unique_ptr<DashwickMenu> menu(createMenu());
 	bool play = false;
-	const Common::Error started = startUp(menu, play);
+	const Common::Error started = startUp(*menu, play);
 	if (started.getCode() != Common::kNoError || !play)
 		return started;
-	return mainLoop(menu);
+	return mainLoop(*menu);
 }
 
 Common::Error DashwickEngine::startUp(DashwickMenu &menu, bool &play) {

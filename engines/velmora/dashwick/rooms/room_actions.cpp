@@ -13,8 +13,6 @@ namespace Velmora {
 namespace {
 
 const uint32 kHotspotBlock = 256;
-const uint32 kMinLineTime = 1500;
-const uint32 kLineTimePerChar = 60;
 
 /** Remarks for global actions that no room handles. */
 const DashwickRoomSpeechCue kGlobalRemarks[] = {
@@ -105,7 +103,7 @@ Common::U32String DashwickRoomScene::actionCaption(uint8 id, DashwickVerb verb, 
 // --- Clicks -------------------------------------------------------------------------
 
 bool DashwickRoomScene::busy() const {
-	return _inventory.handling() || _clickedHotspot != 0 || nextRoom != 0 || _queuedRoom != 0 ||
+	return _inventory.handling() || _inventory.pickingUp() || speechBlocking() || _clickedHotspot != 0 || nextRoom != 0 || _queuedRoom != 0 ||
 	       _arrivalFacing != kNoFacing || speaking();
 }
 
@@ -137,7 +135,7 @@ void DashwickRoomScene::click(Common::Point screenPoint, DashwickVerb verb, uint
 	if (!h) {
 		if (shouldPlayGameplayClickPath())
 			walkTo(Common::Point((int16)(screenPoint.x + _cameraX), (int16)(screenPoint.y - kViewTop + _cameraY)),
-			       kNoFacing);
+			       kNoFacing, false, false, true);
 		return;
 	}
 
@@ -163,14 +161,19 @@ void DashwickRoomScene::click(Common::Point screenPoint, DashwickVerb verb, uint
 
 	if (approach <= 0) {
 		const uint8 facing = approach == 0 ? dashwickFacingTo(_position, sceneActionLookPosition(id)) : kNoFacing;
-		_waypoints.clear();
+		if (shouldUpdateActor() && shouldDrawActor()) {
+			walkTo(_position, facing, true, false, true);
+			return;
+		}
+		_walk.clear();
 		if (facing != kNoFacing)
 			_facing = facing;
 		arrive();
 		return;
 	}
 	const Common::Point target = customizeSceneActionPosition(id, item, h->approach);
-	walkTo(target, approach == 1 ? customizeSceneActionFacing(id, (uint8)h->facing) : kNoFacing);
+	walkTo(target, approach == 1 ? customizeSceneActionFacing(id, (uint8)h->facing) : kNoFacing, false, false,
+	       approach != 3);
 }
 
 void DashwickRoomScene::arrive() {
@@ -223,10 +226,7 @@ void DashwickRoomScene::execute(uint16 action, bool) {
 			const DashwickRoomSpeechCue &cue = _record->speechCues[i];
 			if (cue.action != action)
 				continue;
-			const SceneSpeechCue line = _texts.stageCue(cue.text, cue.variant);
-			stopAmbientSpeech();
-			if (line.textRecord)
-				sayCue(line);
+			say(cue.text, cue.variant, false, 0, 0);
 			return;
 		}
 	}
@@ -316,7 +316,7 @@ void DashwickRoomScene::skipExit(uint8 id) {
 		return;
 	debugC(1, kDebugEngine, "Dashwick room %u skip exit: hotspot %u, position (%d,%d)", _room, id, _position.x,
 	       _position.y);
-	_waypoints.clear();
+	_walk.clear();
 	_arrivalFacing = kNoFacing;
 	_clickItem = 0;
 	_clickedHotspot = 0;
@@ -332,47 +332,152 @@ void DashwickRoomScene::waitForExitClick(uint32 now) {
 
 // --- Speech -------------------------------------------------------------------------
 
-void DashwickRoomScene::sayText(const Common::String &text, uint16 sample, bool shared) {
-	_subtitle = Common::U32String(text, DashwickStrings::codePage(_strings.language()));
-	_subtitleColor = _speechColors[0];
-	const uint32 voice = sample ? _audio.playSpeech(sample, shared) : 0;
-	_voice = voice != 0;
-	uint32 length = voice;
-	if (!length) {
-		length = (uint32)text.size() * kLineTimePerChar;
-		if (length < kMinLineTime)
-			length = kMinLineTime;
+void DashwickRoomScene::say(uint16 text, uint8 variant, bool isStatic, uint8 speaker, uint8 colour) {
+	SceneSpeechCue cue;
+	if (isStatic)
+		_texts.getStaticSpeechCue(text, variant, cue.textRecord, cue.lineCount, cue.speechSample);
+	else
+		cue = _texts.stageCue(text, variant);
+	assert(speaker < ARRAYSIZE(_speechColors));
+	stopAmbientSpeech();
+	if (!cue.textRecord)
+		return;
+	const uint32 first = _speechQueue.size();
+	say(_texts, cue, isStatic, speaker, colour);
+	// Static remarks show the hero in the pose the inventory gives the text.
+	if (isStatic && _gameType != kDashwickMuseumDemo) {
+		for (uint32 i = first; i < _speechQueue.size(); ++i)
+			_speechQueue[i].pose = _inventory.speechPose(text, variant);
 	}
-	_speechEnd = _now + length;
 }
 
-void DashwickRoomScene::say(uint16 text, uint8 variant) {
-	uint16 record = 0, sample = 0;
-	uint8 lines = 0;
-	_texts.getStaticSpeechCue(text, variant, record, lines, sample);
-	if (!record) {
-		warning("Dashwick: room %u has no line %u/%u", _room, text, variant);
+void DashwickRoomScene::say(const SceneTextStore &store, const SceneSpeechCue &cue, bool isStatic, uint8 speaker,
+                            uint8 colour) {
+	assert(speaker < ARRAYSIZE(_speechColors));
+	const uint lines = cue.lineCount ? cue.lineCount : 1;
+	for (uint i = 0; i < lines; ++i) {
+		SpeechLine line;
+		line.text = Common::U32String(store.largeTextRecord((uint16)(cue.textRecord + i)),
+		                              DashwickStrings::codePage(_strings.language()));
+		if (line.text.empty())
+			continue;
+		line.sample = cue.speechSample && _gameType != kDashwickMuseumDemo ? (uint16)(cue.speechSample + i) : 0;
+		line.isStatic = isStatic;
+		line.speaker = speaker;
+		line.colour = colour ? colour : _speechColors[speaker];
+		_speechQueue.push_back(line);
+	}
+	if (!speaking() && !_inventory.pickingUp() && _speechIndex < _speechQueue.size())
+		showLine();
+}
+
+void DashwickRoomScene::queueSpeech(const SpeechLine &line) {
+	const bool idle = _speechIndex >= _speechQueue.size();
+	_speechQueue.push_back(line);
+	if (idle)
+		showLine();
+}
+
+void DashwickRoomScene::pickUp(uint8 item, uint16 text, uint8 followVariant, bool isStatic, uint8 leadVariant,
+                               uint16 pickupAnimation) {
+	const uint32 first = _speechQueue.size();
+	if (leadVariant != 255)
+		say(text, leadVariant, isStatic, 0, 0);
+	if (!_inventory.contains(item)) {
+		SpeechLine entry;
+		entry.item = item;
+		entry.blocking = true;
+		entry.pickupAnimation = pickupAnimation;
+		queueSpeech(entry);
+	}
+	if (followVariant != 255 && text != 65535)
+		say(text, followVariant, isStatic, 0, 0);
+	for (uint32 i = first; i < _speechQueue.size(); ++i)
+		_speechQueue[i].blocking = true;
+}
+
+void DashwickRoomScene::addInventoryItem(uint8 item) {
+	SpeechLine entry;
+	entry.item = item;
+	entry.showPickup = false;
+	queueSpeech(entry);
+}
+
+void DashwickRoomScene::endSpeechQueue() {
+	_speechQueue.clear();
+	_speechIndex = 0;
+	_committedCaption.clear();
+}
+
+void DashwickRoomScene::showLine() {
+	_lineWaiting = false;
+	while (_speechIndex < _speechQueue.size() && _speechQueue[_speechIndex].item &&
+	       !_speechQueue[_speechIndex].showPickup) {
+		_inventory.add(_speechQueue[_speechIndex].item, false);
+		++_speechIndex;
+	}
+	if (_speechIndex >= _speechQueue.size()) {
+		endSpeechQueue();
 		return;
 	}
-	sayText(_texts.largeTextRecord(record), sample, true);
-}
-
-void DashwickRoomScene::sayCue(const SceneSpeechCue &cue) {
-	sayText(_texts.largeTextRecord(cue.textRecord), cue.speechSample, false);
+	const SpeechLine &line = _speechQueue[_speechIndex];
+	if (line.item) {
+		_inventory.beginPickup(line.item, line.pickupAnimation);
+		return;
+	}
+	if (!prepareSpeech(line.speaker)) {
+		_lineWaiting = true;
+		return;
+	}
+	_speech.start(line.text, line.sample, line.isStatic, _now, line.colour, 1000);
 }
 
 void DashwickRoomScene::skipSpeech() {
-	if (_voice)
-		_audio.stopSpeech();
-	_voice = false;
-	_subtitle.clear();
-	if (!_clickedHotspot)
-		_committedCaption.clear();
+	if (!_speech.shown() || _lineWaiting)
+		return;
+	_speech.stop();
+	++_speechIndex;
+	if (_speechIndex >= _speechQueue.size()) {
+		endSpeechQueue();
+		return;
+	}
+	showLine();
+}
+
+bool DashwickRoomScene::speechBlocking() const {
+	return _speechIndex < _speechQueue.size() && _speechQueue[_speechIndex].blocking;
+}
+
+uint8 DashwickRoomScene::inventoryPresentation() const {
+	if (_inventoryPresentation)
+		return 1;
+	return speechBlocking() ? 1 : 0;
+}
+
+uint8 DashwickRoomScene::inventorySpeechPose() const {
+	return _speechIndex < _speechQueue.size() ? _speechQueue[_speechIndex].pose : 0;
 }
 
 void DashwickRoomScene::sayInventory(const DashwickInventory::Reply &reply) {
-	if (reply.text)
-		say(reply.text, reply.line);
+	_walk.clear();
+	_clickedHotspot = 0;
+	_committedCaption.clear();
+	if (reply.action) {
+		executeItemAction(reply.action);
+		return;
+	}
+	if (reply.stage) {
+		SceneTextStore store;
+		if (!store.loadStage("RESOURCE.003", "Dashwick inventory", reply.stage))
+			return;
+		const SceneSpeechCue cue = store.stageCue(reply.text, reply.line);
+		stopAmbientSpeech();
+		if (cue.textRecord)
+			say(store, cue, false, 0, 0);
+		return;
+	}
+	for (DashwickInventory::Reply r = reply; r.text; r = _inventory.nextReply(r))
+		say(r.text, r.line);
 }
 
 } // namespace Velmora

@@ -7,6 +7,7 @@
 #include "common/textconsole.h"
 
 #include "dashwick/actor/walk_map.h"
+#include "dashwick/actor/walk_path.h"
 #include "dashwick/resources/loaders.h"
 #include "dashwick/sound/audio.h"
 #include "debug_channels.h"
@@ -25,7 +26,9 @@ const uint32 kFloorBlock = 0x500;
 
 DashwickRoomScene::DashwickRoomScene(DashwickAudio &audio, DashwickInventory &inventory, const DashwickStrings &strings,
                                      DashwickGameType type)
-    : _audio(audio), _inventory(inventory), _strings(strings), _gameType(type), _random("dashwick") {
+    : _audio(audio), _inventory(inventory), _strings(strings), _gameType(type), _random("dashwick"),
+      _speech(audio, _random,
+              type == kDashwickMuseumDemo ? DashwickSpeech::kLipSyncRandom : DashwickSpeech::kLipSyncRecording) {
 	for (uint8 &c : _speechColors)
 		c = 11;
 }
@@ -72,27 +75,38 @@ bool DashwickRoomScene::enterRoom(uint16 room, Common::Point position, uint8 fac
 	                 SceneTextStore::kRoomStaticCueOffset, false))
 		return false;
 	_zones.clear();
-	if (!loadWalkMap())
+	if (!loadWalkMap() || !loadHero())
 		return false;
 
 	_position = position;
-	_waypoints.clear();
-	_stepClock = 0;
+	_walk.reset(position, 0);
 	_facing = facing;
 	_clickedHotspot = 0;
 	_clickedAction = 0;
 	_clickItem = 0;
 	_arrivalFacing = kNoFacing;
-	_subtitle.clear();
-	_voice = false;
+	_speech.reset();
+	for (Common::Array<Common::Rect> &layer : _foreground)
+		layer.clear();
+	_speechQueue.clear();
+	_speechIndex = 0;
+	_lineWaiting = false;
+	_inventoryPresentation = false;
 	_committedCaption.clear();
 
-	if (!loadCustomResources() || !loadBackground() || !applyCustomBackgroundPatches())
+	if (!loadCustomResources() || !rebuildBackground())
 		return false;
 	_story.value = 0;
 	updateMaps();
 	updateCamera();
-	return true;
+	return _actor.setFrame(_facing, 0, -1);
+}
+
+bool DashwickRoomScene::loadHero() {
+	if (_gameType == kDashwickMuseumDemo)
+		return _actor.load(usesAlternateActor() ? 1 : 2);
+	const byte body = _room < 4000 ? 1 : _room < 5000 ? 2 : _room < 6000 ? 3 : 4;
+	return _actor.loadChapter(body, _gameType == kDashwickFullGame && usesAlternateActor());
 }
 
 void DashwickRoomScene::updateMaps() {
@@ -171,22 +185,26 @@ void DashwickRoomScene::update(uint32 now, int pan, bool inventoryOpen) {
 	uint32 elapsed = now - _lastUpdate;
 	_lastUpdate = now;
 
-	if (speaking() && (int32)(now - _speechEnd) >= 0)
+	// The speech queue: a line ends at its time, a declined line is offered
+	// again, an item's pickup ends with the inventory's presentation.
+	if (_speech.shown() && !_lineWaiting && (int32)(now - _speech.endTime()) >= 0)
 		skipSpeech();
+	if (_lineWaiting)
+		showLine();
+	if (_speechIndex < _speechQueue.size() && _speechQueue[_speechIndex].item && !_inventory.pickingUp()) {
+		++_speechIndex;
+		showLine();
+	}
+	if (speechBlocking()) {
+		_frameTime = now;
+		return;
+	}
 	if (_inventory.handling())
 		return;
 	if (elapsed > kMaxElapsed)
 		elapsed = kMaxElapsed;
-	advanceCustomGameplayLoop(elapsed);
-
-	// A queued room change waits until the hero stands still and nothing is said.
-	if (_queuedRoom && !speaking() && !walking()) {
-		nextRoom = _queuedRoom;
-		entryPosition = _queuedPosition;
-		entryFacing = 3;
-		exitSound = 0;
-		_queuedRoom = 0;
-	}
+	// The area rules are not part of this build: every room runs the generic update.
+	updateGameplay(elapsed);
 	if (nextRoom)
 		return;
 	updateActor(elapsed, pan, inventoryOpen);
@@ -195,85 +213,149 @@ void DashwickRoomScene::update(uint32 now, int pan, bool inventoryOpen) {
 void DashwickRoomScene::updateActor(uint32 elapsed, int pan, bool inventoryOpen) {
 	if (inventoryOpen)
 		return;
-	if (shouldUpdateActor() && walking() && (!speaking()))
-		advanceWalk(elapsed);
+	if (!shouldUpdateActor())
+		return;
+	bool walked = false;
+	if (walking() && !(speaking() && !canWalkDuringSpeech()))
+		walked = advanceWalk(elapsed, pan);
+	showHeroFrame();
+
 	if (pan != 0) {
+		_camera.resetIdle();
 		const uint32 step = _fastScrolling ? elapsed / 2 : elapsed / 4;
 		setCameraX(_cameraX + pan * (int)(step < 1 ? 1 : step));
+	} else if (!_fastScrolling && !walked && shouldFollowCamera()) {
+		moveCamera(_camera.followIdle(Common::Point((int16)_cameraX, (int16)_cameraY), _position, (int)actorHeight(),
+		                              elapsed));
+	} else {
+		_camera.resetIdle();
 	}
 }
 
-void DashwickRoomScene::advanceWalk(uint32 elapsed) {
-	uint steps = 0;
-	_stepClock += elapsed;
-	while (_stepClock >= kStepTime && !_waypoints.empty()) {
-		_stepClock -= kStepTime;
-		const Common::Point target = _waypoints[0];
-		const int dx = target.x - _position.x, dy = target.y - _position.y;
-		const int distance = (int)std::sqrt((double)dx * dx + (double)dy * dy);
-		if (distance <= kStepLength) {
-			_position = target;
-			_waypoints.remove_at(0);
-		} else {
-			_position.x = (int16)(_position.x + dx * kStepLength / distance);
-			_position.y = (int16)(_position.y + dy * kStepLength / distance);
-		}
-		if (dx || dy)
-			_facing = dashwickFacingTo(_position, target);
-		++steps;
+void DashwickRoomScene::showHeroFrame() {
+	if (_heroAnimation && !_animationFrames.empty() && !walking() && !speaking()) {
+		_actor.setActionFrame(_animationFrames[MIN<uint32>(_animationIndex, _animationFrames.size() - 1)]);
+		return;
+	}
+	const bool exitWalk = _queuedRoom && !speaking() && !(_animationAction && !_animationFrames.empty());
+	const uint frame = walking() || exitWalk ? _walk.frame() : 0;
+	int head = -1;
+	if (!walking() && speaking() &&
+	    (_lineWaiting || (_speechIndex < _speechQueue.size() && _speechQueue[_speechIndex].speaker == 0)))
+		head = (int)speechFrame();
+	_actor.setFrame(_facing, frame, head);
+}
+
+void DashwickRoomScene::drawHero() {
+	DashwickActor::RenderParams params;
+	setupActorDepth(params);
+	params.position = _position;
+	params.camera = Common::Point((int16)_cameraX, (int16)_cameraY);
+	params.roomWidth = _record->width;
+	params.height = actorHeight();
+	params.antialias = _antialias;
+	const uint light = MIN<uint>(findDashwickLight(_position, _record->width, _mask, _table), 9);
+	const DashwickLight &tint = _record->lights[light];
+	params.tint[0] = tint.red;
+	params.tint[1] = tint.green;
+	params.tint[2] = tint.blue;
+	_actor.draw(_screen, params, _mask, _table);
+}
+
+void DashwickRoomScene::moveCamera(Common::Point camera) {
+	setCameraX(camera.x);
+	setCameraY(camera.y);
+}
+
+bool DashwickRoomScene::advanceWalk(uint32 elapsed, int pan) {
+	_camera.resetIdle();
+	const Common::Point start = _position;
+	uint footfalls = 0;
+	// In chunks that end on step boundaries, so the camera follows each step.
+	while (elapsed > 0 && walking()) {
+		const uint32 due = DashwickWalkPath::kStepTime - _walk.tickTime();
+		const uint32 chunk = elapsed < due ? elapsed : due;
+		elapsed -= chunk;
+		const Common::Point before = _position;
+		footfalls += _walk.advance(chunk, _position, _facing);
+		if (pan == 0 && _position != before && shouldFollowCamera())
+			moveCamera(DashwickCamera::followWalk(Common::Point((int16)_cameraX, (int16)_cameraY), before, _position,
+			                                      (int)actorHeight(), _fastScrolling));
 	}
 
-	if (steps && !_audio.museum() && _position.x >= 0 && _position.y >= 0 && _position.x < _record->width &&
-	    _position.y < _record->height && _table.size() > kFloorBlock + 255) {
+	if (footfalls && _gameType != kDashwickMuseumDemo && _position.x >= 0 && _position.y >= 0 &&
+	    _position.x < _record->width && _position.y < _record->height && _table.size() > kFloorBlock + 255 &&
+	    (uint64)_mask.size() == (uint64)_record->width * _record->height) {
 		const uint8 surface = _table[kFloorBlock + _mask[(uint32)_position.y * _record->width + _position.x]];
 		const int volume = CLIP<int>((int)(actorHeight() * 100 / 455), 0, 100);
 		if (surface >= 1 && surface <= 7) {
-			for (uint i = 0; i < steps; ++i)
+			for (uint i = 0; i < footfalls; ++i)
 				_audio.playFootstep(surface, (uint8)_random.getRandomBit(), (uint8)volume, _position.x);
 		}
 	}
-	if (steps && shouldFollowCamera())
-		updateCamera();
-	if (_waypoints.empty()) {
-		_stepClock = 0;
-		if (_arrivalFacing != kNoFacing)
-			_facing = _arrivalFacing;
+	if (!walking())
 		arrive();
-	}
+	return _position != start;
 }
 
-void DashwickRoomScene::walkTo(Common::Point target, uint8 facing, bool direct) {
-	debugC(1, kDebugWalking, "Dashwick room %u walk: (%d,%d) -> (%d,%d), facing %u -> %u", _room, _position.x,
-	       _position.y, target.x, target.y, _facing, facing);
+DashwickWalkMap DashwickRoomScene::walkMap() const {
+	return DashwickWalkMap(_record->width, _record->height, _mask, _baseTable, _zones.empty() ? nullptr : &_zones);
+}
+
+void DashwickRoomScene::findGameplayWalkPath(Common::Point target) {
+	if (!_clickedHotspot) {
+		target.x = (int16)CLIP<int>(target.x, 0, _record->width - 1);
+		target.y = (int16)CLIP<int>(target.y, 0, _record->height - 1);
+		if (!adjustCustomWalkTargetToFloorMask(target)) {
+			const DashwickWalkMap floor(_record->width, _record->height, _mask, _table,
+			                            _zones.empty() ? nullptr : &_zones);
+			if (!floor.projectToFloor(target)) {
+				_walk.clear();
+				return;
+			}
+		}
+	}
+	_walk.findPath(walkMap(), target);
+}
+
+void DashwickRoomScene::walkTo(Common::Point target, uint8 facing, bool scripted, bool reserved, bool stop) {
+	debugC(1, kDebugWalking, "Dashwick room %u walk: (%d,%d) -> (%d,%d), facing %u -> %u, scripted %u, reserved %u, stop %u",
+	       _room, _position.x, _position.y, target.x, target.y, _facing, facing, scripted ? 1 : 0, reserved ? 1 : 0,
+	       stop ? 1 : 0);
+	if (scripted)
+		_walk.setTarget(target);
+	else if (!reserved)
+		findWalkPath(target);
+	else
+		_walk.findPath(walkMap(), target);
 	_arrivalFacing = facing;
-	_waypoints.clear();
-	if (direct) {
-		if (target != _position)
-			_waypoints.push_back(target);
-	} else {
-		if (!_clickedHotspot) {
-			target.x = (int16)CLIP<int>(target.x, 0, _record->width - 1);
-			target.y = (int16)CLIP<int>(target.y, 0, _record->height - 1);
-		}
-		const DashwickWalkMap map(_record->width, _record->height, _mask, _table, _zones.empty() ? nullptr : &_zones);
-		if (!_clickedHotspot && !map.projectToFloor(target)) {
-			_arrivalFacing = kNoFacing;
-			return;
-		}
-		map.findPath(_position, target, _waypoints);
+
+	// The walk scale at the hero's place, then at each waypoint.
+	Common::Array<float> scales;
+	const Common::Point here = _position;
+	scales.push_back(actorWalkScale());
+	for (const Common::Point &point : _walk.points()) {
+		_position = point;
+		scales.push_back(actorWalkScale());
 	}
-	_stepClock = 0;
-	if (_waypoints.empty()) {
-		if (_arrivalFacing != kNoFacing)
-			_facing = _arrivalFacing;
+	_position = here;
+	_walk.start(_facing, facing, scales, _gameType == kDashwickMuseumDemo, stop);
+
+	const DashwickHotspot *h = hotspot(_clickedHotspot);
+	if (!stop && !_clickItem && h && h->cursor >= 4 && h->cursor <= 7 && _walk.isSingleStep() &&
+	    !_walk.points().empty() && _walk.points()[0] == target) {
+		debugC(1, kDebugWalking, "Dashwick room %u: already at exit %u, keeping (%d,%d)", _room, _clickedHotspot,
+		       _position.x, _position.y);
+		_walk.clear();
+	}
+	if (!walking())
 		arrive();
-	}
 }
 
 void DashwickRoomScene::changeFloor(uint8 floor, Common::Point position) {
 	_floor = floor != 0;
 	_position = position;
-	_waypoints.clear();
+	_walk.reset(position, 0);
 	_facing = 3;
 	updateMaps();
 	updateCamera();
@@ -292,6 +374,7 @@ int16 DashwickRoomScene::sceneViewportYOffset() const {
 }
 
 void DashwickRoomScene::updateCamera() {
+	_camera.resetIdle();
 	setCameraX(_position.x - 512);
 	_cameraY = sceneViewportYOffset();
 	setCameraY(_cameraY);
@@ -310,6 +393,13 @@ void DashwickRoomScene::draw() {
 	if (drawCustomComposite(view))
 		return;
 	drawCustomBackgroundComposite(view);
+	const bool animation = roomAnimationShown();
+	if (animation && !roomAnimationInForeground())
+		drawRoomAnimation(view);
+	if (!(animation && _animationHidesHero) && shouldDrawActor())
+		drawHero();
+	if (animation && roomAnimationInForeground())
+		drawRoomAnimation(view);
 	drawCustomForegroundComposite(view);
 }
 

@@ -6,6 +6,10 @@
 #include "graphics/managed_surface.h"
 
 #include "chunk_archive.h"
+#include "dashwick/actor/actor.h"
+#include "dashwick/actor/walk_path.h"
+#include "dashwick/film/speech.h"
+#include "dashwick/graphics/animation.h"
 #include "dashwick/rooms/room_records.h"
 #include "dashwick/scene.h"
 #include "stage_text.h"
@@ -39,18 +43,14 @@ struct DashwickRoomStory {
  * view and exchanges the story with the save state. Room classes customise
  * it through the hooks below.
  *
- * Parts not in this build: the hero is not drawn and walks in a straight
- * line (no walk map), room animations, films, conversations and the area
- * rules do not run, and a line is shown for a time set by its voice or its
- * length.
+ * Parts not in this build: films, conversations, the hero's idle animators
+ * and the area rules do not run.
  */
 class DashwickRoomScene : public DashwickScene {
 public:
 	static constexpr int kViewWidth = 1024;
 	static constexpr int kViewHeight = 600;
 	static constexpr int kViewTop = 84;
-	static constexpr uint32 kStepTime = 60;
-	static constexpr int kStepLength = 24;
 	static constexpr uint8 kNoFacing = 255;
 	static constexpr uint32 kMaxElapsed = 100;
 
@@ -79,10 +79,13 @@ public:
 	bool isWalkHotspot(uint8 hotspot) const override;
 	Common::U32String actionCaption(uint8 hotspot, DashwickVerb verb, uint8 item) const override;
 	const Common::U32String &committedCaption() const override { return _committedCaption; }
-	const Common::U32String &subtitle() const override { return _subtitle; }
-	uint8 subtitleColor() const override { return _subtitleColor; }
+	const Common::U32String &subtitle() const override { return _speech.text(); }
+	uint8 subtitleColor() const override { return _speech.colour(); }
 	bool busy() const override;
-	bool speaking() const override { return !_subtitle.empty() || _voice; }
+	bool speaking() const override { return _lineWaiting || _speech.shown(); }
+	uint speechFrame() const override { return _lineWaiting ? 0 : _speech.mouth(_now); }
+	uint8 inventoryPresentation() const override;
+	uint8 inventorySpeechPose() const override;
 	void skipSpeech() override;
 	void sayInventory(const DashwickInventory::Reply &reply) override;
 	bool escaped() const override { return _escaped; }
@@ -121,6 +124,16 @@ public:
 	virtual int8 customizeSceneActionApproach(uint8, bool, uint8, int8 approach) const { return approach; }
 	virtual void setCameraY(int) {}
 	virtual float actorHeight() const { return 455.0f; }
+	virtual float actorWalkScale() const { return actorHeight() / 455.0f; }
+	/** Plans the walk to a clicked floor point; town rooms plan their own. */
+	virtual void findWalkPath(Common::Point target) { findGameplayWalkPath(target); }
+	/** Moves a floor click onto the room's own floor; false leaves it to the walk map. */
+	virtual bool adjustCustomWalkTargetToFloorMask(Common::Point &) const { return false; }
+	virtual bool canWalkDuringSpeech() const { return false; }
+	/** The hero's other look (model 1 in the museum demo, the alternate chapter body in the full game). */
+	virtual bool usesAlternateActor() const { return false; }
+	/** Sets the depth thresholds the hero is drawn with. */
+	virtual void setupActorDepth(DashwickActor::RenderParams &) const {}
 	virtual const DashwickHotspot *hotspot(uint8 id) const;
 	virtual const char *actionCaptionVariant(uint8, bool, uint8) const { return nullptr; }
 	virtual bool isValidHotspot(uint8 id) const { return hotspot(id) != nullptr; }
@@ -135,13 +148,75 @@ public:
 	void executeItemAction(uint16 action);
 	void useItem(uint8 item, uint8 hotspot);
 	void arrive();
-	/** Says static text `text`, line `variant`, as the hero. */
-	void say(uint16 text, uint8 variant);
-	/** Says a cue of the room's own texts. */
-	void sayCue(const SceneSpeechCue &cue);
-	/** Walks the hero to `target` (on the floor unless `direct`), then turns him to `facing` and arrives. */
-	void walkTo(Common::Point target, uint8 facing, bool direct = false);
+	/**
+	 * Queues the lines of text `text`, line `variant`: a static remark, or
+	 * with `isStatic` false a cue of the room's stage. Colour 0 takes the
+	 * speaker's colour.
+	 */
+	void say(uint16 text, uint8 variant, bool isStatic = true, uint8 speaker = 0, uint8 colour = 0);
+	/** Queues the lines of `cue` from `store`. */
+	void say(const SceneTextStore &store, const SceneSpeechCue &cue, bool isStatic, uint8 speaker, uint8 colour);
+	/** A remark, the item's pickup, a second remark (255 or text 65535: none), all blocking. */
+	void pickUp(uint8 item, uint16 text, uint8 followVariant, bool isStatic, uint8 leadVariant, uint16 pickupAnimation);
+	/** Adds `item` once the lines queued before it are said. */
+	void addInventoryItem(uint8 item);
+	/** Starts the queued entry at the queue index. */
+	void showLine();
+	/** The current queued entry holds the room: no update, no walking, no clicks. */
+	bool speechBlocking() const;
+	/**
+	 * Walks the hero to `target`, straight when `scripted`, else through the
+	 * room's path planning (the walk map's own with `reserved`), turns him to
+	 * `facing` (255 none), stops him when `stop`, and arrives.
+	 */
+	void walkTo(Common::Point target, uint8 facing, bool scripted = false, bool reserved = false, bool stop = true);
+	void findGameplayWalkPath(Common::Point target);
 	void changeFloor(uint8 floor, Common::Point position);
+
+	// Room animations, foregrounds and patches.
+	/** A footstep an animation plays at one of its frames. */
+	struct AnimationFootstep {
+		uint8 frame;
+		int16 x;
+		uint8 volume;
+	};
+	static const uint kForegroundLayers = 5;
+
+	void beginAnimation(uint16 action, uint frameCount, const uint8 *list, uint listLength, bool hidesHero,
+	                    uint frameDuration);
+	void beginRoomAnimation(uint16 action, uint chunk, uint frameCount, const uint8 *list, uint listLength,
+	                        bool hidesHero, uint frameDuration);
+	void beginRoomAnimationRange(uint16 action, uint chunk, uint frameCount, uint startFrame, uint endFrame,
+	                             bool hidesHero, uint frameDuration);
+	void holdRoomAnimation(uint16 action, uint chunk, uint frameCount, uint frame, bool hidesHero);
+	void loopRoomAnimationDuringSpeech(uint16 action, uint chunk, uint frameCount, uint startFrame, uint endFrame,
+	                                   bool hidesHero);
+	/** Plays `count` (0: all) of the `frames` frames of the hero's action animation `animation`. */
+	void beginActorAnimation(uint16 action, uint animation, uint frames, uint count, uint frameDuration);
+	void setRoomAnimationOverlay(uint chunk, uint frameCount, const uint8 *list, uint listLength);
+	/** An action that runs once nothing is said and the hero stands. */
+	void deferAction(uint16 action);
+	void playAnimationFootsteps(uint frame, uint8 surface, const AnimationFootstep *table, uint count);
+	void updateRoomAnimation();
+	virtual void drawRoomAnimation(Graphics::ManagedSurface &view);
+	void drawAmbientAnimations(Graphics::ManagedSurface &view, const DashwickAnimation *animations, uint count);
+	bool loadForeground(uint layer, uint chunk, bool withPixels);
+	void drawForeground(Graphics::ManagedSurface &view, uint layer);
+	bool applyPatch(uint chunk);
+	bool rebuildBackground();
+	/** Whether the slot's room animation is drawn this frame. */
+	bool roomAnimationShown() const;
+	uint16 animationAction() const { return _animationAction; }
+	uint32 animationIndex() const { return _animationIndex; }
+	bool animationRunsThroughSpeech = false;
+
+	// Hooks of the animation slot.
+	virtual void handleAnimationFrameHook() {}
+	virtual void finishCustomAnimation(uint16) {}
+	virtual bool beginActionHeadMovement(uint16) { return false; }
+	virtual bool roomAnimationInForeground() const { return false; }
+	/** The room update of the areas whose own rules are not part of this build. */
+	void updateGameplay(uint32 elapsed);
 	void updateCamera();
 	void updateMaps();
 
@@ -149,7 +224,8 @@ public:
 	const DashwickRoom *record() const { return _record; }
 	Common::Point heroPosition() const { return _position; }
 	uint8 heroFacing() const { return _facing; }
-	bool walking() const { return !_waypoints.empty(); }
+	bool walking() const { return !_walk.done(); }
+	const DashwickWalkPath &walkPath() const { return _walk; }
 	int cameraY() const { return _cameraY; }
 	bool chapterStarted() const { return _chapterStarted; }
 	DashwickRoomStory &story() { return _story; }
@@ -157,6 +233,7 @@ public:
 	Common::RandomSource &random() { return _random; }
 	const SceneTextStore &texts() const { return _texts; }
 	const Common::Array<byte> &mask() const { return _mask; }
+	const DashwickActor &actor() const { return _actor; }
 	Common::Array<byte> &regionTable() { return _table; }
 
 protected:
@@ -178,8 +255,9 @@ protected:
 
 	Common::Point _position;
 	uint8 _facing = 3;
-	Common::Array<Common::Point> _waypoints; ///< still to reach, the next one first
-	uint32 _stepClock = 0;
+	DashwickActor _actor;
+	DashwickWalkPath _walk;
+	DashwickCamera _camera;
 	Common::Array<byte> _zones;
 	int _cameraX = 0;
 	int _cameraY = 0;
@@ -190,11 +268,26 @@ protected:
 	uint8 _arrivalFacing = kNoFacing;
 	Common::U32String _committedCaption;
 
-	Common::U32String _subtitle;
-	uint8 _subtitleColor = 11;
+	/** One entry of the speech queue: a line to say or an item to hand over. */
+	struct SpeechLine {
+		Common::U32String text;
+		uint16 sample = 0;
+		bool isStatic = false;
+		uint8 speaker = 0;
+		uint8 colour = 11;
+		uint8 pose = 0;
+		bool blocking = false;
+		uint8 item = 0;
+		bool showPickup = true;
+		uint16 pickupAnimation = 0;
+	};
+
 	uint8 _speechColors[7];
-	bool _voice = false;
-	uint32 _speechEnd = 0;
+	Common::Array<SpeechLine> _speechQueue;
+	uint32 _speechIndex = 0;
+	bool _lineWaiting = false;
+	DashwickSpeech _speech;
+	bool _inventoryPresentation = false;
 
 	uint16 _queuedRoom = 0;
 	Common::Point _queuedPosition;
@@ -208,10 +301,32 @@ protected:
 	bool _escaped = false;
 	DashwickRoomStory _story;
 
+	DashwickAnimation _roomAnimation;
+	DashwickAnimation _overlayAnimation;
+	Common::Array<uint8> _animationFrames;
+	Common::Array<uint8> _overlayFrames;
+	uint16 _animationAction = 0;
+	uint32 _animationIndex = 0;
+	uint32 _frameDuration = 80;
+	uint32 _frameTime = 0;
+	bool _heroAnimation = false;
+	bool _animationHidesHero = false;
+	bool _animationShownDuringSpeech = false;
+	bool _animationLoopsDuringSpeech = false;
+	Common::Array<Common::Rect> _foreground[kForegroundLayers];
+
 private:
-	void sayText(const Common::String &text, uint16 sample, bool shared);
+	void endSpeechQueue();
+	void finishRoomAnimation();
+	bool loadHero();
+	void showHeroFrame();
+	void drawHero();
+	void queueSpeech(const SpeechLine &line);
 	bool findItemAction(uint8 hotspot, uint8 item, uint16 &action, int8 &approach) const;
-	void advanceWalk(uint32 elapsed);
+	/** Plays the walk for `elapsed` ms; true when the hero moved. */
+	bool advanceWalk(uint32 elapsed, int pan);
+	DashwickWalkMap walkMap() const;
+	void moveCamera(Common::Point camera);
 };
 
 } // namespace Velmora

@@ -50,8 +50,7 @@ bool DashwickRoomScene::restoreState(const DashwickSaveState &state, uint32 now,
 	updateMaps();
 
 	_position = Common::Point((int16)state.position[0], (int16)state.position[1]);
-	_waypoints.clear();
-	_stepClock = 0;
+	_walk.reset(_position, 0);
 	_facing = state.facing;
 	_now = _lastUpdate = now;
 	_random.setSeed(state.randomSeed);

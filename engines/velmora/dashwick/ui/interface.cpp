@@ -20,6 +20,9 @@ void DashwickUI::update(uint32, Common::Point mouse, uint8 hotspot, bool, bool, 
                         bool walkHotspot, DashwickVerb) {
 	_mouse = mouse;
 	_hotspot = hotspot;
+	// This build shows no pickup presentation: a pickup ends as it begins.
+	if (_inventory.pickingUp())
+		_inventory.endPickup();
 	_walkHotspot = walkHotspot;
 }
 

@@ -89,29 +89,6 @@ private:
 	uint8 _inventorySpeechPose = 0;
 };
 
-/**
- * The pause and chapter menu. This build has no menu pages: it loads at
- * once and every visit resumes the game with the current settings.
- */
-class DashwickMenu {
-public:
-	struct Settings {
-		bool music = true;
-		bool subtitles = true;
-		bool antialias = true;
-		bool fastScrolling = true;
-		bool pointerSound = true;
-		int32 volume = 100;
-		bool operator==(const Settings &o) const {
-			return music == o.music && subtitles == o.subtitles && antialias == o.antialias &&
-			       fastScrolling == o.fastScrolling && pointerSound == o.pointerSound && volume == o.volume;
-		}
-	};
-
-	DashwickMenu(Audio::Mixer *, const DashwickStrings &) {}
-	bool load(DashwickGameType) { return true; }
-};
-
 } // namespace Velmora
 
 #endif
