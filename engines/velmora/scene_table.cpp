@@ -1,5 +1,6 @@
 #include "scene_table.h"
 
+#include "scenes/scene1000.h"
 #include "scenes/scene7000.h"
 #include "scenes/unbuilt_scenes.h"
 
@@ -9,7 +10,7 @@ namespace Velmora {
 // built scene's row names playScene<SceneN> (9101 plays Scene9100's
 // dialogue branch through a runner of its own).
 const GameplaySceneRow kGameplaySceneTable[kGameplaySceneCount] = {
-	{1000, 1000, 1000, playUnbuiltScene<1000>},
+	{1000, 1000, 1000, playScene<Scene1000>},
 	{1010, 1019, 1012, playUnbuiltScene<1010>},
 	{1020, 1029, 1020, playUnbuiltScene<1020>},
 	{1030, 1031, 1030, playUnbuiltScene<1030>},

@@ -1,0 +1,101 @@
+#include "scenes/presentation_scene.h"
+
+#include <algorithm>
+
+namespace Velmora {
+
+namespace {
+
+const int kWindowRows = (int)kPresentHeight;  // 480
+const int kHalfWindowWidth = (int)kPresentWidth / 2;  // 320
+const int kCurtainCentre = 240;
+
+} // namespace
+
+// A band is a rectangular ring of the 640 x 480 window: its outer edge lies
+// `inset` pixels inside the top, bottom and left edges, it is `thickness`
+// pixels thick, and it spans (320 - inset) x 2 columns from inset + xOffset.
+template<class Visit>
+void PresentationScene::forEachBandRun(uint32 inset, uint8 thickness, uint32 xOffset, Visit visit) {
+	const int i = (int)std::min<uint32>(inset, kHalfWindowWidth);
+	const int t = thickness;
+	const int width = (kHalfWindowWidth - i) * 2;
+	if (width <= 0)
+		return;
+	const int x0 = i + (int)std::min<uint32>(xOffset, kIndexedBufferWidth);
+	for (int row = i; row < i + t; row++)
+		visit(row, x0, width);
+	for (int row = kWindowRows - i - t; row <= kWindowRows - 1 - i; row++)
+		visit(row, x0, width);
+	for (int row = i + t; row <= kWindowRows - 1 - i - t; row++) {
+		visit(row, x0, t);
+		visit(row, x0 + width - t, t);
+	}
+}
+
+void PresentationScene::revealSavedFramebufferBand(uint32 inset, uint8 thickness, uint32 xOffset) {
+	if (_sceneBuffer.empty() || _savedFramebuffer.empty())
+		return;
+	const Graphics::Surface &source = _savedFramebuffer.surface.rawSurface();
+	Graphics::Surface &target = _sceneBuffer.surface.rawSurface();
+	forEachBandRun(inset, thickness, xOffset,
+	               [&](int row, int x, int count) { copySurfaceRun(source, target, row, x, count); });
+}
+
+void PresentationScene::clearSceneFramebufferBand(uint32 inset, uint8 thickness) {
+	forEachBandRun(inset, thickness, 0, [&](int row, int x, int count) { clearSceneFramebufferRun(row, x, count); });
+}
+
+void PresentationScene::clearSceneFramebufferRun(int row, int x, int count) {
+	if (!_sceneBuffer.empty())
+		clearSurfaceRun(_sceneBuffer.surface.rawSurface(), row, x, count);
+}
+
+bool PresentationScene::clearSceneFramebufferWithCurtain(uint8 thickness) {
+	return curtain(thickness, false);
+}
+
+bool PresentationScene::revealSavedFramebufferWithCurtain(uint8 thickness) {
+	return curtain(thickness, true);
+}
+
+// Closing runs the insets 0, t, 2t ... below 240; opening runs them from 220
+// down to 0. One frame is presented per band with no wait between them; a
+// step key finishes the remaining bands at once with a single present.
+bool PresentationScene::curtain(uint8 thickness, bool opening) {
+	if (thickness == 0)
+		return _stopRequested || hostWantsToLeave();
+	const int step = thickness;
+	int inset = opening ? kCurtainCentre - 20 : 0;
+	bool fast = false;
+	auto band = [&]() {
+		if (opening)
+			revealSavedFramebufferBand((uint32)inset, thickness, 0);
+		else
+			clearSceneFramebufferBand((uint32)inset, thickness);
+	};
+	while (opening ? inset >= 0 : inset < kCurtainCentre) {
+		if (_stopRequested || hostWantsToLeave())
+			break;
+		if (fast) {
+			band();
+		} else if (pollEvents(true)) {
+			if (_stopRequested || hostWantsToLeave())
+				return true;
+			if (_stepAdvanceRequested) {
+				_stepAdvanceRequested = false;
+				band();
+				fast = true;
+			}
+		} else {
+			band();
+			presentFrame();
+		}
+		inset += opening ? -step : step;
+	}
+	if (fast)
+		presentFrame();
+	return _stopRequested || hostWantsToLeave();
+}
+
+} // namespace Velmora
