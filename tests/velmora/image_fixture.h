@@ -56,6 +56,14 @@ inline Bytes blockList(const std::vector<Run> &runs) {
 	return out;
 }
 
+/** A strip of `count` frames, frame f one pixel of `colour` + f at (x + f, y). */
+inline Bytes pixelStrip(uint16 count, uint16 x, uint16 y, uint8 colour) {
+	std::vector<StripFrame> frames;
+	for (uint16 f = 0; f < count; f++)
+		frames.push_back(StripFrame{(uint16)(x + f), 1, y, y, {{(uint16)(x + f), y, {(byte)(colour + f)}}}});
+	return stripSprite(frames);
+}
+
 } // namespace ImageFixtures
 
 #endif

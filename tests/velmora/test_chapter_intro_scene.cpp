@@ -17,14 +17,6 @@ const uint8 kOverlayColour = 77;
 const uint8 kBlinkColour = 90;
 const uint8 kTitleColour = 120;
 
-/** A strip of `count` frames, frame f one pixel of `colour` + f at (x + f, y). */
-Bytes stripOf(uint16 count, uint16 x, uint16 y, uint8 colour) {
-	std::vector<StripFrame> frames;
-	for (uint16 f = 0; f < count; f++)
-		frames.push_back(StripFrame{(uint16)(x + f), 1, y, y, {{(uint16)(x + f), y, {(byte)(colour + f)}}}});
-	return ImageFixtures::stripSprite(frames);
-}
-
 Bytes titlePalette() {
 	Bytes palette(768);
 	for (size_t i = 0; i < palette.size(); i++)
@@ -38,8 +30,8 @@ ChunkArchiveBuilder titleArchive() {
 	archive.chunk(0, filled(kPresentationBufferBytes, 3));
 	archive.chunk(1, titlePalette());
 	archive.chunk(2, ImageFixtures::blockList({{100, 100, filled(20, kOverlayColour)}, {100, 10, filled(20, kOverlayColour)}}));
-	archive.chunk(3, stripOf(12, 300, 200, kBlinkColour));
-	archive.chunk(4, stripOf(71, 400, 300, kTitleColour));
+	archive.chunk(3, ImageFixtures::pixelStrip(12, 300, 200, kBlinkColour));
+	archive.chunk(4, ImageFixtures::pixelStrip(71, 400, 300, kTitleColour));
 	return archive;
 }
 

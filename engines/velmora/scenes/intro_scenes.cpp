@@ -1,17 +1,23 @@
 #include "scenes/intro_scenes.h"
 
+#include "scenes/scene9000.h"
 #include "scenes/unbuilt_scenes.h"
 
 #include "common/textconsole.h"
+#include "scene_table.h"
 #include "velmora.h"
 
 namespace Velmora {
 
-// The presentation-scene framework is not part of this build: every intro
-// scene and the demo closing report themselves unavailable.
+// Scenes of the chain not in this build report themselves unavailable.
 
 bool playIntroScene(VelmoraEngine *vm, uint16 scene) {
-	return reportUnbuiltScene(vm, scene);
+	switch (scene) {
+	case 9000:
+		return playScene<Scene9000>(vm);
+	default:
+		return reportUnbuiltScene(vm, scene);
+	}
 }
 
 bool playIntroScenes9010And9030(VelmoraEngine *vm) {
