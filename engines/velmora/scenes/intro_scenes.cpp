@@ -1,6 +1,8 @@
 #include "scenes/intro_scenes.h"
 
 #include "scenes/scene9000.h"
+#include "scenes/scene9010.h"
+#include "scenes/scene9030.h"
 #include "scenes/unbuilt_scenes.h"
 
 #include "common/textconsole.h"
@@ -21,7 +23,15 @@ bool playIntroScene(VelmoraEngine *vm, uint16 scene) {
 }
 
 bool playIntroScenes9010And9030(VelmoraEngine *vm) {
-	return reportUnbuiltScene(vm, 9010);
+	// 9030 continues 9010's picture, and 9010's music plays on under it, so
+	// 9010 lives until 9030 has ended.
+	Scene9010 scene9010(vm);
+	if (!scene9010.play())
+		return false;
+	if (scene9010.stopRequested() || vm->shouldQuit())
+		return true;
+	Scene9030 scene9030(vm, &scene9010.sceneBuffer(), &scene9010.palette());
+	return scene9030.play();
 }
 
 bool playSpanishDemoEnding(VelmoraEngine *vm, bool) {

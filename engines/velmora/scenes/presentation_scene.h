@@ -6,6 +6,8 @@
 #include "common/types.h"
 #include "graphics/managed_surface.h"
 
+#include <algorithm>
+
 #include "indexed_buffer.h"
 #include "palette.h"
 #include "resource_arena.h"
@@ -168,6 +170,29 @@ protected:
 private:
 	bool curtain(uint8 thickness, bool opening);
 };
+
+// A band is a rectangular ring of the 640 x 480 window: its outer edge lies
+// `inset` pixels inside the top, bottom and left edges, it is `thickness`
+// pixels thick, and it spans (320 - inset) x 2 columns from inset + xOffset.
+template<class Visit>
+void PresentationScene::forEachBandRun(uint32 inset, uint8 thickness, uint32 xOffset, Visit visit) {
+	const int kRows = (int)kPresentHeight;
+	const int kHalfWidth = (int)kPresentWidth / 2;
+	const int i = (int)std::min<uint32>(inset, kHalfWidth);
+	const int t = thickness;
+	const int width = (kHalfWidth - i) * 2;
+	if (width <= 0)
+		return;
+	const int x0 = i + (int)std::min<uint32>(xOffset, kIndexedBufferWidth);
+	for (int row = i; row < i + t; row++)
+		visit(row, x0, width);
+	for (int row = kRows - i - t; row <= kRows - 1 - i; row++)
+		visit(row, x0, width);
+	for (int row = i + t; row <= kRows - 1 - i - t; row++) {
+		visit(row, x0, t);
+		visit(row, x0 + width - t, t);
+	}
+}
 
 } // namespace Velmora
 

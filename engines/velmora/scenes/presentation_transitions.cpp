@@ -1,37 +1,13 @@
 #include "scenes/presentation_scene.h"
 
-#include <algorithm>
 
 namespace Velmora {
 
 namespace {
 
-const int kWindowRows = (int)kPresentHeight;  // 480
-const int kHalfWindowWidth = (int)kPresentWidth / 2;  // 320
 const int kCurtainCentre = 240;
 
 } // namespace
-
-// A band is a rectangular ring of the 640 x 480 window: its outer edge lies
-// `inset` pixels inside the top, bottom and left edges, it is `thickness`
-// pixels thick, and it spans (320 - inset) x 2 columns from inset + xOffset.
-template<class Visit>
-void PresentationScene::forEachBandRun(uint32 inset, uint8 thickness, uint32 xOffset, Visit visit) {
-	const int i = (int)std::min<uint32>(inset, kHalfWindowWidth);
-	const int t = thickness;
-	const int width = (kHalfWindowWidth - i) * 2;
-	if (width <= 0)
-		return;
-	const int x0 = i + (int)std::min<uint32>(xOffset, kIndexedBufferWidth);
-	for (int row = i; row < i + t; row++)
-		visit(row, x0, width);
-	for (int row = kWindowRows - i - t; row <= kWindowRows - 1 - i; row++)
-		visit(row, x0, width);
-	for (int row = i + t; row <= kWindowRows - 1 - i - t; row++) {
-		visit(row, x0, t);
-		visit(row, x0 + width - t, t);
-	}
-}
 
 void PresentationScene::revealSavedFramebufferBand(uint32 inset, uint8 thickness, uint32 xOffset) {
 	if (_sceneBuffer.empty() || _savedFramebuffer.empty())
