@@ -2,6 +2,8 @@
 
 #include "scenes/scene1000.h"
 #include "scenes/scene7000.h"
+#include "scenes/scene9160.h"
+#include "scenes/scene9180.h"
 #include "scenes/unbuilt_scenes.h"
 
 namespace Velmora {
@@ -100,9 +102,9 @@ const GameplaySceneRow kGameplaySceneTable[kGameplaySceneCount] = {
 	{9130, 9130, 9130, playUnbuiltScene<9130>},
 	{9140, 9140, 9140, playUnbuiltScene<9140>},
 	{9150, 9150, 9150, playUnbuiltScene<9150>},
-	{9160, 9160, 9160, playUnbuiltScene<9160>},
+	{9160, 9160, 9160, playScene<Scene9160>},
 	{9170, 9170, 9170, playUnbuiltScene<9170>},
-	{9180, 9180, 9180, playUnbuiltScene<9180>},
+	{9180, 9180, 9180, playScene<Scene9180>},
 };
 
 const GameplaySceneRow *findGameplaySceneRow(uint16 state) {
