@@ -2,6 +2,7 @@
 
 #include "scenes/scene1000.h"
 #include "scenes/scene7000.h"
+#include "scenes/scene9140.h"
 #include "scenes/scene9160.h"
 #include "scenes/scene9180.h"
 #include "scenes/unbuilt_scenes.h"
@@ -100,7 +101,7 @@ const GameplaySceneRow kGameplaySceneTable[kGameplaySceneCount] = {
 	{9090, 9090, 9090, playUnbuiltScene<9090>},
 	{9101, 9101, 9101, playUnbuiltScene<9101>},
 	{9130, 9130, 9130, playUnbuiltScene<9130>},
-	{9140, 9140, 9140, playUnbuiltScene<9140>},
+	{9140, 9140, 9140, playScene<Scene9140>},
 	{9150, 9150, 9150, playUnbuiltScene<9150>},
 	{9160, 9160, 9160, playScene<Scene9160>},
 	{9170, 9170, 9170, playUnbuiltScene<9170>},

@@ -197,6 +197,27 @@ void PresentationScene::clearSubtitle(SpeechOverlay &overlay) {
 	overlay.lines.clear();
 }
 
+void PresentationScene::fadeOutByLevels(const Common::Array<byte> &reference) {
+	const uint32 count = MIN<uint32>(reference.size(), _palette.size());
+	for (int level = 1; level <= 63; level++) {
+		if (_stopRequested || hostWantsToLeave())
+			return;
+		for (uint32 i = 0; i < count; i++) {
+			if (reference[i] >= level && _palette[i] > 0)
+				_palette[i]--;
+		}
+		presentFrame();
+		if (delay(kWaitSliceMillis, true))
+			return;
+	}
+}
+
+uint32 PresentationScene::spokenLineMillis(bool sampleStarted, uint32 sampleMillis) const {
+	if (sampleStarted)
+		return MAX<uint32>(sampleMillis, 750);
+	return MAX<uint32>(1100 * _subtitle.lines.size(), 1200);
+}
+
 // --- Layers -------------------------------------------------------------------------------------
 
 void PresentationScene::drawLayerStack(SceneAnimationStratum stratum) {

@@ -116,6 +116,19 @@ public:
 	void clearSubtitle() { clearSubtitle(_subtitle); }
 	static void clearSubtitle(SpeechOverlay &overlay);
 
+	/**
+	 * For level 1 to 63: every working component whose value in `reference`
+	 * is at least the level drops by one, then a present and a 10-ms wait;
+	 * ends early on a stop, a quit or an interrupted wait.
+	 */
+	void fadeOutByLevels(const Common::Array<byte> &reference);
+	/**
+	 * How long a spoken line lasts: the started sample's length, at least
+	 * 750 ms, when `sampleStarted`; else 1,100 ms a wrapped subtitle line, at
+	 * least 1,200 ms.
+	 */
+	uint32 spokenLineMillis(bool sampleStarted, uint32 sampleMillis) const;
+
 	// Layers.
 	void drawLayerStack(SceneAnimationStratum stratum);
 	void drawResourceSpriteLayer(const ResourceSpriteLayer &layer);

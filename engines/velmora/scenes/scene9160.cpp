@@ -102,17 +102,7 @@ void Scene9160::fadeInPalette() {
 }
 
 void Scene9160::fadeOutPalette() {
-	for (int level = 1; level <= 63; level++) {
-		if (stopping())
-			return;
-		for (uint32 i = 0; i < kPresentationPaletteBytes; i++) {
-			if (_loadedPalette[i] >= level && _palette[i] > 0)
-				_palette[i]--;
-		}
-		presentFrame();
-		if (delay(kFadeStepMillis, true))
-			return;
-	}
+	fadeOutByLevels(_loadedPalette);
 }
 
 bool Scene9160::play() {

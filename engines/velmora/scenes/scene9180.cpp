@@ -45,9 +45,6 @@ const uint16 kAmbientEffect = 29;
 const uint32 kFrameMillis = 10;
 const uint32 kBeatMillis = 75;
 const uint32 kTalkMillis = 125;
-const uint32 kMinimumLineMillis = 750;
-const uint32 kMillisPerSubtitleLine = 1100;
-const uint32 kMinimumSilentLineMillis = 1200;
 const uint32 kPauseMillis = 3000;
 const uint32 kFadeStepMillis = 20;
 const uint8 kBrightStep = 16;
@@ -161,11 +158,9 @@ void Scene9180::runSpeechCue(uint16 textRecord, uint8 lineCount, uint16 sampleBa
 	for (uint32 line = 0; line < lines && !hostWantsToLeave(); line++) {
 		showPositionedSubtitle(_text.largeTextRecord((uint16)(textRecord + line)), kSubtitleEntry, kSubtitleX,
 		                       kSubtitleTop, kSpeechWrapFixed);
-		uint32 duration = 0;
-		if (sampleBase != 0 && _speech.playSampleAt((uint16)(sampleBase + line), kSubtitleX, 0, kVolume))
-			duration = MAX(_speech.lastSampleDurationMillis(), kMinimumLineMillis);
-		else
-			duration = MAX<uint32>(kMillisPerSubtitleLine * _subtitle.lines.size(), kMinimumSilentLineMillis);
+		const bool started =
+		    sampleBase != 0 && _speech.playSampleAt((uint16)(sampleBase + line), kSubtitleX, 0, kVolume);
+		const uint32 duration = spokenLineMillis(started, _speech.lastSampleDurationMillis());
 
 		TimedPresentationLoop loop(*this, duration, kFrameMillis, true);
 		uint32 beat = 0, talk = 0, last = 0;
