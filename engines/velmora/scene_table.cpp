@@ -2,7 +2,9 @@
 
 #include "scenes/scene1000.h"
 #include "scenes/scene7000.h"
+#include "scenes/scene9130.h"
 #include "scenes/scene9140.h"
+#include "scenes/scene9150.h"
 #include "scenes/scene9160.h"
 #include "scenes/scene9180.h"
 #include "scenes/unbuilt_scenes.h"
@@ -100,9 +102,9 @@ const GameplaySceneRow kGameplaySceneTable[kGameplaySceneCount] = {
 	{8020, 8020, 8020, playUnbuiltScene<8020>},
 	{9090, 9090, 9090, playUnbuiltScene<9090>},
 	{9101, 9101, 9101, playUnbuiltScene<9101>},
-	{9130, 9130, 9130, playUnbuiltScene<9130>},
+	{9130, 9130, 9130, playScene<Scene9130>},
 	{9140, 9140, 9140, playScene<Scene9140>},
-	{9150, 9150, 9150, playUnbuiltScene<9150>},
+	{9150, 9150, 9150, playScene<Scene9150>},
 	{9160, 9160, 9160, playScene<Scene9160>},
 	{9170, 9170, 9170, playUnbuiltScene<9170>},
 	{9180, 9180, 9180, playScene<Scene9180>},
