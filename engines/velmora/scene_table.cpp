@@ -6,6 +6,7 @@
 #include "scenes/scene9140.h"
 #include "scenes/scene9150.h"
 #include "scenes/scene9160.h"
+#include "scenes/scene9170.h"
 #include "scenes/scene9180.h"
 #include "scenes/unbuilt_scenes.h"
 
@@ -106,7 +107,7 @@ const GameplaySceneRow kGameplaySceneTable[kGameplaySceneCount] = {
 	{9140, 9140, 9140, playScene<Scene9140>},
 	{9150, 9150, 9150, playScene<Scene9150>},
 	{9160, 9160, 9160, playScene<Scene9160>},
-	{9170, 9170, 9170, playUnbuiltScene<9170>},
+	{9170, 9170, 9170, playScene<Scene9170>},
 	{9180, 9180, 9180, playScene<Scene9180>},
 };
 

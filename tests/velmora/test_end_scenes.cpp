@@ -5,6 +5,7 @@
 
 #include "scene_table.h"
 #include "scenes/scene9160.h"
+#include "scenes/scene9170.h"
 #include "scenes/scene9180.h"
 #include "support/warning_capture.h"
 
@@ -261,6 +262,95 @@ TEST_F(FinalSceneTest, TheSceneTableEndsTheFlowAfterIt) {
 	script("40000 key SPACE");
 	EXPECT_EQ(kScenePlayed, runGameplayScene(engine.get(), 9180));
 	EXPECT_EQ(kSceneNotInTable, runGameplayScene(engine.get(), engine->gameplayState().gameplayState));
+}
+
+} // namespace
+
+// --- Cut-scene 9170 ------------------------------------------------------------------------
+
+namespace {
+
+ChunkArchiveBuilder scrollingArchive() {
+	ChunkArchiveBuilder archive;
+	archive.chunk(0, filled(768, 33));
+	for (uint32 chunk = 1; chunk <= 4; chunk++)
+		archive.chunk(chunk, ImageFixtures::blockList({{0, 10, filled(8, (byte)(10 * chunk))}}));
+	archive.chunk(5, ImageFixtures::pixelStrip(6, 100, 300, 50));
+	archive.chunk(6, ImageFixtures::pixelStrip(9, 200, 300, 60));
+	archive.chunk(7, ImageFixtures::pixelStrip(4, 300, 300, 70));
+	archive.chunk(8, ImageFixtures::pixelStrip(15, 400, 100, 80));
+	return archive;
+}
+
+class Scene9170Test : public PresentationFixture {
+protected:
+	void SetUp() override {
+		PresentationFixture::SetUp();
+		folder->write("RESOURCE.I17", scrollingArchive().build());
+		TextFixtures::StageTextFileBuilder text;
+		text.stage(921, {{{1, 0}, TextFixtures::Cue{500, 1, 0}}, {{4, 0}, TextFixtures::Cue{500, 1, 0}}}, {"-"},
+		           {"Linea"});
+		folder->write("RESOURCE.003", text.build());
+		folder->write("RESOURCE.M09", OffsetTableBuilder(100).body(12, filled(11025 * 2 * 120, 0)).build());
+		engine->gameplayState().gameplayState = 9170;
+	}
+};
+
+TEST_F(Scene9170Test, PlaysThroughAndLeavesTheMusicForTheCredits) {
+	Scene9170 scene(engine.get());
+	ASSERT_TRUE(scene.play());
+	EXPECT_EQ(9160, engine->gameplayState().gameplayState);
+	EXPECT_TRUE(engine->presentationMusic().isPlaying());
+	EXPECT_EQ(0u, scene.viewRow());
+	EXPECT_EQ(0, system->getPresentedPalette()[0]);
+	// Fade, 7-s hold, pans, two 1.2-s lines, waits, 3-s holds: well over 25 s.
+	EXPECT_GT(millis(), 25000u);
+}
+
+TEST_F(Scene9170Test, AStepKeyInThePanUpEndsTheScene) {
+	// Fade 630, hold 7000, pan down 1000, one 1.2-s line; the pan up follows.
+	script("10000 key SPACE");
+	Scene9170 scene(engine.get());
+	ASSERT_TRUE(scene.play());
+	EXPECT_LE(millis(), 10010u);
+	EXPECT_EQ(9160, engine->gameplayState().gameplayState);
+	EXPECT_TRUE(engine->presentationMusic().isPlaying());
+
+	script("20000 key ESCAPE");
+	Scene9170 escaped(engine.get());
+	ASSERT_TRUE(escaped.play());
+	EXPECT_FALSE(engine->presentationMusic().isPlaying());
+}
+
+TEST_F(Scene9170Test, ScrollToReachesItsTargetFromEitherSide) {
+	Scene9170 scene(engine.get());
+	ASSERT_TRUE(scene.load());
+	const struct {
+		uint32 from, target;
+		int step;
+		uint32 millis;
+	} cases[] = {{320, 160, -4, 40 * 50 - 50}, {150, 160, -4, 2 * 50},  {300, 320, 4, 4 * 50},
+	             {322, 320, 4, 0},             {0, 160, 4, 40 * 50 - 50}, {160, 160, -4, 0}};
+	for (const auto &c : cases) {
+		scene.setViewRow(c.from);
+		const uint32 start = millis();
+		scene.scrollTo(c.target, c.step);
+		EXPECT_EQ(c.target, scene.viewRow()) << c.from << " -> " << c.target;
+		EXPECT_LE(millis() - start, c.millis) << c.from << " -> " << c.target;
+	}
+	// The subtitle follows the view only at the two rows the scene speaks from.
+	for (uint32 row : {0u, 159u, 160u, 320u, 321u}) {
+		scene.setViewRow(row);
+		EXPECT_EQ(row == 160 || row == 320 ? (int)row : 0, scene.subtitleViewportYOffset()) << row;
+	}
+}
+
+TEST_F(Scene9170Test, MissingResourcesFail) {
+	folder->write("RESOURCE.I17", scrollingArchive().rawEntry(8, 0, 0).build());
+	Scene9170 scene(engine.get());
+	EXPECT_FALSE(scene.play());
+	EXPECT_EQ(9170, engine->gameplayState().gameplayState);
+	EXPECT_EQ(0u, millis());
 }
 
 } // namespace
