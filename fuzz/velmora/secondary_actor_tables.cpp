@@ -21,7 +21,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	if (size > 0x200000)
 		return 0;
 	Common::MemoryReadStream stream(data, (uint32)size);
-	Velmora::SecondaryActorTables tables;
+	// Kept across runs: every load resets the tables it fills.
+	static Velmora::SecondaryActorTables tables;
 	Common::Array<byte> palette(768, 0);
 	if (Velmora::loadSecondaryActorTables(stream, tables, palette)) {
 		check(tables.body.pixels.size() == 6 * 160000);

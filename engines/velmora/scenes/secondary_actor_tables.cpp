@@ -6,6 +6,8 @@
 
 #include "chunk_archive.h"
 
+#include <algorithm>
+
 namespace Velmora {
 
 namespace {
@@ -27,6 +29,13 @@ bool fitsNext(Common::SeekableReadStream &file, uint32 n, uint32 limit) {
 	return (limit == 0 || n <= limit) && (int64)n <= file.size() - file.pos();
 }
 
+/** `count` copies of `value`, reusing the array's storage. */
+template<class T>
+void resetTable(Common::Array<T> &table, uint32 count, const T &value) {
+	table.resize(count);
+	std::fill(table.begin(), table.end(), value);
+}
+
 } // namespace
 
 bool loadSecondaryActorTables(Common::SeekableReadStream &file, SecondaryActorTables &tables,
@@ -46,10 +55,8 @@ bool loadSecondaryActorTables(Common::SeekableReadStream &file, SecondaryActorTa
 	}
 
 	ActorSpriteBank &body = tables.body;
-	body.pixels.clear();
-	body.pixels.resize(kFacings * ActorSpriteBank::kAnimationBlockSize, 0);
-	body.descriptors.clear();
-	body.descriptors.resize(SecondaryActorTables::kBodyDescriptorCount);
+	resetTable(body.pixels, kFacings * ActorSpriteBank::kAnimationBlockSize, (byte)0);
+	resetTable(body.descriptors, SecondaryActorTables::kBodyDescriptorCount, ActiveActorSpriteDescriptor());
 	file.seek(header.offsets[kFirstBodyEntry]);
 	for (uint32 k = 0; k < kFacings; k++) {
 		const uint32 n = header.sizes[kFirstBodyEntry + k];
@@ -85,10 +92,8 @@ bool loadSecondaryActorTables(Common::SeekableReadStream &file, SecondaryActorTa
 		out.extraValue2 = READ_LE_UINT16(r + 24);
 	}
 
-	tables.speechPixels.clear();
-	tables.speechPixels.resize(kFacings * SecondaryActorTables::kSpeechBlockSize, 0);
-	tables.speechFrames.clear();
-	tables.speechFrames.resize(SecondaryActorTables::kSpeechDescriptorCount);
+	resetTable(tables.speechPixels, kFacings * SecondaryActorTables::kSpeechBlockSize, (byte)0);
+	resetTable(tables.speechFrames, SecondaryActorTables::kSpeechDescriptorCount, SecondaryActorSpriteDescriptor());
 	for (uint32 k = 0; k < kFacings; k++) {
 		n = header.sizes[kFirstSpeechEntry + k];
 		if (!fitsNext(file, n, SecondaryActorTables::kSpeechBlockSize)) {
