@@ -54,9 +54,7 @@ const byte *IndexedSurfaceBuffer::operator[](uint32 i) const {
 	return first ? first + i : nullptr;
 }
 
-void presentIndexedFrame(const Graphics::Surface &source, const Common::Array<byte> &palette6,
-                         Graphics::ManagedSurface &screen, Palette6Bit &palette, uint32 x, uint32 row) {
-	palette.uploadFrom6Bit(palette6);
+void copyIndexedWindow(const Graphics::Surface &source, Graphics::ManagedSurface &screen, uint32 x, uint32 row) {
 	if (screen.w <= 0 || screen.h <= 0 || screen.getPixels() == nullptr)
 		screen.create((uint16)kPresentWidth, (uint16)kPresentHeight, Graphics::PixelFormat::createFormatCLUT8());
 
@@ -76,6 +74,12 @@ void presentIndexedFrame(const Graphics::Surface &source, const Common::Array<by
 			memset(dest, 0, rowBytes);
 		}
 	}
+}
+
+void presentIndexedFrame(const Graphics::Surface &source, const Common::Array<byte> &palette6,
+                         Graphics::ManagedSurface &screen, Palette6Bit &palette, uint32 x, uint32 row) {
+	palette.uploadFrom6Bit(palette6);
+	copyIndexedWindow(source, screen, x, row);
 	g_system->copyRectToScreen(screen.getPixels(), screen.pitch, 0, 0, screen.w, screen.h);
 	g_system->updateScreen();
 }

@@ -44,6 +44,13 @@ public:
 };
 
 /**
+ * Fills `screen` (created 640 x 480 when empty) with the 640 x 480 window at
+ * (x, row) of an indexed picture; rows that do not fit, and every row when the
+ * window does not fit horizontally, are black.
+ */
+void copyIndexedWindow(const Graphics::Surface &source, Graphics::ManagedSurface &screen, uint32 x, uint32 row);
+
+/**
  * Shows the 640 x 480 window at (x, row) of an indexed picture: uploads the
  * palette's changes, fills `screen` (created 640 x 480 when empty) with the
  * window (rows that do not fit are black) and hands it to the host screen.

@@ -109,9 +109,7 @@ BootStart planBootStart(int bootParam, bool demo, Common::Language language) {
 	return BootStart{kBootIntroChain, bp, false};
 }
 
-void prepareGameplayStateForBootParam(GameplayState &state, int bootParam, bool demo) {
-	resetInventoryItemCodes(state, kOwnerVuv);
-
+void giveStartingInventory(GameplayState &state, bool demo) {
 	memset(state.inventorySlots[kOwnerVuv], 0, kInventoryTableSize);
 	memset(state.inventorySlotOfItem[kOwnerVuv], 0, kInventoryTableSize);
 	uint8 position = 0;
@@ -129,6 +127,11 @@ void prepareGameplayStateForBootParam(GameplayState &state, int bootParam, bool 
 
 	state.sceneFlags[kFlagStartingInventoryGiven] = 1;
 	state.sceneFlags[kFlagInventoryChanged] = 1;
+}
+
+void prepareGameplayStateForBootParam(GameplayState &state, int bootParam, bool demo) {
+	resetInventoryItemCodes(state, kOwnerVuv);
+	giveStartingInventory(state, demo);
 
 	switch (bootParam) {
 	case 2070:

@@ -41,6 +41,12 @@ struct BootStart {
 BootStart planBootStart(int bootParam, bool demo, Common::Language language);
 
 /**
+ * Gives the first player character the items a new game starts with (one
+ * more in the demo), replacing whatever the list held, and marks them given.
+ */
+void giveStartingInventory(GameplayState &state, bool demo);
+
+/**
  * Gives a debug start the first player character's possessions and the
  * story facts the chosen place needs.
  */

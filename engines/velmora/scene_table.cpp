@@ -1,6 +1,14 @@
 #include "scene_table.h"
 
+#include "scenes/scene1000.h"
 #include "scenes/scene7000.h"
+#include "scenes/scene9090.h"
+#include "scenes/scene9130.h"
+#include "scenes/scene9140.h"
+#include "scenes/scene9150.h"
+#include "scenes/scene9160.h"
+#include "scenes/scene9170.h"
+#include "scenes/scene9180.h"
 #include "scenes/unbuilt_scenes.h"
 
 namespace Velmora {
@@ -9,7 +17,7 @@ namespace Velmora {
 // built scene's row names playScene<SceneN> (9101 plays Scene9100's
 // dialogue branch through a runner of its own).
 const GameplaySceneRow kGameplaySceneTable[kGameplaySceneCount] = {
-	{1000, 1000, 1000, playUnbuiltScene<1000>},
+	{1000, 1000, 1000, playScene<Scene1000>},
 	{1010, 1019, 1012, playUnbuiltScene<1010>},
 	{1020, 1029, 1020, playUnbuiltScene<1020>},
 	{1030, 1031, 1030, playUnbuiltScene<1030>},
@@ -94,14 +102,14 @@ const GameplaySceneRow kGameplaySceneTable[kGameplaySceneCount] = {
 	{8000, 8000, 8000, playUnbuiltScene<8000>},
 	{8010, 8011, 8010, playUnbuiltScene<8010>},
 	{8020, 8020, 8020, playUnbuiltScene<8020>},
-	{9090, 9090, 9090, playUnbuiltScene<9090>},
+	{9090, 9090, 9090, playScene<Scene9090>},
 	{9101, 9101, 9101, playUnbuiltScene<9101>},
-	{9130, 9130, 9130, playUnbuiltScene<9130>},
-	{9140, 9140, 9140, playUnbuiltScene<9140>},
-	{9150, 9150, 9150, playUnbuiltScene<9150>},
-	{9160, 9160, 9160, playUnbuiltScene<9160>},
-	{9170, 9170, 9170, playUnbuiltScene<9170>},
-	{9180, 9180, 9180, playUnbuiltScene<9180>},
+	{9130, 9130, 9130, playScene<Scene9130>},
+	{9140, 9140, 9140, playScene<Scene9140>},
+	{9150, 9150, 9150, playScene<Scene9150>},
+	{9160, 9160, 9160, playScene<Scene9160>},
+	{9170, 9170, 9170, playScene<Scene9170>},
+	{9180, 9180, 9180, playScene<Scene9180>},
 };
 
 const GameplaySceneRow *findGameplaySceneRow(uint16 state) {

@@ -22,3 +22,6 @@ quarnel_add_fuzzer(velmora_dashwick_animation ${CMAKE_CURRENT_LIST_DIR}/dashwick
 quarnel_add_fuzzer(velmora_dashwick_lip_sync ${CMAKE_CURRENT_LIST_DIR}/dashwick_lip_sync.cpp LIBS velmora_core)
 quarnel_add_fuzzer(velmora_dashwick_hero ${CMAKE_CURRENT_LIST_DIR}/dashwick_hero.cpp LIBS velmora_core)
 quarnel_add_fuzzer(velmora_panel_art ${CMAKE_CURRENT_LIST_DIR}/panel_art.cpp LIBS velmora_core)
+quarnel_add_fuzzer(velmora_i02_frames ${CMAKE_CURRENT_LIST_DIR}/i02_frames.cpp LIBS velmora_core)
+quarnel_add_fuzzer(velmora_i03_scene ${CMAKE_CURRENT_LIST_DIR}/i03_scene.cpp LIBS velmora_core)
+quarnel_add_fuzzer(velmora_secondary_actor_tables ${CMAKE_CURRENT_LIST_DIR}/secondary_actor_tables.cpp LIBS velmora_core)

@@ -4,6 +4,7 @@
 #include "backend/headless/headless_system.h"
 #include "common/textconsole.h"
 #include "sound/audio_players.h"
+#include "sound_fixture.h"
 #include "velmora_fixtures.h"
 #include "support/warning_capture.h"
 
@@ -17,43 +18,7 @@ namespace {
 
 using namespace Velmora;
 using VelmoraFixtures::Bytes;
-
-/**
- * An archive that starts with `entries` uint32 offsets; entry i spans from
- * its offset to the next entry's. Bodies are laid out in id order, so an id
- * without a body is empty.
- */
-class OffsetTableBuilder {
-public:
-	explicit OffsetTableBuilder(uint32 entries) : _entries(entries) {}
-	OffsetTableBuilder &body(uint32 id, const Bytes &bytes) {
-		_bodies[id] = bytes;
-		return *this;
-	}
-	OffsetTableBuilder &rawOffset(uint32 id, uint32 offset) {
-		_raw[id] = offset;
-		return *this;
-	}
-	Bytes build() const {
-		Bytes out(4 * _entries, 0);
-		for (uint32 i = 0; i < _entries; i++) {
-			put(out, i, (uint32)out.size());
-			auto it = _bodies.find(i);
-			if (it != _bodies.end())
-				VelmoraFixtures::putBytes(out, it->second);
-		}
-		for (const auto &entry : _raw)
-			put(out, entry.first, entry.second);
-		return out;
-	}
-
-private:
-	static void put(Bytes &out, uint32 id, uint32 value) { VelmoraFixtures::setUint32LE(out, 4 * id, value); }
-
-	uint32 _entries;
-	std::map<uint32, Bytes> _bodies;
-	std::map<uint32, uint32> _raw;
-};
+using VelmoraFixtures::OffsetTableBuilder;
 
 /** `count` samples of 16-bit little-endian `value`. */
 Bytes pcm16(size_t count, int16 value) {

@@ -7,6 +7,7 @@
 #include "chunk_image.h"
 #include "indexed_buffer.h"
 #include "palette.h"
+#include "image_fixture.h"
 #include "velmora_fixtures.h"
 #include "support/warning_capture.h"
 
@@ -14,52 +15,12 @@
 #include <vector>
 
 using namespace VelmoraFixtures;
+using namespace ImageFixtures;
 using namespace Velmora;
 
 namespace {
 
 // --- Builders of the image formats ---
-
-struct Run {
-	uint16 x;
-	uint16 y;
-	Bytes pixels;
-};
-
-struct StripFrame {
-	uint16 left, width, top, bottom;
-	std::vector<Run> runs;
-};
-
-Bytes stripSprite(const std::vector<StripFrame> &frames) {
-	Bytes table, runs;
-	for (const StripFrame &frame : frames) {
-		putUint32LE(table, (uint32)runs.size());
-		putUint16LE(table, frame.left);
-		putUint16LE(table, frame.width);
-		putUint16LE(table, frame.top);
-		putUint16LE(table, frame.bottom);
-		putUint16LE(table, (uint16)frame.runs.size());
-		for (const Run &run : frame.runs) {
-			putUint32LE(runs, run.x | ((uint32)run.y << 16));
-			putUint8(runs, (uint8)run.pixels.size());
-			putBytes(runs, run.pixels);
-		}
-	}
-	putBytes(table, runs);
-	return table;
-}
-
-Bytes blockList(const std::vector<Run> &runs) {
-	Bytes out;
-	putUint16LE(out, (uint16)runs.size());
-	for (const Run &run : runs) {
-		putUint32LE(out, run.x | ((uint32)run.y << 16));
-		putUint16LE(out, (uint16)run.pixels.size());
-		putBytes(out, run.pixels);
-	}
-	return out;
-}
 
 struct ActorRun {
 	uint8 dx, dy;

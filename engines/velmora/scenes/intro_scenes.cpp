@@ -1,21 +1,43 @@
 #include "scenes/intro_scenes.h"
 
+#include "scenes/scene9000.h"
+#include "scenes/scene9010.h"
+#include "scenes/scene9030.h"
+#include "scenes/scene9110.h"
+#include "scenes/scene9120.h"
 #include "scenes/unbuilt_scenes.h"
 
 #include "common/textconsole.h"
+#include "scene_table.h"
 #include "velmora.h"
 
 namespace Velmora {
 
-// The presentation-scene framework is not part of this build: every intro
-// scene and the demo closing report themselves unavailable.
+// Scenes of the chain not in this build report themselves unavailable.
 
 bool playIntroScene(VelmoraEngine *vm, uint16 scene) {
-	return reportUnbuiltScene(vm, scene);
+	switch (scene) {
+	case 9000:
+		return playScene<Scene9000>(vm);
+	case 9110:
+		return playScene<Scene9110>(vm);
+	case 9120:
+		return playScene<Scene9120>(vm);
+	default:
+		return reportUnbuiltScene(vm, scene);
+	}
 }
 
 bool playIntroScenes9010And9030(VelmoraEngine *vm) {
-	return reportUnbuiltScene(vm, 9010);
+	// 9030 continues 9010's picture, and 9010's music plays on under it, so
+	// 9010 lives until 9030 has ended.
+	Scene9010 scene9010(vm);
+	if (!scene9010.play())
+		return false;
+	if (scene9010.stopRequested() || vm->shouldQuit())
+		return true;
+	Scene9030 scene9030(vm, &scene9010.sceneBuffer(), &scene9010.palette());
+	return scene9030.play();
 }
 
 bool playSpanishDemoEnding(VelmoraEngine *vm, bool) {
