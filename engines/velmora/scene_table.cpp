@@ -1,5 +1,6 @@
 #include "scene_table.h"
 
+#include "chapter1/scene1010.h"
 #include "scenes/scene7000.h"
 #include "scenes/unbuilt_scenes.h"
 
@@ -10,7 +11,7 @@ namespace Velmora {
 // dialogue branch through a runner of its own).
 const GameplaySceneRow kGameplaySceneTable[kGameplaySceneCount] = {
 	{1000, 1000, 1000, playUnbuiltScene<1000>},
-	{1010, 1019, 1012, playUnbuiltScene<1010>},
+	{1010, 1019, 1012, playScene<Scene1010>},
 	{1020, 1029, 1020, playUnbuiltScene<1020>},
 	{1030, 1031, 1030, playUnbuiltScene<1030>},
 	{1040, 1049, 1040, playUnbuiltScene<1040>},
