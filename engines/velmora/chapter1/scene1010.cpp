@@ -47,12 +47,6 @@ void Scene1010::initializeCustomPreviewState() {
 	placeActorForRoomEntry(*this, kEntryWalks, ARRAYSIZE(kEntryWalks));
 }
 
-void Scene1010::drawArenaBlockList(uint32 chunk) {
-	if (_resources.slotSize(chunk) == 0)
-		return;
-	drawResourceBlockList(_resources.arena, _resources.slotOffset(chunk), _surfaces.sceneFramebuffer, 0);
-}
-
 void Scene1010::drawCustomComposite(bool drawActor, uint8 facing, uint8 cel, int x, int y, bool drawFace,
                                     uint8 faceFacing, uint8 faceFrame, int faceX, int faceY, uint8 drawOrder) {
 	copyBaseFramebufferToSceneFramebuffer();
@@ -62,10 +56,10 @@ void Scene1010::drawCustomComposite(bool drawActor, uint8 facing, uint8 cel, int
 	if (!drawActor)
 		return;
 	if (y <= 460 && x < 500)
-		drawArenaBlockList(kLeftForegroundChunk);
+		drawArenaBlockList(*this, kLeftForegroundChunk, _surfaces.sceneFramebuffer);
 	if (y <= 458 && x > 650)
 		for (uint32 chunk : kRightForegroundChunks)
-			drawArenaBlockList(chunk);
+			drawArenaBlockList(*this, chunk, _surfaces.sceneFramebuffer);
 	if (_blinkStep < ARRAYSIZE(kTitleBlinkFrames) && _resources.slotSize(kBlinkStrip) != 0)
 		drawStripSpriteFrame(_resources.arena, _resources.slotOffset(kBlinkStrip), 0, kBlinkStripImages,
 		                     kTitleBlinkFrames[_blinkStep], _surfaces.sceneFramebuffer, 0);

@@ -31,8 +31,6 @@ public:
 	void advanceSceneActorBlinkAnimation(uint32 elapsedMillis);
 
 private:
-	void drawArenaBlockList(uint32 chunk);
-
 	uint32 _blinkElapsedMillis = 0;
 	uint8 _blinkStep = 0;
 	uint8 _blinkSequence = 0;

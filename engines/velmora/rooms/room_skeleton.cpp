@@ -1,5 +1,6 @@
 #include "rooms/room_skeleton.h"
 
+#include "chunk_image.h"
 #include "rooms/playable_scene.h"
 #include "velmora.h"
 
@@ -73,6 +74,9 @@ const AmbientRow kAmbientRows[] = {
 
 const uint8 kTitleBlinkFrames[32] = {0, 11, 0, 1, 2, 1, 0, 0, 1, 2, 3, 4, 5, 6, 7, 8,
                                      9, 10, 10, 10, 10, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0};
+
+const uint8 kTravelUnlockFrames[31] = {0, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 12, 13,
+                                       14, 15, 16, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0};
 
 uint32 RoomIntervalTimer::advance(uint32 elapsed) {
 	elapsedMillis += elapsed;
@@ -210,6 +214,85 @@ uint8 &roomFlag(PlayableScene &scene, uint16 index) {
 
 bool roomInterrupted(const PlayableScene &scene) {
 	return scene.engine()->shouldLeaveCurrentFlow();
+}
+
+void playRoomSample(PlayableScene &scene, uint16 sample, uint8 volume) {
+	scene.soundPlayer(0).playSample(sample, volume, false);
+}
+
+void drawArenaBlockList(PlayableScene &scene, uint32 chunk, Graphics::ManagedSurface &target) {
+	const SceneResources &resources = scene.resources();
+	if (resources.slotSize(chunk) == 0)
+		return;
+	drawResourceBlockList(resources.arena, resources.slotOffset(chunk), target, 0);
+}
+
+void fillRoomDialogueRecords(Common::Array<DialogueChoiceRecord> &records, const RoomDialogueRow *rows,
+                             uint32 count) {
+	records.clear();
+	records.resize(kDialogueRecordCount);
+	for (DialogueChoiceRecord &record : records)
+		record.isSelectable = 1;
+	for (uint32 i = 0; i < count; i++) {
+		if (rows[i].index >= kDialogueRecordCount)
+			continue;
+		DialogueChoiceRecord &record = records[rows[i].index];
+		record.isAvailable = 1;
+		record.textId = rows[i].textId;
+		record.reserved4 = rows[i].replyTextId;
+		record.reserved2 = rows[i].navigation;
+		record.reserved1 = rows[i].nextMenu;
+		record.reserved5 = rows[i].effect;
+	}
+}
+
+void runRoomConversation(PlayableScene &scene, uint8 textGroup, Common::Array<DialogueChoiceRecord> &records,
+                         const RoomConversationHooks &hooks) {
+	DialogueMenu menu(scene.engine(), &scene);
+	int level = 0;
+	uint8 menuIndex = 0;
+	while (!roomInterrupted(scene)) {
+		if (level < 0 || level >= DialogueMenu::kLevels || menuIndex >= DialogueMenu::kMenus)
+			return;
+		const uint8 choice = menu.choose(textGroup, records, (uint8)level, menuIndex);
+		if (roomInterrupted(scene))
+			return;
+		if (choice == 0xFF) {
+			hooks.goodbye();
+			return;
+		}
+		const uint32 index = choice + 7u * (10u * (uint32)level + menuIndex);
+		if (index >= records.size())
+			return;
+		const DialogueChoiceRecord record = records[index];
+		hooks.playerSays(record.textId);
+		const uint8 reply = dialogueReplyTextId(record);
+		if (reply != 0 && reply != 0xFF)
+			hooks.otherSays(reply);
+		if (roomInterrupted(scene))
+			return;
+		const uint8 effect = dialogueEffect(record);
+		if (hooks.runEffect(effect))
+			records[index].isAvailable = 0;
+		if (roomInterrupted(scene))
+			return;
+		switch (dialogueNavigation(record)) {
+		case 0:
+			return;
+		case 1:
+			level++;
+			break;
+		case 2:
+			level--;
+			break;
+		case 4:
+			level -= 2;
+			break;
+		default:
+			continue;
+		}
+		menuIndex = dialogueNextMenu(record);
+	}
 }
 
 } // namespace Velmora

@@ -1,10 +1,18 @@
 #ifndef VELMORA_ROOMS_ROOM_SKELETON_H
 #define VELMORA_ROOMS_ROOM_SKELETON_H
 
+#include "common/array.h"
 #include "common/types.h"
 
+#include <functional>
+
 #include "rooms/ambient_audio.h"
+#include "rooms/dialogue_menu.h"
 #include "rooms/scene_config.h"
+
+namespace Graphics {
+class ManagedSurface;
+}
 
 namespace Velmora {
 
@@ -93,6 +101,56 @@ void setRoomState(PlayableScene &scene, uint16 state);
 uint8 &roomFlag(PlayableScene &scene, uint16 index);
 /** Whether the player quit or a loaded game left the flow: nothing more may be written then. */
 bool roomInterrupted(const PlayableScene &scene);
+
+/** Plays a sample on the room's effects player without waiting. */
+void playRoomSample(PlayableScene &scene, uint16 sample, uint8 volume);
+/** Draws the block-list image of an arena chunk into `target`; nothing when the chunk is absent. */
+void drawArenaBlockList(PlayableScene &scene, uint32 chunk, Graphics::ManagedSurface &target);
+
+// --- Conversations -----------------------------------------------------------------
+
+static const uint32 kDialogueRecordCount = 700;
+
+/** One conversation choice a room sets (all others stay unavailable). */
+struct RoomDialogueRow {
+	uint16 index; ///< choice + 7 x (10 x level + menu)
+	uint8 textId;
+	uint8 replyTextId;
+	uint8 navigation; ///< 0 end, 1 one level deeper, 2 one back, 3 stay, 4 two back
+	uint8 nextMenu;
+	uint8 effect;
+};
+
+/** The fields the conversation loop reads of a record. */
+inline uint8 dialogueNextMenu(const DialogueChoiceRecord &r) { return r.reserved1; }
+inline uint8 dialogueNavigation(const DialogueChoiceRecord &r) { return r.reserved2; }
+inline uint8 dialogueReplyTextId(const DialogueChoiceRecord &r) { return r.reserved4; }
+inline uint8 dialogueEffect(const DialogueChoiceRecord &r) { return r.reserved5; }
+
+/** A fresh set of 700 records (nothing available, all selectable) with `rows` set available. */
+void fillRoomDialogueRecords(Common::Array<DialogueChoiceRecord> &records, const RoomDialogueRow *rows,
+                             uint32 count);
+
+/** What a room plays and does in its conversation loop. */
+struct RoomConversationHooks {
+	std::function<void(uint8 textId)> playerSays;
+	std::function<void(uint8 replyTextId)> otherSays;
+	/** Runs a record's effect; true when the choice is taken out of its menu. */
+	std::function<bool(uint8 effect)> runEffect;
+	/** The exchange when the player backs out of the menu. */
+	std::function<void()> goodbye;
+};
+
+/**
+ * Runs the menu loop from level 0, menu 0 until a choice ends it, the player
+ * backs out or the game is quit or left; after a quit or a loaded game
+ * nothing more is said or written. Replies of 0 and 255 are not spoken.
+ */
+void runRoomConversation(PlayableScene &scene, uint8 textGroup, Common::Array<DialogueChoiceRecord> &records,
+                         const RoomConversationHooks &hooks);
+
+/** The images of the actor's unlock gesture when a travel destination opens. */
+extern const uint8 kTravelUnlockFrames[31];
 
 /** The images of the title's blinking figure per blink step. */
 extern const uint8 kTitleBlinkFrames[32];
