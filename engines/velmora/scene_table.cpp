@@ -1,6 +1,7 @@
 #include "scene_table.h"
 
 #include "chapter1/scene1010.h"
+#include "chapter1/scene1040.h"
 #include "chapter1/scene1050.h"
 #include "scenes/scene7000.h"
 #include "scenes/unbuilt_scenes.h"
@@ -15,7 +16,7 @@ const GameplaySceneRow kGameplaySceneTable[kGameplaySceneCount] = {
 	{1010, 1019, 1012, playScene<Scene1010>},
 	{1020, 1029, 1020, playUnbuiltScene<1020>},
 	{1030, 1031, 1030, playUnbuiltScene<1030>},
-	{1040, 1049, 1040, playUnbuiltScene<1040>},
+	{1040, 1049, 1040, playScene<Scene1040>},
 	{1050, 1059, 1050, playScene<Scene1050>},
 	{1060, 1069, 1060, playUnbuiltScene<1060>},
 	{1070, 1079, 1070, playUnbuiltScene<1070>},

@@ -381,20 +381,10 @@ void Scene1050::runDoorBackToGorillaRoomAction() {
 }
 
 bool Scene1050::applyCustomSceneStateToHotspotsAndPatches(uint8 code) {
-	const Common::Array<byte> &loaded = _surfaces.loadedPaletteMask;
-	if (loaded.empty())
+	if (!beginRoomStateRebuild(*this))
 		return false;
-	_surfaces.restoreBaseFramebufferFromOriginal();
-	_surfaces.workingPaletteMask = loaded;
-	for (uint32 i = 0; i < _surfaces.regionTable.size(); i++)
-		_surfaces.regionTable[i] = i < loaded.size() ? loaded[i] : 0;
-
 	if (roomFlag(*this, kFlagSuitcaseTaken)) {
-		Common::Array<byte> &working = _surfaces.workingPaletteMask;
-		if (working.size() >= 512)
-			for (uint32 i = 256; i < 512; i++)
-				if (working[i] == kHotspotSuitcase)
-					working[i] = 0;
+		remapRoomHotspotItems(*this, [](uint8 item) { return item == kHotspotSuitcase ? 0 : item; });
 		drawArenaBlockList(*this, kSuitcasePatchChunk, _surfaces.baseFramebuffer);
 	}
 
@@ -402,8 +392,7 @@ bool Scene1050::applyCustomSceneStateToHotspotsAndPatches(uint8 code) {
 	if (roomFlag(*this, kFlagAttendantGreeted) && names.size() >= (kAttendantNameSource + 1) * kItemNameRowBytes)
 		memcpy(&names[kHotspotAttendant * kItemNameRowBytes], &names[kAttendantNameSource * kItemNameRowBytes],
 		       kItemNameRowBytes);
-	rebuildWalkablePaletteMask();
-	_hotspotTable.load(_surfaces.workingPaletteMask, _resources.metadata, names);
+	finishRoomStateRebuild(*this, names);
 	if (_engine->restoredContentEnabled())
 		_hotspotTable.addFallbackRectHotspot(3, Common::Rect(616, 150, 662, 235));
 	return true;

@@ -227,6 +227,69 @@ void drawArenaBlockList(PlayableScene &scene, uint32 chunk, Graphics::ManagedSur
 	drawResourceBlockList(resources.arena, resources.slotOffset(chunk), target, 0);
 }
 
+bool beginRoomStateRebuild(PlayableScene &scene) {
+	SceneSurfaceState &surfaces = scene.surfaces();
+	const Common::Array<byte> &loaded = surfaces.loadedPaletteMask;
+	if (loaded.empty())
+		return false;
+	surfaces.restoreBaseFramebufferFromOriginal();
+	surfaces.workingPaletteMask = loaded;
+	for (uint32 i = 0; i < surfaces.regionTable.size(); i++)
+		surfaces.regionTable[i] = i < loaded.size() ? loaded[i] : 0;
+	return true;
+}
+
+void finishRoomStateRebuild(PlayableScene &scene, const Common::Array<byte> &itemNames) {
+	scene.rebuildWalkablePaletteMask();
+	scene.hotspotTable().load(scene.surfaces().workingPaletteMask, scene.resources().metadata, itemNames);
+}
+
+void finishRoomStateRebuild(PlayableScene &scene) {
+	finishRoomStateRebuild(scene, scene.textStore().stageSmallRows());
+}
+
+void remapRoomHotspotItems(PlayableScene &scene, const std::function<uint8(uint8 loadedItem)> &map) {
+	const Common::Array<byte> &loaded = scene.surfaces().loadedPaletteMask;
+	Common::Array<byte> &working = scene.surfaces().workingPaletteMask;
+	if (loaded.size() < 512 || working.size() < 512)
+		return;
+	for (uint32 i = 256; i < 512; i++)
+		working[i] = map(loaded[i]);
+}
+
+AnimationFrameEvent blockListFrameEvent(int32 step, uint32 chunk) {
+	AnimationFrameEvent event;
+	event.frame = step;
+	event.kind = AnimationFrameEvent::kBlockList;
+	event.blockListChunk = chunk;
+	return event;
+}
+
+AnimationFrameEvent sampleFrameEvent(int32 step, uint16 sample, uint8 volume, bool looping) {
+	AnimationFrameEvent event;
+	event.frame = step;
+	event.kind = looping ? AnimationFrameEvent::kPlaySampleLooping : AnimationFrameEvent::kPlaySample;
+	event.sampleId = sample;
+	event.volume = volume;
+	event.soundPlayer = 0xFF;
+	return event;
+}
+
+AnimationFrameEvent stopSoundFrameEvent(int32 step) {
+	AnimationFrameEvent event;
+	event.frame = step;
+	event.kind = AnimationFrameEvent::kStopMainSound;
+	return event;
+}
+
+AnimationFrameEvent sceneStateFrameEvent(int32 step, uint8 code) {
+	AnimationFrameEvent event;
+	event.frame = step;
+	event.kind = AnimationFrameEvent::kSceneState;
+	event.sceneStateCode = code;
+	return event;
+}
+
 void fillRoomDialogueRecords(Common::Array<DialogueChoiceRecord> &records, const RoomDialogueRow *rows,
                              uint32 count) {
 	records.clear();

@@ -9,6 +9,7 @@
 #include "rooms/ambient_audio.h"
 #include "rooms/dialogue_menu.h"
 #include "rooms/scene_config.h"
+#include "rooms/scene_layers.h"
 
 namespace Graphics {
 class ManagedSurface;
@@ -106,6 +107,32 @@ bool roomInterrupted(const PlayableScene &scene);
 void playRoomSample(PlayableScene &scene, uint16 sample, uint8 volume);
 /** Draws the block-list image of an arena chunk into `target`; nothing when the chunk is absent. */
 void drawArenaBlockList(PlayableScene &scene, uint32 chunk, Graphics::ManagedSurface &target);
+
+// --- Rebuilding the room's state -----------------------------------------------------
+
+/**
+ * The first half of a room's full rebuild from its story flags: the base
+ * background from the picture as loaded, the loaded palette mask over the
+ * working mask and the region mask. False (nothing done) when the room has
+ * no loaded mask.
+ */
+bool beginRoomStateRebuild(PlayableScene &scene);
+/** The second half: the walkable mask and the hotspot table from the working mask and `itemNames`. */
+void finishRoomStateRebuild(PlayableScene &scene, const Common::Array<byte> &itemNames);
+void finishRoomStateRebuild(PlayableScene &scene);
+/** Rewrites the colour-to-item part (entries 256..511) of the working mask from the loaded one. */
+void remapRoomHotspotItems(PlayableScene &scene, const std::function<uint8(uint8 loadedItem)> &map);
+
+// --- Frame events of overlays ------------------------------------------------------
+
+/** At `step`, draws the block-list image of an arena chunk into the base background. */
+AnimationFrameEvent blockListFrameEvent(int32 step, uint32 chunk);
+/** At `step`, starts a sample on the room's effects player (looping when asked). */
+AnimationFrameEvent sampleFrameEvent(int32 step, uint16 sample, uint8 volume, bool looping);
+/** At `step`, stops the room's effects player. */
+AnimationFrameEvent stopSoundFrameEvent(int32 step);
+/** At `step`, applies a scene-state code through the room's hook. */
+AnimationFrameEvent sceneStateFrameEvent(int32 step, uint8 code);
 
 // --- Conversations -----------------------------------------------------------------
 
