@@ -282,6 +282,39 @@ AnimationFrameEvent stopSoundFrameEvent(int32 step) {
 	return event;
 }
 
+AnimationFrameEvent commitByteFrameEvent(int32 step, uint8 *target, uint8 value) {
+	AnimationFrameEvent event;
+	event.frame = step;
+	event.kind = AnimationFrameEvent::kCommit;
+	event.commitTarget = target;
+	event.commitValue = value;
+	event.commit = [](void *where, uint32 v) { *(uint8 *)where = (uint8)v; };
+	return event;
+}
+
+AnimationFrameEvent primarySpeechFrameEvent(int32 step, uint16 textId, uint8 variant, uint16 x, uint16 y, uint8 r,
+                                            uint8 g, uint8 b) {
+	AnimationFrameEvent event;
+	event.frame = step;
+	event.kind = AnimationFrameEvent::kPrimarySpeech;
+	event.speechTextId = textId;
+	event.speechVariant = variant;
+	event.subtitleX = x;
+	event.subtitleY = y;
+	event.textRed = r;
+	event.textGreen = g;
+	event.textBlue = b;
+	return event;
+}
+
+AnimationFrameEvent hookFrameEvent(int32 step, uint8 hook) {
+	AnimationFrameEvent event;
+	event.frame = step;
+	event.kind = AnimationFrameEvent::kHook;
+	event.hookId = hook;
+	return event;
+}
+
 AnimationFrameEvent sceneStateFrameEvent(int32 step, uint8 code) {
 	AnimationFrameEvent event;
 	event.frame = step;

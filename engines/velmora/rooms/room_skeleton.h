@@ -131,6 +131,13 @@ AnimationFrameEvent blockListFrameEvent(int32 step, uint32 chunk);
 AnimationFrameEvent sampleFrameEvent(int32 step, uint16 sample, uint8 volume, bool looping);
 /** At `step`, stops the room's effects player. */
 AnimationFrameEvent stopSoundFrameEvent(int32 step);
+/** At `step`, stores `value` into a byte (a story flag). */
+AnimationFrameEvent commitByteFrameEvent(int32 step, uint8 *target, uint8 value);
+/** At `step`, a blocking line of the other speaker. */
+AnimationFrameEvent primarySpeechFrameEvent(int32 step, uint16 textId, uint8 variant, uint16 x, uint16 y, uint8 r,
+                                            uint8 g, uint8 b);
+/** At `step`, the room's animation-frame hook `hook`. */
+AnimationFrameEvent hookFrameEvent(int32 step, uint8 hook);
 /** At `step`, applies a scene-state code through the room's hook. */
 AnimationFrameEvent sceneStateFrameEvent(int32 step, uint8 code);
 
