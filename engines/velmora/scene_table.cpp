@@ -2,6 +2,7 @@
 
 #include "chapter1/scene1010.h"
 #include "chapter1/scene1020.h"
+#include "chapter1/scene1030.h"
 #include "chapter1/scene1040.h"
 #include "chapter1/scene1050.h"
 #include "scenes/scene7000.h"
@@ -16,7 +17,7 @@ const GameplaySceneRow kGameplaySceneTable[kGameplaySceneCount] = {
 	{1000, 1000, 1000, playUnbuiltScene<1000>},
 	{1010, 1019, 1012, playScene<Scene1010>},
 	{1020, 1029, 1020, playScene<Scene1020>},
-	{1030, 1031, 1030, playUnbuiltScene<1030>},
+	{1030, 1031, 1030, playScene<Scene1030>},
 	{1040, 1049, 1040, playScene<Scene1040>},
 	{1050, 1059, 1050, playScene<Scene1050>},
 	{1060, 1069, 1060, playUnbuiltScene<1060>},
