@@ -5,6 +5,7 @@
 #include "chapter1/scene1030.h"
 #include "chapter1/scene1040.h"
 #include "chapter1/scene1050.h"
+#include "chapter1/scene1090.h"
 #include "scenes/scene7000.h"
 #include "scenes/unbuilt_scenes.h"
 
@@ -23,7 +24,7 @@ const GameplaySceneRow kGameplaySceneTable[kGameplaySceneCount] = {
 	{1060, 1069, 1060, playUnbuiltScene<1060>},
 	{1070, 1079, 1070, playUnbuiltScene<1070>},
 	{1080, 1089, 1080, playUnbuiltScene<1080>},
-	{1090, 1099, 1090, playUnbuiltScene<1090>},
+	{1090, 1099, 1090, playScene<Scene1090>},
 	{2000, 2000, 2000, playUnbuiltScene<2000>},
 	{2010, 2012, 2010, playUnbuiltScene<2010>},
 	{2020, 2029, 2020, playUnbuiltScene<2020>},

@@ -13,6 +13,7 @@
 #include "chapter1/scene1030.h"
 #include "chapter1/scene1040.h"
 #include "chapter1/scene1050.h"
+#include "chapter1/scene1090.h"
 #include "velmora.h"
 
 #include "velmora_fuzz.h"
@@ -68,12 +69,16 @@ public:
 	void setSmallRows(const Common::Array<byte> &rows) { this->_textStore.setStageSmallRows(rows); }
 };
 
+const uint16 kRoomStates[] = {1020, 1030, 1040, 1050, 1090};
+const uint8 kRoomCount = ARRAYSIZE(kRoomStates);
+
 /** The rooms are large: each is built once and refilled by every run. */
 PlayableScene &roomFor(uint8 selector, VelmoraEngine *engine, const Common::Array<byte> &rows) {
 	static std::unique_ptr<FuzzRoom<Scene1020>> room1020;
 	static std::unique_ptr<FuzzRoom<Scene1030>> room1030;
 	static std::unique_ptr<FuzzRoom<Scene1040>> room1040;
 	static std::unique_ptr<FuzzRoom<Scene1050>> room1050;
+	static std::unique_ptr<FuzzRoom<Scene1090>> room1090;
 	auto filled = [&](auto &room) -> PlayableScene & {
 		using Room = typename std::remove_reference<decltype(*room)>::type;
 		if (!room)
@@ -81,19 +86,21 @@ PlayableScene &roomFor(uint8 selector, VelmoraEngine *engine, const Common::Arra
 		room->setSmallRows(rows);
 		return *room;
 	};
-	switch (selector % 4) {
+	switch (selector % kRoomCount) {
 	case 0:
 		return filled(room1020);
 	case 1:
 		return filled(room1030);
 	case 2:
 		return filled(room1040);
-	default:
+	case 3:
 		return filled(room1050);
+	default:
+		return filled(room1090);
 	}
 }
 
-const uint16 kRoomStates[] = {1020, 1030, 1040, 1050};
+
 
 } // namespace
 
@@ -107,7 +114,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	// One engine for every run; its state is rewritten below.
 	static VelmoraEngine engine(setUp.system, &setUp.desc);
 	GameplayState &state = engine.gameplayState();
-	state.gameplayState = (uint16)(kRoomStates[selector % 4] + ((selector >> 2) & 1));
+	state.gameplayState = (uint16)(kRoomStates[selector % kRoomCount] + ((selector >> 4) & 1));
 	for (uint32 i = 0; i < kFlagCount; i++)
 		state.sceneFlags[kFirstFlag + i] = in.next8();
 	const uint16 loadedMask = in.next16(), workingMask = in.next16(), depth = in.next16(), rows = in.next16(),
