@@ -370,6 +370,8 @@ void runRoomConversation(PlayableScene &scene, uint8 textGroup, Common::Array<Di
 		const uint8 effect = dialogueEffect(record);
 		if (hooks.runEffect(effect))
 			records[index].isAvailable = 0;
+		if (hooks.chosen)
+			hooks.chosen(index);
 		if (roomInterrupted(scene))
 			return;
 		switch (dialogueNavigation(record)) {

@@ -173,6 +173,8 @@ struct RoomConversationHooks {
 	std::function<bool(uint8 effect)> runEffect;
 	/** The exchange when the player backs out of the menu. */
 	std::function<void()> goodbye;
+	/** Optional: told the record index of each choice taken, after its effect. */
+	std::function<void(uint32 index)> chosen;
 };
 
 /**
