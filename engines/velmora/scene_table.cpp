@@ -1,6 +1,13 @@
 #include "scene_table.h"
 
 #include "scenes/scene1000.h"
+#include "chapter1/scene1010.h"
+#include "chapter1/scene1020.h"
+#include "chapter1/scene1030.h"
+#include "chapter1/scene1040.h"
+#include "chapter1/scene1050.h"
+#include "chapter1/scene1080.h"
+#include "chapter1/scene1090.h"
 #include "scenes/scene7000.h"
 #include "scenes/scene9090.h"
 #include "scenes/scene9130.h"
@@ -18,15 +25,15 @@ namespace Velmora {
 // dialogue branch through a runner of its own).
 const GameplaySceneRow kGameplaySceneTable[kGameplaySceneCount] = {
 	{1000, 1000, 1000, playScene<Scene1000>},
-	{1010, 1019, 1012, playUnbuiltScene<1010>},
-	{1020, 1029, 1020, playUnbuiltScene<1020>},
-	{1030, 1031, 1030, playUnbuiltScene<1030>},
-	{1040, 1049, 1040, playUnbuiltScene<1040>},
-	{1050, 1059, 1050, playUnbuiltScene<1050>},
+	{1010, 1019, 1012, playScene<Scene1010>},
+	{1020, 1029, 1020, playScene<Scene1020>},
+	{1030, 1031, 1030, playScene<Scene1030>},
+	{1040, 1049, 1040, playScene<Scene1040>},
+	{1050, 1059, 1050, playScene<Scene1050>},
 	{1060, 1069, 1060, playUnbuiltScene<1060>},
 	{1070, 1079, 1070, playUnbuiltScene<1070>},
-	{1080, 1089, 1080, playUnbuiltScene<1080>},
-	{1090, 1099, 1090, playUnbuiltScene<1090>},
+	{1080, 1089, 1080, playScene<Scene1080>},
+	{1090, 1099, 1090, playScene<Scene1090>},
 	{2000, 2000, 2000, playUnbuiltScene<2000>},
 	{2010, 2012, 2010, playUnbuiltScene<2010>},
 	{2020, 2029, 2020, playUnbuiltScene<2020>},

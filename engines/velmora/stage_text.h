@@ -98,6 +98,8 @@ public:
 	const Common::Array<byte> &decodeKey() const { return _decodeKey; }
 	const Common::Array<byte> &stageCues() const { return _stageCues; }
 	const Common::Array<byte> &stageSmallRows() const { return _stageSmallRows; }
+	/** Puts back stage rows set aside before another stage was loaded. */
+	void setStageSmallRows(const Common::Array<byte> &rows) { _stageSmallRows = rows; }
 	const Common::Array<byte> &stageLargeRows() const { return _stageLargeRows; }
 	const Common::Array<byte> &staticCues() const { return _staticCues; }
 	const Common::Array<byte> &staticSmallRows() const { return _staticSmallRows; }

@@ -1,0 +1,396 @@
+#include "rooms/room_skeleton.h"
+
+#include "chunk_image.h"
+#include "rooms/playable_scene.h"
+#include "velmora.h"
+
+namespace Velmora {
+
+namespace {
+
+using Row = ChapterRoomRow;
+
+const uint8 kDepth = Row::kDepthTest;
+const uint8 kSkip = Row::kSkipsPreview;
+
+// Room, layout, viewport, default pose, actor bank, step table, walkable
+// maximum region, settings. Room 2060 brings its own step table.
+const ChapterRoomRow kChapterRoomRows[] = {
+	{1010, {9, 5, 8}, {160, 96, 296}, {630, 448, 5}, 0, nullptr, 1, Row::kNoDepthTables},
+	{1020, {23, 5, 22}, {16, 16, 16}, {278, 323, 2}, 0, nullptr, 2, kDepth},
+	{1030, {15, 5, 14}, {16, 16, 16}, {381, 314, 4}, 0, nullptr, 5, kDepth},
+	{1040, {17, 5, 16}, {304, 304, 320}, {355, 304, 2}, 0, nullptr, 6, 0},
+	{1050, {14, 5, 13}, {104, 104, 160}, {127, 372, 2}, 0, nullptr, 6, 0},
+	{1060, {15, 5, 14}, {104, 104, 120}, {170, 435, 2}, 0, nullptr, 6, 0},
+	{1070, {19, 5, 18}, {160, 104, 200}, {170, 435, 2}, 0, nullptr, 6, 0},
+	{1080, {12, 5, 11}, {160, 104, 168}, {467, 348, 2}, 0, nullptr, 6, 0},
+	{1090, {14, 5, 13}, {40, 40, 40}, {257, 347, 2}, 0, nullptr, 1, kSkip | kDepth},
+	{2010, {11, 5, 10}, {232, 232, 232}, {745, 416, 4}, 0, nullptr, 6, kDepth},
+	{2020, {19, 5, 18}, {0, 0, 0}, {800, 433, 4}, 0, nullptr, 6, kDepth},
+	{2030, {11, 5, 10}, {104, 104, 104}, {581, 359, 4}, 0, nullptr, 6, kSkip | kDepth},
+	{2040, {19, 5, 18}, {0, 0, 80}, {617, 373, 4}, 56, kActorPathStepDeltaTableSet87, 8, kDepth},
+	{2050, {15, 5, 14}, {40, 40, 40}, {282, 380, 4}, 0, nullptr, 1, kDepth},
+	{2060, {32, 5, 31}, {104, 104, 104}, {249, 244, 2}, 208, nullptr, 1, kSkip | kDepth},
+	{2070, {11, 5, 10}, {104, 104, 168}, {239, 300, 2}, 0, nullptr, 1, kSkip | kDepth},
+	{2080, {13, 5, 12}, {208, 208, 312}, {360, 323, 1}, 0, nullptr, 1, kSkip},
+	{2090, {8, 5, 7}, {32, 32, 32}, {278, 427, 4}, 112, kActorPathStepDeltaTableSet5A, 20, kSkip | kDepth},
+	{2100, {17, 5, 16}, {200, 200, 264}, {631, 360, 1}, 0, nullptr, 1, kSkip | kDepth},
+	{2110, {8, 5, 7}, {0, 0, 48}, {590, 290, 4}, 0, nullptr, 1, kSkip | kDepth},
+};
+
+const uint8 kActorPaletteEntry = 204;
+const uint32 kInventoryRowsIndex = 0;
+const uint32 kSpeechCueTableOffset = 4405;
+const uint16 kMazeRoom = 2060;
+const uint32 kMazeStage = 205;
+
+struct AmbientRow {
+	uint16 firstRoom;
+	uint16 lastRoom;
+	uint32 periodMs;
+	uint8 firstSample;
+	uint8 sampleCount; ///< 0: no sound cues
+	uint8 soundVolume;
+	uint8 soundChance;
+	uint8 firstMusicCue;
+	uint8 musicCueCount;
+};
+
+const uint8 kAmbientMusicVolume = 100;
+const uint8 kAmbientMusicChance = 50;
+
+const AmbientRow kAmbientRows[] = {
+	{1010, 1050, 250, 37, 7, 15, 25, 11, 5},
+	{1060, 1090, 250, 0, 0, 0, 0, 11, 5},
+	{2010, 2010, 250, 13, 1, 20, 50, 11, 3},
+	{2020, 2020, 250, 22, 5, 10, 1, 11, 3},
+	{2030, 2030, 250, 13, 1, 20, 50, 11, 3},
+	{2040, 2040, 125, 0, 0, 0, 0, 11, 3},
+	{2050, 2100, 250, 0, 0, 0, 0, 14, 3},
+	{2110, 2110, 250, 0, 0, 0, 0, 11, 3},
+};
+
+} // namespace
+
+const uint8 kTitleBlinkFrames[32] = {0, 11, 0, 1, 2, 1, 0, 0, 1, 2, 3, 4, 5, 6, 7, 8,
+                                     9, 10, 10, 10, 10, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0};
+
+const uint8 kTravelUnlockFrames[31] = {0, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 12, 13,
+                                       14, 15, 16, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0};
+
+uint32 RoomIntervalTimer::advance(uint32 elapsed) {
+	elapsedMillis += elapsed;
+	if (periodMillis == 0 || elapsedMillis < periodMillis)
+		return 0;
+	const uint32 periods = elapsedMillis / periodMillis;
+	elapsedMillis %= periodMillis;
+	return periods;
+}
+
+const ChapterRoomRow *findChapterRoomRow(uint16 room) {
+	for (const ChapterRoomRow &row : kChapterRoomRows)
+		if (row.room == room)
+			return &row;
+	return nullptr;
+}
+
+PlayableSceneConfig chapterRoomConfig(uint16 room) {
+	const ChapterRoomRow *row = findChapterRoomRow(room);
+	if (!row)
+		return PlayableSceneConfig(room, SceneResourceLayout(), SceneViewport(), SceneActorPose());
+	PlayableSceneConfig config(room, row->layout, row->viewport, row->pose);
+	config.setActorResources(row->actorBank, kActorPaletteEntry);
+	config.setTextResources(kInventoryRowsIndex, kSpeechCueTableOffset);
+	if (row->stepTable) {
+		config.actorPathStepDeltaTable = row->stepTable;
+		config.actorPathStepDeltaTableSize = kActorPathStepDeltaTableSize;
+	}
+	config.walkablePaletteMaxRegion = row->walkableMaxRegion;
+	config.skipsPreviewBeforeEntry = (row->settings & Row::kSkipsPreview) != 0;
+	config.usesActorDepthTest = (row->settings & Row::kDepthTest) != 0;
+	config.usesActorDepthTables = (row->settings & Row::kNoDepthTables) == 0;
+	if (room == kMazeRoom)
+		config.stageIndex = kMazeStage;
+	return config;
+}
+
+AmbientAudioProfile chapterRoomAmbientProfile(uint16 room) {
+	for (const AmbientRow &row : kAmbientRows) {
+		if (room < row.firstRoom || room > row.lastRoom)
+			continue;
+		if (row.sampleCount) {
+			AmbientAudioProfile profile =
+			    createRandomAmbientAudioProfile(row.firstSample, row.sampleCount, row.soundVolume, row.soundChance,
+			                                    row.firstMusicCue, row.musicCueCount, kAmbientMusicVolume,
+			                                    kAmbientMusicChance);
+			profile.periodMs = row.periodMs;
+			return profile;
+		}
+		AmbientAudioProfile profile;
+		profile.periodMs = row.periodMs;
+		profile.musicMode = AmbientAudioProfile::kRandomMusic;
+		profile.firstRandomMusicCue = row.firstMusicCue;
+		profile.randomMusicCueCount = row.musicCueCount;
+		profile.randomMusicChance = kAmbientMusicChance;
+		profile.musicCueVolume = kAmbientMusicVolume;
+		return profile;
+	}
+	return AmbientAudioProfile();
+}
+
+void copyFacingStepDeltas(PlayableScene &scene, const uint8 *table, uint8 facing) {
+	Common::Array<uint8> &live = scene.pathController().stepDeltas();
+	const uint32 first = (uint32)facing * 12;
+	for (uint32 i = first; i < first + 12 && i < kActorPathStepDeltaTableSize && i < live.size(); i++)
+		live[i] = table[i];
+}
+
+uint32 roomRandom(PlayableScene &scene, uint32 n) {
+	return scene.random().getRandomNumber(n);
+}
+
+bool roomChance(PlayableScene &scene, uint32 n) {
+	return n <= 1 || scene.random().getRandomNumber(n - 1) == 0;
+}
+
+bool searchFloorColumn(const PlayableScene &scene, int x, int &y, int lastRow) {
+	const Common::Array<byte> &regions = scene.surfaces().regionTable;
+	auto isFloor = [&](int row) {
+		if (x < 0 || row < 0)
+			return false;
+		const uint32 offset = (uint32)x + 1024u * (uint32)row;
+		if (!scene.isFramebufferOffsetValid(offset))
+			return false;
+		const uint8 colour = scene.savedFramebufferPixelAt(offset);
+		return colour < regions.size() && regions[colour] != 0;
+	};
+	for (; y <= lastRow; y++)
+		if (isFloor(y))
+			return true;
+	if (y > lastRow)
+		y = lastRow + 1;
+	for (; y > 0; y--)
+		if (isFloor(y))
+			return true;
+	y = 0;
+	return true;
+}
+
+const RoomEntryWalk *findRoomEntryWalk(const RoomEntryWalk *walks, uint32 count, uint16 state) {
+	for (uint32 i = 0; i < count; i++)
+		if (walks[i].state == state)
+			return &walks[i];
+	return nullptr;
+}
+
+void placeActorForRoomEntry(PlayableScene &scene, const RoomEntryWalk *walks, uint32 count) {
+	if (const RoomEntryWalk *walk = findRoomEntryWalk(walks, count, currentRoomState(scene))) {
+		scene.setActiveActorPose(walk->toX, walk->toY, walk->facing, 0);
+		return;
+	}
+	const SceneActorPose &pose = scene.config().defaultActorPose;
+	scene.setActiveActorPose(pose.x, pose.y, pose.facing, 0);
+}
+
+bool runRoomEntryWalk(PlayableScene &scene, const RoomEntryWalk *walks, uint32 count) {
+	const RoomEntryWalk *walk = findRoomEntryWalk(walks, count, currentRoomState(scene));
+	if (!walk)
+		return false;
+	scene.runEntryPath(walk->fromX, walk->fromY, walk->facing, walk->toX, walk->toY);
+	return true;
+}
+
+uint16 currentRoomState(const PlayableScene &scene) {
+	return scene.engine()->gameplayState().gameplayState;
+}
+
+void setRoomState(PlayableScene &scene, uint16 state) {
+	scene.engine()->gameplayState().gameplayState = state;
+}
+
+uint8 &roomFlag(PlayableScene &scene, uint16 index) {
+	return scene.engine()->gameplayState().sceneFlags[index < kSceneFlagCount ? index : 0];
+}
+
+bool roomInterrupted(const PlayableScene &scene) {
+	return scene.engine()->shouldLeaveCurrentFlow();
+}
+
+void playRoomSample(PlayableScene &scene, uint16 sample, uint8 volume) {
+	scene.soundPlayer(0).playSample(sample, volume, false);
+}
+
+void drawArenaBlockList(PlayableScene &scene, uint32 chunk, Graphics::ManagedSurface &target) {
+	const SceneResources &resources = scene.resources();
+	if (resources.slotSize(chunk) == 0)
+		return;
+	drawResourceBlockList(resources.arena, resources.slotOffset(chunk), target, 0);
+}
+
+bool beginRoomStateRebuild(PlayableScene &scene) {
+	SceneSurfaceState &surfaces = scene.surfaces();
+	const Common::Array<byte> &loaded = surfaces.loadedPaletteMask;
+	if (loaded.empty())
+		return false;
+	surfaces.restoreBaseFramebufferFromOriginal();
+	surfaces.workingPaletteMask = loaded;
+	for (uint32 i = 0; i < surfaces.regionTable.size(); i++)
+		surfaces.regionTable[i] = i < loaded.size() ? loaded[i] : 0;
+	return true;
+}
+
+void finishRoomStateRebuild(PlayableScene &scene, const Common::Array<byte> &itemNames) {
+	scene.rebuildWalkablePaletteMask();
+	scene.hotspotTable().load(scene.surfaces().workingPaletteMask, scene.resources().metadata, itemNames);
+}
+
+void finishRoomStateRebuild(PlayableScene &scene) {
+	finishRoomStateRebuild(scene, scene.textStore().stageSmallRows());
+}
+
+void remapRoomHotspotItems(PlayableScene &scene, const std::function<uint8(uint8 loadedItem)> &map) {
+	const Common::Array<byte> &loaded = scene.surfaces().loadedPaletteMask;
+	Common::Array<byte> &working = scene.surfaces().workingPaletteMask;
+	if (loaded.size() < 512 || working.size() < 512)
+		return;
+	for (uint32 i = 256; i < 512; i++)
+		working[i] = map(loaded[i]);
+}
+
+AnimationFrameEvent blockListFrameEvent(int32 step, uint32 chunk) {
+	AnimationFrameEvent event;
+	event.frame = step;
+	event.kind = AnimationFrameEvent::kBlockList;
+	event.blockListChunk = chunk;
+	return event;
+}
+
+AnimationFrameEvent sampleFrameEvent(int32 step, uint16 sample, uint8 volume, bool looping) {
+	AnimationFrameEvent event;
+	event.frame = step;
+	event.kind = looping ? AnimationFrameEvent::kPlaySampleLooping : AnimationFrameEvent::kPlaySample;
+	event.sampleId = sample;
+	event.volume = volume;
+	event.soundPlayer = 0xFF;
+	return event;
+}
+
+AnimationFrameEvent stopSoundFrameEvent(int32 step) {
+	AnimationFrameEvent event;
+	event.frame = step;
+	event.kind = AnimationFrameEvent::kStopMainSound;
+	return event;
+}
+
+AnimationFrameEvent commitByteFrameEvent(int32 step, uint8 *target, uint8 value) {
+	AnimationFrameEvent event;
+	event.frame = step;
+	event.kind = AnimationFrameEvent::kCommit;
+	event.commitTarget = target;
+	event.commitValue = value;
+	event.commit = [](void *where, uint32 v) { *(uint8 *)where = (uint8)v; };
+	return event;
+}
+
+AnimationFrameEvent primarySpeechFrameEvent(int32 step, uint16 textId, uint8 variant, uint16 x, uint16 y, uint8 r,
+                                            uint8 g, uint8 b) {
+	AnimationFrameEvent event;
+	event.frame = step;
+	event.kind = AnimationFrameEvent::kPrimarySpeech;
+	event.speechTextId = textId;
+	event.speechVariant = variant;
+	event.subtitleX = x;
+	event.subtitleY = y;
+	event.textRed = r;
+	event.textGreen = g;
+	event.textBlue = b;
+	return event;
+}
+
+AnimationFrameEvent hookFrameEvent(int32 step, uint8 hook) {
+	AnimationFrameEvent event;
+	event.frame = step;
+	event.kind = AnimationFrameEvent::kHook;
+	event.hookId = hook;
+	return event;
+}
+
+AnimationFrameEvent sceneStateFrameEvent(int32 step, uint8 code) {
+	AnimationFrameEvent event;
+	event.frame = step;
+	event.kind = AnimationFrameEvent::kSceneState;
+	event.sceneStateCode = code;
+	return event;
+}
+
+void fillRoomDialogueRecords(Common::Array<DialogueChoiceRecord> &records, const RoomDialogueRow *rows,
+                             uint32 count) {
+	records.clear();
+	records.resize(kDialogueRecordCount);
+	for (DialogueChoiceRecord &record : records)
+		record.isSelectable = 1;
+	for (uint32 i = 0; i < count; i++) {
+		if (rows[i].index >= kDialogueRecordCount)
+			continue;
+		DialogueChoiceRecord &record = records[rows[i].index];
+		record.isAvailable = 1;
+		record.textId = rows[i].textId;
+		record.reserved4 = rows[i].replyTextId;
+		record.reserved2 = rows[i].navigation;
+		record.reserved1 = rows[i].nextMenu;
+		record.reserved5 = rows[i].effect;
+	}
+}
+
+void runRoomConversation(PlayableScene &scene, uint8 textGroup, Common::Array<DialogueChoiceRecord> &records,
+                         const RoomConversationHooks &hooks) {
+	DialogueMenu menu(scene.engine(), &scene);
+	int level = 0;
+	uint8 menuIndex = 0;
+	while (!roomInterrupted(scene)) {
+		if (level < 0 || level >= DialogueMenu::kLevels || menuIndex >= DialogueMenu::kMenus)
+			return;
+		const uint8 choice = menu.choose(textGroup, records, (uint8)level, menuIndex);
+		if (roomInterrupted(scene))
+			return;
+		if (choice == 0xFF) {
+			hooks.goodbye();
+			return;
+		}
+		const uint32 index = choice + 7u * (10u * (uint32)level + menuIndex);
+		if (index >= records.size())
+			return;
+		const DialogueChoiceRecord record = records[index];
+		hooks.playerSays(record.textId);
+		const uint8 reply = dialogueReplyTextId(record);
+		if (reply != 0 && reply != 0xFF)
+			hooks.otherSays(reply);
+		if (roomInterrupted(scene))
+			return;
+		const uint8 effect = dialogueEffect(record);
+		if (hooks.runEffect(effect))
+			records[index].isAvailable = 0;
+		if (hooks.chosen)
+			hooks.chosen(index);
+		if (roomInterrupted(scene))
+			return;
+		switch (dialogueNavigation(record)) {
+		case 0:
+			return;
+		case 1:
+			level++;
+			break;
+		case 2:
+			level--;
+			break;
+		case 4:
+			level -= 2;
+			break;
+		default:
+			continue;
+		}
+		menuIndex = dialogueNextMenu(record);
+	}
+}
+
+} // namespace Velmora

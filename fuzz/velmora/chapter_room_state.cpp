@@ -1,0 +1,150 @@
+// Fuzzes the chapter rooms' rebuild of their story state: each room rewrites
+// its palette masks, draws its state's block lists from its arena chunks and
+// reloads its hotspots from masks, rows and chunks of any size, with any
+// story flags. Nothing may read or write outside the arrays.
+//
+// Input: room selector, scene-state code, 48 story flags from 87, then
+// little-endian 16-bit lengths of the loaded mask, working mask, depth table,
+// small rows and metadata, then per arena chunk 5..22 a 16-bit size; the
+// rest is the arena, whose chunks lie back to back (sizes cut to what is
+// there), and the tables take their bytes from its start.
+
+#include "chapter1/scene1020.h"
+#include "chapter1/scene1030.h"
+#include "chapter1/scene1040.h"
+#include "chapter1/scene1050.h"
+#include "chapter1/scene1080.h"
+#include "chapter1/scene1090.h"
+#include "velmora.h"
+
+#include "velmora_fuzz.h"
+
+#include <memory>
+#include <type_traits>
+
+namespace {
+
+using namespace Velmora;
+
+const uint32 kFirstFlag = 87;
+const uint32 kFlagCount = 48;
+const uint32 kFirstChunk = 5;
+const uint32 kLastChunk = 22;
+
+class Reader {
+public:
+	Reader(const uint8_t *data, size_t size) : _data(data), _size(size) {}
+	uint8 next8() { return _at < _size ? _data[_at++] : 0; }
+	uint16 next16() {
+		const uint16 low = next8();
+		return (uint16)(low | (next8() << 8));
+	}
+	Common::Array<byte> rest() const {
+		Common::Array<byte> out;
+		if (_at < _size)
+			out.resize((uint32)(_size - _at));
+		for (uint32 i = 0; i < out.size(); i++)
+			out[i] = _data[_at + i];
+		return out;
+	}
+
+private:
+	const uint8_t *_data;
+	size_t _size;
+	size_t _at = 0;
+};
+
+Common::Array<byte> prefix(const Common::Array<byte> &from, uint32 length) {
+	Common::Array<byte> out;
+	out.resize(length);
+	for (uint32 i = 0; i < length; i++)
+		out[i] = from.empty() ? (byte)i : from[i % from.size()];
+	return out;
+}
+
+/** Gives the fuzzer the room's protected stores. */
+template <class Room>
+class FuzzRoom : public Room {
+public:
+	explicit FuzzRoom(VelmoraEngine *engine) : Room(engine) {}
+	void setSmallRows(const Common::Array<byte> &rows) { this->_textStore.setStageSmallRows(rows); }
+};
+
+const uint16 kRoomStates[] = {1020, 1030, 1040, 1050, 1080, 1090};
+const uint8 kRoomCount = ARRAYSIZE(kRoomStates);
+
+/** The rooms are large: each is built once and refilled by every run. */
+PlayableScene &roomFor(uint8 selector, VelmoraEngine *engine, const Common::Array<byte> &rows) {
+	static std::unique_ptr<FuzzRoom<Scene1020>> room1020;
+	static std::unique_ptr<FuzzRoom<Scene1030>> room1030;
+	static std::unique_ptr<FuzzRoom<Scene1040>> room1040;
+	static std::unique_ptr<FuzzRoom<Scene1050>> room1050;
+	static std::unique_ptr<FuzzRoom<Scene1080>> room1080;
+	static std::unique_ptr<FuzzRoom<Scene1090>> room1090;
+	auto filled = [&](auto &room) -> PlayableScene & {
+		using Room = typename std::remove_reference<decltype(*room)>::type;
+		if (!room)
+			room = std::make_unique<Room>(engine);
+		room->setSmallRows(rows);
+		return *room;
+	};
+	switch (selector % kRoomCount) {
+	case 0:
+		return filled(room1020);
+	case 1:
+		return filled(room1030);
+	case 2:
+		return filled(room1040);
+	case 3:
+		return filled(room1050);
+	case 4:
+		return filled(room1080);
+	default:
+		return filled(room1090);
+	}
+}
+
+
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+	VelmoraFuzz::EngineSetUp &setUp = VelmoraFuzz::engineSetUp();
+	if (size < 2 || size > 0x100000)
+		return 0;
+	Reader in(data, size);
+	const uint8 selector = in.next8();
+	const uint8 code = in.next8();
+	// One engine for every run; its state is rewritten below.
+	static VelmoraEngine engine(setUp.system, &setUp.desc);
+	GameplayState &state = engine.gameplayState();
+	state.gameplayState = (uint16)(kRoomStates[selector % kRoomCount] + ((selector >> 4) & 1));
+	for (uint32 i = 0; i < kFlagCount; i++)
+		state.sceneFlags[kFirstFlag + i] = in.next8();
+	const uint16 loadedMask = in.next16(), workingMask = in.next16(), depth = in.next16(), rows = in.next16(),
+	             metadata = in.next16();
+	uint16 chunkSizes[kLastChunk + 1] = {};
+	for (uint32 c = kFirstChunk; c <= kLastChunk; c++)
+		chunkSizes[c] = in.next16();
+	const Common::Array<byte> arena = in.rest();
+
+	PlayableScene &room = roomFor(selector, &engine, prefix(arena, rows));
+	SceneSurfaceState &surfaces = room.surfaces();
+	surfaces.loadedPaletteMask = prefix(arena, loadedMask);
+	surfaces.workingPaletteMask = prefix(arena, workingMask);
+	surfaces.depthLayerTable = prefix(arena, depth);
+	SceneResources &resources = room.resources();
+	resources.metadata = prefix(arena, metadata);
+	resources.arena = arena;
+	uint32 offset = 0;
+	for (uint32 c = kFirstChunk; c <= kLastChunk; c++) {
+		const uint32 bytes = MIN<uint32>(chunkSizes[c], arena.size() - offset);
+		resources.slotOffsets[c] = offset;
+		resources.slotSizes[c] = bytes;
+		offset += bytes;
+	}
+	room.applySceneStateToHotspotsAndPatches(code);
+	room.initializePreviewState();
+	room.drawPlayableComposite();
+	return 0;
+}

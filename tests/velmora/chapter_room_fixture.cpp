@@ -1,0 +1,79 @@
+#include "chapter_room_fixture.h"
+
+#include "text_fixtures.h"
+
+#include "rooms/room_skeleton.h"
+
+namespace ChapterRoomFixtures {
+
+using namespace VelmoraFixtures;
+
+RoomFixtures::RoomFiles chapterRoomFiles(uint16 room, bool withArena) {
+	RoomFixtures::RoomFiles files = RoomFixtures::standardRoom();
+	const Velmora::ChapterRoomRow *row = Velmora::findChapterRoomRow(room);
+	files.chunks.erase(5);
+	if (row && withArena)
+		for (uint32 chunk = row->layout.firstArenaChunk; chunk <= row->layout.lastArenaChunk; chunk++)
+			files.chunks[chunk] = RoomFixtures::layerSpriteChunk();
+	if (row && !withArena)
+		for (uint32 chunk = row->layout.firstArenaChunk; chunk < row->layout.requiredChunkCount; chunk++)
+			files.chunks[chunk] = Bytes();
+	TextFixtures::StageTextFileBuilder text;
+	std::vector<std::string> inventory(10, "");
+	inventory[RoomFixtures::kRelationItem - 1] = " key";
+	text.staticRows(0, TextFixtures::StageTextFileBuilder::kFirstStaticBlock, {"x"}, {"x"})
+	    .staticRows(50, TextFixtures::StageTextFileBuilder::kSecondStaticBlock, inventory, {"Static"})
+	    .stage(room / 10u, {}, {" nothing", " wall", " door"}, {"Hello"});
+	files.resource003 = text.build();
+	return files;
+}
+
+void installChapterRoom(GameFolder &folder, uint16 room, const RoomFixtures::RoomFiles &files) {
+	RoomFixtures::installRoom(folder, files);
+	// The standard room writes its archive and stage text for room 1010.
+	folder.remove("RESOURCE.A01");
+	ChunkArchiveBuilder archive;
+	for (const auto &chunk : files.chunks)
+		archive.chunk(chunk.first, chunk.second);
+	const Common::String name = Common::String::format("RESOURCE.%c%02u", (char)(64 + room / 1000), (room % 1000) / 10);
+	folder.write(name.c_str(), archive.build());
+}
+
+Common::Event mouseEvent(Common::EventType type, int16 x, int16 y) {
+	Common::Event event;
+	event.type = type;
+	event.mouse = Common::Point(x, y);
+	return event;
+}
+
+Common::Event quitEvent() {
+	Common::Event event;
+	event.type = Common::EVENT_QUIT;
+	return event;
+}
+
+Velmora::VelmoraEngine &ChapterRoomTest::startRoom(uint16 room, uint16 state, bool withArena) {
+	installChapterRoom(folder, room, chapterRoomFiles(room, withArena));
+	Velmora::VelmoraEngine &e = makeEngine(VelmoraTest::fullGame());
+	e.gameplayState().gameplayState = state;
+	return e;
+}
+
+void ChapterRoomTest::script(const std::vector<std::pair<uint32, Common::Event>> &events) {
+	InputScript input;
+	for (const auto &e : events)
+		input.add(system->getMillis() + e.first, e.second);
+	system->setInputScript(input);
+}
+
+void ChapterRoomTest::quitAfter(uint32 ms) {
+	script({{ms, quitEvent()}});
+}
+
+void ChapterRoomTest::loadForActions(Velmora::PlayableScene &room) {
+	ASSERT_TRUE(room.load()) << warnings.all();
+	room.initializePreviewState();
+	room.prepareGameplayLoop();
+}
+
+} // namespace ChapterRoomFixtures

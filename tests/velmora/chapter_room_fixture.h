@@ -1,0 +1,56 @@
+#ifndef TESTS_VELMORA_CHAPTER_ROOM_FIXTURE_H
+#define TESTS_VELMORA_CHAPTER_ROOM_FIXTURE_H
+
+// The rooms of chapter 1 played on the synthetic test room: its picture,
+// floor map, palette mask and metadata (see room_fixture.h), with every arena
+// chunk of the room's layout present (a one-frame strip sprite each), saved
+// under the room's own archive name and stage.
+
+#include "backend/headless/script.h"
+#include "support/warning_capture.h"
+
+#include "engine_fixture.h"
+#include "room_fixture.h"
+
+#include "gameplay_state.h"
+#include "rooms/playable_scene.h"
+#include "velmora.h"
+
+#include <gtest/gtest.h>
+
+#include <utility>
+#include <vector>
+
+namespace ChapterRoomFixtures {
+
+using VelmoraFixtures::Bytes;
+
+/** The test room's files for room `room`; `withArena` false leaves the arena chunks out. */
+RoomFixtures::RoomFiles chapterRoomFiles(uint16 room, bool withArena = true);
+/** Writes the room's archive, RESOURCE.000 and RESOURCE.003. */
+void installChapterRoom(VelmoraFixtures::GameFolder &folder, uint16 room, const RoomFixtures::RoomFiles &files);
+
+Common::Event mouseEvent(Common::EventType type, int16 x, int16 y);
+Common::Event quitEvent();
+
+/** A host with one chapter room's files and helpers to drive it. */
+class ChapterRoomTest : public VelmoraTest::HostFixture {
+protected:
+	/** Installs the room and starts an engine in `state`. */
+	Velmora::VelmoraEngine &startRoom(uint16 room, uint16 state, bool withArena = true);
+	void script(const std::vector<std::pair<uint32, Common::Event>> &events);
+	/** Quits the game `ms` after now. */
+	void quitAfter(uint32 ms);
+	/** Loads the room and lays out its preview state as play() does before the entry. */
+	void loadForActions(Velmora::PlayableScene &room);
+	Velmora::GameplayState &state() { return engine->gameplayState(); }
+	uint8 &flag(uint16 index) { return engine->gameplayState().sceneFlags[index]; }
+	bool holds(uint8 item) { return state().holdsInventoryItem(0, item); }
+
+	VelmoraFixtures::GameFolder folder;
+	TestSupport::WarningCapture warnings; ///< the rooms have no sound archives here
+};
+
+} // namespace ChapterRoomFixtures
+
+#endif
