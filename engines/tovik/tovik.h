@@ -143,6 +143,23 @@ public:
 	void playOutdoorSound();
 	/** The 28-step scroll between two rooms; (x, y) is the hero's combined position at its end. */
 	bool runScroll(const ScrollSpec &spec, int &x, int &y);
+	/** placeHero() with the drawing fields of the half-size hero of the college rooms. */
+	void placeHeroSized(int x, int y, int facing, int frame, int height = 25, int dyRows = 0);
+	/** The area record under a room point (clamped to the room). */
+	uint8 &roomAreaAt(int x, int y);
+	/** buildWalkPathSimple() with the point (ax, ay) walkable meanwhile (or from now on). */
+	void buildPathOver(int ax, int ay, int x1, int y1, int x2, int y2, bool keepArea = false);
+	/** Runs the walk just built; false once interrupted. */
+	bool runBuiltWalk();
+	/** waitForTimer(ticks); false once interrupted. */
+	bool wait(int ticks);
+	/** The background kept under a shown text takes the room's present pixels. */
+	void refreshTextBackground();
+	/** A w x h frame drawn into the room and onto the screen, where a shown text stays on top. */
+	void drawFrameUnderText(int x, int y, int srcOffset, int w, int h);
+	/** cutsceneSay() or cutsceneSayWithCallback() of the lines. */
+	void cutsceneLines(int x, int y, int r, int g, int b, std::initializer_list<DialogueText> lines,
+	                   DialogueCallback callback = nullptr);
 
 	// --- Story parts (parts/part_N.cpp) ---
 	void part0();
@@ -287,6 +304,28 @@ public:
 	void part14LookAtPuzzle();
 	void part9OpenCloset(bool open);
 	void part9OpenFileCabinet();
+
+	// --- Story parts 15 to 30 (parts/part_15.cpp .. parts/part_30.cpp) ---
+	void part15();
+	void part15ExecuteAction(int action);
+	void part15UpdateBackground();
+	void part15AnimateTobiasIdle();
+	void part15StepCuckooClock();
+	void part15DrawCuckooFrame(int frame);
+	void part15WaitForCuckooClock();
+	void part15UpdateTobiasDialogue(int action);
+	void part15GiveProjectToTobias();
+	void part15GiveMoneyToTobias();
+	void part15HandOver(bool project);
+	void part15Floppy();
+	void part15FloppyExecuteAction(int action);
+	void part15FloppyUpdateBackground();
+	void part15FloppyLeaveToStreet();
+	void part15FloppyGiveProjectToTobias();
+	void part15FloppyGiveMoneyToTobias();
+	void part15FloppyHandOver(bool project);
+	bool part15FloppyStairs(int x, int y, int facing, int firstFrame, const uint8 *heights, int count);
+	void part15FloppyDrawFigure(int frame);
 
 	// --- Part loop, room input and actions (room/room_input.cpp) ---
 	void enterPartLoop();
