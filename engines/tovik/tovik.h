@@ -143,8 +143,8 @@ public:
 	void playOutdoorSound();
 	/** The 28-step scroll between two rooms; (x, y) is the hero's combined position at its end. */
 	bool runScroll(const ScrollSpec &spec, int &x, int &y);
-	/** placeHero() with the drawing fields of the half-size hero of the college rooms. */
-	void placeHeroSized(int x, int y, int facing, int frame, int height = 25, int dyRows = 0);
+	/** placeHero() with the hero drawn `clipWidth` wide, `height` high at width scale `scale`. */
+	void placeHeroSized(int x, int y, int facing, int frame, int clipWidth, int height, int scale, int dyRows = 0);
 	/** The area record under a room point (clamped to the room). */
 	uint8 &roomAreaAt(int x, int y);
 	/** buildWalkPathSimple() with the point (ax, ay) walkable meanwhile (or from now on). */
@@ -326,6 +326,31 @@ public:
 	void part15FloppyHandOver(bool project);
 	bool part15FloppyStairs(int x, int y, int facing, int firstFrame, const uint8 *heights, int count);
 	void part15FloppyDrawFigure(int frame);
+	void part17();
+	void part17ExecuteAction(int action);
+	void part17ApplyObjectState(int which);
+	void part17UpdateBackground();
+	void part17TalkToPhilipAndJimmy();
+	void part17PhilipDialogue();
+	void part17PhilipDialogueAndTail();
+	void part17SwapFolders();
+	void part17PhilipToJimmyAnimFrame(int frame);
+	void part17PhilipToTovik(int frame);
+	void part17DrawPhilipHead(int srcOffset, uint8 keepA, uint8 keepB);
+	void part17DrawJimmyHead(int frame);
+	void part17UpdatePhilipDialogue(int action);
+	void part17UpdateJimmyDialogue(int action);
+	/** The walks along the path; `noCallback` runs them without part 17's background. */
+	void part17WalkIn(bool noCallback);
+	void part17LeaveThroughPath(bool noCallback);
+	void part17WalkFromMap(bool noCallback);
+	void part17WalkFromCollege();
+	void part17ClearEntryAreas();
+	void part17DisableArea(int value);
+	void part17ChangePathZIndex(int value);
+	/** The first scale column for the far path (shrinking with distance) or the near path. */
+	void part17SetPathScale(bool far);
+	void part17BuildLegOver(int ax, int ay, uint8 area, int x1, int y1, int x2, int y2);
 
 	// --- Part loop, room input and actions (room/room_input.cpp) ---
 	void enterPartLoop();
@@ -620,6 +645,8 @@ public:
 	int32 _puzzleStepCount = 0;
 	/** The dean's intercom call is running the secretary's answer. */
 	bool _part8CallsSecretary = false;
+	/** Philip faces the hero (1) or Jimmy (0) on the path. */
+	int32 _philipTalksToTovik = 0;
 
 	/** Bytes and values owned by particular story parts. */
 	RoomScriptState _roomScriptState;

@@ -14,10 +14,11 @@ struct RoomIds {
 // palette, picture, areas, mask, texts of each room.
 const RoomIds kRooms[] = {
     {171, 170, 173, 172, 169},
+    {136, 135, 138, 137, 134},
 };
-const int kActionTables[] = {163};
-const int kDialogues[] = {164};
-const std::pair<int, int> kBanks[] = {{165, 168}};
+const int kActionTables[] = {163, 127};
+const int kDialogues[] = {164, 128};
+const std::pair<int, int> kBanks[] = {{165, 168}, {129, 133}};
 
 } // namespace
 
@@ -71,6 +72,10 @@ std::function<void(Tovik::TovikEngine &)> expectStates(std::vector<std::pair<int
 			EXPECT_EQ(e._currentPart, code);
 		}
 	};
+}
+
+StoryStep quitAt(int first, int last) {
+	return {first, last, 0, [](Tovik::TovikEngine &e) { e._currentPart = 255; }, nullptr, "quit"};
 }
 
 Tovik::TovikEngine &TovikCollege::startCollege(int edition, uint32 flags) {

@@ -25,6 +25,9 @@ std::function<void(Tovik::TovikEngine &)> expectStates(std::vector<std::pair<int
                                                        std::vector<int> carried = {}, std::vector<int> gone = {},
                                                        int code = -1);
 
+/** A step that ends the game once the part code is in [first, last]. */
+StoryStep quitAt(int first, int last);
+
 class TovikCollege : public EngineFixture {
 protected:
 	Tovik::TovikEngine &startCollege(int edition = 0, uint32 flags = Tovik::kGameFlagSpeech);

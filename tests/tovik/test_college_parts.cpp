@@ -47,9 +47,11 @@ TEST_F(TovikCollege, TobiasRoomExits) {
 		TovikEngine &e = startCollege(c.edition);
 		TestSupport::WarningCapture warnings;
 		int reached = -1;
-		play(e, c.entry,
-		     {{c.entry, c.entry, c.action, seedStates({{112, c.state112}}),
-		       [&](TovikEngine &e) { reached = e._currentPart; }, "leave"}});
+		std::vector<StoryStep> steps = {{c.entry, c.entry, c.action, seedStates({{112, c.state112}}),
+		                                 [&](TovikEngine &e) { reached = e._currentPart; }, "leave"}};
+		if (c.code == 171)
+			steps.push_back(quitAt(170, 171));
+		play(e, c.entry, steps);
 		EXPECT_EQ(reached, c.code);
 	}
 }
@@ -112,6 +114,95 @@ TEST_F(TovikCollege, CuckooFrameKeepsTheTextOnTop) {
 	EXPECT_EQ(e._screenLayer[23 * 320 + 18], 0xF0);
 	EXPECT_EQ(e._screenLayer[24 * 320 + 20], 0x33);
 	EXPECT_EQ(e._roomLayer[23 * 320 + 18], 0x33);
+}
+
+} // namespace
+
+namespace {
+
+// --- The path with Philip and Jimmy ---
+
+std::function<void(TovikEngine &)> code(int expected) {
+	return expectStates({}, {}, {}, expected);
+}
+
+TEST_F(TovikCollege, PhilipAndJimmyFromTheSecondVisitUntilAfterTheSwap) {
+	TovikEngine &e = startCollege();
+	TestSupport::WarningCapture warnings;
+	auto present = [](bool there) {
+		return [there](TovikEngine &e) {
+			EXPECT_EQ(e._gameState.roomAnimFlag, there);
+		};
+	};
+	std::vector<int> stages;
+	auto stage = [&](TovikEngine &e) { stages.push_back(e._gameState.counter[4]); };
+	play(e, 170,
+	     {
+	         {170, 171, 0, present(false), nullptr, "first visit"},
+	         {170, 171, 105, nullptr, expectStates({{55, 0}}, {}, {}, 40), "to the map"},
+	         {40, 40, 0, [](TovikEngine &e) { e._currentPart = 171; }, nullptr, "back from the college"},
+	         {170, 171, 0, present(true), stage, "second visit"},
+	         {170, 171, 103, nullptr, stage, "talk 1", {{160, 150}}},
+	         {170, 171, 103, nullptr, stage, "talk 2", {{160, 150}}},
+	         {170, 171, 103, nullptr, stage, "talk 3", {{160, 150}}},
+	         {170, 171, 106, nullptr, expectStates({{56, 1}, {4, 1}, {57, 0}}), "swap"},
+	         {170, 171, 106, nullptr, expectStates({{56, 1}}), "swap again"},
+	         {170, 171, 0, present(true), nullptr, "still there"},
+	         {170, 171, 101, nullptr, expectStates({{57, 0}}, {}, {}, 302), "into the college"},
+	     });
+	EXPECT_EQ(stages, (std::vector<int>{1, 2, 3, 1}));
+	EXPECT_EQ(e._objectStates[57 - 1], 1);
+	EXPECT_EQ(e._roomActionTable[2698], 0);
+	EXPECT_STREQ(e._globalObjectNames[22], "name 399");
+}
+
+TEST_F(TovikCollege, PathAfterTheSwapIsEmptyAndWalkable) {
+	for (int edition : {0, 3}) {
+		TovikEngine &e = startCollege(edition);
+		TestSupport::WarningCapture warnings;
+		std::vector<StoryStep> steps = {{170, 171, 105, nullptr, code(40), "to the map"},
+		      {40, 40, 0,
+		       [](TovikEngine &e) {
+			       e._objectStates[56 - 1] = e._objectStates[57 - 1] = 1;
+			       e._currentPart = 170;
+		       },
+		       nullptr, "come back after the swap"},
+		      {170, 171, 101,
+		       [](TovikEngine &e) {
+			       EXPECT_FALSE(e._gameState.roomAnimFlag);
+			       for (int r : {18, 19, 20})
+				       EXPECT_EQ(e._roomObjectAreas[r].area, 6) << r;
+		       },
+		       [edition](TovikEngine &e) {
+			       EXPECT_EQ(e._currentPart, edition == 3 ? 150 : 302);
+			       EXPECT_EQ(e._roomObjectAreas[e._roomMaskLayer[68 * 320 + 274]].area, 8);
+		       },
+		       "into the college"}};
+		if (edition == 3)
+			steps.push_back(quitAt(150, 151));
+		play(e, 171, steps);
+	}
+}
+
+TEST_F(TovikCollege, PathAreaSwitches) {
+	TovikEngine &e = startCollege();
+	for (int r = 0; r < 40; r++)
+		e._roomObjectAreas[r].area = e._roomObjectAreas[r].zOrder = 9;
+	e.part17ClearEntryAreas();
+	e.part17ChangePathZIndex(143);
+	for (int r : {5, 10, 11, 13, 16, 17, 26, 28})
+		EXPECT_EQ(e._roomObjectAreas[r].area, 0) << r;
+	for (int r : {18, 19, 20, 23, 27, 32})
+		EXPECT_EQ(e._roomObjectAreas[r].area, 9) << r;
+	for (int r : {23, 26, 27, 32})
+		EXPECT_EQ(e._roomObjectAreas[r].zOrder, 143) << r;
+	EXPECT_EQ(e._roomObjectAreas[28].zOrder, 9);
+	e.part17SetPathScale(true);
+	EXPECT_EQ(e._roomWalkRowTables[0][17], 6);
+	EXPECT_EQ(e._roomWalkRowTables[0][85], 23);
+	EXPECT_EQ(e._roomWalkRowTables[0][135], 23);
+	e.part17SetPathScale(false);
+	EXPECT_EQ(e._roomWalkRowTables[0][17], 50);
 }
 
 } // namespace

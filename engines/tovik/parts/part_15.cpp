@@ -71,7 +71,7 @@ void TovikEngine::part15() {
 		_gameState.roomAnimState = 1;
 		_gameState.counter[3] = 0;
 		_gameState.counter[4] = 0;
-		placeHeroSized(0, 108, 2, 0);
+		placeHeroSized(0, 108, 2, 0, 15, 25, 25);
 		_walkDataLastIndex = 0;
 		_walkDataCurrentIndex = 1;
 		buildPathOver(0, 108, 0, 108, 34, 108);
@@ -326,7 +326,7 @@ bool TovikEngine::part15FloppyStairs(int x, int y, int facing, int firstFrame, c
 			frame = _walkFrame;
 			_walkFrame = _walkFrame >= 6 ? 1 : _walkFrame + 1;
 		}
-		placeHeroSized(x, y, facing, frame, heights[i], 3);
+		placeHeroSized(x, y, facing, frame, 15, heights[i], 25, 3);
 		_walkDataCurrentIndex = 0;
 		moveTovik(facing, frame);
 		if (!wait(15))
@@ -352,7 +352,7 @@ void TovikEngine::part15Floppy() {
 		fadeIn(768);
 		if (_currentPart == 150) {
 			playMusic(3, true);
-			placeHeroSized(309, 97, 3, 0);
+			placeHeroSized(309, 97, 3, 0, 15, 25, 25);
 			_walkDataLastIndex = 0;
 			_walkDataCurrentIndex = 1;
 			buildPathOver(309, 97, 309, 97, 309, 105);
@@ -361,7 +361,7 @@ void TovikEngine::part15Floppy() {
 			static const uint8 kUp[10] = {7, 9, 11, 13, 15, 17, 19, 21, 23, 25};
 			_walkDataCurrentIndex = 0;
 			if (part15FloppyStairs(230, 143, 1, 1, kUp, 9)) {
-				placeHeroSized(230, 143, 1, 0, 25, 3);
+				placeHeroSized(230, 143, 1, 0, 15, 25, 25, 3);
 				moveTovik(1, 0);
 				_walkFrame = 1;
 				wait(15);

@@ -45,7 +45,7 @@ const PartRange kPartRanges[] = {
     {140, 142, "part14", &TovikEngine::part14},
     {150, 150, "part15", &TovikEngine::part15},
     {160, 160, "part16", nullptr},
-    {170, 171, "part17", nullptr},
+    {170, 171, "part17", &TovikEngine::part17},
     {180, 181, "part18", nullptr},
     {190, 191, "part19", nullptr},
     {210, 212, "part21", nullptr},
@@ -1011,13 +1011,14 @@ void TovikEngine::stepScriptedWalk() {
 
 namespace Tovik {
 
-void TovikEngine::placeHeroSized(int x, int y, int facing, int frame, int height, int dyRows) {
+void TovikEngine::placeHeroSized(int x, int y, int facing, int frame, int clipWidth, int height, int scale,
+                                 int dyRows) {
 	placeHero(x, y, facing, frame);
 	WalkData &w = _walkData[0];
-	w.clipWidth = 15;
+	w.clipWidth = (uint16)clipWidth;
 	w.scaledHeight = (uint16)height;
 	w.dyPos = (uint16)dyRows;
-	w.scale = 25;
+	w.scale = (uint8)scale;
 }
 
 uint8 &TovikEngine::roomAreaAt(int x, int y) {
