@@ -130,6 +130,8 @@ public:
 	void stepScriptedWalk();
 	/** Frame k of an RLE bank (see lookupBankFrame()) decoded onto the screen, transparent. */
 	void drawBankFrame(int dataBase, int table, int k);
+	/** drawBankFrame() into `dst`, the screen or a room-sized layer. */
+	void drawBankFrameTo(uint8 *dst, int dataBase, int table, int k);
 	/** The hero rises on the spot at (x, y) out of an opening below, in ten poses. */
 	bool climbUp(int x, int y);
 	/** The hero sinks on the spot at (x, y) into an opening below, in ten poses. */
@@ -351,6 +353,19 @@ public:
 	/** The first scale column for the far path (shrinking with distance) or the near path. */
 	void part17SetPathScale(bool far);
 	void part17BuildLegOver(int ax, int ay, uint8 area, int x1, int y1, int x2, int y2);
+	void part18();
+	void part18LoadRoom();
+	void part18ExecuteAction(int action);
+	void part18UseBottleOnTap();
+	void part18UseSlugOnGrating();
+	void part19();
+	void part19ExecuteAction(int action);
+	void part19LookAtSink();
+	void part19UsePapyrusOnDryer();
+	void part19SlugCutscene();
+	void part19UpdateWomenDialogue(int mode);
+	void part19UpdateBackground();
+	void part19DrawWomen(int k, bool intoRoom = false);
 
 	// --- Part loop, room input and actions (room/room_input.cpp) ---
 	void enterPartLoop();
@@ -647,6 +662,8 @@ public:
 	bool _part8CallsSecretary = false;
 	/** Philip faces the hero (1) or Jimmy (0) on the path. */
 	int32 _philipTalksToTovik = 0;
+	/** The woman whose head talks in part 19: 0 or 1. */
+	int32 _womenSpeaker = 0;
 
 	/** Bytes and values owned by particular story parts. */
 	RoomScriptState _roomScriptState;

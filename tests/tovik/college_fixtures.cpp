@@ -15,10 +15,12 @@ struct RoomIds {
 const RoomIds kRooms[] = {
     {171, 170, 173, 172, 169},
     {136, 135, 138, 137, 134},
+    {124, 123, 126, 125, 122},
+    {117, 116, 119, 118, 115},
 };
-const int kActionTables[] = {163, 127};
+const int kActionTables[] = {163, 127, 108, 109};
 const int kDialogues[] = {164, 128};
-const std::pair<int, int> kBanks[] = {{165, 168}, {129, 133}};
+const std::pair<int, int> kBanks[] = {{165, 168}, {129, 133}, {120, 121}, {110, 114}};
 
 } // namespace
 

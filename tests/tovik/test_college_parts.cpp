@@ -4,6 +4,9 @@
 #include "college_fixtures.h"
 #include "support/warning_capture.h"
 
+#include "backend/system.h"
+#include "common/events.h"
+
 #include <cstring>
 
 namespace {
@@ -203,6 +206,109 @@ TEST_F(TovikCollege, PathAreaSwitches) {
 	EXPECT_EQ(e._roomWalkRowTables[0][135], 23);
 	e.part17SetPathScale(false);
 	EXPECT_EQ(e._roomWalkRowTables[0][17], 50);
+}
+
+} // namespace
+
+namespace {
+
+// --- The grating, the tap and the women ---
+
+/** Records whether saving was ever allowed while the part code was `code`. */
+struct SaveWatch : Common::EventSource {
+	TovikEngine &e;
+	int code;
+	bool sawSaving = false;
+	SaveWatch(TovikEngine &engine, int partCode) : e(engine), code(partCode) {}
+	bool pollEvent(Common::Event &) override {
+		sawSaving = sawSaving || (e._currentPart == code && e._canSaveGame);
+		return false;
+	}
+};
+
+TEST_F(TovikCollege, TapAndSlugSceneThenTheWomensRoom) {
+	for (int edition : {0, 3}) {
+		SCOPED_TRACE(edition);
+		TovikEngine &e = startCollege(edition);
+		TestSupport::WarningCapture warnings;
+		SaveWatch watch(e, 191);
+		g_system->getEventManager()->registerSource(&watch, false);
+		uint8 talkSpeed = 0;
+		play(e, 180,
+		     {
+		         {180, 180, 111, seedStates({{1, 0}}), expectStates({{1, 0}}), "no bottle to fill"},
+		         {180, 180, 111, seedStates({{1, 1}}, {23}), expectStates({{1, 2}}), "fill the bottle"},
+		         {180, 180, 111, nullptr, expectStates({{1, 2}}), "filled already"},
+		         {180, 180, 109,
+		          [&](TovikEngine &e) {
+			          seedStates({}, {18})(e);
+			          talkSpeed = e._gameState.talkSpeed;
+		          },
+		          [&](TovikEngine &e) {
+			          expectStates({{60, 1}}, {}, {18}, 180)(e);
+			          EXPECT_EQ(e._gameState.talkSpeed, talkSpeed);
+			          EXPECT_EQ(e._executeActionHandler[1], &TovikEngine::part18ExecuteAction);
+		          },
+		          "the slug scene"},
+		         {180, 180, 110, nullptr, code(252), "back to the corridor"},
+		     });
+		g_system->getEventManager()->unregisterSource(&watch);
+		EXPECT_FALSE(watch.sawSaving);
+	}
+}
+
+TEST_F(TovikCollege, WomenTurnTheHeroBackUntilTheSlugScene) {
+	TovikEngine &e = startCollege();
+	TestSupport::WarningCapture warnings;
+	e._currentPart = 190;
+	e.partMain();
+	// The women's turn-back ends at part 23, not built here: the game ends there.
+	EXPECT_TRUE(warnings.has("part23() is not available in this build")) << warnings.all();
+}
+
+TEST_F(TovikCollege, SinkAndDryerAfterTheWomenLeft) {
+	TovikEngine &e = startCollege();
+	TestSupport::WarningCapture warnings;
+	play(e, 180,
+	     {
+	         {180, 180, 109, seedStates({}, {18}), expectStates({{60, 1}}), "the slug scene"},
+	         {180, 180, 0, [](TovikEngine &e) { e._currentPart = 190; }, nullptr, "to the women's room"},
+	         {190, 190, 107, nullptr, expectStates({{59, 1}}, {12}), "the sink"},
+	         {190, 190, 107, [](TovikEngine &e) { e.removeInventoryEntry(12 + 35); },
+	          expectStates({{59, 1}}, {}, {12}), "the sink again"},
+	         {190, 190, 109, nullptr, expectStates({{3, 1}}), "the dryer"},
+	         {190, 190, 106, nullptr, code(232), "out"},
+	     });
+}
+
+TEST_F(TovikCollege, SlugSceneAloneLeadsToTheGratingRoom) {
+	TovikEngine &e = startCollege();
+	TestSupport::WarningCapture warnings;
+	play(e, 191, {{180, 180, 0, nullptr, expectStates({{60, 1}}, {}, {}, 180), "in part 18"}, quitAt(180, 180)});
+}
+
+TEST_F(TovikCollege, SlugSceneEndsAtAForeignCountAndLeavesNoCodeAfterAQuit) {
+	// The background count loaded from elsewhere: past the last frame the
+	// animation is over, below it runs up to the last frame only.
+	for (int count : {-5, 0, 34, 35, 200, 32767}) {
+		TovikEngine &e = startCollege();
+		e._gameState.counter[1] = (int16)count;
+		for (int i = 0; i < 64; i++) {
+			e._gameTicks = 0;
+			e.part19UpdateBackground();
+		}
+		EXPECT_EQ(e._gameState.counter[1], count >= 0 && count < 35 ? 35 : count) << count;
+	}
+	TovikEngine &e = startCollege();
+	e._quitRequested = true;
+	e._currentPart = 255;
+	e.addObjectToInventory(18, 18 + 35);
+	e._gameState.enableLight = 1;
+	e.part18UseSlugOnGrating();
+	EXPECT_EQ(e._currentPart, 255);
+	EXPECT_EQ(e._objectStates[60 - 1], 0);
+	EXPECT_NE(e._inventoryInfo.bytes[18 + 35], 0);
+	EXPECT_TRUE(e._canSaveGame);
 }
 
 } // namespace

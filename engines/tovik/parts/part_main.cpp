@@ -46,8 +46,8 @@ const PartRange kPartRanges[] = {
     {150, 150, "part15", &TovikEngine::part15},
     {160, 160, "part16", nullptr},
     {170, 171, "part17", &TovikEngine::part17},
-    {180, 181, "part18", nullptr},
-    {190, 191, "part19", nullptr},
+    {180, 181, "part18", &TovikEngine::part18},
+    {190, 191, "part19", &TovikEngine::part19},
     {210, 212, "part21", nullptr},
     {220, 221, "part22", nullptr},
     {230, 232, "part23", nullptr},
@@ -983,9 +983,13 @@ const uint8 *lookupBankFrame(const uint8 *buffer, int size, int dataBase, int ta
 }
 
 void TovikEngine::drawBankFrame(int dataBase, int table, int k) {
+	drawBankFrameTo(_screenLayer, dataBase, table, k);
+}
+
+void TovikEngine::drawBankFrameTo(uint8 *dst, int dataBase, int table, int k) {
 	const uint8 *frame = lookupBankFrame(_animFramesBuffer, kAnimFramesBufferSize, dataBase, table, k);
 	if (frame)
-		decodeAnimFrame(frame, _screenLayer, true);
+		decodeAnimFrame(frame, dst, true);
 	else
 		warning("Animation frame %d of the bank at %d lies outside the animation data", k, dataBase);
 }
