@@ -130,6 +130,8 @@ public:
 	void stepScriptedWalk();
 	/** Frame k of an RLE bank (see lookupBankFrame()) decoded onto the screen, transparent. */
 	void drawBankFrame(int dataBase, int table, int k);
+	/** drawBankFrame() into `dst`, the screen or a room-sized layer. */
+	void drawBankFrameTo(uint8 *dst, int dataBase, int table, int k);
 	/** The hero rises on the spot at (x, y) out of an opening below, in ten poses. */
 	bool climbUp(int x, int y);
 	/** The hero sinks on the spot at (x, y) into an opening below, in ten poses. */
@@ -143,6 +145,23 @@ public:
 	void playOutdoorSound();
 	/** The 28-step scroll between two rooms; (x, y) is the hero's combined position at its end. */
 	bool runScroll(const ScrollSpec &spec, int &x, int &y);
+	/** placeHero() with the hero drawn `clipWidth` wide, `height` high at width scale `scale`. */
+	void placeHeroSized(int x, int y, int facing, int frame, int clipWidth, int height, int scale, int dyRows = 0);
+	/** The area record under a room point (clamped to the room). */
+	uint8 &roomAreaAt(int x, int y);
+	/** buildWalkPathSimple() with the point (ax, ay) walkable meanwhile (or from now on). */
+	void buildPathOver(int ax, int ay, int x1, int y1, int x2, int y2, bool keepArea = false);
+	/** Runs the walk just built; false once interrupted. */
+	bool runBuiltWalk();
+	/** waitForTimer(ticks); false once interrupted. */
+	bool wait(int ticks);
+	/** The background kept under a shown text takes the room's present pixels. */
+	void refreshTextBackground();
+	/** A w x h frame drawn into the room and onto the screen, where a shown text stays on top. */
+	void drawFrameUnderText(int x, int y, int srcOffset, int w, int h);
+	/** cutsceneSay() or cutsceneSayWithCallback() of the lines. */
+	void cutsceneLines(int x, int y, int r, int g, int b, std::initializer_list<DialogueText> lines,
+	                   DialogueCallback callback = nullptr);
 
 	// --- Story parts (parts/part_N.cpp) ---
 	void part0();
@@ -287,6 +306,66 @@ public:
 	void part14LookAtPuzzle();
 	void part9OpenCloset(bool open);
 	void part9OpenFileCabinet();
+
+	// --- Story parts 15 to 30 (parts/part_15.cpp .. parts/part_30.cpp) ---
+	void part15();
+	void part15ExecuteAction(int action);
+	void part15UpdateBackground();
+	void part15AnimateTobiasIdle();
+	void part15StepCuckooClock();
+	void part15DrawCuckooFrame(int frame);
+	void part15WaitForCuckooClock();
+	void part15UpdateTobiasDialogue(int action);
+	void part15GiveProjectToTobias();
+	void part15GiveMoneyToTobias();
+	void part15HandOver(bool project);
+	void part15Floppy();
+	void part15FloppyExecuteAction(int action);
+	void part15FloppyUpdateBackground();
+	void part15FloppyLeaveToStreet();
+	void part15FloppyGiveProjectToTobias();
+	void part15FloppyGiveMoneyToTobias();
+	void part15FloppyHandOver(bool project);
+	bool part15FloppyStairs(int x, int y, int facing, int firstFrame, const uint8 *heights, int count);
+	void part15FloppyDrawFigure(int frame);
+	void part17();
+	void part17ExecuteAction(int action);
+	void part17ApplyObjectState(int which);
+	void part17UpdateBackground();
+	void part17TalkToPhilipAndJimmy();
+	void part17PhilipDialogue();
+	void part17PhilipDialogueAndTail();
+	void part17SwapFolders();
+	void part17PhilipToJimmyAnimFrame(int frame);
+	void part17PhilipToTovik(int frame);
+	void part17DrawPhilipHead(int srcOffset, uint8 keepA, uint8 keepB);
+	void part17DrawJimmyHead(int frame);
+	void part17UpdatePhilipDialogue(int action);
+	void part17UpdateJimmyDialogue(int action);
+	/** The walks along the path; `noCallback` runs them without part 17's background. */
+	void part17WalkIn(bool noCallback);
+	void part17LeaveThroughPath(bool noCallback);
+	void part17WalkFromMap(bool noCallback);
+	void part17WalkFromCollege();
+	void part17ClearEntryAreas();
+	void part17DisableArea(int value);
+	void part17ChangePathZIndex(int value);
+	/** The first scale column for the far path (shrinking with distance) or the near path. */
+	void part17SetPathScale(bool far);
+	void part17BuildLegOver(int ax, int ay, uint8 area, int x1, int y1, int x2, int y2);
+	void part18();
+	void part18LoadRoom();
+	void part18ExecuteAction(int action);
+	void part18UseBottleOnTap();
+	void part18UseSlugOnGrating();
+	void part19();
+	void part19ExecuteAction(int action);
+	void part19LookAtSink();
+	void part19UsePapyrusOnDryer();
+	void part19SlugCutscene();
+	void part19UpdateWomenDialogue(int mode);
+	void part19UpdateBackground();
+	void part19DrawWomen(int k, bool intoRoom = false);
 
 	// --- Part loop, room input and actions (room/room_input.cpp) ---
 	void enterPartLoop();
@@ -581,6 +660,10 @@ public:
 	int32 _puzzleStepCount = 0;
 	/** The dean's intercom call is running the secretary's answer. */
 	bool _part8CallsSecretary = false;
+	/** Philip faces the hero (1) or Jimmy (0) on the path. */
+	int32 _philipTalksToTovik = 0;
+	/** The woman whose head talks in part 19: 0 or 1. */
+	int32 _womenSpeaker = 0;
 
 	/** Bytes and values owned by particular story parts. */
 	RoomScriptState _roomScriptState;

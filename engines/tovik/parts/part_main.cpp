@@ -43,11 +43,11 @@ const PartRange kPartRanges[] = {
     {120, 122, "part12", &TovikEngine::part12},
     {130, 131, "part13", &TovikEngine::part13},
     {140, 142, "part14", &TovikEngine::part14},
-    {150, 150, "part15", nullptr},
+    {150, 150, "part15", &TovikEngine::part15},
     {160, 160, "part16", nullptr},
-    {170, 171, "part17", nullptr},
-    {180, 181, "part18", nullptr},
-    {190, 191, "part19", nullptr},
+    {170, 171, "part17", &TovikEngine::part17},
+    {180, 181, "part18", &TovikEngine::part18},
+    {190, 191, "part19", &TovikEngine::part19},
     {210, 212, "part21", nullptr},
     {220, 221, "part22", nullptr},
     {230, 232, "part23", nullptr},
@@ -86,7 +86,7 @@ const PartRange kPartRanges[] = {
 
 /** The floppy edition's own rooms for codes 150-303. */
 const PartRange kFloppyPartRanges[] = {
-    {150, 151, "part15Floppy", nullptr}, {200, 201, "part20Floppy", nullptr}, {210, 212, "part21Floppy", nullptr},
+    {150, 151, "part15Floppy", &TovikEngine::part15Floppy}, {200, 201, "part20Floppy", nullptr}, {210, 212, "part21Floppy", nullptr},
     {230, 232, "part23Floppy", nullptr}, {240, 242, "part24Floppy", nullptr}, {250, 252, "part25Floppy", nullptr},
     {260, 261, "part26Floppy", nullptr}, {270, 271, "part27Floppy", nullptr}, {280, 281, "part28Floppy", nullptr},
     {300, 303, "part30Floppy", nullptr},
@@ -983,9 +983,13 @@ const uint8 *lookupBankFrame(const uint8 *buffer, int size, int dataBase, int ta
 }
 
 void TovikEngine::drawBankFrame(int dataBase, int table, int k) {
+	drawBankFrameTo(_screenLayer, dataBase, table, k);
+}
+
+void TovikEngine::drawBankFrameTo(uint8 *dst, int dataBase, int table, int k) {
 	const uint8 *frame = lookupBankFrame(_animFramesBuffer, kAnimFramesBufferSize, dataBase, table, k);
 	if (frame)
-		decodeAnimFrame(frame, _screenLayer, true);
+		decodeAnimFrame(frame, dst, true);
 	else
 		warning("Animation frame %d of the bank at %d lies outside the animation data", k, dataBase);
 }
@@ -1005,6 +1009,95 @@ void TovikEngine::stepScriptedWalk() {
 		moveTovik(step.facing, step.frame);
 		_walkDataCurrentIndex++;
 	}
+}
+
+} // namespace Tovik
+
+namespace Tovik {
+
+void TovikEngine::placeHeroSized(int x, int y, int facing, int frame, int clipWidth, int height, int scale,
+                                 int dyRows) {
+	placeHero(x, y, facing, frame);
+	WalkData &w = _walkData[0];
+	w.clipWidth = (uint16)clipWidth;
+	w.scaledHeight = (uint16)height;
+	w.dyPos = (uint16)dyRows;
+	w.scale = (uint8)scale;
+}
+
+uint8 &TovikEngine::roomAreaAt(int x, int y) {
+	x = CLIP(x, 0, kScreenWidth - 1);
+	y = CLIP(y, 0, kRoomHeight - 1);
+	return _roomObjectAreas[_roomMaskLayer[y * kScreenWidth + x]].area;
+}
+
+void TovikEngine::buildPathOver(int ax, int ay, int x1, int y1, int x2, int y2, bool keepArea) {
+	uint8 &area = roomAreaAt(ax, ay);
+	area = 1;
+	buildWalkPathSimple(x1, y1, x2, y2);
+	if (!keepArea)
+		area = 0;
+}
+
+bool TovikEngine::runBuiltWalk() {
+	_walkData[MIN<int>(_walkDataLastIndex, kMaxWalkIndex)].frame = 0;
+	_walkDataCurrentIndex = 1;
+	_gameState.walkInProgress = true;
+	waitForTovikMove(nullptr, false, false, -1);
+	return !sceneInterrupted();
+}
+
+bool TovikEngine::wait(int ticks) {
+	waitForTimer(ticks, true, 0);
+	return !sceneInterrupted();
+}
+
+void TovikEngine::refreshTextBackground() {
+	// The saved background of a shown text is kept from row 72 of the save
+	// layer; it takes the room's newest pixels so that the text leaves them.
+	if (!_gameState.dialogueTextRunning)
+		return;
+	const int y = _dialogueDirtyRectY;
+	const int size = CLIP(_dialogueDirtyRectSize, 0, 320 * 72);
+	if (y >= 0 && y + size <= kRoomSize)
+		memcpy(_dialogueSaveLayer + 320 * 72, _roomLayer + y, size);
+}
+
+void TovikEngine::drawFrameUnderText(int x, int y, int srcOffset, int w, int h) {
+	// The frame goes into the room as it is; on the screen the pixels of a
+	// text shown over it stay.
+	const bool cursor = _cursorVisible;
+	_cursorVisible = false;
+	if (srcOffset < 0 || w <= 0 || h <= 0 || w > 100 || h > 100 ||
+	    (int64)srcOffset + (int64)w * h > kAnimFramesBufferSize) {
+		warning("Room frame at %d (%d x %d) lies outside the animation data", srcOffset, w, h);
+	} else {
+		const uint8 *src = _animFramesBuffer + srcOffset;
+		for (int r = 0; r < h; r++)
+			for (int c = 0; c < w; c++) {
+				const int sx = x + c, sy = y + r;
+				uint8 v = src[r * w + c];
+				if (sx >= 0 && sx < kScreenWidth && sy >= 0 && sy < kRoomHeight) {
+					const uint8 shown = _screenLayer[sy * kScreenWidth + sx];
+					_blendBuffer[r * 100 + c] = shown == 0xF0 || shown == 0xF1 ? shown : v;
+				}
+			}
+		copyArea(_screenLayer, y * kScreenWidth + x, kScreenWidth, _blendBuffer, 100, w, h, false);
+		copyArea(_roomLayer, y * kScreenWidth + x, kScreenWidth, src, w, w, h, false);
+		_screenLayerSurface.addDirtyRect(
+		    Common::Rect(CLIP(x, 0, 320), CLIP(y, 0, 144), CLIP(x + w, 0, 320), CLIP(y + h, 0, 144)));
+		refreshTextBackground();
+	}
+	_cursorVisible = cursor;
+}
+
+void TovikEngine::cutsceneLines(int x, int y, int r, int g, int b, std::initializer_list<DialogueText> lines,
+                                DialogueCallback callback) {
+	const Common::Array<DialogueText> list(lines.begin(), (uint)lines.size());
+	if (callback)
+		cutsceneSayWithCallback(x, y, r, g, b, list, callback);
+	else
+		cutsceneSay(x, y, r, g, b, list);
 }
 
 } // namespace Tovik

@@ -1,0 +1,101 @@
+#include "college_fixtures.h"
+
+#include "backend/system.h"
+#include "common/events.h"
+
+namespace TovikFixtures {
+
+namespace {
+
+struct RoomIds {
+	int palette, picture, areas, mask, texts;
+};
+
+// palette, picture, areas, mask, texts of each room.
+const RoomIds kRooms[] = {
+    {171, 170, 173, 172, 169},
+    {136, 135, 138, 137, 134},
+    {124, 123, 126, 125, 122},
+    {117, 116, 119, 118, 115},
+};
+const int kActionTables[] = {163, 127, 108, 109};
+const int kDialogues[] = {164, 128};
+const std::pair<int, int> kBanks[] = {{165, 168}, {129, 133}, {120, 121}, {110, 114}};
+
+} // namespace
+
+TableFileBuilder collegeGame(int edition) {
+	TableFileBuilder game = storyGame(edition);
+	const Bytes palette = game.resources.at(kRoomPalette).data;
+	const Bytes picture = game.resources.at(kRoomPicture).data;
+	const Bytes areas = game.resources.at(kRoomAreas).data;
+	const Bytes mask = game.resources.at(kRoomMask).data;
+	const Bytes texts = game.resources.at(kRoomTextId).data;
+	for (const RoomIds &r : kRooms) {
+		game.resource(r.palette, palette);
+		game.resource(r.picture, picture);
+		game.resource(r.areas, areas);
+		game.resource(r.mask, mask);
+		game.resource(r.texts, texts);
+	}
+	for (int id : kActionTables)
+		game.resource(id, Bytes(4096, 0));
+	Bytes dialogue(16000, 0);
+	dialogue[0] = 1;
+	dialogue[3] = 1;
+	for (int id : kDialogues)
+		game.resource(id, dialogue);
+	for (const auto &range : kBanks)
+		for (int id = range.first; id <= range.second; id++)
+			game.resource(id, Bytes(600, 1));
+	return game;
+}
+
+std::function<void(Tovik::TovikEngine &)> seedStates(std::vector<std::pair<int, int>> values,
+                                                     std::vector<int> objects) {
+	return [=](Tovik::TovikEngine &e) {
+		for (const auto &v : values)
+			e._objectStates[v.first - 1] = (uint8)v.second;
+		for (int o : objects)
+			e.addObjectToInventory(o, o + 35);
+	};
+}
+
+std::function<void(Tovik::TovikEngine &)> expectStates(std::vector<std::pair<int, int>> expected,
+                                                       std::vector<int> carried, std::vector<int> gone, int code) {
+	return [=](Tovik::TovikEngine &e) {
+		for (const auto &s : expected)
+			EXPECT_EQ(e._objectStates[s.first - 1], s.second) << "state " << s.first << " at part " << e._currentPart;
+		for (int o : carried)
+			EXPECT_NE(e._inventoryInfo.bytes[35 + o], 0) << "object " << o << " at part " << e._currentPart;
+		for (int o : gone)
+			EXPECT_EQ(e._inventoryInfo.bytes[35 + o], 0) << "object " << o << " at part " << e._currentPart;
+		if (code >= 0) {
+			EXPECT_EQ(e._currentPart, code);
+		}
+	};
+}
+
+StoryStep quitAt(int first, int last) {
+	return {first, last, 0, [](Tovik::TovikEngine &e) { e._currentPart = 255; }, nullptr, "quit"};
+}
+
+Tovik::TovikEngine &TovikCollege::startCollege(int edition, uint32 flags) {
+	writeGame(collegeGame(edition), 120);
+	Tovik::TovikEngine &e = makeEngine(edition, flags);
+	e.startUp();
+	return e;
+}
+
+void TovikCollege::play(Tovik::TovikEngine &e, int code, std::vector<StoryStep> steps, int frameLimit) {
+	const size_t wanted = steps.size();
+	StoryPlayer player(e, std::move(steps), frameLimit);
+	g_system->getEventManager()->registerSource(&player, false);
+	e._currentPart = (int16)code;
+	e.partMain();
+	g_system->getEventManager()->unregisterSource(&player);
+	EXPECT_FALSE(player.hitLimit()) << "waiting for " << player.waitingFor();
+	EXPECT_EQ(player.stepsDone(), wanted) << "waiting for " << player.waitingFor();
+}
+
+} // namespace TovikFixtures

@@ -1,0 +1,314 @@
+// The rooms of the town and the college, from Tobias's room to the
+// staircase hall, played on a synthetic game.
+
+#include "college_fixtures.h"
+#include "support/warning_capture.h"
+
+#include "backend/system.h"
+#include "common/events.h"
+
+#include <cstring>
+
+namespace {
+
+using namespace TovikFixtures;
+using Tovik::TovikEngine;
+
+// --- Tobias's room ---
+
+TEST_F(TovikCollege, TobiasTakesBothItemsOnlyWhenExpected) {
+	struct Case {
+		int edition;
+		int entry;
+		int giveProject, giveMoney;
+	};
+	for (const Case &c : {Case{0, 150, 115, 116}, Case{3, 151, 108, 109}, Case{3, 150, 108, 109}}) {
+		SCOPED_TRACE(c.edition * 1000 + c.entry);
+		TovikEngine &e = startCollege(c.edition);
+		TestSupport::WarningCapture warnings;
+		play(e, c.entry,
+		     {
+		         {150, 151, c.giveProject, seedStates({{38, 0}}, {35, 25}), expectStates({{47, 0}}, {35}),
+		          "refused"},
+		         {150, 151, c.giveProject, seedStates({{38, 1}}), expectStates({{47, 1}, {48, 0}}, {25}, {35}, c.entry),
+		          "the project"},
+		         {150, 151, c.giveMoney, nullptr, expectStates({{48, 1}}, {}, {25}, 780), "the money"},
+		     });
+		EXPECT_EQ(e._currentPart, 255); // the professor's scene is not in this build
+	}
+}
+
+TEST_F(TovikCollege, TobiasRoomExits) {
+	struct Case {
+		int edition, entry, action, state112, code;
+	};
+	const Case cases[] = {
+	    {0, 150, 101, 0, 271}, {3, 150, 107, 0, 302}, {3, 151, 105, 0, 171}, {3, 151, 105, 1, 771},
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.action * 10 + c.state112);
+		TovikEngine &e = startCollege(c.edition);
+		TestSupport::WarningCapture warnings;
+		int reached = -1;
+		std::vector<StoryStep> steps = {{c.entry, c.entry, c.action, seedStates({{112, c.state112}}),
+		                                 [&](TovikEngine &e) { reached = e._currentPart; }, "leave"}};
+		if (c.code == 171)
+			steps.push_back(quitAt(170, 171));
+		play(e, c.entry, steps);
+		EXPECT_EQ(reached, c.code);
+	}
+}
+
+TEST_F(TovikCollege, CuckooClockRunsOncePerVisit) {
+	TovikEngine &e = startCollege();
+	e._objectStates[49 - 1] = 0;
+	e._objectStates[50 - 1] = 1;
+	e._gameState.counter[3] = 1;
+	e._gameState.counter[4] = 0;
+	e._gameState.roomAnimCounter = 2;
+	std::vector<int> frames;
+	for (int i = 0; i < 200 && e._gameState.counter[3] == 1; i++) {
+		e._gameTicks = i % 2 ? 56 : 32;
+		e.part15StepCuckooClock();
+		frames.push_back(e._gameState.roomAnimCounter);
+	}
+	EXPECT_EQ(e._gameState.counter[3], 0);
+	EXPECT_EQ(e._objectStates[49 - 1], 1);
+	EXPECT_EQ(e._objectStates[50 - 1], 1);
+	EXPECT_EQ(e._gameState.counter[4], 16);
+	// Out from 2 to 6, sixteen calls from 7, back in from 6 to 1, and the run's end.
+	ASSERT_EQ(frames.size(), 5u + 16u + 6u + 1u);
+	EXPECT_EQ(frames[0], 3);
+	EXPECT_EQ(frames[4], 7);
+	EXPECT_EQ(frames[5], 6);
+	EXPECT_EQ(frames[20], 6);
+	EXPECT_EQ(frames[26], 0);
+	// No further run starts in this visit.
+	e._gameState.counter[3] = 1;
+	e._gameTicks = 32;
+	e.part15StepCuckooClock();
+	EXPECT_EQ(e._gameState.counter[3], 1);
+	EXPECT_EQ(e._gameState.roomAnimCounter, 1);
+}
+
+TEST_F(TovikCollege, CuckooFrameFromADamagedSaveStaysInItsBank) {
+	for (int frame : {8, 255}) {
+		TovikEngine &e = startCollege();
+		TestSupport::WarningCapture warnings;
+		e._objectStates[49 - 1] = 0;
+		e._objectStates[50 - 1] = 1;
+		e._gameState.counter[3] = 1;
+		e._gameState.roomAnimCounter = (uint8)frame;
+		for (int i = 0; i < 200 && e._gameState.counter[3] == 1; i++) {
+			e._gameTicks = 32;
+			e.part15StepCuckooClock();
+			EXPECT_LE(e._gameState.roomAnimCounter, 7);
+		}
+		EXPECT_EQ(e._gameState.counter[3], 0) << frame;
+	}
+}
+
+TEST_F(TovikCollege, CuckooFrameKeepsTheTextOnTop) {
+	TovikEngine &e = startCollege();
+	memset(e._animFramesBuffer + 20294, 0x33, 53 * 18);
+	e._screenLayer[23 * 320 + 18] = 0xF0;
+	e._screenLayer[24 * 320 + 20] = 0x10;
+	e.part15DrawCuckooFrame(1);
+	EXPECT_EQ(e._screenLayer[23 * 320 + 18], 0xF0);
+	EXPECT_EQ(e._screenLayer[24 * 320 + 20], 0x33);
+	EXPECT_EQ(e._roomLayer[23 * 320 + 18], 0x33);
+}
+
+} // namespace
+
+namespace {
+
+// --- The path with Philip and Jimmy ---
+
+std::function<void(TovikEngine &)> code(int expected) {
+	return expectStates({}, {}, {}, expected);
+}
+
+TEST_F(TovikCollege, PhilipAndJimmyFromTheSecondVisitUntilAfterTheSwap) {
+	TovikEngine &e = startCollege();
+	TestSupport::WarningCapture warnings;
+	auto present = [](bool there) {
+		return [there](TovikEngine &e) {
+			EXPECT_EQ(e._gameState.roomAnimFlag, there);
+		};
+	};
+	std::vector<int> stages;
+	auto stage = [&](TovikEngine &e) { stages.push_back(e._gameState.counter[4]); };
+	play(e, 170,
+	     {
+	         {170, 171, 0, present(false), nullptr, "first visit"},
+	         {170, 171, 105, nullptr, expectStates({{55, 0}}, {}, {}, 40), "to the map"},
+	         {40, 40, 0, [](TovikEngine &e) { e._currentPart = 171; }, nullptr, "back from the college"},
+	         {170, 171, 0, present(true), stage, "second visit"},
+	         {170, 171, 103, nullptr, stage, "talk 1", {{160, 150}}},
+	         {170, 171, 103, nullptr, stage, "talk 2", {{160, 150}}},
+	         {170, 171, 103, nullptr, stage, "talk 3", {{160, 150}}},
+	         {170, 171, 106, nullptr, expectStates({{56, 1}, {4, 1}, {57, 0}}), "swap"},
+	         {170, 171, 106, nullptr, expectStates({{56, 1}}), "swap again"},
+	         {170, 171, 0, present(true), nullptr, "still there"},
+	         {170, 171, 101, nullptr, expectStates({{57, 0}}, {}, {}, 302), "into the college"},
+	     });
+	EXPECT_EQ(stages, (std::vector<int>{1, 2, 3, 1}));
+	EXPECT_EQ(e._objectStates[57 - 1], 1);
+	EXPECT_EQ(e._roomActionTable[2698], 0);
+	EXPECT_STREQ(e._globalObjectNames[22], "name 399");
+}
+
+TEST_F(TovikCollege, PathAfterTheSwapIsEmptyAndWalkable) {
+	for (int edition : {0, 3}) {
+		TovikEngine &e = startCollege(edition);
+		TestSupport::WarningCapture warnings;
+		std::vector<StoryStep> steps = {{170, 171, 105, nullptr, code(40), "to the map"},
+		      {40, 40, 0,
+		       [](TovikEngine &e) {
+			       e._objectStates[56 - 1] = e._objectStates[57 - 1] = 1;
+			       e._currentPart = 170;
+		       },
+		       nullptr, "come back after the swap"},
+		      {170, 171, 101,
+		       [](TovikEngine &e) {
+			       EXPECT_FALSE(e._gameState.roomAnimFlag);
+			       for (int r : {18, 19, 20})
+				       EXPECT_EQ(e._roomObjectAreas[r].area, 6) << r;
+		       },
+		       [edition](TovikEngine &e) {
+			       EXPECT_EQ(e._currentPart, edition == 3 ? 150 : 302);
+			       EXPECT_EQ(e._roomObjectAreas[e._roomMaskLayer[68 * 320 + 274]].area, 8);
+		       },
+		       "into the college"}};
+		if (edition == 3)
+			steps.push_back(quitAt(150, 151));
+		play(e, 171, steps);
+	}
+}
+
+TEST_F(TovikCollege, PathAreaSwitches) {
+	TovikEngine &e = startCollege();
+	for (int r = 0; r < 40; r++)
+		e._roomObjectAreas[r].area = e._roomObjectAreas[r].zOrder = 9;
+	e.part17ClearEntryAreas();
+	e.part17ChangePathZIndex(143);
+	for (int r : {5, 10, 11, 13, 16, 17, 26, 28})
+		EXPECT_EQ(e._roomObjectAreas[r].area, 0) << r;
+	for (int r : {18, 19, 20, 23, 27, 32})
+		EXPECT_EQ(e._roomObjectAreas[r].area, 9) << r;
+	for (int r : {23, 26, 27, 32})
+		EXPECT_EQ(e._roomObjectAreas[r].zOrder, 143) << r;
+	EXPECT_EQ(e._roomObjectAreas[28].zOrder, 9);
+	e.part17SetPathScale(true);
+	EXPECT_EQ(e._roomWalkRowTables[0][17], 6);
+	EXPECT_EQ(e._roomWalkRowTables[0][85], 23);
+	EXPECT_EQ(e._roomWalkRowTables[0][135], 23);
+	e.part17SetPathScale(false);
+	EXPECT_EQ(e._roomWalkRowTables[0][17], 50);
+}
+
+} // namespace
+
+namespace {
+
+// --- The grating, the tap and the women ---
+
+/** Records whether saving was ever allowed while the part code was `code`. */
+struct SaveWatch : Common::EventSource {
+	TovikEngine &e;
+	int code;
+	bool sawSaving = false;
+	SaveWatch(TovikEngine &engine, int partCode) : e(engine), code(partCode) {}
+	bool pollEvent(Common::Event &) override {
+		sawSaving = sawSaving || (e._currentPart == code && e._canSaveGame);
+		return false;
+	}
+};
+
+TEST_F(TovikCollege, TapAndSlugSceneThenTheWomensRoom) {
+	for (int edition : {0, 3}) {
+		SCOPED_TRACE(edition);
+		TovikEngine &e = startCollege(edition);
+		TestSupport::WarningCapture warnings;
+		SaveWatch watch(e, 191);
+		g_system->getEventManager()->registerSource(&watch, false);
+		uint8 talkSpeed = 0;
+		play(e, 180,
+		     {
+		         {180, 180, 111, seedStates({{1, 0}}), expectStates({{1, 0}}), "no bottle to fill"},
+		         {180, 180, 111, seedStates({{1, 1}}, {23}), expectStates({{1, 2}}), "fill the bottle"},
+		         {180, 180, 111, nullptr, expectStates({{1, 2}}), "filled already"},
+		         {180, 180, 109,
+		          [&](TovikEngine &e) {
+			          seedStates({}, {18})(e);
+			          talkSpeed = e._gameState.talkSpeed;
+		          },
+		          [&](TovikEngine &e) {
+			          expectStates({{60, 1}}, {}, {18}, 180)(e);
+			          EXPECT_EQ(e._gameState.talkSpeed, talkSpeed);
+			          EXPECT_EQ(e._executeActionHandler[1], &TovikEngine::part18ExecuteAction);
+		          },
+		          "the slug scene"},
+		         {180, 180, 110, nullptr, code(252), "back to the corridor"},
+		     });
+		g_system->getEventManager()->unregisterSource(&watch);
+		EXPECT_FALSE(watch.sawSaving);
+	}
+}
+
+TEST_F(TovikCollege, WomenTurnTheHeroBackUntilTheSlugScene) {
+	TovikEngine &e = startCollege();
+	TestSupport::WarningCapture warnings;
+	e._currentPart = 190;
+	e.partMain();
+	// The women's turn-back ends at part 23, not built here: the game ends there.
+	EXPECT_TRUE(warnings.has("part23() is not available in this build")) << warnings.all();
+}
+
+TEST_F(TovikCollege, SinkAndDryerAfterTheWomenLeft) {
+	TovikEngine &e = startCollege();
+	TestSupport::WarningCapture warnings;
+	play(e, 180,
+	     {
+	         {180, 180, 109, seedStates({}, {18}), expectStates({{60, 1}}), "the slug scene"},
+	         {180, 180, 0, [](TovikEngine &e) { e._currentPart = 190; }, nullptr, "to the women's room"},
+	         {190, 190, 107, nullptr, expectStates({{59, 1}}, {12}), "the sink"},
+	         {190, 190, 107, [](TovikEngine &e) { e.removeInventoryEntry(12 + 35); },
+	          expectStates({{59, 1}}, {}, {12}), "the sink again"},
+	         {190, 190, 109, nullptr, expectStates({{3, 1}}), "the dryer"},
+	         {190, 190, 106, nullptr, code(232), "out"},
+	     });
+}
+
+TEST_F(TovikCollege, SlugSceneAloneLeadsToTheGratingRoom) {
+	TovikEngine &e = startCollege();
+	TestSupport::WarningCapture warnings;
+	play(e, 191, {{180, 180, 0, nullptr, expectStates({{60, 1}}, {}, {}, 180), "in part 18"}, quitAt(180, 180)});
+}
+
+TEST_F(TovikCollege, SlugSceneEndsAtAForeignCountAndLeavesNoCodeAfterAQuit) {
+	// The background count loaded from elsewhere: past the last frame the
+	// animation is over, below it runs up to the last frame only.
+	for (int count : {-5, 0, 34, 35, 200, 32767}) {
+		TovikEngine &e = startCollege();
+		e._gameState.counter[1] = (int16)count;
+		for (int i = 0; i < 64; i++) {
+			e._gameTicks = 0;
+			e.part19UpdateBackground();
+		}
+		EXPECT_EQ(e._gameState.counter[1], count >= 0 && count < 35 ? 35 : count) << count;
+	}
+	TovikEngine &e = startCollege();
+	e._quitRequested = true;
+	e._currentPart = 255;
+	e.addObjectToInventory(18, 18 + 35);
+	e._gameState.enableLight = 1;
+	e.part18UseSlugOnGrating();
+	EXPECT_EQ(e._currentPart, 255);
+	EXPECT_EQ(e._objectStates[60 - 1], 0);
+	EXPECT_NE(e._inventoryInfo.bytes[18 + 35], 0);
+	EXPECT_TRUE(e._canSaveGame);
+}
+
+} // namespace
