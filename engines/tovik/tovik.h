@@ -152,8 +152,8 @@ public:
 	bool runScroll(const ScrollSpec &spec, int &x, int &y);
 
 	// --- The intro, the logo, the Margaret scenes and the later rooms ---
-	// (parts/intro/part_90.cpp, parts/intro/part_85.cpp, parts/part_margaret.cpp,
-	// parts/part_32.cpp .. part_37.cpp, parts/part_50.cpp, parts/part_maze.cpp)
+	// (parts/part_90.cpp, part_85.cpp, part_margaret.cpp, part_32.cpp .. part_37.cpp,
+	// part_50.cpp, part_maze.cpp)
 	void part90();
 	void part90FadePalette(bool fadeIn);
 	bool part90Hold(uint16 duration, int skipMode, bool allowMenu);
@@ -180,6 +180,13 @@ public:
 	void part32SceneGirl();
 	void part32UpdateSpeakerADialogue(int action);
 	void part32UpdateSpeakerBDialogue(int action);
+	void part32EnterField(int field);
+	/** A digit or the delete key typed into a field; false when the digit is refused. */
+	bool part32TypeKey(int field, int key);
+	void part32EndPanelPass();
+	void part32ClickSound();
+	void part32LeavePanel();
+	void part32DrawSceneFrame(int k);
 	void part33();
 	void part33ExecuteAction(int action);
 	void part33ApplyObjectState();
@@ -837,6 +844,11 @@ bool controlsDigitAccepted(bool ascension, const uint8 *digits, int position, in
 int controlsFieldValue(const uint8 *digits, int count);
 /** The scene that coordinates lead to: 1 the tower, 3 the girl, 2 anything else. */
 int controlsResult(int ascension, int declination);
+
+/** Frame k of the observatory's scene bank (loaded one byte in), null when it lies outside. */
+const uint8 *observatorySceneFrame(const uint8 *bank, int size, int k);
+/** Girl frame i of the observatory's third scene, null when it lies outside. */
+const uint8 *observatoryGirlFrame(const uint8 *bank, int size, int i);
 
 /** The maze node through exit `direction` (0 north .. 3 west) of `node`; 0 when there is no such exit. */
 int mazeNeighbour(int node, int direction);

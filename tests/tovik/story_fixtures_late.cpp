@@ -51,6 +51,8 @@ Bytes textBlock(const std::vector<std::string> &lines) {
 
 } // namespace
 
+void addObservatory(TableFileBuilder &game);
+
 void addLaterParts(TableFileBuilder &game, int edition) {
 	const Bytes palette = game.resources.at(kRoomPalette).data;
 	const Bytes picture = game.resources.at(kRoomPicture).data;
@@ -149,6 +151,43 @@ void addLaterParts(TableFileBuilder &game, int edition) {
 	for (int id : {251, 985, 986})
 		game.resource(id, dialogue);
 	game.resource(257, textBlock({"Photo one", "Photo two", "Photo three", "Photo four", "Photo five"}));
+	addObservatory(game);
+}
+
+void addObservatory(TableFileBuilder &game) {
+	const Bytes palette = game.resources.at(kRoomPalette).data;
+	const Bytes picture = game.resources.at(kRoomPicture).data;
+	game.resource(1145, Bytes(4096, 0));
+	for (const auto &id : std::vector<std::pair<int, int>>{{1148, kRoomPalette}, {1147, kRoomPicture},
+	                                                         {1150, kRoomAreas}, {1149, kRoomMask}, {1146, kRoomTextId}})
+		game.resource(id.first, game.resources.at(id.second).data);
+	// The panel: its mask in bands of 20 pixels, value v from x = 20 v.
+	game.resource(1151, Bytes(46080, 0x21));
+	game.resource(1152, palette);
+	Bytes panelMask;
+	for (int y = 0; y < 144; y++)
+		for (int v = 0; v < 16; v++) {
+			panelMask.push_back((byte)v);
+			putLE16(panelMask, 20);
+		}
+	game.resource(1153, panelMask);
+	game.resource(1154, Bytes(420, 0x66));
+	// The scene frames (their words one byte before where they land) and the girl.
+	Bytes scenes;
+	put(scenes, 99, kEmptyFrame);
+	table(scenes, 0x851E + 1, 13, 100);
+	game.resource(1155, scenes);
+	std::vector<std::string> lines;
+	for (int i = 201; i <= 226; i++)
+		lines.push_back("Scene line " + std::to_string(i));
+	game.resource(1156, textBlock(lines));
+	game.resource(1157, palette);
+	game.resource(1158, picture);
+	game.resource(1159, palette);
+	Bytes girl;
+	table(girl, 0, 5, 1);
+	put(girl, 10, kEmptyFrame);
+	game.resource(1160, girl);
 }
 
 } // namespace TovikFixtures

@@ -532,3 +532,165 @@ TEST_F(LateStory, UnknownActionsOfHarrisonsRoomAreFatal) {
 }
 
 } // namespace
+
+namespace {
+
+// --- Part 32 ---
+
+/** Where the panel's keys are in the synthetic mask: key v at x = 20 v + 10. */
+std::pair<int, int> key(int v) {
+	return {20 * v + 10, 72};
+}
+
+std::vector<std::pair<int, int>> keys(std::initializer_list<int> values) {
+	std::vector<std::pair<int, int>> out;
+	for (int v : values)
+		out.push_back(key(v));
+	return out;
+}
+
+constexpr int kDec = 12, kAsc = 13, kEnter = 14, kLeave = 15, kZero = 10;
+
+TEST_F(LateStory, TheObservatoryShowsWhatTheCoordinatesPointAt) {
+	TovikEngine &e = startStory();
+	auto result = [](int r) { return [=](TovikEngine &e) { EXPECT_EQ(e._controlsResult, r); }; };
+	std::vector<StoryStep> steps = {
+	    {320, 320, 103, seed({{5, 2}}),
+	     [&](TovikEngine &e) {
+		     result(1)(e);
+		     expect({{79, 1}}, {}, {}, 320)(e);
+		     said(206)(e);
+	     },
+	     "the tower and the conversation", keys({kAsc, 2, kZero, 7, kDec, 7, 4, kEnter})},
+	    {320, 320, 103, nullptr, result(2), "nothing entered", keys({kEnter})},
+	    {320, 320, 103, nullptr, result(1), "the tower again, no talk", keys({kDec, 7, 4, kAsc, 2, kZero, 7, kEnter})},
+	    {320, 320, 103, nullptr,
+	     [&](TovikEngine &e) {
+		     result(3)(e);
+		     expect({{80, 1}})(e);
+		     said(209)(e);
+	     },
+	     "the girl", keys({kAsc, kZero, 9, kZero, kDec, 6, kZero, kEnter})},
+	    {320, 320, 103, nullptr, said(211), "the girl again", keys({kAsc, kZero, 9, kZero, kDec, 6, kZero, kEnter})},
+	    {320, 320, 101, nullptr, expect({}, {}, {}, 311), "back to the corridor"},
+	};
+	TestSupport::WarningCapture warnings;
+	play(e, 320, steps, {310, 313});
+	EXPECT_EQ(warnings.count("unhandled"), 0u) << warnings.all();
+}
+
+TEST_F(LateStory, ObservatoryDigits) {
+	const struct {
+		bool ascension;
+		uint8 digits[3];
+		int position, digit;
+		bool accepted;
+	} cases[] = {
+	    {true, {0xFF, 0xFF, 0xFF}, 0, 3, true},  {true, {0xFF, 0xFF, 0xFF}, 0, 4, false},
+	    {true, {0xFF, 0xFF, 0xFF}, 0, 9, false}, {true, {3, 0xFF, 0xFF}, 1, 6, true},
+	    {true, {3, 0xFF, 0xFF}, 1, 7, false},    {true, {2, 0xFF, 0xFF}, 1, 9, true},
+	    {true, {3, 6, 0xFF}, 2, 0, true},        {true, {3, 6, 0xFF}, 2, 1, false},
+	    {true, {3, 5, 0xFF}, 2, 9, true},        {true, {3, 6, 5}, 2, 0, true},
+	    {false, {9, 0xFF}, 1, 0, true},          {false, {9, 0xFF}, 1, 1, false},
+	    {false, {8, 0xFF}, 1, 9, true},          {false, {0xFF, 0xFF}, 0, 9, true},
+	};
+	for (const auto &c : cases)
+		EXPECT_EQ(Tovik::controlsDigitAccepted(c.ascension, c.digits, c.position, c.digit), c.accepted)
+		    << c.ascension << " " << c.position << " " << c.digit;
+	const struct {
+		uint8 digits[3];
+		int count, value;
+	} values[] = {{{7, 0xFF, 0xFF}, 2, 7}, {{0xFF, 0xFF, 0xFF}, 3, 0}, {{2, 0, 7}, 3, 207}, {{0, 9, 0}, 3, 90}};
+	for (const auto &v : values)
+		EXPECT_EQ(Tovik::controlsFieldValue(v.digits, v.count), v.value);
+	const struct {
+		int ascension, declination, result;
+	} results[] = {{207, 74, 1}, {90, 60, 3}, {207, 60, 2}, {0, 0, 2}, {90, 74, 2}};
+	for (const auto &r : results)
+		EXPECT_EQ(Tovik::controlsResult(r.ascension, r.declination), r.result);
+}
+
+/** Plays the panel with the clicks; returns after it. */
+void usePanel(TovikEngine &e, std::vector<std::pair<int, int>> clicks) {
+	size_t next = 0;
+	int wait = 0;
+	PollHook press([&](Common::Event &event) {
+		if (next >= clicks.size() || e._input.leftClick || !e._cursorVisible || ++wait < 3)
+			return false;
+		wait = 0;
+		event = click(clicks[next].first, clicks[next].second);
+		next++;
+		return true;
+	});
+	Hooked hook(press);
+	e.part32UseControls();
+}
+
+TEST_F(LateStory, LeavingThePanelPutsTheRoomBack) {
+	TovikEngine &e = startStory();
+	for (bool escape : {false, true}) {
+		for (int i = 0; i < 64000; i++)
+			e._screenLayer[i] = (uint8)(i % 253);
+		for (int i = 0; i < 768; i++)
+			e._currentPalette[i] = (uint8)(i % 61);
+		e._currentPart = 320;
+		if (escape) {
+			PollHook esc([&](Common::Event &event) {
+				event = customAction(kEscape);
+				return e._cursorVisible && !e._input.escape;
+			});
+			Hooked hook(esc);
+			usePanel(e, {});
+		} else {
+			usePanel(e, keys({kAsc, 1, kLeave}));
+		}
+		EXPECT_EQ(e._controlsResult, 0);
+		for (int i = 0; i < 64000; i += 331)
+			ASSERT_EQ(e._screenLayer[i], (uint8)(i % 253)) << i;
+		for (int i = 0; i < 624; i++)
+			ASSERT_EQ(e._targetPalette[i], (uint8)(i % 61)) << i;
+		e._input = Tovik::InputState{};
+	}
+}
+
+TEST_F(LateStory, SwitchingTheFieldsOverAndOverKeepsThePanelGoing) {
+	TovikEngine &e = startStory();
+	std::vector<std::pair<int, int>> clicks = keys({kAsc, 3, 6});
+	for (int i = 0; i < 401; i++)
+		clicks.push_back(key(i % 2 ? kAsc : kDec));
+	for (auto k : keys({7, kEnter}))
+		clicks.push_back(k);
+	e._currentPart = 320;
+	usePanel(e, clicks);
+	EXPECT_EQ(Tovik::controlsFieldValue(e._ascensionDigits, 3), 36);
+	EXPECT_EQ(Tovik::controlsFieldValue(e._declinationDigits, 2), 7);
+	EXPECT_EQ(e._controlsResult, 2);
+	// A refused digit: 3, 6 and then 1 leaves the third place empty.
+	usePanel(e, keys({kAsc, 3, 6, 1, kLeave}));
+	EXPECT_EQ(e._ascensionDigits[2], 0xFF);
+	EXPECT_EQ(e._ascensionCursor, 2);
+}
+
+TEST_F(LateStory, ALoadInsideThePanelEndsIt) {
+	TovikEngine &e = startStory();
+	e._currentPart = 320;
+	int polls = 0;
+	PollHook load([&](Common::Event &) {
+		if (++polls == 30) {
+			e._loadPending = true;
+			e._currentPart = 140;
+		}
+		return false;
+	});
+	Hooked hook(load);
+	usePanel(e, keys({kAsc, 2, 0, 7, kDec, 7, 4}));
+	EXPECT_EQ(e._currentPart, 140);
+	EXPECT_TRUE(e._loadPending);
+}
+
+TEST_F(LateStory, UnknownActionsOfTheObservatoryAreFatal) {
+	TovikEngine &e = startStory();
+	EXPECT_THROW(e.part32ExecuteAction(107), Common::FatalError);
+}
+
+} // namespace

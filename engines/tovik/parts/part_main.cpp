@@ -58,7 +58,7 @@ const PartRange kPartRanges[] = {
     {280, 281, "part28", nullptr},
     {300, 303, "part30", nullptr},
     {310, 313, "part31", nullptr},
-    {320, 320, "part32", nullptr},
+    {320, 320, "part32", &TovikEngine::part32},
     {330, 331, "part33", &TovikEngine::part33},
     {340, 340, "part34", nullptr},
     {350, 351, "part35", nullptr},
