@@ -25,6 +25,13 @@ class Screen;
 namespace Tovik {
 
 class MidiPlayer;
+struct MazeRoom;
+
+/** A hero remark that answers a room action: the action and the lines said. */
+struct ActionRemark {
+	int16 action;
+	DialogueText text;
+};
 struct SaveData;
 
 /**
@@ -128,12 +135,12 @@ public:
 	void loadAnimPair(int first, int second, int offset);
 	/** On a walk tick: the next built step drawn, or the walk ended after the last one. */
 	void stepScriptedWalk();
-	/** Frame k of an RLE bank (see lookupBankFrame()) decoded onto the screen, transparent. */
-	void drawBankFrame(int dataBase, int table, int k);
+	/** Frame k of an RLE bank (see lookupBankFrame()) decoded onto the screen, transparent unless asked. */
+	void drawBankFrame(int dataBase, int table, int k, bool transparent = true);
 	/** drawBankFrame() into `dst`, the screen or a room-sized layer. */
-	void drawBankFrameTo(uint8 *dst, int dataBase, int table, int k);
+	void drawBankFrameTo(uint8 *dst, int dataBase, int table, int k, bool transparent = true);
 	/** The hero rises on the spot at (x, y) out of an opening below, in ten poses. */
-	bool climbUp(int x, int y);
+	bool climbUp(int x, int y, int dyRows = 0);
 	/** The hero sinks on the spot at (x, y) into an opening below, in ten poses. */
 	bool climbDown(int x, int y, int facing = 3);
 	/** A picture drawn to the screen, then a wait of `ticks`; false once interrupted. */
@@ -162,6 +169,110 @@ public:
 	/** cutsceneSay() or cutsceneSayWithCallback() of the lines. */
 	void cutsceneLines(int x, int y, int r, int g, int b, std::initializer_list<DialogueText> lines,
 	                   DialogueCallback callback = nullptr);
+
+	// --- The intro, the logo, the Margaret scenes and the later rooms ---
+	// (parts/part_90.cpp, part_85.cpp, part_margaret.cpp, part_32.cpp .. part_37.cpp,
+	// part_50.cpp, part_maze.cpp)
+	void part90();
+	void part90FadePalette(bool fadeIn);
+	bool part90Hold(uint16 duration, int skipMode, bool allowMenu);
+	void part85();
+	void part85UpdateBackground();
+	void part85UpdatePhilipLauraDialogue(int action);
+	void part85PlayAnimationFrame(int frameBase, int tableOffset, int firstFrame, int lastFrame, int period);
+	void part85ScrollRight();
+	void part85DisplayLogo();
+	void partMargaretUpdateDialogue(int action);
+	void part32();
+	void part32ExecuteAction(int action);
+	void part32UseControls();
+	void part32Controls();
+	/** The entry loop of field `field` (12 declination, 13 ascension); switching fields stays in this loop. */
+	void part32SelectField(int field);
+	void part32SelectDeclination() { part32SelectField(12); }
+	void part32SelectAscension() { part32SelectField(13); }
+	void part32EnterCoordinates();
+	int part32AnimateDeclination();
+	int part32AnimateAscension();
+	void part32Scene();
+	void part32SceneTowerConversation();
+	void part32SceneGirl();
+	void part32UpdateSpeakerADialogue(int action);
+	void part32UpdateSpeakerBDialogue(int action);
+	void part32EnterField(int field);
+	/** A digit or the delete key typed into a field; false when the digit is refused. */
+	bool part32TypeKey(int field, int key);
+	void part32EndPanelPass();
+	void part32ClickSound();
+	void part32LeavePanel();
+	void part32DrawSceneFrame(int k);
+	void part33();
+	void part33ExecuteAction(int action);
+	void part33ApplyObjectState();
+	void part33UpdateBackground();
+	void part33WalkIn();
+	void part33Leave();
+	void part33HarrisonWalksOut();
+	void part33TakeAstronomyBooks();
+	void part33TalkToHarrison();
+	void part33HarrisonDialogue();
+	bool part33HarrisonSays(std::initializer_list<DialogueText> lines);
+	bool part33ShowHand(int k, int ticks);
+	void part33ShowPhotoToHarrison();
+	void part33GiveNoteToHarrison();
+	void part33DrawHarrisonHeadFrame(int frame);
+	void part33UpdateHarrisonHeadDialogue(int action);
+	void part33UpdateHarrisonHeadDialogueWithStanding(int action);
+	void part33UpdateHarrisonBodyDialogue(int action);
+	void part34();
+	void part34ExecuteAction(int action);
+	void part34ApplyObjectState();
+	void part34UpdateBackground();
+	void part34TakeResin();
+	void part34ScrollRight();
+	void part34ReloadRoom();
+	void part34LoadLaura();
+	void part34OldLadyConversation();
+	void part34GiveLizardToOldLady();
+	void part34LauraConversation();
+	bool part34LadyFrames(std::initializer_list<int> frames, int ticks);
+	bool part34LauraFrames(int first, int last, int ticks);
+	bool part34ReplyLine(int reply, int speech, int x, int y, int r, int g, int b, DialogueCallback callback);
+	bool part34HeroReply(int reply, int speech, int x, int y);
+	bool part34LadySays(std::initializer_list<DialogueText> lines);
+	void part34UpdateLadyDialogue(int action);
+	void part34UpdateLauraDialogue(int action);
+	void part34And35UpdateAmbientSound();
+	void part34And35DrawOldLadyFrame(uint8 *dst, int frame);
+	void part34And35PickUpAnimation(int screenOffset, int animBase);
+	void part35();
+	void part35ExecuteAction(int action);
+	void part35ApplyObjectState();
+	void part35ScrollLeft();
+	void part36();
+	void part36ExecuteAction(int action);
+	void part36ApplyObjectState();
+	void part36TakePen();
+	void part37();
+	void part37ExecuteAction(int action);
+	void part50();
+	void part50ExecuteAction(int action);
+	void part50UpdateBackground();
+	void partMaze();
+	const MazeRoom *partMazeGetRoom(int part) const;
+	void partMazeExecuteAction(int action);
+	void partMazeUpdateBackground();
+	void partMazeFlicker();
+	void partMazeMaybeUpdateFlicker();
+	void partMazeDrawFlameFrame(int x, int y, int frame);
+	void partMazeEnterFromStairs(int x);
+	void partMazeExitThroughStairs(int x);
+	/** Moves `_mazeNode` through exit `direction` (0 north .. 3 west) and sets the code of the room entered. */
+	void partMazeMove(int direction);
+	/** The hero's remark for `action` from a room's table; false when the table has none. */
+	bool sayActionRemark(const ActionRemark *table, int count, int action);
+	/** The room entry of the two small rooms of parts 36 and 37: the hero walks in from an edge. */
+	void walkInFromEdge(int x, int y, int facing, int clipStart, int clipWidth, int toX, int toY);
 
 	// --- Story parts (parts/part_N.cpp) ---
 	void part0();
@@ -596,7 +707,7 @@ public:
 
 	uint8 _mazeNode = 0;
 	uint8 _mazeEntryNode = 0;
-	const void *_mazeRoom = nullptr;
+	const MazeRoom *_mazeRoom = nullptr;
 	int32 _mazeFlicker[2] = {};
 	uint32 _nextFrameMillis = 0;
 	int32 _speedFactor = 1;
@@ -664,6 +775,28 @@ public:
 	int32 _philipTalksToTovik = 0;
 	/** The woman whose head talks in part 19: 0 or 1. */
 	int32 _womenSpeaker = 0;
+
+	// Fields of single scenes and rooms, not saved.
+	/** The logo scene: 0 while Philip talks, 1 while Laura does. */
+	int32 _logoSpeaker = 0;
+	/** The logo scene keeps the sea sound going (AdLib editions). */
+	bool _logoSeaSound = false;
+	/** The facing of the hero's talking head in the logo scene. */
+	uint8 _tovikTalkFacing = 0;
+	/** The Margaret scene being played, 1-8. */
+	int32 _margaretScene = 0;
+	/** The coordinate panel: glyphs, entered digits (0xFF empty), cursors and outcome. */
+	uint8 _controlsDigitGlyphs[420] = {};
+	uint8 _declinationDigits[2] = {};
+	uint8 _ascensionDigits[3] = {};
+	int32 _declinationCursor = 0;
+	int32 _ascensionCursor = 0;
+	int32 _declinationBarRow = 117;
+	int32 _controlsBlinkPhase = 1;
+	int32 _controlsResult = 0;
+	uint8 _controlsDone = 0;
+	/** The old lady's idle animation phase, 1-6. */
+	uint8 _oldLadyIdlePhase = 1;
 
 	/** Bytes and values owned by particular story parts. */
 	RoomScriptState _roomScriptState;
@@ -772,6 +905,40 @@ int scrollWalkLineY(const uint8 *table, int size, int index, int y);
 /** A 30 x 50 hero frame drawn into a scroll view, hidden where the occlusion table says so (null: nowhere). */
 void drawScrollHero(uint8 *dst, const uint8 *frame, int left, int top, int heroX, const uint8 *occlusion,
                     int occlusionSize);
+
+/** The part code after intro picture `code` of an edition; 850 after the last one. */
+int introNextCode(int code, int edition);
+/** How long the CD edition holds intro picture `code` (900-904), in ticks; 0 for other codes. */
+uint16 introHoldTicks(int code);
+
+/** The logo's timeline, in host milliseconds from the start of each phase at speed factor `speed`. */
+uint32 logoRevealMillis(int step, int speed);
+uint32 logoFadeMillis(int step, int speed);
+uint32 logoHoldMillis(int step, int speed);
+/** The hold's step on which the logo has been shown long enough. */
+constexpr int kLogoHoldSteps = 188;
+
+/** The Margaret scene (1-8) that follows `progress` scenes played. */
+int margaretSceneFor(int progress);
+
+/** Whether digit `digit` may go to `position` of the ascension (three digits) or declination (two). */
+bool controlsDigitAccepted(bool ascension, const uint8 *digits, int position, int digit);
+/** The decimal number of the entered digits, empty ones (0xFF) left out. */
+int controlsFieldValue(const uint8 *digits, int count);
+/** The scene that coordinates lead to: 1 the tower, 3 the girl, 2 anything else. */
+int controlsResult(int ascension, int declination);
+
+/** Frame k of the observatory's scene bank (loaded one byte in), null when it lies outside. */
+const uint8 *observatorySceneFrame(const uint8 *bank, int size, int k);
+/** Girl frame i of the observatory's third scene, null when it lies outside. */
+const uint8 *observatoryGirlFrame(const uint8 *bank, int size, int i);
+
+/** The maze node through exit `direction` (0 north .. 3 west) of `node`; 0 when there is no such exit. */
+int mazeNeighbour(int node, int direction);
+/** The room type (maze part - 50) of a node, 0 for a node outside the maze. */
+int mazeRoomType(int node);
+/** The music cue of a maze node: by column, from 5 (CD audio) or 8 (AdLib). */
+int mazeMusicCue(int node, bool adlib);
 
 /** The running tovik engine, or null. */
 extern TovikEngine *g_engine;

@@ -98,6 +98,7 @@ TableFileBuilder storyGame(int edition) {
 	game.strings.push_back({410, 0, "exit"});
 	for (int id = 393; id <= 401; id++)
 		game.strings.push_back({(uint16)id, 0, "name " + std::to_string(id)});
+	addLaterParts(game, edition);
 	return game;
 }
 

@@ -18,6 +18,17 @@ namespace TovikFixtures {
 /** The standard game plus every room, picture, bank and table the story parts read. */
 TableFileBuilder storyGame(int edition = 0);
 
+/** The intro, the logo, the Margaret scenes, the later rooms and the maze, added to `game`. */
+void addLaterParts(TableFileBuilder &game, int edition);
+
+/** An event source that asks to quit on every poll. */
+struct QuitAtOnce : Common::EventSource {
+	bool pollEvent(Common::Event &event) override {
+		event = Common::Event(Common::EVENT_QUIT);
+		return true;
+	}
+};
+
 /** One step of a walkthrough: in a part code range, an action code, then checks. */
 struct StoryStep {
 	int firstCode, lastCode;

@@ -1,12 +1,13 @@
 // The engine object: construction, restart, start-up and the hand-over to
 // the part dispatcher.
 
+#include "backend/system.h"
 #include "common/config-manager.h"
 #include "common/textconsole.h"
 
 #include "console.h"
 #include "support/warning_capture.h"
-#include "tovik_fixtures.h"
+#include "story_fixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -51,12 +52,15 @@ TEST_F(TovikEngineTest, EditionChoosesTheFonts) {
 	}
 }
 
-TEST_F(TovikEngineTest, RunStartsUpAndEndsWhenNoPartCanPlay) {
-	writeGame(standardGame(), 10);
+TEST_F(TovikEngineTest, RunStartsUpAndEndsOnAQuitInTheIntro) {
+	TableFileBuilder game = standardGame();
+	addLaterParts(game, 0);
+	writeGame(game, 10);
 	Tovik::TovikEngine &e = makeEngine();
-	TestSupport::WarningCapture warnings;
+	QuitAtOnce quit;
+	g_system->getEventManager()->registerSource(&quit, false);
 	EXPECT_EQ(e.run().getCode(), Common::kNoError);
-	EXPECT_TRUE(warnings.has("part90() is not available in this build")) << warnings.all();
+	g_system->getEventManager()->unregisterSource(&quit);
 	EXPECT_EQ(e._currentPart, 255);
 	EXPECT_EQ(e._gameState.talkSpeed, 3);
 	EXPECT_EQ(e._dialogueState.phase, 5);

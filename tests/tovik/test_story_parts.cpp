@@ -34,6 +34,17 @@ protected:
 		EXPECT_FALSE(player.hitLimit()) << "waiting for " << player.waitingFor();
 		EXPECT_EQ(player.stepsDone(), stepsWanted) << "waiting for " << player.waitingFor();
 	}
+	/** A new game: partMain() prepares it and the intro ends at once on a quit, which is then taken back. */
+	void newGame(TovikEngine &e) {
+		QuitAtOnce quit;
+		g_system->getEventManager()->registerSource(&quit, false);
+		e._currentPart = 900;
+		e.partMain();
+		g_system->getEventManager()->unregisterSource(&quit);
+		e._quitRequested = false;
+		e._input = Tovik::InputState{};
+		e._currentPart = 900;
+	}
 	struct InventoryInfoCopy {
 		int count;
 	};
@@ -175,7 +186,7 @@ TEST_F(TovikStory, RandomRemarksFollowTheirShares) {
 
 TEST_F(TovikStory, ObjectsChangingHandsAndNames) {
 	TovikEngine &e = startStory();
-	e.partMain(); // the intro's stand-in ends it; the new game stays
+	newGame(e);
 	e.addObjectToInventory(17, 17 + 35);
 	e.addObjectToInventory(24, 24 + 35);
 	e.partMainExecuteAction(62);
@@ -206,7 +217,7 @@ TEST_F(TovikStory, ObjectsChangingHandsAndNames) {
 
 TEST_F(TovikStory, CodeSixtyOneAddsTheTorchOnce) {
 	TovikEngine &e = startStory();
-	e.partMain();
+	newGame(e);
 	e.partMainExecuteAction(61);
 	EXPECT_TRUE(carries(e, 16));
 	const int count = e._inventoryInfo.count();
@@ -557,7 +568,7 @@ TEST_F(TovikStory, PuzzleClicks) {
 
 TEST_F(TovikStory, CloseUpsPutTheRoomBack) {
 	TovikEngine &e = startStory();
-	e.partMain();
+	newGame(e);
 	for (int i = 0; i < 64000; i++)
 		e._screenLayer[i] = (uint8)(i % 251);
 	for (int i = 0; i < 768; i++)
@@ -637,8 +648,7 @@ namespace {
 
 TEST_F(TovikStory, MeanwhileCardEverySixthEligibleChange) {
 	TovikEngine &e = startStory();
-	e.partMain(); // a new game; the intro's stand-in ends it
-	e._quitRequested = false;
+	newGame(e);
 	e._objectStates[111 - 1] = 1;
 	e._gameState.meanwhileCounter = 4;
 	std::vector<StoryStep> steps = {
@@ -671,8 +681,7 @@ namespace {
 
 TEST_F(TovikStory, MeanwhileCardRestartsOnlyTheMusicItStopped) {
 	TovikEngine &e = startStory(0, Tovik::kGameFlagSpeech | Tovik::kGameFlagAdlib);
-	e.partMain();
-	e._quitRequested = false;
+	newGame(e);
 	e._objectStates[111 - 1] = 1;
 	e._objectStates[28 - 1] = 1;
 	e._gameState.meanwhileCounter = 5;

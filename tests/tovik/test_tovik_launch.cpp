@@ -3,7 +3,7 @@
 // the launcher when the dispatcher meets a part this build does not have.
 
 #include "support/tempdir.h"
-#include "tovik_fixtures.h"
+#include "story_fixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -24,9 +24,10 @@ std::string quoted(const std::string &text) {
 	return out + "'";
 }
 
-TEST(TovikLaunch, StartsHeadlessAndReturnsWhenNoPartCanPlay) {
+TEST(TovikLaunch, StartsHeadlessAndQuitsInTheIntro) {
 	TestSupport::TempDir home;
 	TableFileBuilder game = standardGame();
+	addLaterParts(game, 0);
 	Bytes table, mainData;
 	game.build(table, mainData);
 	home.write("game/TOVIK.TBL", std::vector<unsigned char>(table.begin(), table.end()));
@@ -45,7 +46,6 @@ TEST(TovikLaunch, StartsHeadlessAndReturnsWhenNoPartCanPlay) {
 	const std::string err = TestSupport::readFile(errFile);
 	ASSERT_TRUE(WIFEXITED(raw)) << err;
 	EXPECT_EQ(WEXITSTATUS(raw), 0) << err;
-	EXPECT_NE(err.find("part90() is not available in this build"), std::string::npos) << err;
 	EXPECT_EQ(err.find("Sanitizer"), std::string::npos) << err;
 	EXPECT_EQ(err.find("runtime error"), std::string::npos) << err;
 }

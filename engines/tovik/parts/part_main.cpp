@@ -58,8 +58,8 @@ const PartRange kPartRanges[] = {
     {280, 281, "part28", nullptr},
     {300, 303, "part30", nullptr},
     {310, 313, "part31", nullptr},
-    {320, 320, "part32", nullptr},
-    {330, 331, "part33", nullptr},
+    {320, 320, "part32", &TovikEngine::part32},
+    {330, 331, "part33", &TovikEngine::part33},
     {340, 340, "part34", nullptr},
     {350, 351, "part35", nullptr},
     {360, 360, "part36", nullptr},
@@ -79,9 +79,9 @@ const PartRange kPartRanges[] = {
     {790, 791, "part79", nullptr},
     {800, 800, "part80", nullptr},
     {810, 810, "part81", nullptr},
-    {850, 850, "part85", nullptr},
-    {900, 904, "part90", nullptr},
-    {980, 980, "part90", nullptr},
+    {850, 850, "part85", &TovikEngine::part85},
+    {900, 904, "part90", &TovikEngine::part90},
+    {980, 980, "part90", &TovikEngine::part90},
 };
 
 /** The floppy edition's own rooms for codes 150-303. */
@@ -242,12 +242,6 @@ bool TovikEngine::isPartAvailable(int code) const {
 void TovikEngine::partNotBuilt(const char *name) {
 	warning("%s() is not available in this build", name);
 	_currentPart = 255;
-}
-
-void TovikEngine::partMargaret() {
-	// The Margaret scenes belong to a later part of the story; the progress
-	// still moves on so that the interruptions stop as they would.
-	_objectStates[111 - 1]++;
 }
 
 void TovikEngine::part95() {
@@ -703,10 +697,6 @@ void TovikEngine::part79AnimateTovikHead(int frame) {
 	drawTovikHeadFrame(frame);
 }
 
-void TovikEngine::part85AnimateTovikHead(int frame) {
-	drawTovikHeadFrame(frame);
-}
-
 } // namespace Tovik
 
 namespace Tovik {
@@ -932,13 +922,14 @@ constexpr int kStairPoses = 10;
 
 } // namespace
 
-bool TovikEngine::climbUp(int x, int y) {
+bool TovikEngine::climbUp(int x, int y, int dyRows) {
 	static const uint8 kFrames[kStairPoses] = {1, 2, 3, 4, 5, 6, 1, 2, 3, 4};
 	for (int i = 0; i < kStairPoses; i++) {
 		// The floppy edition's last pose is the standing one.
 		const int frame = i == kStairPoses - 1 && isFloppy() ? 0 : kFrames[i];
 		placeHero(x, y, 1, frame);
 		_walkData[0].scaledHeight = (uint16)(23 + 3 * i);
+		_walkData[0].dyPos = (uint16)dyRows;
 		_walkDataCurrentIndex = 0;
 		moveTovik(1, frame);
 		waitForTimer(15, true, 0);
@@ -982,14 +973,14 @@ const uint8 *lookupBankFrame(const uint8 *buffer, int size, int dataBase, int ta
 	return buffer + pos;
 }
 
-void TovikEngine::drawBankFrame(int dataBase, int table, int k) {
-	drawBankFrameTo(_screenLayer, dataBase, table, k);
+void TovikEngine::drawBankFrame(int dataBase, int table, int k, bool transparent) {
+	drawBankFrameTo(_screenLayer, dataBase, table, k, transparent);
 }
 
-void TovikEngine::drawBankFrameTo(uint8 *dst, int dataBase, int table, int k) {
+void TovikEngine::drawBankFrameTo(uint8 *dst, int dataBase, int table, int k, bool transparent) {
 	const uint8 *frame = lookupBankFrame(_animFramesBuffer, kAnimFramesBufferSize, dataBase, table, k);
 	if (frame)
-		decodeAnimFrame(frame, dst, true);
+		decodeAnimFrame(frame, dst, transparent);
 	else
 		warning("Animation frame %d of the bank at %d lies outside the animation data", k, dataBase);
 }
