@@ -188,7 +188,10 @@ void runRoomConversation(PlayableScene &scene, uint8 textGroup, Common::Array<Di
 /** The images of the actor's unlock gesture when a travel destination opens. */
 extern const uint8 kTravelUnlockFrames[31];
 
-/** The images of the title's blinking figure per blink step. */
+/**
+ * The images of the title's blinking figure per blink step: step 0 rests,
+ * step 1 is a one-tick blink, 2 to 6 the short blink and 7 to 31 the long one.
+ */
 extern const uint8 kTitleBlinkFrames[32];
 
 } // namespace Velmora

@@ -7,9 +7,6 @@
 
 namespace Velmora {
 
-const uint8 kTitleBlinkFrames[32] = {0, 11, 0, 1, 2, 1, 0, 0, 1, 2, 3, 4, 5, 6, 7, 8,
-                                     9, 10, 10, 10, 10, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0};
-
 namespace {
 
 const uint32 kOverlayChunk = 2;

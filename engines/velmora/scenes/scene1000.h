@@ -3,15 +3,10 @@
 
 #include "common/random.h"
 
+#include "rooms/room_skeleton.h"
 #include "scenes/chapter_intro_scene.h"
 
 namespace Velmora {
-
-/**
- * Blink step to frame of the title's blinking sprite: step 0 rests, step 1
- * is a one-tick blink, 2 to 6 the short blink and 7 to 31 the long one.
- */
-extern const uint8 kTitleBlinkFrames[32];
 
 /**
  * The title front end: chapter 1's title card. Under the chapter's music it
