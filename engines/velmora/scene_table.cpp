@@ -3,6 +3,7 @@
 #include "scenes/scene1000.h"
 #include "scenes/scene7000.h"
 #include "scenes/scene9090.h"
+#include "scenes/scene9100.h"
 #include "scenes/scene9130.h"
 #include "scenes/scene9140.h"
 #include "scenes/scene9150.h"
@@ -103,7 +104,7 @@ const GameplaySceneRow kGameplaySceneTable[kGameplaySceneCount] = {
 	{8010, 8011, 8010, playUnbuiltScene<8010>},
 	{8020, 8020, 8020, playUnbuiltScene<8020>},
 	{9090, 9090, 9090, playScene<Scene9090>},
-	{9101, 9101, 9101, playUnbuiltScene<9101>},
+	{9101, 9101, 9101, playScene9101},
 	{9130, 9130, 9130, playScene<Scene9130>},
 	{9140, 9140, 9140, playScene<Scene9140>},
 	{9150, 9150, 9150, playScene<Scene9150>},
