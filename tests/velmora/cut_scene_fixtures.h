@@ -145,6 +145,38 @@ inline ChunkArchiveBuilder officeArchive() {
 	return archive;
 }
 
+/** RESOURCE.I10 of the intro's office scene. */
+inline ChunkArchiveBuilder introOfficeArchive() {
+	ChunkArchiveBuilder archive;
+	archive.chunk(0, filled(kPictureBytes, 6));
+	archive.chunk(1, filled(768, 25));
+	archive.chunk(2, Bytes{3, 0xE8, 0x03, 0, 0, 0});  // 1,000 pixels of material 3
+	Bytes footsteps = filled(1536, 0);
+	footsteps[1280 + 3] = 2;
+	archive.chunk(3, footsteps);
+	archive.chunk(4, filled(4, 0));
+	archive.chunk(5, ImageFixtures::pixelStrip(36, 100, 150, 10));
+	archive.chunk(6, ImageFixtures::blockList({{0, 470, filled(4, 7)}}));
+	for (uint32 chunk = 7; chunk <= 9; chunk++)
+		archive.chunk(chunk, ImageFixtures::pixelStrip(60, (uint16)(500 + chunk), 60, 100));
+	for (uint32 chunk = 10; chunk <= 12; chunk++)
+		archive.chunk(chunk, filled(768, (byte)(30 + chunk)));
+	for (uint32 chunk = 13; chunk <= 17; chunk++)
+		archive.chunk(chunk, ImageFixtures::blockList({{(uint16)(10 * chunk), 20, filled(4, (byte)chunk)}}));
+	archive.chunk(18, ImageFixtures::pixelStrip(3, 300, 200, 40));
+	archive.chunk(19, ImageFixtures::pixelStrip(6, 320, 200, 44));
+	for (uint32 chunk = 20; chunk <= 22; chunk++)
+		archive.chunk(chunk, ImageFixtures::pixelStrip(10, 320, 240, (uint8)(150 + chunk)));
+	Bytes record;
+	for (uint32 word : {0u, 0u, 0u, 5u, 5u, 0u, 0u})
+		putUint32LE(record, word);
+	for (uint32 chunk : {23u, 25u})
+		archive.chunk(chunk, filled(16, 1));
+	for (uint32 chunk : {24u, 26u})
+		archive.chunk(chunk, record);
+	return archive;
+}
+
 /** RESOURCE.000 with the office cut-scene's actor entries (no frames described). */
 inline Bytes officeResource000() {
 	Resource000Builder file;
