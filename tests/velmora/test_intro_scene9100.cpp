@@ -28,9 +28,10 @@ TEST_F(Scene9100Test, TheOfficeConversationPlaysToItsEnd) {
 	ASSERT_TRUE(scene.play());
 	EXPECT_EQ(0, system->getPresentedPalette()[0]);
 	// Reveal 0.6 s, two idle waits of 3 s, the prelude's 12-s wait, 21 silent
-	// steps of 1.2 s, the desk figure's turns, Raz's 3.6-s walk and the closing.
-	EXPECT_GE(millis(), 52700u);
-	EXPECT_LE(millis(), 53000u);
+	// steps of 1.2 s, the desk figure's turns, Raz's 3.6-s walk and the closing:
+	// about 52.7 s; random blinks add or take a few beats.
+	EXPECT_GE(millis(), 52000u);
+	EXPECT_LE(millis(), 54000u);
 	EXPECT_EQ(9101, state().gameplayState);  // the intro chain sets no state
 	EXPECT_GT(scene.secondHand() + 60 * scene.minuteHand(), 32u + 60 * 48);
 }
