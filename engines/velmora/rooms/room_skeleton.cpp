@@ -368,10 +368,8 @@ void runRoomConversation(PlayableScene &scene, uint8 textGroup, Common::Array<Di
 		if (roomInterrupted(scene))
 			return;
 		const uint8 effect = dialogueEffect(record);
-		if (hooks.runEffect(effect))
+		if (hooks.runEffect(effect, index))
 			records[index].isAvailable = 0;
-		if (hooks.chosen)
-			hooks.chosen(index);
 		if (roomInterrupted(scene))
 			return;
 		switch (dialogueNavigation(record)) {
