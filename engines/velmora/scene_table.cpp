@@ -5,6 +5,7 @@
 #include "chapter1/scene1030.h"
 #include "chapter1/scene1040.h"
 #include "chapter1/scene1050.h"
+#include "chapter1/scene1060.h"
 #include "chapter1/scene1070.h"
 #include "chapter1/scene1080.h"
 #include "chapter1/scene1090.h"
@@ -23,7 +24,7 @@ const GameplaySceneRow kGameplaySceneTable[kGameplaySceneCount] = {
 	{1030, 1031, 1030, playScene<Scene1030>},
 	{1040, 1049, 1040, playScene<Scene1040>},
 	{1050, 1059, 1050, playScene<Scene1050>},
-	{1060, 1069, 1060, playUnbuiltScene<1060>},
+	{1060, 1069, 1060, playScene<Scene1060>},
 	{1070, 1079, 1070, playScene<Scene1070>},
 	{1080, 1089, 1080, playScene<Scene1080>},
 	{1090, 1099, 1090, playScene<Scene1090>},

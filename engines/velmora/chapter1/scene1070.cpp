@@ -589,7 +589,7 @@ void Scene1070::runRuraduvConversation() {
 		roomFlag(*this, kFlagRuraduvGreeted) = 1;
 		RoomConversationHooks hooks;
 		hooks.playerSays = [this](uint8 line) { beginSecondarySpeechLine(kRuraduvPlayerGroup, line); };
-		hooks.otherSays = [this](uint8 reply) { beginRuraduvPrimarySpeechLine(reply); };
+		hooks.otherSays = [this](uint8 reply, uint8) { beginRuraduvPrimarySpeechLine(reply); };
 		// The effect takes its record out itself, before it may open others.
 		hooks.runEffect = [this, &records](uint8 effect, uint32 index) {
 			runRuraduvEffect(effect, records, index);
@@ -616,7 +616,7 @@ void Scene1070::runQuasimodoConversation() {
 		roomFlag(*this, kFlagQuasimodoGreeted) = 1;
 		RoomConversationHooks hooks;
 		hooks.playerSays = [this](uint8 line) { beginSecondarySpeechLine(kQuasimodoPlayerGroup, line); };
-		hooks.otherSays = [this](uint8 reply) { beginQuasimodoPrimarySpeechLine(reply); };
+		hooks.otherSays = [this](uint8 reply, uint8) { beginQuasimodoPrimarySpeechLine(reply); };
 		hooks.runEffect = [this](uint8 effect, uint32) {
 			if (effect == 2)
 				setRoomState(*this, 1021);

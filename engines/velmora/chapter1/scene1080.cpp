@@ -322,7 +322,7 @@ void Scene1080::runVovezodiConversation() {
 
 	RoomConversationHooks hooks;
 	hooks.playerSays = [this](uint8 textId) { beginSecondarySpeechLine(kDialogueGroup, textId); };
-	hooks.otherSays = vovezodiSays;
+	hooks.otherSays = [vovezodiSays](uint8 reply, uint8) { vovezodiSays(reply); };
 	const bool restored = _engine->restoredContentEnabled();
 	hooks.runEffect = [&records, restored](uint8 effect, uint32 index) {
 		if (index == kRestoredRecordOpener && restored)

@@ -364,7 +364,7 @@ void runRoomConversation(PlayableScene &scene, uint8 textGroup, Common::Array<Di
 		hooks.playerSays(record.textId);
 		const uint8 reply = dialogueReplyTextId(record);
 		if (reply != 0 && reply != 0xFF)
-			hooks.otherSays(reply);
+			hooks.otherSays(reply, dialogueEffect(record));
 		if (roomInterrupted(scene))
 			return;
 		const uint8 effect = dialogueEffect(record);

@@ -168,7 +168,8 @@ void fillRoomDialogueRecords(Common::Array<DialogueChoiceRecord> &records, const
 /** What a room plays and does in its conversation loop. */
 struct RoomConversationHooks {
 	std::function<void(uint8 textId)> playerSays;
-	std::function<void(uint8 replyTextId)> otherSays;
+	/** The other speaker's reply; `effect` is that of the record taken. */
+	std::function<void(uint8 replyTextId, uint8 effect)> otherSays;
 	/** Runs the effect of the record taken (its index); true when the choice leaves its menu. */
 	std::function<bool(uint8 effect, uint32 index)> runEffect;
 	/** The exchange when the player backs out of the menu. */
