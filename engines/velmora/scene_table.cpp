@@ -6,10 +6,13 @@
 #include "chapter1/scene1030.h"
 #include "chapter1/scene1040.h"
 #include "chapter1/scene1050.h"
+#include "chapter1/scene1060.h"
+#include "chapter1/scene1070.h"
 #include "chapter1/scene1080.h"
 #include "chapter1/scene1090.h"
 #include "scenes/scene7000.h"
 #include "scenes/scene9090.h"
+#include "scenes/scene9100.h"
 #include "scenes/scene9130.h"
 #include "scenes/scene9140.h"
 #include "scenes/scene9150.h"
@@ -30,8 +33,8 @@ const GameplaySceneRow kGameplaySceneTable[kGameplaySceneCount] = {
 	{1030, 1031, 1030, playScene<Scene1030>},
 	{1040, 1049, 1040, playScene<Scene1040>},
 	{1050, 1059, 1050, playScene<Scene1050>},
-	{1060, 1069, 1060, playUnbuiltScene<1060>},
-	{1070, 1079, 1070, playUnbuiltScene<1070>},
+	{1060, 1069, 1060, playScene<Scene1060>},
+	{1070, 1079, 1070, playScene<Scene1070>},
 	{1080, 1089, 1080, playScene<Scene1080>},
 	{1090, 1099, 1090, playScene<Scene1090>},
 	{2000, 2000, 2000, playUnbuiltScene<2000>},
@@ -110,7 +113,7 @@ const GameplaySceneRow kGameplaySceneTable[kGameplaySceneCount] = {
 	{8010, 8011, 8010, playUnbuiltScene<8010>},
 	{8020, 8020, 8020, playUnbuiltScene<8020>},
 	{9090, 9090, 9090, playScene<Scene9090>},
-	{9101, 9101, 9101, playUnbuiltScene<9101>},
+	{9101, 9101, 9101, playScene9101},
 	{9130, 9130, 9130, playScene<Scene9130>},
 	{9140, 9140, 9140, playScene<Scene9140>},
 	{9150, 9150, 9150, playScene<Scene9150>},

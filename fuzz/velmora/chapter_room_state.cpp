@@ -13,6 +13,8 @@
 #include "chapter1/scene1030.h"
 #include "chapter1/scene1040.h"
 #include "chapter1/scene1050.h"
+#include "chapter1/scene1060.h"
+#include "chapter1/scene1070.h"
 #include "chapter1/scene1080.h"
 #include "chapter1/scene1090.h"
 #include "velmora.h"
@@ -70,7 +72,7 @@ public:
 	void setSmallRows(const Common::Array<byte> &rows) { this->_textStore.setStageSmallRows(rows); }
 };
 
-const uint16 kRoomStates[] = {1020, 1030, 1040, 1050, 1080, 1090};
+const uint16 kRoomStates[] = {1020, 1030, 1040, 1050, 1060, 1070, 1080, 1090};
 const uint8 kRoomCount = ARRAYSIZE(kRoomStates);
 
 /** The rooms are large: each is built once and refilled by every run. */
@@ -79,6 +81,8 @@ PlayableScene &roomFor(uint8 selector, VelmoraEngine *engine, const Common::Arra
 	static std::unique_ptr<FuzzRoom<Scene1030>> room1030;
 	static std::unique_ptr<FuzzRoom<Scene1040>> room1040;
 	static std::unique_ptr<FuzzRoom<Scene1050>> room1050;
+	static std::unique_ptr<FuzzRoom<Scene1060>> room1060;
+	static std::unique_ptr<FuzzRoom<Scene1070>> room1070;
 	static std::unique_ptr<FuzzRoom<Scene1080>> room1080;
 	static std::unique_ptr<FuzzRoom<Scene1090>> room1090;
 	auto filled = [&](auto &room) -> PlayableScene & {
@@ -98,6 +102,10 @@ PlayableScene &roomFor(uint8 selector, VelmoraEngine *engine, const Common::Arra
 	case 3:
 		return filled(room1050);
 	case 4:
+		return filled(room1060);
+	case 5:
+		return filled(room1070);
+	case 6:
 		return filled(room1080);
 	default:
 		return filled(room1090);

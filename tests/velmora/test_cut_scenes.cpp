@@ -1,5 +1,6 @@
 #include "delta_clip_fixture.h"
 #include "image_fixture.h"
+#include "cut_scene_fixtures.h"
 #include "presentation_fixture.h"
 #include "text_fixtures.h"
 
@@ -13,19 +14,12 @@
 using namespace Velmora;
 using namespace VelmoraTest;
 using namespace VelmoraFixtures;
+using namespace CutSceneFixtures;
 using TextFixtures::Cue;
 using TextFixtures::StageTextFileBuilder;
 
 namespace {
 
-using CueMap = std::map<std::pair<uint32, uint32>, Cue>;
-
-/** A stage of one-line cues without speech; rows 500 on read "Linea". */
-Bytes stageWith(uint32 stage, const CueMap &cues) {
-	StageTextFileBuilder builder;
-	builder.stage(stage, cues, {"-"}, {"Linea", "Linea", "Linea", "Linea", "Linea"});
-	return builder.build();
-}
 
 class CutSceneTest : public PresentationFixture {
 protected:
@@ -34,15 +28,6 @@ protected:
 
 // --- 9140 -------------------------------------------------------------------------------
 
-ChunkArchiveBuilder dialogueArchive() {
-	ChunkArchiveBuilder archive;
-	archive.chunk(0, filled(kPresentationBufferBytes, 3));
-	archive.chunk(1, filled(768, 20));
-	archive.chunk(2, filled(16, 0));
-	archive.chunk(3, ImageFixtures::pixelStrip(4, 100, 200, 50));
-	archive.chunk(4, ImageFixtures::pixelStrip(20, 300, 200, 60));
-	return archive;
-}
 
 // Variant 0: four lines of 1.2 s and two five-pose turns of 125 ms a pose;
 // then the 63-step fade of 10 ms.
@@ -114,22 +99,7 @@ TEST_F(CutSceneTest, Scene9140KeysEndALineOrTheDialogue) {
 
 // --- 9130 -------------------------------------------------------------------------------
 
-Bytes emptyClip(uint32 frames) {
-	std::vector<DeltaClipFixtures::Bytes> records;
-	for (uint32 f = 0; f < frames; f++)
-		records.push_back(DeltaClipFixtures::frame(0, 0, {{DeltaClipFixtures::Run::fill(0, (uint8)(f % 200), 1)}}));
-	return DeltaClipFixtures::clip(records);
-}
 
-ChunkArchiveBuilder clipArchive() {
-	ChunkArchiveBuilder archive;
-	archive.chunk(0, filled(kPresentationBufferBytes, 4));
-	archive.chunk(1, filled(768, 20));
-	for (uint32 chunk = 2; chunk <= 4; chunk++)
-		archive.chunk(chunk, filled(4, 0));
-	archive.chunk(5, emptyClip(Scene9130::kClipFrames));
-	return archive;
-}
 
 // The first wait and the 241 waits after frames 1 to 241, 120 ms each.
 const uint32 kClipMillis = 242 * 120;
@@ -199,22 +169,7 @@ TEST_F(Scene9130Test, MissingChunksOrTextFail) {
 
 // --- 9150 -------------------------------------------------------------------------------
 
-Bytes staticSpeech() {
-	StageTextFileBuilder builder;
-	for (uint32 id : {223u, 224u, 225u, 226u})
-		for (uint32 variant : {0u, 1u})
-			builder.staticCue(StageTextFileBuilder::kFirstStaticBlock, id, variant, Cue{1, 1, 0});
-	builder.staticRows(0, StageTextFileBuilder::kFirstStaticBlock, {"-"}, {"Linea"});
-	return builder.build();
-}
 
-ChunkArchiveBuilder clipsArchive() {
-	ChunkArchiveBuilder archive;
-	archive.chunk(0, filled(768, 30));
-	for (uint32 chunk = 1; chunk <= 4; chunk++)
-		archive.chunk(chunk, ImageFixtures::pixelStrip(31, (uint16)(100 * chunk), 100, 10));
-	return archive;
-}
 
 // Each clip: 30 waits of 30 ms, two silent lines of 1.2 s, the fade.
 const uint32 kClipWithSpeechMillis = 30 * 30 + 2 * 1200 + kFadeMillis;
@@ -263,6 +218,84 @@ TEST_F(Scene9150Test, MissingResourcesFail) {
 	Scene9150 noSpeech(engine.get());
 	EXPECT_FALSE(noSpeech.play());
 	EXPECT_EQ(0u, millis());
+}
+
+} // namespace
+
+// --- 9090 and the chain to the end --------------------------------------------------------
+
+#include "scene_table.h"
+#include "scenes/scene9090.h"
+#include "sound_fixture.h"
+
+namespace {
+
+class OfficeTest : public CutSceneTest {
+protected:
+	void SetUp() override {
+		CutSceneTest::SetUp();
+		folder->write("RESOURCE.I09", officeArchive().build());
+		folder->write("RESOURCE.000", officeResource000());
+		folder->write("RESOURCE.003", chainText());
+		folder->write("RESOURCE.M09",
+		              OffsetTableBuilder(100).body(12, filled(11025 * 2 * 200, 0)).body(15, filled(2000, 0)).build());
+	}
+};
+
+TEST_F(OfficeTest, EightStepsUnderTheTickingClock) {
+	Scene9090 scene(engine.get());
+	ASSERT_TRUE(scene.play());
+	EXPECT_EQ(9130, state().gameplayState);
+	// Seven silent lines of 1.2 s (steps 5 and 6 together) and the turns: the
+	// clock moved once a second of speech, starting from 10:07:03.
+	EXPECT_GE(millis(), 7u * 1200);
+	EXPECT_GE(scene.secondHand(), 3 + 8);
+	EXPECT_EQ(7, scene.minuteHand());
+	// The third figure moved to its second place before step 2 and back at step 4.
+	EXPECT_EQ(1, scene.thirdFigureState());
+	// The music loops on into the next scene; the palette ends black.
+	EXPECT_TRUE(engine->presentationMusic().isPlaying());
+	EXPECT_EQ(0, system->getPresentedPalette()[0]);
+	// Colour 253 is the actor's subtitle colour; 208 to 232 came from RESOURCE.000.
+	EXPECT_EQ(63, scene.basePalette()[253 * 3]);
+	EXPECT_EQ(30, scene.basePalette()[208 * 3]);
+}
+
+TEST_F(OfficeTest, EscapeStopsTheMusicYetTheFlowGoesOn) {
+	script("2000 key ESCAPE");
+	Scene9090 scene(engine.get());
+	ASSERT_TRUE(scene.play());
+	EXPECT_LE(millis(), 2010u);
+	EXPECT_EQ(9130, state().gameplayState);
+	EXPECT_FALSE(engine->presentationMusic().isPlaying());
+
+	folder->remove("RESOURCE.000");
+	TestSupport::WarningCapture warnings;
+	Scene9090 noActor(engine.get());
+	EXPECT_FALSE(noActor.play());
+	EXPECT_TRUE(warnings.has("Failed to open RESOURCE.000 for Scene 9090 actors")) << warnings.all();
+}
+
+TEST_F(OfficeTest, TheChainRunsFromTheClipsToTheEndOfTheFlow) {
+	folder->write("RESOURCE.I15", clipsArchive().build());
+	folder->write("RESOURCE.I13", clipArchive().build());
+	folder->write("RESOURCE.I17", scrollingArchive().build());
+	folder->write("RESOURCE.I16", creditsArchive().build());
+	folder->write("RESOURCE.I18", finalArchive().build());
+	// The grey picture of the final scene waits for a key.
+	script("400000 key SPACE");
+	state().gameplayState = 9150;
+	std::vector<uint16> states;
+	while (!engine->shouldQuit()) {
+		states.push_back(state().gameplayState);
+		const GameplaySceneResult result = runGameplayScene(engine.get(), state().gameplayState);
+		if (result != kScenePlayed)
+			break;
+	}
+	EXPECT_EQ((std::vector<uint16>{9150, 9090, 9130, 9170, 9160, 9180, 255}), states);
+	EXPECT_GE(millis(), 400000u);
+	EXPECT_FALSE(engine->presentationMusic().isPlaying());
+	EXPECT_EQ(0, system->getPresentedPalette()[0]);
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "image_fixture.h"
+#include "cut_scene_fixtures.h"
 #include "presentation_fixture.h"
 #include "sound_fixture.h"
 #include "text_fixtures.h"
@@ -12,28 +13,14 @@
 using namespace Velmora;
 using namespace VelmoraTest;
 using namespace VelmoraFixtures;
+using namespace CutSceneFixtures;
 
 namespace {
 
-const uint8 kCreditColour = 99;
 
 // --- Credits -------------------------------------------------------------------------
 
-Bytes panel(byte value) {
-	Bytes bytes = filled(Scene9160::kPanelBytes, value);
-	bytes[5] = 255;  // shown as 116
-	return bytes;
-}
 
-ChunkArchiveBuilder creditsArchive(std::initializer_list<uint32> overlays = {3, 4, 5}) {
-	ChunkArchiveBuilder archive;
-	archive.chunk(0, panel(1));
-	archive.chunk(1, panel(2));
-	archive.chunk(2, filled(768, 40));
-	for (uint32 chunk : overlays)
-		archive.chunk(chunk, ImageFixtures::blockList({{(uint16)chunk, 10, filled(3, kCreditColour)}}));
-	return archive;
-}
 
 class CreditsTest : public PresentationFixture {
 protected:
@@ -147,31 +134,8 @@ TEST_F(CreditsTest, DamagedArchivesAreRefused) {
 
 // --- Final scene -----------------------------------------------------------------------
 
-Bytes finalPalette() {
-	Bytes palette(768, 0);
-	const byte entries[][4] = {{1, 10, 20, 30}, {2, 50, 10, 10}, {3, 63, 63, 63}, {0, 5, 5, 5}, {251, 1, 2, 3}};
-	for (const auto &e : entries)
-		for (int c = 0; c < 3; c++)
-			palette[e[0] * 3 + c] = e[c + 1];
-	return palette;
-}
 
-ChunkArchiveBuilder finalArchive() {
-	ChunkArchiveBuilder archive;
-	archive.chunk(0, filled(kPresentationBufferBytes, 0));
-	archive.chunk(1, finalPalette());
-	archive.chunk(2, ImageFixtures::pixelStrip(29, 300, 200, 100));
-	return archive;
-}
 
-Bytes finalText() {
-	std::map<std::pair<uint32, uint32>, TextFixtures::Cue> cues;
-	for (uint32 variant = 0; variant <= 2; variant++)
-		cues[{1, variant}] = TextFixtures::Cue{(uint16)(500 + variant), 1, 0};
-	TextFixtures::StageTextFileBuilder builder;
-	builder.stage(920, cues, {"-"}, {"Uno", "Dos", "Tres"});
-	return builder.build();
-}
 
 class FinalSceneTest : public PresentationFixture {
 protected:
@@ -270,17 +234,6 @@ TEST_F(FinalSceneTest, TheSceneTableEndsTheFlowAfterIt) {
 
 namespace {
 
-ChunkArchiveBuilder scrollingArchive() {
-	ChunkArchiveBuilder archive;
-	archive.chunk(0, filled(768, 33));
-	for (uint32 chunk = 1; chunk <= 4; chunk++)
-		archive.chunk(chunk, ImageFixtures::blockList({{0, 10, filled(8, (byte)(10 * chunk))}}));
-	archive.chunk(5, ImageFixtures::pixelStrip(6, 100, 300, 50));
-	archive.chunk(6, ImageFixtures::pixelStrip(9, 200, 300, 60));
-	archive.chunk(7, ImageFixtures::pixelStrip(4, 300, 300, 70));
-	archive.chunk(8, ImageFixtures::pixelStrip(15, 400, 100, 80));
-	return archive;
-}
 
 class Scene9170Test : public PresentationFixture {
 protected:

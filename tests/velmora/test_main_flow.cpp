@@ -252,13 +252,12 @@ TEST_F(VelmoraRun, FontThatCannotBeLoadedEndsTheStart) {
 	EXPECT_STREQ(result.getMessage().c_str(), "Failed to load the Velmora Grumlets font");
 }
 
-TEST_F(VelmoraRun, UnbuiltIntroSceneEndsTheRunNamingIt) {
+TEST_F(VelmoraRun, MissingIntroArchiveEndsTheRunWithReadingFailed) {
 	writeGameData(false);
 	TestSupport::WarningCapture warnings;
 	const Common::Error result = run(VelmoraTest::fullGame());
-	EXPECT_EQ(result.getCode(), Common::kNotAvailable);
-	EXPECT_STREQ(result.getDesc().c_str(), "Scene 9000 is not available in this build");
-	EXPECT_TRUE(warnings.has("Scene 9000 is not available in this build"));
+	EXPECT_EQ(result.getCode(), Common::kReadingFailed);
+	EXPECT_TRUE(warnings.has("Failed to read RESOURCE.I00 header")) << warnings.all();
 }
 
 TEST_F(VelmoraRun, NewGameDrawsItsVariantBytes) {

@@ -97,8 +97,8 @@ TEST_P(VelmoraLaunchRuns, EndCleanlyWithTheGamesResult) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, VelmoraLaunchRuns,
     ::testing::Values(
-        // A new game: the intro chain's first scene is where this build stops.
-        LaunchCase{"NewGame", "grumlets", {}, {"Scene 9000 is not available in this build", "quarnel: Scene 9000 is not available in this build"}},
+        // A new game: the intro chain's first scene finds no archive in this folder.
+        LaunchCase{"NewGame", "grumlets", {}, {"Failed to read RESOURCE.I00 header", "quarnel: Reading data failed"}},
         // A debug start: the chapter-7 bootstrap runs from the game data, then its room.
         LaunchCase{"BootIntoChapterSeven",
                    "grumlets",

@@ -264,8 +264,10 @@ void Scene1050::runCloakroomAttendantConversation() {
 
 	RoomConversationHooks hooks;
 	hooks.playerSays = [this](uint8 textId) { beginSecondarySpeechLine(kDialogueGroup, textId); };
-	hooks.otherSays = [this](uint8 reply) { beginCloakroomAttendantSpeechLine(reply, roomRandom(*this, 1) == 1); };
-	hooks.runEffect = [this](uint8 effect) { return handleDialogueEffect(effect); };
+	hooks.otherSays = [this](uint8 reply, uint8) {
+		beginCloakroomAttendantSpeechLine(reply, roomRandom(*this, 1) == 1);
+	};
+	hooks.runEffect = [this](uint8 effect, uint32) { return handleDialogueEffect(effect); };
 	hooks.goodbye = [this]() {
 		beginSecondarySpeechLine(kDialogueGroup, 7);
 		beginCloakroomAttendantSpeechLine(7, roomRandom(*this, 1) == 1);

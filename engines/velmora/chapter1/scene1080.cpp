@@ -322,16 +322,16 @@ void Scene1080::runVovezodiConversation() {
 
 	RoomConversationHooks hooks;
 	hooks.playerSays = [this](uint8 textId) { beginSecondarySpeechLine(kDialogueGroup, textId); };
-	hooks.otherSays = vovezodiSays;
-	hooks.runEffect = [](uint8 effect) { return effect == 1; };
+	hooks.otherSays = [vovezodiSays](uint8 reply, uint8) { vovezodiSays(reply); };
+	const bool restored = _engine->restoredContentEnabled();
+	hooks.runEffect = [&records, restored](uint8 effect, uint32 index) {
+		if (index == kRestoredRecordOpener && restored)
+			records[kRestoredRecord].isAvailable = 1;
+		return effect == 1;
+	};
 	hooks.goodbye = [this, vovezodiSays]() {
 		beginSecondarySpeechLine(kDialogueGroup, 6);
 		vovezodiSays(6);
-	};
-	const bool restored = _engine->restoredContentEnabled();
-	hooks.chosen = [&records, restored](uint32 index) {
-		if (index == kRestoredRecordOpener && restored)
-			records[kRestoredRecord].isAvailable = 1;
 	};
 	runRoomConversation(*this, kDialogueGroup, records, hooks);
 }

@@ -364,14 +364,12 @@ void runRoomConversation(PlayableScene &scene, uint8 textGroup, Common::Array<Di
 		hooks.playerSays(record.textId);
 		const uint8 reply = dialogueReplyTextId(record);
 		if (reply != 0 && reply != 0xFF)
-			hooks.otherSays(reply);
+			hooks.otherSays(reply, dialogueEffect(record));
 		if (roomInterrupted(scene))
 			return;
 		const uint8 effect = dialogueEffect(record);
-		if (hooks.runEffect(effect))
+		if (hooks.runEffect(effect, index))
 			records[index].isAvailable = 0;
-		if (hooks.chosen)
-			hooks.chosen(index);
 		if (roomInterrupted(scene))
 			return;
 		switch (dialogueNavigation(record)) {

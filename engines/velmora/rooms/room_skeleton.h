@@ -168,13 +168,12 @@ void fillRoomDialogueRecords(Common::Array<DialogueChoiceRecord> &records, const
 /** What a room plays and does in its conversation loop. */
 struct RoomConversationHooks {
 	std::function<void(uint8 textId)> playerSays;
-	std::function<void(uint8 replyTextId)> otherSays;
-	/** Runs a record's effect; true when the choice is taken out of its menu. */
-	std::function<bool(uint8 effect)> runEffect;
+	/** The other speaker's reply; `effect` is that of the record taken. */
+	std::function<void(uint8 replyTextId, uint8 effect)> otherSays;
+	/** Runs the effect of the record taken (its index); true when the choice leaves its menu. */
+	std::function<bool(uint8 effect, uint32 index)> runEffect;
 	/** The exchange when the player backs out of the menu. */
 	std::function<void()> goodbye;
-	/** Optional: told the record index of each choice taken, after its effect. */
-	std::function<void(uint32 index)> chosen;
 };
 
 /**

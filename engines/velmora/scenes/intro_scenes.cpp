@@ -3,6 +3,7 @@
 #include "scenes/scene9000.h"
 #include "scenes/scene9010.h"
 #include "scenes/scene9030.h"
+#include "scenes/scene9100.h"
 #include "scenes/scene9110.h"
 #include "scenes/scene9120.h"
 #include "scenes/unbuilt_scenes.h"
@@ -19,6 +20,8 @@ bool playIntroScene(VelmoraEngine *vm, uint16 scene) {
 	switch (scene) {
 	case 9000:
 		return playScene<Scene9000>(vm);
+	case 9100:
+		return playScene<Scene9100>(vm);
 	case 9110:
 		return playScene<Scene9110>(vm);
 	case 9120:
