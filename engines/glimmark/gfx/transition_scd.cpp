@@ -8,6 +8,7 @@
 #include "gamestate.h"
 #include "gfx/console.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace Glimmark {
@@ -926,7 +927,7 @@ void TransitionManager_SCD::startEffect(uint8 effect) {
 	_currentCommand = 0;
 	_scrollRefresh = false;
 	memset(_effectCounters, 0, sizeof(_effectCounters));
-	memset(_hScrollTable, 0, 256 * sizeof(int16));
+	std::fill(_hScrollTable, _hScrollTable + 256, 0);
 	_out.lineScrollMode = true;
 }
 
