@@ -1,0 +1,176 @@
+#include "logic/script.h"
+
+#include "common/textconsole.h"
+
+#include "gamestate.h"
+
+namespace Glimmark {
+
+namespace {
+
+const uint8 kCondExecA = 52;
+const uint8 kCondExecB = 53;
+
+} // namespace
+
+ScriptInterpreter::ScriptInterpreter(const ResourcePointer &subcode) : _opcodes(kOpcodes) {
+	ResourcePointer table = subcode.makePtr(MemMapping::MEM_RAWDATA_06);
+	for (int n = 0; n < kOpcodes; n++) {
+		Opcode &op = _opcodes[n];
+		op.type0 = table[4 * n];
+		op.type1 = table[4 * n + 1] >> 4;
+		op.type2 = table[4 * n + 1] & 15;
+	}
+}
+
+void ScriptInterpreter::setHandler(uint8 op, Handler handler) {
+	assert(op < kOpcodes);
+	_opcodes[op].handler = handler;
+}
+
+void ScriptInterpreter::runPass(Script &script) {
+	_script = &script;
+	_pos = script.pos;
+	script.status = 0;
+	_nesting = 0;
+	runOpcode();
+}
+
+uint8 ScriptInterpreter::getOpcode(uint32 at) const {
+	if (at >= _script->size)
+		error("%s(): Offset %d is out of bounds (data size %d)", "getOpcode", at, _script->size);
+	const uint8 op = _script->data[at];
+	if (op >= kOpcodes)
+		error("%s(): Opcode %d is out of bounds", "getOpcode", op);
+	return op;
+}
+
+uint16 ScriptInterpreter::readWord(uint32 at, const char *who) const {
+	if (at + 1 >= _script->size)
+		error("%s(): Offset %d is out of bounds (data size %d)", who, at, _script->size);
+	return (uint16)(_script->data[at] << 8 | _script->data[at + 1]);
+}
+
+void ScriptInterpreter::runOpcode() {
+	const uint8 op = getOpcode(_pos);
+	const Handler handler = _opcodes[op].handler;
+	if (!handler)
+		error("%s(): Invalid opcode %d", "runOpcode", op);
+	// Instructions nest by recursion: a script whose instructions contain themselves would never end.
+	if (++_nesting > kMaxNesting)
+		error("%s(): Instructions nested too deep at offset %d", "runOpcode", _pos);
+	(this->*handler)();
+	_nesting--;
+}
+
+void ScriptInterpreter::runOpcodeOrReadVar(uint16 type, uint16 &value) {
+	switch (type) {
+	case 4: {
+		const uint32 start = _pos;
+		runOpcode();
+		_skipPos = start;
+		jump();
+		value = _opResult;
+		break;
+	}
+	case 1:
+		value = getFlags(readWord(_pos, "runOpcodeOrReadVar"));
+		_skipPos = _pos + 2;
+		break;
+	case 3:
+	case 5:
+		value = readWord(_pos, "runOpcodeOrReadVar");
+		_skipPos = _pos + 2;
+		break;
+	default:
+		error("%s(): Invalid opcode length %d", "runOpcodeOrReadVar", type);
+	}
+}
+
+void ScriptInterpreter::jump() {
+	if (++_nesting > kMaxNesting)
+		error("%s(): Instructions nested too deep at offset %d", "jump", _skipPos);
+	uint8 op = getOpcode(_skipPos);
+	for (int chain = 0; isJump(op); chain++) {
+		if (chain == kMaxJumpChain)
+			error("%s(): Endless jump chain at offset %d", "jump", _skipPos);
+		_skipPos = readWord(_skipPos + 1, "jump");
+		op = getOpcode(_skipPos);
+	}
+	_skipPos++;
+	const Opcode &o = _opcodes[op];
+	for (uint8 type : {o.type0, o.type1, o.type2}) {
+		if (type == 4)
+			jump();
+		else if (type != 0 && type != 7)
+			_skipPos += 2;
+	}
+	_nesting--;
+}
+
+void ScriptInterpreter::skipOnFlag8() {
+	_skipPos += isJump(getOpcode(_skipPos)) ? 3 : 1;
+}
+
+void ScriptInterpreter::getOpcodeProperties(uint16 &type0, uint16 &type1, uint16 &type2) {
+	const Opcode &o = _opcodes[getOpcode(_skipPos)];
+	type0 = o.type0;
+	type1 = o.type1;
+	type2 = o.type2;
+}
+
+uint16 ScriptInterpreter::functionOpWeight(uint8 op) const {
+	if (_opcodes[op].type0 != 4)
+		return 1;
+	const uint32 body = _skipPos + (isJump(op) ? 3 : 1);
+	if (body >= _script->size)
+		return 1;
+	const uint8 next = _script->data[body];
+	if (next != kCondExecA && next != kCondExecB)
+		return 1;
+	return readWord(body + 1, "stackOps_checkFor52");
+}
+
+void ScriptInterpreter::stepOverFunctionOp(uint8 op, const char *who, bool byType) {
+	if (isJump(op)) {
+		_skipPos = readWord(_skipPos + 1, who);
+	} else if (!byType || _opcodes[op].type0 == 4) {
+		_skipPos++;
+		jump();
+	} else {
+		_skipPos += 3;
+	}
+}
+
+uint8 ScriptInterpreter::countFunctionOps() {
+	uint8 count = 0;
+	// Every step moves to another function op; a list longer than the script loops.
+	for (uint32 steps = 0; steps <= _script->size; steps++) {
+		const uint8 op = getOpcode(_skipPos);
+		if (!isFunctionOp(op))
+			return (uint8)(count + 1);
+		const uint8 weight = (uint8)functionOpWeight(op);
+		if (_opcodes[op].type1 == 7)
+			return (uint8)(count + weight);
+		count = (uint8)(count + weight);
+		stepOverFunctionOp(op, "countFunctionOps", false);
+	}
+	error("%s(): Endless function-op list at offset %d", "countFunctionOps", _skipPos);
+}
+
+void ScriptInterpreter::seekToFunctionOp(int count) {
+	for (uint32 steps = 0; steps <= _script->size; steps++) {
+		const uint8 op = getOpcode(_skipPos);
+		if (!isFunctionOp(op))
+			return;
+		count -= functionOpWeight(op);
+		if (count <= 0) {
+			skipOnFlag8();
+			return;
+		}
+		stepOverFunctionOp(op, "seekToFunctionOp", true);
+	}
+	error("%s(): Endless function-op list at offset %d", "seekToFunctionOp", _skipPos);
+}
+
+} // namespace Glimmark

@@ -1,0 +1,83 @@
+#ifndef GLIMMARK_SCRIPT_H
+#define GLIMMARK_SCRIPT_H
+
+#include "common/types.h"
+
+#include "resources/resource.h"
+
+#include <vector>
+
+namespace Glimmark {
+
+struct Script;
+
+/**
+ * The instruction format of the game's byte-code script: the operand-type
+ * table read from the subcode image, the operand and skip cursors, operand
+ * decoding, skipping whole instructions and the function-op lists.
+ */
+class ScriptInterpreter {
+public:
+	static const int kOpcodes = 75;
+	/** Nesting of instructions, and jumps in one chain, beyond which a script is taken to loop. */
+	static const int kMaxNesting = 256;
+	static const int kMaxJumpChain = 0x10000;
+
+	typedef void (ScriptInterpreter::*Handler)();
+	struct Opcode {
+		uint8 type0 = 0, type1 = 0, type2 = 0;
+		Handler handler = nullptr;
+	};
+
+	/** Reads the operand types of the 75 opcodes from the subcode image. */
+	explicit ScriptInterpreter(const ResourcePointer &subcode);
+	virtual ~ScriptInterpreter() = default;
+
+	/** One pass: the instruction at the script's position with everything nested in it. */
+	void runPass(Script &script);
+	/** The script the cursors read, without running anything. */
+	void setScript(Script &script) { _script = &script; }
+	void runOpcode();
+	/** Reads one operand of `type` at the operand cursor into `value`. */
+	void runOpcodeOrReadVar(uint16 type, uint16 &value);
+	/** Moves the skip cursor past the instruction at it. */
+	void jump();
+	void skipOnFlag8();
+	void getOpcodeProperties(uint16 &type0, uint16 &type1, uint16 &type2);
+	uint8 countFunctionOps();
+	void seekToFunctionOp(int count);
+
+	/** The flag field a selector names; 0 until the flag area exists. */
+	virtual uint16 getFlags(uint16 selector) { return 0; }
+	/** Installs the handler of opcode `op`. */
+	void setHandler(uint8 op, Handler handler);
+
+	uint32 pos() const { return _pos; }
+	uint32 skipPos() const { return _skipPos; }
+	void setPos(uint32 pos) { _pos = pos; }
+	void setSkipPos(uint32 pos) { _skipPos = pos; }
+	uint16 opResult() const { return _opResult; }
+	const Opcode &opcode(uint8 op) const { return _opcodes[op]; }
+
+protected:
+	uint8 getOpcode(uint32 at) const;
+	/** The big-endian word at `at`; `who` names the reader in the bounds error. */
+	uint16 readWord(uint32 at, const char *who) const;
+	bool isJump(uint8 op) const { return _opcodes[op].type1 >= 8 || _opcodes[op].type2 >= 8; }
+	static bool isFunctionOp(uint8 op) { return op >= 30 && op <= 39; }
+	/** The repeat weight of the function op at the skip cursor. */
+	uint16 functionOpWeight(uint8 op) const;
+	/** Past the function op at the skip cursor; `who` names the reader of its target. */
+	void stepOverFunctionOp(uint8 op, const char *who, bool byType);
+
+	Script *_script = nullptr;
+	uint32 _pos = 0;
+	uint32 _skipPos = 0;
+	uint16 _opResult = 0;
+	int _nesting = 0;
+	std::vector<Opcode> _opcodes;
+};
+
+} // namespace Glimmark
+
+#endif
