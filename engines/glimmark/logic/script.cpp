@@ -8,6 +8,21 @@ namespace Glimmark {
 
 namespace {
 
+/** One level of nesting, given back however the level is left. */
+class Nesting {
+public:
+	Nesting(int &depth, int limit, const char *who, uint32 at) : _depth(depth) {
+		if (++_depth > limit)
+			error("%s(): Instructions nested too deep at offset %d", who, at);
+	}
+	~Nesting() { _depth--; }
+	Nesting(const Nesting &) = delete;
+	Nesting &operator=(const Nesting &) = delete;
+
+private:
+	int &_depth;
+};
+
 const uint8 kCondExecA = 52;
 const uint8 kCondExecB = 53;
 
@@ -57,10 +72,8 @@ void ScriptInterpreter::runOpcode() {
 	if (!handler)
 		error("%s(): Invalid opcode %d", "runOpcode", op);
 	// Instructions nest by recursion: a script whose instructions contain themselves would never end.
-	if (++_nesting > kMaxNesting)
-		error("%s(): Instructions nested too deep at offset %d", "runOpcode", _pos);
+	const Nesting level(_nesting, kMaxNesting, "runOpcode", _pos);
 	(this->*handler)();
-	_nesting--;
 }
 
 void ScriptInterpreter::runOpcodeOrReadVar(uint16 type, uint16 &value) {
@@ -88,15 +101,19 @@ void ScriptInterpreter::runOpcodeOrReadVar(uint16 type, uint16 &value) {
 }
 
 void ScriptInterpreter::jump() {
-	if (++_nesting > kMaxNesting)
-		error("%s(): Instructions nested too deep at offset %d", "jump", _skipPos);
+	// A skip visits each instruction of the skipped one once; far more visits mean that jumps loop.
+	if (!_skipNesting)
+		_skipBudget = 4 * _script->size + 64;
+	const Nesting level(_skipNesting, kMaxNesting, "jump", _skipPos);
 	uint8 op = getOpcode(_skipPos);
-	for (int chain = 0; isJump(op); chain++) {
-		if (chain == kMaxJumpChain)
+	while (isJump(op)) {
+		if (!_skipBudget--)
 			error("%s(): Endless jump chain at offset %d", "jump", _skipPos);
 		_skipPos = readWord(_skipPos + 1, "jump");
 		op = getOpcode(_skipPos);
 	}
+	if (!_skipBudget--)
+		error("%s(): Endless jump chain at offset %d", "jump", _skipPos);
 	_skipPos++;
 	const Opcode &o = _opcodes[op];
 	for (uint8 type : {o.type0, o.type1, o.type2}) {
@@ -105,7 +122,6 @@ void ScriptInterpreter::jump() {
 		else if (type != 0 && type != 7)
 			_skipPos += 2;
 	}
-	_nesting--;
 }
 
 void ScriptInterpreter::skipOnFlag8() {

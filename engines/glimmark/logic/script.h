@@ -19,9 +19,8 @@ struct Script;
 class ScriptInterpreter {
 public:
 	static const int kOpcodes = 75;
-	/** Nesting of instructions, and jumps in one chain, beyond which a script is taken to loop. */
+	/** Nesting of instructions beyond which a script is taken to loop. */
 	static const int kMaxNesting = 256;
-	static const int kMaxJumpChain = 0x10000;
 
 	typedef void (ScriptInterpreter::*Handler)();
 	struct Opcode {
@@ -75,6 +74,9 @@ protected:
 	uint32 _skipPos = 0;
 	uint16 _opResult = 0;
 	int _nesting = 0;
+	int _skipNesting = 0;
+	/** Instructions a skip may still visit. */
+	uint32 _skipBudget = 0;
 	std::vector<Opcode> _opcodes;
 };
 
