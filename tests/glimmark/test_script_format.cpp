@@ -137,8 +137,10 @@ TEST(GlimmarkScriptFormat, FunctionOpLists) {
 }
 
 TEST(GlimmarkScriptFormat, DamagedScripts) {
-	Bytes deep(300, 2);
-	deep.insert(deep.end(), {1, 0, 0});
+	// 300 nested evaluations around a literal.
+	Bytes deep(303, 2);
+	deep[300] = 1;
+	deep[301] = deep[302] = 0;
 	struct Case {
 		const char *what;
 		Bytes code;

@@ -543,11 +543,18 @@ void TransitionManager_SCD::trsUpdt_hideStdVerbsTab(int) {
 		_valueA = 140;
 		_valueC = 256;
 		_phase = 1;
-	} else if (_phase == 1) {
-		_valueA = (int16)(_valueA + 19);
-		_valueC = (int16)(_valueC - 19);
-		if (_valueC <= 143) {
-			_valueC = 144;
+	} else {
+		if (_phase == 1)
+			_valueA = (int16)(_valueA + 19);
+		slideOut(_valueC);
+	}
+}
+
+void TransitionManager_SCD::slideOut(int16 &value) {
+	if (_phase == 1) {
+		value = (int16)(value - 19);
+		if (value <= 143) {
+			value = 144;
 			_phase = 2;
 		}
 	} else {
@@ -652,15 +659,8 @@ void TransitionManager_SCD::trsUpdt_showSmallVerbsTab(int) {
 void TransitionManager_SCD::trsUpdt_hideSmallVerbsTab(int) {
 	if (_phase == 0) {
 		showSplit(13, 18, 240);
-	} else if (_phase == 1) {
-		_valueA = (int16)(_valueA - 19);
-		if (_valueA <= 143) {
-			_valueA = 144;
-			_phase = 2;
-		}
 	} else {
-		endTransition();
-		_scrollRefresh = false;
+		slideOut(_valueA);
 	}
 }
 
