@@ -24,7 +24,6 @@ public:
 			setHandler(op, static_cast<Handler>(&TestInterpreter::evaluate));
 		setHandler(0, static_cast<Handler>(&TestInterpreter::nothing));
 	}
-	uint16 getFlags(uint16 selector) override { return (uint16)(selector ^ 0xFFFF); }
 
 private:
 	void evaluate() {
@@ -84,13 +83,14 @@ TEST(GlimmarkScriptFormat, OperandsAndSkips) {
 		uint32 skipped;
 	} cases[] = {
 		{"literal", {1, 0x12, 0x34}, 0x1234, 3},
-		{"flag selector", {4, 0xAF, 0x01}, 0x50FE, 3},
+		{"flag selector", {4, 0x00, 0x4F}, 0xA5C3, 3},
 		{"embedded literal", {2, 1, 0xBE, 0xEF}, 0xBEEF, 4},
 		{"embedded twice", {2, 2, 1, 0, 7}, 7, 5},
 	};
 	for (const Case &c : cases) {
 		ScriptRig r;
-		r.load(c.code).runPass(r.script);
+		r.load(c.code).setFlags(0x004F, 0xA5C3);
+		r.interp->runPass(r.script);
 		EXPECT_EQ(r.interp->opResult(), c.result) << c.what;
 		EXPECT_EQ(r.skip(0), c.skipped) << c.what;
 	}
@@ -159,4 +159,49 @@ TEST(GlimmarkScriptFormat, DamagedScripts) {
 	ScriptRig r;
 	r.load({3, 0, 0});
 	EXPECT_EQ(fatalMessage([&] { r.skip(0); }), "jump(): Endless jump chain at offset 0");
+}
+
+TEST(GlimmarkScriptFlags, FieldsAcrossByteEdges) {
+	ScriptRig r;
+	TestInterpreter &in = r.load({0});
+	struct Case {
+		uint16 selector;
+		uint32 value;
+		uint16 read;
+		Bytes bytes; // bytes 0-3 of the flag area afterwards
+	} cases[] = {
+		{0x0123, 0xF, 0xF, {0, 0, 0x3C, 0}},
+		{0x004F, 0x1234, 0x1234, {0x01, 0x23, 0x40, 0}},
+		{0x0000, 3, 1, {0x80, 0, 0, 0}},
+		{0x0077, 0xFFFF, 0xFF, {0x01, 0xFE, 0, 0}},
+	};
+	for (const Case &c : cases) {
+		ScriptRig fresh;
+		TestInterpreter &f = fresh.load({0});
+		f.setFlags(c.selector, c.value);
+		EXPECT_EQ(f.getFlags(c.selector), c.read) << std::hex << c.selector;
+		EXPECT_EQ(Bytes(f.flagArea(), f.flagArea() + 4), c.bytes) << std::hex << c.selector;
+	}
+	// The last selectors reach a spare byte behind the area that stays zero.
+	in.setFlags(0xAF7F, 0xFFFF);
+	EXPECT_EQ(in.getFlags(0xAF7F), 0xFF80);
+	EXPECT_NE(fatalMessage([&] { in.getFlags(0xAF80); }), "");
+}
+
+TEST(GlimmarkScriptFlags, ArraysStopAtTheirCapacity) {
+	ScriptRig r;
+	TestInterpreter &in = r.load({0});
+	for (uint16 v = 1; v <= 3; v++)
+		EXPECT_TRUE(in.setArrayLastEntry(4, v));
+	EXPECT_FALSE(in.setArrayLastEntry(4, 9));
+	uint16 value = 0;
+	EXPECT_TRUE(in.getArrayEntry(4, 1, value));
+	EXPECT_EQ(value, 2);
+	EXPECT_FALSE(in.getArrayEntry(4, 3, value));
+	EXPECT_TRUE(in.popArrayLastEntry(4, value));
+	EXPECT_EQ(value, 3);
+	EXPECT_EQ(in.arrayCount(4), 2);
+	// Array 4 lies at offset 152 of the area: capacity, count, little-endian entries.
+	EXPECT_EQ(Bytes(in.arrayArea() + 152, in.arrayArea() + 158), (Bytes{3, 2, 1, 0, 2, 0}));
+	EXPECT_FALSE(in.getArrayLastEntry(0, value));
 }

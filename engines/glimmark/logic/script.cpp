@@ -28,7 +28,15 @@ const uint8 kCondExecB = 53;
 
 } // namespace
 
+namespace {
+
+const uint8 kArrayCapacities[ScriptInterpreter::kArrays] = {8, 31, 15, 18, 3, 16};
+
+} // namespace
+
 ScriptInterpreter::ScriptInterpreter(const ResourcePointer &subcode) : _opcodes(kOpcodes) {
+	for (int a = 0; a < kArrays; a++)
+		_arrayArea[arrayStart(a)] = kArrayCapacities[a];
 	ResourcePointer table = subcode.makePtr(MemMapping::MEM_RAWDATA_06);
 	for (int n = 0; n < kOpcodes; n++) {
 		Opcode &op = _opcodes[n];
@@ -36,6 +44,92 @@ ScriptInterpreter::ScriptInterpreter(const ResourcePointer &subcode) : _opcodes(
 		op.type1 = table[4 * n + 1] >> 4;
 		op.type2 = table[4 * n + 1] & 15;
 	}
+}
+
+// ---- Flags and arrays -----------------------------------------------------------------
+
+uint16 ScriptInterpreter::getFlags(uint16 selector) const {
+	const uint16 sel = selector;
+	assert(sel < 0xAF80);
+	const uint8 *w = &_flags[sel >> 7];
+	const uint32 window = (uint32)w[0] << 16 | (uint32)w[1] << 8 | w[2];
+	const int width = (sel & 15) + 1;
+	const int k = ((sel >> 4) & 7) + width;
+	return (uint16)((window >> (24 - k)) & ((1u << width) - 1));
+}
+
+void ScriptInterpreter::setFlags(uint16 selector, uint32 value) {
+	const uint16 sel = selector;
+	assert(sel < 0xAF80);
+	uint8 *w = &_flags[sel >> 7];
+	uint32 window = (uint32)w[0] << 16 | (uint32)w[1] << 8 | w[2];
+	const int width = (sel & 15) + 1;
+	const int shift = 24 - (((sel >> 4) & 7) + width);
+	const uint32 mask = ((1u << width) - 1) << shift;
+	window = (window & ~mask) | ((value << shift) & mask);
+	w[0] = (uint8)(window >> 16);
+	w[1] = (uint8)(window >> 8);
+	w[2] = (uint8)window;
+	// The byte behind the flag area is no flag: it stays zero.
+	_flags[kFlagAreaSize] = 0;
+}
+
+uint32 ScriptInterpreter::arrayStart(int arrNo) const {
+	assert(arrNo >= 0 && arrNo < kArrays);
+	uint32 start = 0;
+	for (int a = 0; a < arrNo; a++)
+		start += 2 + 2 * kArrayCapacities[a];
+	return start;
+}
+
+uint8 ScriptInterpreter::arrayCount(int arrNo) const {
+	return _arrayArea[arrayStart(arrNo) + 1];
+}
+
+uint16 ScriptInterpreter::readArrayEntry(int arrNo, int index) const {
+	if (index < 0 || index >= kArrayCapacities[arrNo])
+		error("ScriptArrayEntry::read: entry %d out of bounds", index);
+	const uint8 *e = &_arrayArea[arrayStart(arrNo) + 2 + 2 * index];
+	return (uint16)(e[0] | e[1] << 8);
+}
+
+void ScriptInterpreter::writeArrayEntry(int arrNo, int index, uint16 value) {
+	if (index < 0 || index >= kArrayCapacities[arrNo])
+		error("ScriptArrayEntry::write: entry %d out of bounds", index);
+	uint8 *e = &_arrayArea[arrayStart(arrNo) + 2 + 2 * index];
+	e[0] = (uint8)value;
+	e[1] = (uint8)(value >> 8);
+}
+
+bool ScriptInterpreter::getArrayEntry(int arrNo, uint8 index, uint16 &value) const {
+	if (index >= arrayCount(arrNo))
+		return false;
+	value = readArrayEntry(arrNo, index);
+	return true;
+}
+
+bool ScriptInterpreter::getArrayLastEntry(int arrNo, uint16 &value) const {
+	const uint8 count = arrayCount(arrNo);
+	if (!count)
+		return false;
+	value = readArrayEntry(arrNo, count - 1);
+	return true;
+}
+
+bool ScriptInterpreter::popArrayLastEntry(int arrNo, uint16 &value) {
+	if (!getArrayLastEntry(arrNo, value))
+		return false;
+	_arrayArea[arrayStart(arrNo) + 1]--;
+	return true;
+}
+
+bool ScriptInterpreter::setArrayLastEntry(int arrNo, uint16 value) {
+	const uint8 count = arrayCount(arrNo);
+	if (count >= kArrayCapacities[arrNo])
+		return false;
+	writeArrayEntry(arrNo, count, value);
+	_arrayArea[arrayStart(arrNo) + 1]++;
+	return true;
 }
 
 void ScriptInterpreter::setHandler(uint8 op, Handler handler) {

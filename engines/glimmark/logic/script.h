@@ -46,8 +46,21 @@ public:
 	uint8 countFunctionOps();
 	void seekToFunctionOp(int count);
 
-	/** The flag field a selector names; 0 until the flag area exists. */
-	virtual uint16 getFlags(uint16 selector) { return 0; }
+	static const uint32 kFlagAreaSize = 0x160;
+	static const uint32 kArrayAreaSize = 256;
+	static const int kArrays = 6;
+
+	/** The flag field a selector names: bit offset in bits 15-4, width - 1 in bits 3-0. */
+	uint16 getFlags(uint16 selector) const;
+	void setFlags(uint16 selector, uint32 value);
+
+	bool getArrayEntry(int arrNo, uint8 index, uint16 &value) const;
+	bool getArrayLastEntry(int arrNo, uint16 &value) const;
+	bool popArrayLastEntry(int arrNo, uint16 &value);
+	bool setArrayLastEntry(int arrNo, uint16 value);
+	uint8 arrayCount(int arrNo) const;
+	const uint8 *flagArea() const { return _flags; }
+	const uint8 *arrayArea() const { return _arrayArea; }
 	/** Installs the handler of opcode `op`. */
 	void setHandler(uint8 op, Handler handler);
 
@@ -78,6 +91,15 @@ protected:
 	/** Instructions a skip may still visit. */
 	uint32 _skipBudget = 0;
 	std::vector<Opcode> _opcodes;
+	/** The flag area, and a spare zero byte behind it that the last selectors' windows reach. */
+	uint8 _flags[kFlagAreaSize + 1] = {};
+	uint8 _arrayArea[kArrayAreaSize] = {};
+
+private:
+	/** Where array `arrNo` starts in the array area. */
+	uint32 arrayStart(int arrNo) const;
+	uint16 readArrayEntry(int arrNo, int index) const;
+	void writeArrayEntry(int arrNo, int index, uint16 value);
 };
 
 } // namespace Glimmark
