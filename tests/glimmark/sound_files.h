@@ -27,8 +27,10 @@ inline Bytes pcmTables(uint8 unit = 0) {
 
 /** PCMDRMDT.BIN: a 16-byte header and four samples before the end marker. */
 inline Bytes pcmResident() {
-	Bytes d(16, 0);
-	d.insert(d.end(), {0x90, 0xA0, 0x90, 0x10, 0xFF});
+	static const uint8 kSamples[5] = {0x90, 0xA0, 0x90, 0x10, 0xFF};
+	Bytes d(16 + sizeof(kSamples), 0);
+	for (size_t i = 0; i < sizeof(kSamples); i++)
+		d[16 + i] = kSamples[i];
 	return d;
 }
 

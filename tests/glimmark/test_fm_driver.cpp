@@ -150,8 +150,9 @@ TEST(GlimmarkFMDriver, DamagedByteCode) {
 		FMRig r(data);
 		r.driver.doCommand(63, 0);
 		EXPECT_EQ(fatalMessage([&] { r.run(4); }), c.fatal) << c.what;
-		if (c.fatal.empty())
+		if (c.fatal.empty()) {
 			EXPECT_EQ(r.driver.channel(0).soundId(), 0) << c.what;
+		}
 	}
 }
 

@@ -270,3 +270,14 @@ TEST_F(EngineWithDisc, ALoadedModuleBringsItsTranslatedTexts) {
 }
 
 } // namespace
+
+TEST(GlimmarkCmdQueue, GrowsRatherThanDropAndKeepsItsEndWord) {
+	Glimmark::CmdQueue queue(nullptr);
+	for (uint32 i = 0; i < 3000; i++)
+		queue.writeUInt16((uint16)(i + 1));
+	const std::vector<uint16> words = queue.words();
+	ASSERT_EQ(words.size(), 3000u);
+	EXPECT_EQ(words.back(), 3000);
+	queue.reset();
+	EXPECT_TRUE(queue.words().empty());
+}

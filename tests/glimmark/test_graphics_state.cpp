@@ -115,3 +115,22 @@ TEST_F(GraphicsStateTest, AnimationObjectsRoundTripThroughTheirRecords) {
 }
 
 } // namespace
+
+namespace {
+
+class SetupScriptTest : public StartedEngine {};
+
+TEST_F(SetupScriptTest, RecordsRunUntilTheEndMarker) {
+	// Table: one offset to a script of a verb-area record, a plane-mode record and a no-op.
+	Bytes image = {0x00, 0x02, 5, 2, 0, 3, 8, 2, 0x00, 0x01, 9, 0, 0xFF};
+	Glimmark::ResourcePointer table(image.data(), (uint32)image.size(), 0, 0x28000, false);
+	engine->gfx()->runScript(table, 0);
+	EXPECT_EQ(engine->gfx()->getVerbAreaType(), 3);
+	image[10] = 0x42;
+	EXPECT_EQ(fatalMessage([&] { engine->gfx()->runScript(table, 0); }), "runScript(): Unknown opcode 0x42");
+	image[10] = 9;
+	const Glimmark::ResourcePointer unended(image.data(), (uint32)image.size() - 1, 0, 0x28000, false);
+	EXPECT_NE(fatalMessage([&] { engine->gfx()->runScript(unended, 0); }), "");
+}
+
+} // namespace

@@ -174,6 +174,88 @@ GraphicsEngine::~GraphicsEngine() {
 	delete _palette;
 }
 
+void GraphicsEngine::runScript(ResourcePointer table, int index) {
+	ResourcePointer script = table.getDataFromTable(index);
+	for (;;) {
+		const uint8 op = script[0];
+		if (op == 0xFF)
+			return;
+		const uint8 length = script[1];
+		ResourcePointer data = script + 2;
+		switch (op) {
+		case 0:
+			assert(_palette);
+			_palette->enqueueEvent(data);
+			break;
+		case 1:
+			_state.clearFlag(1, 1);
+			_animator->initData(data, length);
+			_state.setVar(8, 1);
+			break;
+		case 2:
+			_animator->initAnimations(data, length, true);
+			break;
+		case 3:
+		case 4:
+			_animator->linkAnimations(data, length);
+			break;
+		case 5:
+		case 6:
+		case 7:
+			_verbAreaType = data[1];
+			break;
+		case 8:
+			_animator->setPlaneMode(data.readUINT16());
+			break;
+		case 9:
+			break;
+		default:
+			error("%s(): Unknown opcode 0x%02x", "runScript", op);
+		}
+		script += 2 + length;
+	}
+}
+
+void GraphicsEngine::printText(const uint8 *text) {
+	_text->enqueuePrintJob(text);
+}
+
+void GraphicsEngine::setTextPrintDelay(uint16 delay) {
+	_text->setPrintDelay(delay);
+}
+
+bool GraphicsEngine::isTextInQueue() const {
+	return _text->needsPrint();
+}
+
+void GraphicsEngine::clearTextInputLine() {
+	_animator->clearTextInputLine();
+}
+
+void GraphicsEngine::setAnimGroupParameter(uint8 obj, int param, int value) {
+	_animator->setAnimGroupParameter(obj, param, value);
+}
+
+uint8 GraphicsEngine::getAnimScriptByte(uint8 obj, uint16 offset) const {
+	return _animator->getAnimScriptByte(obj, offset);
+}
+
+void GraphicsEngine::animCopySpec(uint8 src, uint8 dst) {
+	_animator->animCopySpec(src, dst);
+}
+
+void GraphicsEngine::clearAnimParameterFlags(uint8 obj, int param, int bits) {
+	_animator->setAnimParameter(obj, param, _animator->getAnimParameter(obj, param) & ~bits);
+}
+
+bool GraphicsEngine::testAnimParameterFlags(uint8 obj, int param, int bits) const {
+	return _animator->getAnimParameter(obj, param) & bits;
+}
+
+void GraphicsEngine::updateSaveLoadDialog(const SaveInfo &info) {
+	_animator->updateSaveLoadDialog(info);
+}
+
 void GraphicsEngine::enqueuePaletteEvent(ResourcePointer record) {
 	_palette->enqueueEvent(record);
 }

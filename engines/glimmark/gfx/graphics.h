@@ -5,6 +5,8 @@
 #include "common/types.h"
 #include "graphics/pixelformat.h"
 
+#include "resources/resource.h"
+
 #include <vector>
 
 class OSystem;
@@ -18,10 +20,10 @@ namespace Glimmark {
 
 class Animator_SCD;
 class Palette;
-class ResourcePointer;
 class TextRenderer;
 class TransitionManager;
 class SoundEngine;
+struct SaveInfo;
 struct VMInfo;
 
 /**
@@ -82,6 +84,8 @@ public:
 	uint8 getVar(uint8 var) const { return _state.getVar(var); }
 	void setVar(uint8 var, uint8 value) { _state.setVar(var, value); }
 
+	/** Runs setup script `index` of a module's graphics-setup table. */
+	void runScript(ResourcePointer table, int index);
 	/** Queues the palette event record at `record`. */
 	void enqueuePaletteEvent(ResourcePointer record);
 	Palette *palette() const { return _palette; }
@@ -92,6 +96,16 @@ public:
 	void resetTextFields();
 	void setTextFont(const uint8 *font, uint32 fontSize, const uint8 *widths, uint32 widthsSize);
 	void updateText();
+	void printText(const uint8 *text);
+	void setTextPrintDelay(uint16 delay);
+	bool isTextInQueue() const;
+	void clearTextInputLine();
+	void setAnimGroupParameter(uint8 obj, int param, int value);
+	uint8 getAnimScriptByte(uint8 obj, uint16 offset) const;
+	void animCopySpec(uint8 src, uint8 dst);
+	void clearAnimParameterFlags(uint8 obj, int param, int bits);
+	bool testAnimParameterFlags(uint8 obj, int param, int bits) const;
+	void updateSaveLoadDialog(const SaveInfo &info);
 	void updateAnimations();
 	void setAnimParameter(uint8 obj, int param, int value);
 	int getAnimParameter(uint8 obj, int param) const;

@@ -8,6 +8,7 @@
 #include "gamestate.h"
 #include "gfx/console.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace Glimmark {
@@ -542,11 +543,18 @@ void TransitionManager_SCD::trsUpdt_hideStdVerbsTab(int) {
 		_valueA = 140;
 		_valueC = 256;
 		_phase = 1;
-	} else if (_phase == 1) {
-		_valueA = (int16)(_valueA + 19);
-		_valueC = (int16)(_valueC - 19);
-		if (_valueC <= 143) {
-			_valueC = 144;
+	} else {
+		if (_phase == 1)
+			_valueA = (int16)(_valueA + 19);
+		slideOut(_valueC);
+	}
+}
+
+void TransitionManager_SCD::slideOut(int16 &value) {
+	if (_phase == 1) {
+		value = (int16)(value - 19);
+		if (value <= 143) {
+			value = 144;
 			_phase = 2;
 		}
 	} else {
@@ -651,15 +659,8 @@ void TransitionManager_SCD::trsUpdt_showSmallVerbsTab(int) {
 void TransitionManager_SCD::trsUpdt_hideSmallVerbsTab(int) {
 	if (_phase == 0) {
 		showSplit(13, 18, 240);
-	} else if (_phase == 1) {
-		_valueA = (int16)(_valueA - 19);
-		if (_valueA <= 143) {
-			_valueA = 144;
-			_phase = 2;
-		}
 	} else {
-		endTransition();
-		_scrollRefresh = false;
+		slideOut(_valueA);
 	}
 }
 
@@ -926,7 +927,7 @@ void TransitionManager_SCD::startEffect(uint8 effect) {
 	_currentCommand = 0;
 	_scrollRefresh = false;
 	memset(_effectCounters, 0, sizeof(_effectCounters));
-	memset(_hScrollTable, 0, 256 * sizeof(int16));
+	std::fill(_hScrollTable, _hScrollTable + 256, 0);
 	_out.lineScrollMode = true;
 }
 

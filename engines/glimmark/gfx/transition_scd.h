@@ -137,6 +137,8 @@ private:
 	void trsUpdt_videoPhoneCallEnd2b(int arg);
 	/** Starts a transition that only shows its split: raster mode, handler and A. */
 	void showSplit(uint8 mode, int handler, int16 a);
+	/** A tab sliding out after its start: `value` falls by 19 a frame to 144, then the transition ends. */
+	void slideOut(int16 &value);
 	/** The closing step of the video-phone windows 26 and 29. */
 	void closeVideoPhone();
 

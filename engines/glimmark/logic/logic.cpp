@@ -11,17 +11,15 @@ namespace Glimmark {
 CmdQueue::CmdQueue(GlimmarkEngine *engine) : _engine(engine), _buffer(kBufferSize, 0) {}
 
 void CmdQueue::reset() {
-	std::fill(_buffer.begin(), _buffer.end(), 0);
+	_buffer.assign(kBufferSize, 0);
 	_writePos = 0;
 	_pending = false;
 }
 
 void CmdQueue::writeUInt16(uint16 value) {
-	// The last word stays 0: it ends the queue however full it gets.
-	if (_writePos + 2 > kBufferSize - 2) {
-		warning("%s(): Command queue full, command word 0x%04X dropped", "writeUInt16", value);
-		return;
-	}
+	// The queue grows rather than drop a word; a zero word always stays behind the last command.
+	if (_writePos + 4 > _buffer.size())
+		_buffer.resize(_buffer.size() * 2, 0);
 	_buffer[_writePos++] = (byte)(value >> 8);
 	_buffer[_writePos++] = (byte)value;
 }

@@ -46,7 +46,7 @@ public:
 	explicit CmdQueue(GlimmarkEngine *engine);
 
 	void reset();
-	/** Appends a word; a full queue drops it with a warning. */
+	/** Appends a word; the queue grows as needed. */
 	void writeUInt16(uint16 value);
 	void writeUInt32(uint32 value);
 	/** A producer has finished appending: pending when anything was written. */

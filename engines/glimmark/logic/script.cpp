@@ -1,0 +1,286 @@
+#include "logic/script.h"
+
+#include "common/textconsole.h"
+
+#include "gamestate.h"
+
+namespace Glimmark {
+
+namespace {
+
+/** One level of nesting, given back however the level is left. */
+class Nesting {
+public:
+	Nesting(int &depth, int limit, const char *who, uint32 at) : _depth(depth) {
+		if (++_depth > limit)
+			error("%s(): Instructions nested too deep at offset %d", who, at);
+	}
+	~Nesting() { _depth--; }
+	Nesting(const Nesting &) = delete;
+	Nesting &operator=(const Nesting &) = delete;
+
+private:
+	int &_depth;
+};
+
+const uint8 kCondExecA = 52;
+const uint8 kCondExecB = 53;
+
+} // namespace
+
+namespace {
+
+const uint8 kArrayCapacities[ScriptInterpreter::kArrays] = {8, 31, 15, 18, 3, 16};
+
+} // namespace
+
+ScriptInterpreter::ScriptInterpreter(const ResourcePointer &subcode) : _opcodes(kOpcodes) {
+	for (int a = 0; a < kArrays; a++)
+		_arrayArea[arrayStart(a)] = kArrayCapacities[a];
+	ResourcePointer table = subcode.makePtr(MemMapping::MEM_RAWDATA_06);
+	for (int n = 0; n < kOpcodes; n++) {
+		Opcode &op = _opcodes[n];
+		op.type0 = table[4 * n];
+		op.type1 = table[4 * n + 1] >> 4;
+		op.type2 = table[4 * n + 1] & 15;
+	}
+}
+
+// ---- Flags and arrays -----------------------------------------------------------------
+
+uint16 ScriptInterpreter::getFlags(uint16 selector) const {
+	const uint16 sel = selector;
+	assert(sel < 0xAF80);
+	const uint8 *w = &_flags[sel >> 7];
+	const uint32 window = (uint32)w[0] << 16 | (uint32)w[1] << 8 | w[2];
+	const int width = (sel & 15) + 1;
+	const int k = ((sel >> 4) & 7) + width;
+	return (uint16)((window >> (24 - k)) & ((1u << width) - 1));
+}
+
+void ScriptInterpreter::setFlags(uint16 selector, uint32 value) {
+	const uint16 sel = selector;
+	assert(sel < 0xAF80);
+	uint8 *w = &_flags[sel >> 7];
+	uint32 window = (uint32)w[0] << 16 | (uint32)w[1] << 8 | w[2];
+	const int width = (sel & 15) + 1;
+	const int shift = 24 - (((sel >> 4) & 7) + width);
+	const uint32 mask = ((1u << width) - 1) << shift;
+	window = (window & ~mask) | ((value << shift) & mask);
+	w[0] = (uint8)(window >> 16);
+	w[1] = (uint8)(window >> 8);
+	w[2] = (uint8)window;
+	// The byte behind the flag area is no flag: it stays zero.
+	_flags[kFlagAreaSize] = 0;
+}
+
+uint32 ScriptInterpreter::arrayStart(int arrNo) const {
+	assert(arrNo >= 0 && arrNo < kArrays);
+	uint32 start = 0;
+	for (int a = 0; a < arrNo; a++)
+		start += 2 + 2 * kArrayCapacities[a];
+	return start;
+}
+
+uint8 ScriptInterpreter::arrayCount(int arrNo) const {
+	return _arrayArea[arrayStart(arrNo) + 1];
+}
+
+uint16 ScriptInterpreter::readArrayEntry(int arrNo, int index) const {
+	if (index < 0 || index >= kArrayCapacities[arrNo])
+		error("ScriptArrayEntry::read: entry %d out of bounds", index);
+	const uint8 *e = &_arrayArea[arrayStart(arrNo) + 2 + 2 * index];
+	return (uint16)(e[0] | e[1] << 8);
+}
+
+void ScriptInterpreter::writeArrayEntry(int arrNo, int index, uint16 value) {
+	if (index < 0 || index >= kArrayCapacities[arrNo])
+		error("ScriptArrayEntry::write: entry %d out of bounds", index);
+	uint8 *e = &_arrayArea[arrayStart(arrNo) + 2 + 2 * index];
+	e[0] = (uint8)value;
+	e[1] = (uint8)(value >> 8);
+}
+
+bool ScriptInterpreter::getArrayEntry(int arrNo, uint8 index, uint16 &value) const {
+	if (index >= arrayCount(arrNo))
+		return false;
+	value = readArrayEntry(arrNo, index);
+	return true;
+}
+
+bool ScriptInterpreter::getArrayLastEntry(int arrNo, uint16 &value) const {
+	const uint8 count = arrayCount(arrNo);
+	if (!count)
+		return false;
+	value = readArrayEntry(arrNo, count - 1);
+	return true;
+}
+
+bool ScriptInterpreter::popArrayLastEntry(int arrNo, uint16 &value) {
+	if (!getArrayLastEntry(arrNo, value))
+		return false;
+	_arrayArea[arrayStart(arrNo) + 1]--;
+	return true;
+}
+
+bool ScriptInterpreter::setArrayLastEntry(int arrNo, uint16 value) {
+	const uint8 count = arrayCount(arrNo);
+	if (count >= kArrayCapacities[arrNo])
+		return false;
+	writeArrayEntry(arrNo, count, value);
+	_arrayArea[arrayStart(arrNo) + 1]++;
+	return true;
+}
+
+void ScriptInterpreter::setHandler(uint8 op, Handler handler) {
+	assert(op < kOpcodes);
+	_opcodes[op].handler = handler;
+}
+
+void ScriptInterpreter::runPass(Script &script) {
+	_script = &script;
+	_pos = script.pos;
+	script.status = 0;
+	_nesting = 0;
+	runOpcode();
+}
+
+uint8 ScriptInterpreter::getOpcode(uint32 at) const {
+	if (at >= _script->size)
+		error("%s(): Offset %d is out of bounds (data size %d)", "getOpcode", at, _script->size);
+	const uint8 op = _script->data[at];
+	if (op >= kOpcodes)
+		error("%s(): Opcode %d is out of bounds", "getOpcode", op);
+	return op;
+}
+
+uint16 ScriptInterpreter::readWord(uint32 at, const char *who) const {
+	if (at + 1 >= _script->size)
+		error("%s(): Offset %d is out of bounds (data size %d)", who, at, _script->size);
+	return (uint16)(_script->data[at] << 8 | _script->data[at + 1]);
+}
+
+void ScriptInterpreter::runOpcode() {
+	const uint8 op = getOpcode(_pos);
+	const Handler handler = _opcodes[op].handler;
+	if (!handler)
+		error("%s(): Invalid opcode %d", "runOpcode", op);
+	// Instructions nest by recursion: a script whose instructions contain themselves would never end.
+	const Nesting level(_nesting, kMaxNesting, "runOpcode", _pos);
+	(this->*handler)();
+}
+
+void ScriptInterpreter::runOpcodeOrReadVar(uint16 type, uint16 &value) {
+	switch (type) {
+	case 4: {
+		const uint32 start = _pos;
+		runOpcode();
+		_skipPos = start;
+		jump();
+		value = _opResult;
+		break;
+	}
+	case 1:
+		value = getFlags(readWord(_pos, "runOpcodeOrReadVar"));
+		_skipPos = _pos + 2;
+		break;
+	case 3:
+	case 5:
+		value = readWord(_pos, "runOpcodeOrReadVar");
+		_skipPos = _pos + 2;
+		break;
+	default:
+		error("%s(): Invalid opcode length %d", "runOpcodeOrReadVar", type);
+	}
+}
+
+void ScriptInterpreter::jump() {
+	// A skip visits each instruction of the skipped one once; far more visits mean that jumps loop.
+	if (!_skipNesting)
+		_skipBudget = 4 * _script->size + 64;
+	const Nesting level(_skipNesting, kMaxNesting, "jump", _skipPos);
+	uint8 op = getOpcode(_skipPos);
+	while (isJump(op)) {
+		if (!_skipBudget--)
+			error("%s(): Endless jump chain at offset %d", "jump", _skipPos);
+		_skipPos = readWord(_skipPos + 1, "jump");
+		op = getOpcode(_skipPos);
+	}
+	if (!_skipBudget--)
+		error("%s(): Endless jump chain at offset %d", "jump", _skipPos);
+	_skipPos++;
+	const Opcode &o = _opcodes[op];
+	for (uint8 type : {o.type0, o.type1, o.type2}) {
+		if (type == 4)
+			jump();
+		else if (type != 0 && type != 7)
+			_skipPos += 2;
+	}
+}
+
+void ScriptInterpreter::skipOnFlag8() {
+	_skipPos += isJump(getOpcode(_skipPos)) ? 3 : 1;
+}
+
+void ScriptInterpreter::getOpcodeProperties(uint16 &type0, uint16 &type1, uint16 &type2) {
+	const Opcode &o = _opcodes[getOpcode(_skipPos)];
+	type0 = o.type0;
+	type1 = o.type1;
+	type2 = o.type2;
+}
+
+uint16 ScriptInterpreter::functionOpWeight(uint8 op) const {
+	if (_opcodes[op].type0 != 4)
+		return 1;
+	const uint32 body = _skipPos + (isJump(op) ? 3 : 1);
+	if (body >= _script->size)
+		return 1;
+	const uint8 next = _script->data[body];
+	if (next != kCondExecA && next != kCondExecB)
+		return 1;
+	return readWord(body + 1, "stackOps_checkFor52");
+}
+
+void ScriptInterpreter::stepOverFunctionOp(uint8 op, const char *who, bool byType) {
+	if (isJump(op)) {
+		_skipPos = readWord(_skipPos + 1, who);
+	} else if (!byType || _opcodes[op].type0 == 4) {
+		_skipPos++;
+		jump();
+	} else {
+		_skipPos += 3;
+	}
+}
+
+uint8 ScriptInterpreter::countFunctionOps() {
+	uint8 count = 0;
+	// Every step moves to another function op; a list longer than the script loops.
+	for (uint32 steps = 0; steps <= _script->size; steps++) {
+		const uint8 op = getOpcode(_skipPos);
+		if (!isFunctionOp(op))
+			return (uint8)(count + 1);
+		const uint8 weight = (uint8)functionOpWeight(op);
+		if (_opcodes[op].type1 == 7)
+			return (uint8)(count + weight);
+		count = (uint8)(count + weight);
+		stepOverFunctionOp(op, "countFunctionOps", false);
+	}
+	error("%s(): Endless function-op list at offset %d", "countFunctionOps", _skipPos);
+}
+
+void ScriptInterpreter::seekToFunctionOp(int count) {
+	for (uint32 steps = 0; steps <= _script->size; steps++) {
+		const uint8 op = getOpcode(_skipPos);
+		if (!isFunctionOp(op))
+			return;
+		count -= functionOpWeight(op);
+		if (count <= 0) {
+			skipOnFlag8();
+			return;
+		}
+		stepOverFunctionOp(op, "seekToFunctionOp", true);
+	}
+	error("%s(): Endless function-op list at offset %d", "seekToFunctionOp", _skipPos);
+}
+
+} // namespace Glimmark

@@ -1,0 +1,107 @@
+#ifndef GLIMMARK_SCRIPT_H
+#define GLIMMARK_SCRIPT_H
+
+#include "common/types.h"
+
+#include "resources/resource.h"
+
+#include <vector>
+
+namespace Glimmark {
+
+struct Script;
+
+/**
+ * The instruction format of the game's byte-code script: the operand-type
+ * table read from the subcode image, the operand and skip cursors, operand
+ * decoding, skipping whole instructions and the function-op lists.
+ */
+class ScriptInterpreter {
+public:
+	static const int kOpcodes = 75;
+	/** Nesting of instructions beyond which a script is taken to loop. */
+	static const int kMaxNesting = 256;
+
+	typedef void (ScriptInterpreter::*Handler)();
+	struct Opcode {
+		uint8 type0 = 0, type1 = 0, type2 = 0;
+		Handler handler = nullptr;
+	};
+
+	/** Reads the operand types of the 75 opcodes from the subcode image. */
+	explicit ScriptInterpreter(const ResourcePointer &subcode);
+	virtual ~ScriptInterpreter() = default;
+
+	/** One pass: the instruction at the script's position with everything nested in it. */
+	void runPass(Script &script);
+	/** The script the cursors read, without running anything. */
+	void setScript(Script &script) { _script = &script; }
+	void runOpcode();
+	/** Reads one operand of `type` at the operand cursor into `value`. */
+	void runOpcodeOrReadVar(uint16 type, uint16 &value);
+	/** Moves the skip cursor past the instruction at it. */
+	void jump();
+	void skipOnFlag8();
+	void getOpcodeProperties(uint16 &type0, uint16 &type1, uint16 &type2);
+	uint8 countFunctionOps();
+	void seekToFunctionOp(int count);
+
+	static const uint32 kFlagAreaSize = 0x160;
+	static const uint32 kArrayAreaSize = 256;
+	static const int kArrays = 6;
+
+	/** The flag field a selector names: bit offset in bits 15-4, width - 1 in bits 3-0. */
+	uint16 getFlags(uint16 selector) const;
+	void setFlags(uint16 selector, uint32 value);
+
+	bool getArrayEntry(int arrNo, uint8 index, uint16 &value) const;
+	bool getArrayLastEntry(int arrNo, uint16 &value) const;
+	bool popArrayLastEntry(int arrNo, uint16 &value);
+	bool setArrayLastEntry(int arrNo, uint16 value);
+	uint8 arrayCount(int arrNo) const;
+	const uint8 *flagArea() const { return _flags; }
+	const uint8 *arrayArea() const { return _arrayArea; }
+	/** Installs the handler of opcode `op`. */
+	void setHandler(uint8 op, Handler handler);
+
+	uint32 pos() const { return _pos; }
+	uint32 skipPos() const { return _skipPos; }
+	void setPos(uint32 pos) { _pos = pos; }
+	void setSkipPos(uint32 pos) { _skipPos = pos; }
+	uint16 opResult() const { return _opResult; }
+	const Opcode &opcode(uint8 op) const { return _opcodes[op]; }
+
+protected:
+	uint8 getOpcode(uint32 at) const;
+	/** The big-endian word at `at`; `who` names the reader in the bounds error. */
+	uint16 readWord(uint32 at, const char *who) const;
+	bool isJump(uint8 op) const { return _opcodes[op].type1 >= 8 || _opcodes[op].type2 >= 8; }
+	static bool isFunctionOp(uint8 op) { return op >= 30 && op <= 39; }
+	/** The repeat weight of the function op at the skip cursor. */
+	uint16 functionOpWeight(uint8 op) const;
+	/** Past the function op at the skip cursor; `who` names the reader of its target. */
+	void stepOverFunctionOp(uint8 op, const char *who, bool byType);
+
+	Script *_script = nullptr;
+	uint32 _pos = 0;
+	uint32 _skipPos = 0;
+	uint16 _opResult = 0;
+	int _nesting = 0;
+	int _skipNesting = 0;
+	/** Instructions a skip may still visit. */
+	uint32 _skipBudget = 0;
+	std::vector<Opcode> _opcodes;
+	/** The flag area, and a spare zero byte behind it that the last selectors' windows reach. */
+	uint8 _flags[kFlagAreaSize + 1] = {};
+	uint8 _arrayArea[kArrayAreaSize] = {};
+
+private:
+	/** Where array `arrNo` starts in the array area. */
+	uint32 arrayStart(int arrNo) const;
+	uint16 readArrayEntry(int arrNo, int index) const;
+	void writeArrayEntry(int arrNo, int index, uint16 value);
+};
+
+} // namespace Glimmark
+
+#endif
