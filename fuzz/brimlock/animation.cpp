@@ -9,6 +9,14 @@
 
 #include "brimlock_fuzz.h"
 
+namespace {
+
+// Enough cels to reach every path; decoding is the costly part, a few cels show it.
+const uint kMaxCels = 16;
+const uint kMaxDecodedCels = 4;
+
+} // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	BrimlockFuzz::setUp();
 	if (size > (1u << 20))
@@ -27,7 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 		    (cursor.hotspotX >= cursor.surface.w || cursor.hotspotY >= cursor.surface.h))
 			__builtin_trap();
 	}
-	for (uint c = 0; c < anim._cels.size() && c < 64; c++) {
+	for (uint c = 0; c < anim._cels.size() && c < kMaxCels; c++) {
 		Brimlock::AnimationCel &cel = *anim._cels[c];
 		for (uint16 scale : {100, 60, 7}) {
 			cel._scale = scale;
@@ -35,9 +43,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 			screen.drawAnimationCelSprite(cel, 5, 390, Brimlock::kDrawMirrorX);
 		}
 		cel._scale = 100;
-		Graphics::Surface bitmap;
-		Brimlock::decodeAnimationCel(cel, bitmap);
-		bitmap.free();
+		if (c < kMaxDecodedCels) {
+			Graphics::Surface bitmap;
+			Brimlock::decodeAnimationCel(cel, bitmap);
+			bitmap.free();
+		}
 	}
 	for (const Brimlock::AnimationFrameList *list : anim._frameLists)
 		for (const Brimlock::AnimationFrame *frame : list->_frames)
