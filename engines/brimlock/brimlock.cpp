@@ -238,6 +238,10 @@ void BrimlockEngine::runGameFrame() {
 		handleGameInput();
 	else
 		_sceneInputReady = true;
+	if (_autoSaveRequested) {
+		_autoSaveRequested = false;
+		performAutoSave();
+	}
 	checkForSceneChange();
 	updateMouseCursor();
 	updateMouseCursorAnimation();

@@ -323,6 +323,14 @@ public:
 	void updateCameraFollowing();
 	void centerCameraOnFollowedActor();
 	void updateScreen(bool force, int16 mouseX, int16 mouseY);
+	/** False locks the player's input one level more, true unlocks one level. */
+	void setUserInput(bool enable);
+	/** The game is over: back to the main menu with the module left. */
+	void death();
+	void actorEntersScene(int16 module, int16 scene, int16 node, const Common::String &pakName, int16 pakSlot,
+	                      int16 frameList, int16 script);
+	void requestAutoSave(const Common::String &pakName, int16 pakSlot, const Common::String &textKey);
+	void performAutoSave();
 	/** True while a mouse button is held. */
 	bool waitForInput() const;
 
@@ -619,6 +627,14 @@ public:
 	int16 _cameraFollowActorIndex = -1;
 	int16 _cameraFollowOffsetX = 0, _cameraFollowOffsetY = 0;
 	bool _cameraCenterPending = false;
+	bool _updateDirtyRectsFlag = true;
+	int16 _userInputLockCount = 0;
+	/** A screen text waits to be read (screen texts are not kept by this build yet). */
+	bool _screenTextActive = false;
+	bool _autoSaveRequested = false;
+	Common::String _autoSavePakName;
+	int16 _autoSavePakSlot = -1;
+	Common::String _autoSaveTextKey;
 
 	BackgroundObject _backgroundObjects[kBackgroundObjectCount];
 	int16 _backgroundObjectsCacheSlot = -1;

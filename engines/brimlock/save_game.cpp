@@ -519,7 +519,7 @@ void BrimlockEngine::syncGameState(Common::Serializer &s) {
 	syncUnkeptValues(s, 2, 0);                   // widest keyword, line height
 	s.syncAsSint16LE(_dialogSelectedKeyword);
 	syncEmptyRecords(s, 2, 1, 0);                // dialog running, closed empty
-	syncUnkeptValues(s, 1, 0);                   // user input locks
+	s.syncAsSint16LE(_userInputLockCount);
 	for (int kind : kSavedTextColorOrder) {
 		s.syncAsByte(_textDisplayColors[kind].outlineColor);
 		s.syncAsByte(_textDisplayColors[kind].inkColor);

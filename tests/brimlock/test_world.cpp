@@ -3,6 +3,7 @@
 #include "world_fixture.h"
 
 #include "common/memstream.h"
+#include "common/savefile.h"
 #include "gfx/screen.h"
 #include "resources/animation_resource.h"
 #include "resources/resource_manager.h"
@@ -216,4 +217,31 @@ TEST_F(WorldFixture, FrameSoundsFireOncePerPassThroughTheirFrame) {
 	EXPECT_EQ(engine->_actorFrameSoundCount, 2);
 	engine->removeActorFrameSound(other);
 	EXPECT_EQ(engine->_actorFrameSoundCount, 1);
+}
+
+TEST_F(WorldFixture, LockedInputShowsTheWaitCursorAndAnAutosaveGoesToSlotZero) {
+	using namespace Op;
+	loader->add("E_TAV", 0, 3, buildText({{"DESC", false, 0, {{"At the gate"}}}}, "XSPEECH"));
+	Code init;
+	init.add(unary(0x5D, k(0)));
+	init.w({0x98}).str("a_sav").add(k(0)).str("DESC");
+	enterScene(init);
+	EXPECT_EQ(engine->_userInputLockCount, 1);
+	EXPECT_TRUE(engine->_autoSaveRequested);
+	gameFrames(2);
+	EXPECT_EQ(engine->_cursorNumber, 9);
+	EXPECT_FALSE(engine->_autoSaveRequested);
+	EXPECT_FALSE(g_system->getSavefileManager()->listSavefiles("*.000").empty());
+
+	// A click while locked does nothing.
+	gameFrames(3, 60, 190, 1);
+	EXPECT_EQ(mainActor().pathLength, 0);
+	engine->setUserInput(true);
+	engine->setUserInput(true);
+	EXPECT_EQ(engine->_userInputLockCount, 0) << "never below 0";
+
+	engine->death();
+	EXPECT_TRUE(engine->_menuActive);
+	EXPECT_FALSE(engine->_sceneActive);
+	EXPECT_EQ(engine->_actors[0].resourceCacheSlot, -1);
 }

@@ -87,6 +87,8 @@ void BrimlockEngine::enterScene(int16 module, int16 scene) {
 	_moduleScriptRunning = false;
 	_cameraFollowActorIndex = -1;
 	_cameraCenterPending = false;
+	_updateDirtyRectsFlag = true;
+	_userInputLockCount = 0;
 	resetBackgroundValues();
 	clearActors();
 	_pathSystem->clearPathWalker();
