@@ -234,7 +234,7 @@ void BrimlockEngine::runGameFrame() {
 		updateScreen(true, (int16)(_mouseX + _cameraX), (int16)(_mouseY + _cameraY));
 	}
 	updateScreen(true, (int16)(_mouseX + _cameraX), (int16)(_mouseY + _cameraY));
-	if (_currentScene != -1 && _sceneInputReady && !_moduleScriptRunning)
+	if (!isFadeRunning() && _currentScene != -1 && _sceneInputReady && !_moduleScriptRunning)
 		handleGameInput();
 	else
 		_sceneInputReady = true;

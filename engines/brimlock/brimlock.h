@@ -331,6 +331,19 @@ public:
 	                      int16 frameList, int16 script);
 	void requestAutoSave(const Common::String &pakName, int16 pakSlot, const Common::String &textKey);
 	void performAutoSave();
+
+	// Palette tasks.
+	/** Entries 0-239 of the work palette: `palette` blended towards (r, g, b) by `amount` of 255. */
+	void blendPalette(const byte *palette, int16 r, int16 g, int16 b, int16 amount);
+	void fadeInOutColor(const byte *palette, int16 direction, int16 r, int16 g, int16 b, int16 amount);
+	/** The scene palette blended towards the fade's colour. */
+	void blendFade(int16 amount);
+	void startPaletteTask(int16 type, int16 value1, int16 value2, int16 value3);
+	void updatePaletteTasks();
+	void restorePaletteTasks();
+	void restartPaletteTasks();
+	void clearPaletteTasks();
+	bool isFadeRunning() const;
 	/** True while a mouse button is held. */
 	bool waitForInput() const;
 
@@ -632,6 +645,11 @@ public:
 	/** A screen text waits to be read (screen texts are not kept by this build yet). */
 	bool _screenTextActive = false;
 	bool _autoSaveRequested = false;
+	PaletteTask _paletteTasks[kPaletteTaskCount];
+	int16 _fadeInterval = 1;
+	int16 _fadeProgress = 0;
+	int16 _alarmLevel = 10;
+	int16 _alarmStep = 15;
 	Common::String _autoSavePakName;
 	int16 _autoSavePakSlot = -1;
 	Common::String _autoSaveTextKey;

@@ -90,6 +90,7 @@ void BrimlockEngine::enterScene(int16 module, int16 scene) {
 	_updateDirtyRectsFlag = true;
 	_userInputLockCount = 0;
 	resetBackgroundValues();
+	clearPaletteTasks();
 	clearActors();
 	_pathSystem->clearPathWalker();
 	_animationFrameTicks = 0;
@@ -145,6 +146,7 @@ void BrimlockEngine::leaveScene() {
 	if (_soundSlots)
 		_soundSlots->unloadSounds(moduleChange);
 	unloadActors();
+	restorePaletteTasks();
 	_basePaletteLoaded = _paletteLoaded = false;
 	unloadBackgroundObjects();
 	unloadBackground();

@@ -190,6 +190,7 @@ void ScriptOpcodes::setupOpcodes() {
 		{0x88, &ScriptOpcodes::op_setTextDisplayColor, "op_setTextDisplayColor"},
 		{0x5D, &ScriptOpcodes::op_setUserInput, "op_setUserInput"},
 		{0x84, &ScriptOpcodes::op_death, "op_death"},
+		{0x5F, &ScriptOpcodes::op_startPaletteTask, "op_startPaletteTask"},
 		{0x98, &ScriptOpcodes::op_autoSave, "op_autoSave"},
 	};
 	_opcodes.clear();

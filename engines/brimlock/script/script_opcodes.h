@@ -185,6 +185,7 @@ private:
 	int16 op_setTextDisplayColor(Script *script);
 	int16 op_setUserInput(Script *script);
 	int16 op_death(Script *script);
+	int16 op_startPaletteTask(Script *script);
 	int16 op_autoSave(Script *script);
 
 	/** An opcode whose operands this build cannot read: the script stops. */

@@ -608,6 +608,15 @@ int16 ScriptOpcodes::op_setUserInput(Script *script) {
 	return value;
 }
 
+int16 ScriptOpcodes::op_startPaletteTask(Script *script) {
+	const int16 type = readEvaluate(script, "type");
+	const int16 value1 = readEvaluate(script, "value1");
+	const int16 value2 = readEvaluate(script, "value2");
+	const int16 value3 = readEvaluate(script, "value3");
+	_vm->startPaletteTask(type, value1, value2, value3);
+	return 0;
+}
+
 int16 ScriptOpcodes::op_death(Script *) {
 	_vm->death();
 	return 0;
