@@ -364,6 +364,8 @@ public:
 	void placeActorAnimation(int16 actor, int16 x, int16 y, int16 frameList);
 	int16 addActor(const Common::String &pakName, int16 pakSlot, int16 frameList, int16 node, int16 x, int16 y);
 	void cancelQueuedZoneAction();
+	/** The actor's new animation placed at (x, y), its base, played once with no walk. */
+	void restartActorAt(int16 actor, int16 frameList, int16 x, int16 y);
 	void setActorAnimation(int16 actor, const Common::String &pakName, int16 pakSlot, int16 frameList, int16 node);
 	void setActorAnimationAtPos(int16 actor, const Common::String &pakName, int16 pakSlot, int16 frameList, int16 x,
 	                            int16 y);
