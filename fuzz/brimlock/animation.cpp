@@ -11,9 +11,10 @@
 
 namespace {
 
-// Enough cels to reach every path; decoding is the costly part, a few cels show it.
-const uint kMaxCels = 16;
-const uint kMaxDecodedCels = 4;
+// Cels drawn and decoded one by one: a few reach every path, and a large cel costs much.
+const uint kMaxCels = 4;
+/** Frames drawn at their offsets; every frame is still read. */
+const uint kMaxFrames = 64;
 
 } // namespace
 
@@ -43,14 +44,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 			screen.drawAnimationCelSprite(cel, 5, 390, Brimlock::kDrawMirrorX);
 		}
 		cel._scale = 100;
-		if (c < kMaxDecodedCels) {
-			Graphics::Surface bitmap;
-			Brimlock::decodeAnimationCel(cel, bitmap);
-			bitmap.free();
-		}
+		Graphics::Surface bitmap;
+		Brimlock::decodeAnimationCel(cel, bitmap);
+		bitmap.free();
 	}
+	uint framesDrawn = 0;
 	for (const Brimlock::AnimationFrameList *list : anim._frameLists)
 		for (const Brimlock::AnimationFrame *frame : list->_frames)
-			screen.drawAnimationElement(&anim, frame->_elementIndex, frame->_xOffs, frame->_yOffs, 0);
+			if (framesDrawn++ < kMaxFrames)
+				screen.drawAnimationElement(&anim, frame->_elementIndex, frame->_xOffs, frame->_yOffs, 0);
 	return 0;
 }
