@@ -152,7 +152,7 @@ void BrimlockEngine::updateEvents() {
 	while (g_system->getEventManager()->pollEvent(event)) {
 		switch (event.type) {
 		case Common::EVENT_KEYDOWN:
-			if (const int bit = clickKeyButton(event.kbd.keycode)) {
+			if (const int bit = clickKeyButton(event.kbd.keycode); bit && !isDeleteForSaveList(event.kbd.keycode)) {
 				// Insert and Delete (and their keypad twins) click once per press.
 				pressed |= bit;
 				break;
@@ -190,6 +190,11 @@ void BrimlockEngine::updateEvents() {
 	_buttons = _heldButtons | pressed;
 	if (!_heldButtons && !pressed)
 		_waitReleaseButtons = false;
+}
+
+bool BrimlockEngine::isDeleteForSaveList(int keyCode) const {
+	return keyCode == Common::KEYCODE_DELETE && _menuActive && !_dialogMenuOpen &&
+	       (_menuIndex == kMenuSaveGame || _menuIndex == kMenuLoadGame);
 }
 
 Common::Error BrimlockEngine::mainLoop() {

@@ -196,6 +196,8 @@ public:
 	void inpKeybSetWaitRelease(bool wait) { _waitReleaseKeys = wait; }
 	/** The mouse button a key stands for: 1 left for Insert and keypad 0, 2 right for Delete and keypad period, else 0. */
 	static int clickKeyButton(int keyCode);
+	/** In the save and load list Delete asks to delete the selected game instead of clicking. */
+	bool isDeleteForSaveList(int keyCode) const;
 	/** Polls the host events into the key, button and mouse state. */
 	void updateEvents();
 	/** Menu and game frames until the player quits. */
