@@ -152,7 +152,7 @@ void BrimlockEngine::updateEvents() {
 	while (g_system->getEventManager()->pollEvent(event)) {
 		switch (event.type) {
 		case Common::EVENT_KEYDOWN:
-			if (const int bit = clickKeyButton(event.kbd.keycode)) {
+			if (const int bit = clickKeyButton(event.kbd.keycode); bit && !isDeleteForSaveList(event.kbd.keycode)) {
 				// Insert and Delete (and their keypad twins) click once per press.
 				pressed |= bit;
 				break;
@@ -190,6 +190,11 @@ void BrimlockEngine::updateEvents() {
 	_buttons = _heldButtons | pressed;
 	if (!_heldButtons && !pressed)
 		_waitReleaseButtons = false;
+}
+
+bool BrimlockEngine::isDeleteForSaveList(int keyCode) const {
+	return keyCode == Common::KEYCODE_DELETE && _menuActive && !_dialogMenuOpen &&
+	       (_menuIndex == kMenuSaveGame || _menuIndex == kMenuLoadGame);
 }
 
 Common::Error BrimlockEngine::mainLoop() {
@@ -234,10 +239,14 @@ void BrimlockEngine::runGameFrame() {
 		updateScreen(true, (int16)(_mouseX + _cameraX), (int16)(_mouseY + _cameraY));
 	}
 	updateScreen(true, (int16)(_mouseX + _cameraX), (int16)(_mouseY + _cameraY));
-	if (_currentScene != -1 && _sceneInputReady && !_moduleScriptRunning)
+	if (!isFadeRunning() && _currentScene != -1 && _sceneInputReady && !_moduleScriptRunning)
 		handleGameInput();
 	else
 		_sceneInputReady = true;
+	if (_autoSaveRequested) {
+		_autoSaveRequested = false;
+		performAutoSave();
+	}
 	checkForSceneChange();
 	updateMouseCursor();
 	updateMouseCursorAnimation();

@@ -196,6 +196,8 @@ public:
 	void inpKeybSetWaitRelease(bool wait) { _waitReleaseKeys = wait; }
 	/** The mouse button a key stands for: 1 left for Insert and keypad 0, 2 right for Delete and keypad period, else 0. */
 	static int clickKeyButton(int keyCode);
+	/** In the save and load list Delete asks to delete the selected game instead of clicking. */
+	bool isDeleteForSaveList(int keyCode) const;
 	/** Polls the host events into the key, button and mouse state. */
 	void updateEvents();
 	/** Menu and game frames until the player quits. */
@@ -323,6 +325,27 @@ public:
 	void updateCameraFollowing();
 	void centerCameraOnFollowedActor();
 	void updateScreen(bool force, int16 mouseX, int16 mouseY);
+	/** False locks the player's input one level more, true unlocks one level. */
+	void setUserInput(bool enable);
+	/** The game is over: back to the main menu with the module left. */
+	void death();
+	void actorEntersScene(int16 module, int16 scene, int16 node, const Common::String &pakName, int16 pakSlot,
+	                      int16 frameList, int16 script);
+	void requestAutoSave(const Common::String &pakName, int16 pakSlot, const Common::String &textKey);
+	void performAutoSave();
+
+	// Palette tasks.
+	/** Entries 0-239 of the work palette: `palette` blended towards (r, g, b) by `amount` of 255. */
+	void blendPalette(const byte *palette, int16 r, int16 g, int16 b, int16 amount);
+	void fadeInOutColor(const byte *palette, int16 direction, int16 r, int16 g, int16 b, int16 amount);
+	/** The scene palette blended towards the fade's colour. */
+	void blendFade(int16 amount);
+	void startPaletteTask(int16 type, int16 value1, int16 value2, int16 value3);
+	void updatePaletteTasks();
+	void restorePaletteTasks();
+	void restartPaletteTasks();
+	void clearPaletteTasks();
+	bool isFadeRunning() const;
 	/** True while a mouse button is held. */
 	bool waitForInput() const;
 
@@ -343,6 +366,8 @@ public:
 	void placeActorAnimation(int16 actor, int16 x, int16 y, int16 frameList);
 	int16 addActor(const Common::String &pakName, int16 pakSlot, int16 frameList, int16 node, int16 x, int16 y);
 	void cancelQueuedZoneAction();
+	/** The actor's new animation placed at (x, y), its base, played once with no walk. */
+	void restartActorAt(int16 actor, int16 frameList, int16 x, int16 y);
 	void setActorAnimation(int16 actor, const Common::String &pakName, int16 pakSlot, int16 frameList, int16 node);
 	void setActorAnimationAtPos(int16 actor, const Common::String &pakName, int16 pakSlot, int16 frameList, int16 x,
 	                            int16 y);
@@ -619,6 +644,19 @@ public:
 	int16 _cameraFollowActorIndex = -1;
 	int16 _cameraFollowOffsetX = 0, _cameraFollowOffsetY = 0;
 	bool _cameraCenterPending = false;
+	bool _updateDirtyRectsFlag = true;
+	int16 _userInputLockCount = 0;
+	/** A screen text waits to be read (screen texts are not kept by this build yet). */
+	bool _screenTextActive = false;
+	bool _autoSaveRequested = false;
+	PaletteTask _paletteTasks[kPaletteTaskCount];
+	int16 _fadeInterval = 1;
+	int16 _fadeProgress = 0;
+	int16 _alarmLevel = 10;
+	int16 _alarmStep = 15;
+	Common::String _autoSavePakName;
+	int16 _autoSavePakSlot = -1;
+	Common::String _autoSaveTextKey;
 
 	BackgroundObject _backgroundObjects[kBackgroundObjectCount];
 	int16 _backgroundObjectsCacheSlot = -1;

@@ -22,7 +22,6 @@ const int16 kDigitalMusicType = 12;
 const int16 kMidiMusicType = 13;
 
 // Sizes of the tables a saved game holds.
-const int kPaletteTaskCount = 5;
 const int kSceneItemCount = 10;
 const int kInventoryCombinationCount = 10;
 const int kInventoryItemCount = 50;
@@ -489,10 +488,16 @@ void BrimlockEngine::syncGameState(Common::Serializer &s) {
 		_screen->buildPaletteTransTable(_basePalette, 0);
 		_paletteChanged = true;
 	}
-	for (int i = 0; i < kPaletteTaskCount; i++) {
-		syncEmptyRecords(s, 1, 1, 0);            // an idle palette task
-		syncUnkeptValues(s, 4, 0);
+	for (PaletteTask &task : _paletteTasks) {
+		s.syncAsByte(task.active);
+		s.syncAsSint16LE(task.type);
+		s.syncAsSint16LE(task.value1);
+		s.syncAsSint16LE(task.value2);
+		s.syncAsSint16LE(task.value3);
+		task.counter = 0;
 	}
+	if (s.isLoading() && canLoadSavedRecords(s))
+		restartPaletteTasks();
 	syncPathSystem(s);
 	syncEmptyRecords(s, kSceneItemCount, 2, -1);
 	syncEmptyRecords(s, kInventoryCombinationCount, 1, 0);
@@ -519,7 +524,7 @@ void BrimlockEngine::syncGameState(Common::Serializer &s) {
 	syncUnkeptValues(s, 2, 0);                   // widest keyword, line height
 	s.syncAsSint16LE(_dialogSelectedKeyword);
 	syncEmptyRecords(s, 2, 1, 0);                // dialog running, closed empty
-	syncUnkeptValues(s, 1, 0);                   // user input locks
+	s.syncAsSint16LE(_userInputLockCount);
 	for (int kind : kSavedTextColorOrder) {
 		s.syncAsByte(_textDisplayColors[kind].outlineColor);
 		s.syncAsByte(_textDisplayColors[kind].inkColor);

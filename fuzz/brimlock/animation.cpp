@@ -9,6 +9,15 @@
 
 #include "brimlock_fuzz.h"
 
+namespace {
+
+// Cels drawn and decoded one by one: a few reach every path, and a large cel costs much.
+const uint kMaxCels = 4;
+/** Frames drawn at their offsets; every frame is still read. */
+const uint kMaxFrames = 64;
+
+} // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	BrimlockFuzz::setUp();
 	if (size > (1u << 20))
@@ -27,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 		    (cursor.hotspotX >= cursor.surface.w || cursor.hotspotY >= cursor.surface.h))
 			__builtin_trap();
 	}
-	for (uint c = 0; c < anim._cels.size() && c < 64; c++) {
+	for (uint c = 0; c < anim._cels.size() && c < kMaxCels; c++) {
 		Brimlock::AnimationCel &cel = *anim._cels[c];
 		for (uint16 scale : {100, 60, 7}) {
 			cel._scale = scale;
@@ -39,8 +48,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 		Brimlock::decodeAnimationCel(cel, bitmap);
 		bitmap.free();
 	}
+	uint framesDrawn = 0;
 	for (const Brimlock::AnimationFrameList *list : anim._frameLists)
 		for (const Brimlock::AnimationFrame *frame : list->_frames)
-			screen.drawAnimationElement(&anim, frame->_elementIndex, frame->_xOffs, frame->_yOffs, 0);
+			if (framesDrawn++ < kMaxFrames)
+				screen.drawAnimationElement(&anim, frame->_elementIndex, frame->_xOffs, frame->_yOffs, 0);
 	return 0;
 }

@@ -45,7 +45,7 @@ protected:
 		for (const char *key : {"M_RETG", "M_NEWG", "M_LOADG", "M_SAVEG", "M_OPT", "EXIT_G", "MAINM", "M_SND",
 		                        "M_DVOPT", "M_GFX", "BSAVOPT", "M_BACK", "T_WARN", "DO_QUIT", "OK", "CANCEL", "DELETE",
 		                        "DELSAVE", "M_SCROL", "M_SSAVE", "M_SPEED", "M_DOPT", "M_DIALS", "M_CDIAL", "M_MUSIC",
-		                        "VOLOPT", "SMPVOL", "MUSVOL", "VOXVOL"})
+		                        "VOLOPT", "SMPVOL", "MUSVOL", "VOXVOL", "S_SCE"})
 			texts.push_back({key, false, 0, {{std::string(key)}}});
 		texts.push_back({"DO_NEW", false, 0, {{"START", "AGAIN", "REALLY"}}});
 		loader->add("E_TELTXT", 0, 3, buildText(texts, "XSPEECH"));

@@ -50,3 +50,21 @@ TEST_F(MenuFixture, ClickKeysAndShortClicksActOncePerPress) {
 	engine->getInputStatus(key, buttons);
 	EXPECT_EQ(buttons, 0);
 }
+
+TEST_F(MenuFixture, DeleteInTheSaveListIsAKeyNotAClick) {
+	engine->_menuActive = true;
+	engine->_menuIndex = Brimlock::kMenuLoadGame;
+	push(Common::EVENT_KEYDOWN, Common::KEYCODE_DELETE, 127);
+	engine->updateEvents();
+	int key = 0, buttons = 0;
+	engine->getInputStatus(key, buttons);
+	EXPECT_EQ(buttons, 0);
+	EXPECT_EQ(key, 127);
+	push(Common::EVENT_KEYUP, Common::KEYCODE_DELETE, 127);
+	engine->updateEvents();
+	// Keypad period stays a right click there.
+	push(Common::EVENT_KEYDOWN, Common::KEYCODE_KP_PERIOD, '.');
+	engine->updateEvents();
+	engine->getInputStatus(key, buttons);
+	EXPECT_EQ(buttons, 2);
+}

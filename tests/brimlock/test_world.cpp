@@ -3,6 +3,7 @@
 #include "world_fixture.h"
 
 #include "common/memstream.h"
+#include "common/savefile.h"
 #include "gfx/screen.h"
 #include "resources/animation_resource.h"
 #include "resources/resource_manager.h"
@@ -216,4 +217,76 @@ TEST_F(WorldFixture, FrameSoundsFireOncePerPassThroughTheirFrame) {
 	EXPECT_EQ(engine->_actorFrameSoundCount, 2);
 	engine->removeActorFrameSound(other);
 	EXPECT_EQ(engine->_actorFrameSoundCount, 1);
+}
+
+TEST_F(WorldFixture, LockedInputShowsTheWaitCursorAndAnAutosaveGoesToSlotZero) {
+	using namespace Op;
+	loader->add("E_TAV", 0, 3, buildText({{"DESC", false, 0, {{"At the gate"}}}}, "XSPEECH"));
+	Code init;
+	init.add(unary(0x5D, k(0)));
+	init.w({0x98}).str("a_sav").add(k(0)).str("DESC");
+	enterScene(init);
+	EXPECT_EQ(engine->_userInputLockCount, 1);
+	EXPECT_TRUE(engine->_autoSaveRequested);
+	gameFrames(2);
+	EXPECT_EQ(engine->_cursorNumber, 9);
+	EXPECT_FALSE(engine->_autoSaveRequested);
+	EXPECT_FALSE(g_system->getSavefileManager()->listSavefiles("*.000").empty());
+
+	// A click while locked does nothing.
+	gameFrames(3, 60, 190, 1);
+	EXPECT_EQ(mainActor().pathLength, 0);
+	engine->setUserInput(true);
+	engine->setUserInput(true);
+	EXPECT_EQ(engine->_userInputLockCount, 0) << "never below 0";
+
+	engine->death();
+	EXPECT_TRUE(engine->_menuActive);
+	EXPECT_FALSE(engine->_sceneActive);
+	EXPECT_EQ(engine->_actors[0].resourceCacheSlot, -1);
+}
+
+TEST_F(WorldFixture, PaletteTasksFadeAndPulseOnlyTheGameColours) {
+	enterScene();
+	for (int i = 0; i < 768; i++)
+		engine->_basePalette[i] = 100;
+	memcpy(engine->_palette, engine->_basePalette, 768);
+	engine->_frameTicks = 1;
+
+	// A fade out to black over 51 ticks advances 5 a step.
+	engine->startPaletteTask(7, 0, 0, 51);
+	EXPECT_TRUE(engine->isFadeRunning());
+	engine->updatePaletteTasks();
+	EXPECT_EQ(engine->_fadeProgress, 5);
+	EXPECT_EQ(engine->_palette[0], 100 + ((5 * -100) >> 8));
+	EXPECT_EQ(engine->_palette[240 * 3], 100) << "entries 240-255 keep their colours";
+	for (int i = 0; i < 60; i++)
+		engine->updatePaletteTasks();
+	EXPECT_FALSE(engine->isFadeRunning());
+	EXPECT_EQ(engine->_palette[3], 100 + ((255 * -100) >> 8));
+
+	// Durations: below one counts as one; 300 steps by 1 every tick.
+	const struct {
+		int16 value3, step, interval;
+	} fades[] = {{0, 255, 1}, {-4, 255, 1}, {300, 1, 1}, {600, 1, 2}, {51, 5, 1}};
+	for (const auto &f : fades) {
+		engine->startPaletteTask(7, 0, 0x0001, f.value3);
+		EXPECT_EQ(engine->_paletteTasks[3].value3, f.step) << f.value3;
+		EXPECT_EQ(engine->_fadeInterval, f.interval) << f.value3;
+	}
+	engine->startPaletteTask(9, 0, 0, 0);
+	EXPECT_EQ(engine->_palette[3], 100) << "a fade in ends on the scene palette";
+
+	// The alarm takes green and blue by 10, 25, 40 ... and turns at the ends.
+	engine->startPaletteTask(3, 0, 0, 1);
+	const int levels[] = {10, 25, 40, 55, 70, 85, 70, 55};
+	for (int level : levels) {
+		engine->_frameTicks = 1;
+		engine->updatePaletteTasks();
+		EXPECT_EQ(engine->_palette[4], 100 - level);
+		EXPECT_EQ(engine->_palette[3], 100);
+		EXPECT_EQ(engine->_palette[0 + 1], 100) << "entry 0 keeps its colour";
+	}
+	engine->startPaletteTask(4, 0, 0, 0);
+	EXPECT_FALSE(engine->_paletteTasks[1].active);
 }

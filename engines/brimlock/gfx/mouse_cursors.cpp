@@ -17,6 +17,8 @@ namespace Brimlock {
 namespace {
 
 const int16 kCursorResourceType = 17;
+/** Shown while the player's input is locked. */
+const int16 kWaitCursor = 9;
 const int32 kCursorScale = 0x10000;
 
 struct CursorRow {
@@ -95,6 +97,8 @@ void BrimlockEngine::updateMouseCursor() {
 	if (_menuCursorActive) {
 		number = _menuCursorNumber;
 		animated = false;
+	} else if (_userInputLockCount > 0) {
+		number = kWaitCursor;
 	} else if (_zoneCursorRequested) {
 		number = _zoneCursor;
 	} else {

@@ -87,7 +87,10 @@ void BrimlockEngine::enterScene(int16 module, int16 scene) {
 	_moduleScriptRunning = false;
 	_cameraFollowActorIndex = -1;
 	_cameraCenterPending = false;
+	_updateDirtyRectsFlag = true;
+	_userInputLockCount = 0;
 	resetBackgroundValues();
+	clearPaletteTasks();
 	clearActors();
 	_pathSystem->clearPathWalker();
 	_animationFrameTicks = 0;
@@ -143,6 +146,7 @@ void BrimlockEngine::leaveScene() {
 	if (_soundSlots)
 		_soundSlots->unloadSounds(moduleChange);
 	unloadActors();
+	restorePaletteTasks();
 	_basePaletteLoaded = _paletteLoaded = false;
 	unloadBackgroundObjects();
 	unloadBackground();

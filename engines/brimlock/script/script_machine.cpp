@@ -120,7 +120,7 @@ void BrimlockEngine::stopLocalScript(int16 script) {
 }
 
 bool BrimlockEngine::waitForInput() const {
-	return (_heldButtons & 3) != 0;
+	return !isFadeRunning() && (_heldButtons & 3) != 0;
 }
 
 void BrimlockEngine::runCurrentScript() {

@@ -183,6 +183,15 @@ void ScriptOpcodes::setupOpcodes() {
 		{0x5E, &ScriptOpcodes::op_clearZoneAction, "op_clearZoneAction"},
 		{0x6E, &ScriptOpcodes::op_setZoneActionScript, "op_setZoneActionScript"},
 		{0x94, &ScriptOpcodes::op_noOperands, "op_addZoneAction91"},
+		{0x4E, &ScriptOpcodes::op_setBackgroundObjects, "op_setBackgroundObjects"},
+		{0x4F, &ScriptOpcodes::op_actorEntersScene, "op_actorEntersScene"},
+		{0x8B, &ScriptOpcodes::op_setCameraFollowsActor, "op_setCameraFollowsActor"},
+		{0x95, &ScriptOpcodes::op_setUpdateDirtyRectsFlag, "op_setUpdateDirtyRectsFlag"},
+		{0x88, &ScriptOpcodes::op_setTextDisplayColor, "op_setTextDisplayColor"},
+		{0x5D, &ScriptOpcodes::op_setUserInput, "op_setUserInput"},
+		{0x84, &ScriptOpcodes::op_death, "op_death"},
+		{0x5F, &ScriptOpcodes::op_startPaletteTask, "op_startPaletteTask"},
+		{0x98, &ScriptOpcodes::op_autoSave, "op_autoSave"},
 	};
 	_opcodes.clear();
 	for (int i = 0; i < kOpcodeCount; i++)

@@ -178,6 +178,15 @@ private:
 	int16 op_removeZone(Script *script);
 	int16 op_clearZoneAction(Script *script);
 	int16 op_setZoneActionScript(Script *script);
+	int16 op_setBackgroundObjects(Script *script);
+	int16 op_actorEntersScene(Script *script);
+	int16 op_setCameraFollowsActor(Script *script);
+	int16 op_setUpdateDirtyRectsFlag(Script *script);
+	int16 op_setTextDisplayColor(Script *script);
+	int16 op_setUserInput(Script *script);
+	int16 op_death(Script *script);
+	int16 op_startPaletteTask(Script *script);
+	int16 op_autoSave(Script *script);
 
 	/** An opcode whose operands this build cannot read: the script stops. */
 	int16 op_notAvailable(Script *script);

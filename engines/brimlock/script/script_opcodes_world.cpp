@@ -548,3 +548,86 @@ int16 ScriptOpcodes::op_setZoneActionScript(Script *script) {
 }
 
 } // namespace Brimlock
+
+namespace Brimlock {
+
+// ---- scene set-up and the player's input ----
+
+int16 ScriptOpcodes::op_setBackgroundObjects(Script *script) {
+	const Common::String pak = readPakNameS(script);
+	const int16 pakSlot = readEvaluate(script, "pakSlot");
+	_vm->unloadBackgroundObjects();
+	_vm->setBackgroundObjects(pak, pakSlot);
+	return 0;
+}
+
+int16 ScriptOpcodes::op_actorEntersScene(Script *script) {
+	const int16 module = readEvaluate(script, "prevModuleIndex");
+	const int16 scene = readEvaluate(script, "prevSceneIndex");
+	const int16 node = readEvaluate(script, "nodeIndex");
+	const Common::String pak = readPakNameS(script);
+	const int16 pakSlot = readEvaluate(script, "pakSlot");
+	const int16 frameList = readEvaluate(script, "frameListIndex");
+	const int16 scriptIndex = readEvaluate(script, "scriptIndex");
+	if (checkNode(node, "op_actorEntersScene", false))
+		_vm->actorEntersScene(module, scene, node, pak, pakSlot, frameList, scriptIndex);
+	return 0;
+}
+
+int16 ScriptOpcodes::op_setCameraFollowsActor(Script *script) {
+	const int16 actor = readEvaluate(script, "actorIndex");
+	if (checkIndex(actor == -1 || _vm->isValidActor(actor), "op_setCameraFollowsActor", "actor", actor)) {
+		_vm->setCameraFollowsActor(actor);
+		script->actorIndex = actor;
+	}
+	return 0;
+}
+
+int16 ScriptOpcodes::op_setUpdateDirtyRectsFlag(Script *script) {
+	_vm->_updateDirtyRectsFlag = readEvaluate(script, "updateDirtyRectsFlag") != 0;
+	return 0;
+}
+
+int16 ScriptOpcodes::op_setTextDisplayColor(Script *script) {
+	const int16 kind = readEvaluate(script, "textDisplayNum");
+	const int16 outline = readEvaluate(script, "outlineColor");
+	const int16 ink = readEvaluate(script, "inkColor");
+	_vm->setTextDisplayColor(kind, ink, outline);
+	return 0;
+}
+
+int16 ScriptOpcodes::op_setUserInput(Script *script) {
+	if (_vm->_screenTextActive) {
+		// Runs again at the next step, once the text is gone.
+		script->ip -= 2;
+		_vm->_scriptRetried = true;
+		return 0;
+	}
+	const int16 value = readEvaluate(script, "userInput");
+	_vm->setUserInput(value != 0);
+	return value;
+}
+
+int16 ScriptOpcodes::op_startPaletteTask(Script *script) {
+	const int16 type = readEvaluate(script, "type");
+	const int16 value1 = readEvaluate(script, "value1");
+	const int16 value2 = readEvaluate(script, "value2");
+	const int16 value3 = readEvaluate(script, "value3");
+	_vm->startPaletteTask(type, value1, value2, value3);
+	return 0;
+}
+
+int16 ScriptOpcodes::op_death(Script *) {
+	_vm->death();
+	return 0;
+}
+
+int16 ScriptOpcodes::op_autoSave(Script *script) {
+	const Common::String pak = readPakName(script, false);
+	const int16 pakSlot = readEvaluate(script, "pakSlot");
+	const Common::String key = script->readString();
+	_vm->requestAutoSave(pak, pakSlot, key);
+	return 0;
+}
+
+} // namespace Brimlock

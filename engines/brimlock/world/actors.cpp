@@ -180,6 +180,11 @@ void BrimlockEngine::setActorAnimation(int16 actor, const Common::String &pakNam
 		a.pathNodeIndex = node;
 		a.pathEdgeIndex = a.pathPolygonIndex = -1;
 	}
+	restartActorAt(actor, frameList, x, y);
+}
+
+void BrimlockEngine::restartActorAt(int16 actor, int16 frameList, int16 x, int16 y) {
+	Actor &a = _actors[actor];
 	a.baseX = x;
 	a.baseY = y;
 	placeActorAnimation(actor, x, y, frameList);
@@ -196,13 +201,7 @@ void BrimlockEngine::setActorAnimationAtPos(int16 actor, const Common::String &p
 	releaseResource(a.resourceCacheSlot);
 	a.resourceCacheSlot = loadActorAnimation(name, pakSlot);
 	a.pathNodeIndex = a.pathEdgeIndex = a.pathPolygonIndex = -1;
-	a.baseX = x;
-	a.baseY = y;
-	placeActorAnimation(actor, x, y, frameList);
-	a.status = kActorPlayOnce;
-	a.pathLength = 0;
-	if (actor == _mainActorIndex)
-		cancelQueuedZoneAction();
+	restartActorAt(actor, frameList, x, y);
 }
 
 void BrimlockEngine::setActorRandomFrameListIndex(int16 actor) {
@@ -334,13 +333,7 @@ void BrimlockEngine::setActorAltAnimationAtPos(int16 actor, int16 slot, int16 fr
 	a.altAnimationIndex = slot;
 	SWAP(a.resourceCacheSlot, alt.resourceCacheSlot);
 	a.pathNodeIndex = a.pathEdgeIndex = a.pathPolygonIndex = -1;
-	a.baseX = x;
-	a.baseY = y;
-	placeActorAnimation(actor, x, y, frameList);
-	a.status = kActorPlayOnce;
-	a.pathLength = 0;
-	if (actor == _mainActorIndex)
-		cancelQueuedZoneAction();
+	restartActorAt(actor, frameList, x, y);
 }
 
 void BrimlockEngine::setActorAltAnimationAtNode(int16 actor, int16 slot, int16 frameList, int16 node) {

@@ -8,6 +8,7 @@
 #include "common/events.h"
 #include "gfx/screen.h"
 #include "resources/basic_resources.h"
+#include "resources/resource_manager.h"
 
 namespace Brimlock {
 
@@ -80,6 +81,7 @@ void BrimlockEngine::updateScreen(bool force, int16 mouseX, int16 mouseY) {
 	_screen->setClipRect(0, kViewTop, kScreenWidth - 1, kViewBottom);
 	drawSprites(_cameraX, _cameraY);
 	_screen->setClipRect(0, 0, kScreenWidth - 1, kScreenHeight - 1);
+	updatePaletteTasks();
 	updateActorFrameSounds();
 	if (mouseX == -1 || mouseY == -1)
 		return;
@@ -173,6 +175,76 @@ bool BrimlockEngine::handleWalkKeys(int keyCode) {
 		return true;
 	}
 	return false;
+}
+
+void BrimlockEngine::setUserInput(bool enable) {
+	if (enable) {
+		if (_userInputLockCount > 0)
+			_userInputLockCount--;
+	} else {
+		_userInputLockCount++;
+	}
+	_keyWalkActive = false;
+}
+
+void BrimlockEngine::death() {
+	_menuActive = true;
+	_gameStarted = false;
+	_nextModule = -1;
+	leaveScene();
+	_screen->clear();
+}
+
+void BrimlockEngine::actorEntersScene(int16 module, int16 scene, int16 node, const Common::String &pakName,
+                                      int16 pakSlot, int16 frameList, int16 script) {
+	if (_prevModule != module || _prevScene != scene)
+		return;
+	const PathNode &n = _pathSystem->_nodes[node];
+	if (isActorInUse(_mainActorIndex)) {
+		Actor &main = _actors[_mainActorIndex];
+		main.pathNodeIndex = node;
+		main.sprite->x = n.x;
+		main.sprite->y = n.y;
+		main.sprite->scale = n.scale;
+		setActorAnimation(_mainActorIndex, pakName, pakSlot, frameList, -1);
+	}
+	updateCameraPosition(n.x, n.y);
+	setEnterSceneScript(0, script);
+	if (script == -1)
+		return;
+	setUserInput(false);
+	startScript(0, script);
+	if (isActorInUse(_mainActorIndex) && isScriptIndexValid(0, script)) {
+		Script &s = _scriptPrograms[0].scripts[script];
+		s.status = kScriptWaitActorIdle;
+		s.waitActorIndex = _mainActorIndex;
+	}
+}
+
+void BrimlockEngine::requestAutoSave(const Common::String &pakName, int16 pakSlot, const Common::String &textKey) {
+	_autoSaveRequested = true;
+	_autoSavePakName = pakName;
+	_autoSavePakSlot = pakSlot;
+	_autoSaveTextKey = textKey;
+}
+
+void BrimlockEngine::performAutoSave() {
+	const int16 slot = loadTextResource(_autoSavePakName, _autoSavePakSlot);
+	const TextItem &item = _resourceManager->get<TextResource>(slot)->getText(_autoSaveTextKey);
+	const Common::String description = item._pages.empty() || item._pages[0].empty() ? Common::String()
+	                                                                                 : item._pages[0][0];
+	_resourceManager->unload(slot);
+	const Common::String message = getGlobalText("S_SCE");
+	debug("AUTOSAVE: [%s] (%s)", description.c_str(), message.c_str());
+	if (_defaultFontIndex >= 0) {
+		const TextDisplayColor &colors = _textDisplayColors[1];
+		setFontColors(_defaultFontIndex, colors.inkColor, colors.outlineColor);
+		setActiveFont(_defaultFontIndex);
+	}
+	clearTextStrip();
+	drawTextEx(0, kScreenWidth - 1, 398, kScreenHeight - 1, message);
+	_screen->update();
+	saveGameState(getAutosaveSlot(), description, true);
 }
 
 } // namespace Brimlock

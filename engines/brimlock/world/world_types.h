@@ -125,6 +125,15 @@ struct Zone {
 	Common::String identifier;
 };
 
+const int kPaletteTaskCount = 5;
+
+struct PaletteTask {
+	bool active = false;
+	int16 type = -1;
+	int16 value1 = 0, value2 = 0, value3 = 0;
+	int16 counter = 0;
+};
+
 /** A zone action: in the table, queued for the main actor, or put aside. */
 struct ZoneAction {
 	int16 state = 0;
