@@ -29,6 +29,7 @@ Common::Error Qorv2Engine::run() {
 	const Common::Point size = gameScreenSize();
 	initGraphics(size.x, size.y);
 	CursorMan.showMouse(false);
+	music().init();
 	syncSoundSettings();
 	runGame();
 	return Common::kNoError;
@@ -67,6 +68,24 @@ bool Qorv2Engine::tick() {
 
 bool Qorv2Engine::hasFeature(EngineFeature f) const {
 	return f >= kSupportsReturnToLauncher && f <= kSupportsChangingOptionsDuringRuntime;
+}
+
+void Qorv2Engine::syncSoundSettings() {
+	Engine::syncSoundSettings();
+	Script::ScriptExecutor &x = Script::ScriptExecutor::instance();
+	if (_music && _mixer) {
+		const bool mute = ConfMan.hasKey("mute") && ConfMan.getBool("mute");
+		const bool silent = ConfMan.hasKey("music_volume") && ConfMan.getInt("music_volume") == 0;
+		_mixer->muteSoundType(Audio::Mixer::kPlainSoundType, silent || mute);
+	}
+	if (_music) {
+		_music->setVolume(scaledMusicVolume(x._musicLevel));
+		_music->setSmfVolumeFromAttenuation(x._musicLevel);
+	}
+	if (_mixer && _waveVolumePercent >= 1 && _waveVolumePercent <= 100) {
+		const int speech = ConfMan.hasKey("speech_volume") ? ConfMan.getInt("speech_volume") : 255;
+		_mixer->setVolumeForSoundType(Audio::Mixer::kSpeechSoundType, MIN(speech * _waveVolumePercent / 100, 255));
+	}
 }
 
 bool Qorv2Engine::canLoadGameStateCurrently(Common::U32String *) {
