@@ -28,10 +28,9 @@ struct Drum {
 };
 const Drum kDrums[5] = {{0x13, 6, 0x10}, {0x14, 7, 0x08}, {0x12, 8, 0x04}, {0x15, 8, 0x02}, {0x11, 7, 0x01}};
 
-const byte kPercussionLevels[4][8] = {{28, 25, 23, 18, 14, 11, 8, 2},
-                                      {50, 42, 37, 35, 34, 32, 30, 2},
-                                      {55, 50, 49, 48, 45, 43, 40, 2},
-                                      {60, 60, 58, 56, 54, 52, 50, 2}};
+/** Four rows of eight attenuation steps, read as one table of 32. */
+const byte kPercussionLevels[32] = {28, 25, 23, 18, 14, 11, 8,  2, 50, 42, 37, 35, 34, 32, 30, 2,
+                                    55, 50, 49, 48, 45, 43, 40, 2, 60, 60, 58, 56, 54, 52, 50, 2};
 
 const uint16 kOctave[12] = {343, 363, 385, 408, 432, 458, 485, 514, 544, 577, 611, 647};
 
@@ -276,7 +275,7 @@ void Music::percussionNoteOn(byte channel, byte note, byte velocity) {
 	if (at + 3 < _songData.size()) {
 		const uint row = (_songData[at + 3] >> 4) & 3, column = velocity >> 4;
 		if (row * 8 + column < 32)
-			level += kPercussionLevels[row][column];
+			level += kPercussionLevels[row * 8 + column];
 	}
 	if (_opl) {
 		writeRegister(0xB0 + drum.channel, 0);
