@@ -10,6 +10,7 @@
 #include "graphics/cursorman.h"
 #include "graphics/initgraphics.h"
 
+#include "character.h"
 #include "qorv2.h"
 #include "sound/music.h"
 #include "view/view1.h"
@@ -161,6 +162,53 @@ void Qorv2Engine::nextCursorMode() {
 		setCursorMode(kMouseTalk);
 		break;
 	}
+}
+
+void Qorv2Engine::softRestart() {
+	music().stopMusic();
+	stopSample();
+	stopSpeech();
+	clearDeltaAnim();
+	_panelVisible = 1;
+	Script::ScriptExecutor &x = Script::ScriptExecutor::instance();
+	x._deltaWait = x._deltaSpeedWait = x._soundWait = x._musicWait = x._adlibWait = false;
+	x._objectAnimWait = x._specialAnimWait = x._textBoxWait = false;
+	x.endFrameWait();
+	x.releaseObjectStream();
+	if (View1 *view = findGameView()) {
+		for (Character *c : view->_characters)
+			delete c;
+		view->_characters.clear();
+		view->_speaker = nullptr;
+		view->flushPendingCharacterDeletes();
+		view->rebuildCharacterLookupTable();
+		view->_inventoryItems.clear();
+		view->_inventorySource = nullptr;
+		view->_inventorySelection = nullptr;
+		view->_stringBoxVisible = view->_speechBoxVisible = view->_dialogueChoiceActive = false;
+		view->_panelState = View1::kUiPanelNone;
+		view->_stringBoxLines.clear();
+	}
+	x._dialogueChoices.clear();
+	x._dialogueChoiceIds.clear();
+	GameObjects::destroy();
+	Scenes &scenes = Scenes::instance();
+	scenes.setSceneScript(nullptr);
+	scenes.setSceneStrings(nullptr);
+	scenes.specialAnimOffsets.clear();
+	_backgroundAnimations.clear();
+	_backgroundAnimationBlobs.clear();
+	clearDeltaAnim();
+	delete _resourceStream;
+	_resourceStream = nullptr;
+	readResourceFile();
+	if (View1 *view = findGameView()) {
+		view->_sceneBackground.copyFrom(_backgroundSurface);
+		view->setInventorySource(GameObjects::getObjectByIndex(1));
+		view->instantSceneCut();
+		view->redraw();
+	}
+	x.run(false);
 }
 
 } // namespace Qorv2
