@@ -102,6 +102,8 @@ void View1::drawSceneFrame(bool advance) {
 		drawInventory(*s);
 	else if (_panelState == kUiPanelMainMenu)
 		drawMainMenu(*s);
+	else if (_panelState == kUiPanelSaveLoad)
+		drawOriginalSaveLoadPanel(*s);
 	const int top = actionBarTopY();
 	if ((_engine->enhancementEnabled(0x100) || (_engine->_panelTop && _engine->_panelHeight)) && top >= 0 &&
 	    top < s->h && !(_engine->_panelTop && _engine->_panelHeight && !_engine->_panelVisible))
