@@ -12,10 +12,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	Qorv2Fuzz::setUp();
 	if (size > 0x20000 || size < 2)
 		return 0;
-	std::unique_ptr<Qorv2Engine> engine = Qorv2Fuzz::makeEngine(false);
+	static std::unique_ptr<Qorv2Engine> engine = Qorv2Fuzz::makeEngine(false);
 	Common::MemoryReadStream in(data, (uint32)size);
 	const uint16 count = in.readUint16LE();
 	GlyphTable &font = engine->_text._dialogueFont;
+	font = GlyphTable();
 	font.read(&in, count, "fuzz");
 	for (uint i = 0; i < font.count; i++)
 		Qorv2Fuzz::check(font.glyphs[i].pixels.size() == (uint32)font.glyphs[i].width * font.glyphs[i].height);

@@ -14,8 +14,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	Qorv2Fuzz::setUp();
 	if (size > 0x40000)
 		return 0;
+	// One engine serves every run; the world and the view are made afresh.
+	static std::unique_ptr<Qorv2Engine> engine = Qorv2Fuzz::makeEngine(false);
+	engine->setGameView(nullptr);
 	destroyWorld();
-	std::unique_ptr<Qorv2Engine> engine = Qorv2Fuzz::makeEngine(false);
+	Script::ScriptExecutor::instance().setEngine(engine.get());
 	engine->_dataGeneration = 1;
 	engine->_pathfinding.createMap(320, 200);
 	Scenes::instance().currentScene = 1;
@@ -39,7 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 		}
 	} catch (const Common::FatalError &) {
 	}
-	engine.reset();
+	engine->setGameView(nullptr);
 	destroyWorld();
 	return 0;
 }
