@@ -10,6 +10,7 @@
 #include "graphics/cursorman.h"
 #include "graphics/initgraphics.h"
 
+#include "character.h"
 #include "qorv2.h"
 #include "sound/music.h"
 #include "view/view1.h"
@@ -29,6 +30,7 @@ Common::Error Qorv2Engine::run() {
 	const Common::Point size = gameScreenSize();
 	initGraphics(size.x, size.y);
 	CursorMan.showMouse(false);
+	music().init();
 	syncSoundSettings();
 	runGame();
 	return Common::kNoError;
@@ -67,6 +69,24 @@ bool Qorv2Engine::tick() {
 
 bool Qorv2Engine::hasFeature(EngineFeature f) const {
 	return f >= kSupportsReturnToLauncher && f <= kSupportsChangingOptionsDuringRuntime;
+}
+
+void Qorv2Engine::syncSoundSettings() {
+	Engine::syncSoundSettings();
+	Script::ScriptExecutor &x = Script::ScriptExecutor::instance();
+	if (_music && _mixer) {
+		const bool mute = ConfMan.hasKey("mute") && ConfMan.getBool("mute");
+		const bool silent = ConfMan.hasKey("music_volume") && ConfMan.getInt("music_volume") == 0;
+		_mixer->muteSoundType(Audio::Mixer::kPlainSoundType, silent || mute);
+	}
+	if (_music) {
+		_music->setVolume(scaledMusicVolume(x._musicLevel));
+		_music->setSmfVolumeFromAttenuation(x._musicLevel);
+	}
+	if (_mixer && _waveVolumePercent >= 1 && _waveVolumePercent <= 100) {
+		const int speech = ConfMan.hasKey("speech_volume") ? ConfMan.getInt("speech_volume") : 255;
+		_mixer->setVolumeForSoundType(Audio::Mixer::kSpeechSoundType, MIN(speech * _waveVolumePercent / 100, 255));
+	}
 }
 
 bool Qorv2Engine::canLoadGameStateCurrently(Common::U32String *) {
@@ -142,6 +162,53 @@ void Qorv2Engine::nextCursorMode() {
 		setCursorMode(kMouseTalk);
 		break;
 	}
+}
+
+void Qorv2Engine::softRestart() {
+	music().stopMusic();
+	stopSample();
+	stopSpeech();
+	clearDeltaAnim();
+	_panelVisible = 1;
+	Script::ScriptExecutor &x = Script::ScriptExecutor::instance();
+	x._deltaWait = x._deltaSpeedWait = x._soundWait = x._musicWait = x._adlibWait = false;
+	x._objectAnimWait = x._specialAnimWait = x._textBoxWait = false;
+	x.endFrameWait();
+	x.releaseObjectStream();
+	if (View1 *view = findGameView()) {
+		for (Character *c : view->_characters)
+			delete c;
+		view->_characters.clear();
+		view->_speaker = nullptr;
+		view->flushPendingCharacterDeletes();
+		view->rebuildCharacterLookupTable();
+		view->_inventoryItems.clear();
+		view->_inventorySource = nullptr;
+		view->_inventorySelection = nullptr;
+		view->_stringBoxVisible = view->_speechBoxVisible = view->_dialogueChoiceActive = false;
+		view->_panelState = View1::kUiPanelNone;
+		view->_stringBoxLines.clear();
+	}
+	x._dialogueChoices.clear();
+	x._dialogueChoiceIds.clear();
+	GameObjects::destroy();
+	Scenes &scenes = Scenes::instance();
+	scenes.setSceneScript(nullptr);
+	scenes.setSceneStrings(nullptr);
+	scenes.specialAnimOffsets.clear();
+	_backgroundAnimations.clear();
+	_backgroundAnimationBlobs.clear();
+	clearDeltaAnim();
+	delete _resourceStream;
+	_resourceStream = nullptr;
+	readResourceFile();
+	if (View1 *view = findGameView()) {
+		view->_sceneBackground.copyFrom(_backgroundSurface);
+		view->setInventorySource(GameObjects::getObjectByIndex(1));
+		view->instantSceneCut();
+		view->redraw();
+	}
+	x.run(false);
 }
 
 } // namespace Qorv2

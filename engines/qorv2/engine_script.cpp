@@ -2,7 +2,10 @@
 // unloading an object, the speech hooks and the music volume.
 
 #include "common/config-manager.h"
+#include "backend/system.h"
 #include "common/debug.h"
+#include "common/events.h"
+#include "graphics/cursorman.h"
 
 #include "character.h"
 #include "debug_channels.h"
@@ -19,12 +22,53 @@ void Qorv2Engine::setGameView(View1 *view) {
 	_gameView = view;
 }
 
+namespace {
+
+const char *cursorModeName(uint32 mode) {
+	static const char *const kNames[] = {"Talk", "Look", "Use", "Walk", "UseInventory", "PanelUse", "PanelCursor",
+	                                     "Disabled"};
+	return mode >= Script::kMouseTalk && mode <= Script::kMouseDisabled ? kNames[mode - Script::kMouseTalk]
+	                                                                    : "Unknown";
+}
+
+bool sharesTheBarCursor(uint32 mode) {
+	return mode >= Script::kMouseTalk && mode <= Script::kMouseWalk;
+}
+
+} // namespace
+
+Common::Point Qorv2Engine::cursorHalfSize(uint32 mode) const {
+	if (mode < 1 || mode > _cursorImages.size())
+		return Common::Point();
+	const AnimFrame &image = _cursorImages[mode - 1];
+	return Common::Point((int16)(image.width / 2), (int16)(image.height / 2));
+}
+
 void Qorv2Engine::setCursorMode(Script::MouseMode mode) {
-	Script::ScriptExecutor::instance()._cursorMode = mode;
+	Script::ScriptExecutor &x = Script::ScriptExecutor::instance();
+	const uint32 old = x._cursorMode;
+	const bool visible = CursorMan.isVisible();
+	const bool persistent = _gameView && _gameView->hasPersistentActionBar();
+	const int barTop = _gameView ? _gameView->actionBarTopY() : screenHeight();
+	const Common::Point oldHalf = cursorHalfSize(old);
+	Common::EventManager *events = g_system ? g_system->getEventManager() : nullptr;
+	const Common::Point mouse = events ? events->getMousePos() : Common::Point();
+	const bool move = !persistent || (mouse.y < barTop && !(sharesTheBarCursor(old) && sharesTheBarCursor(mode)));
+	x._cursorMode = mode;
+	if (move && g_system) {
+		const Common::Point half = cursorHalfSize(mode);
+		const int right = (_dataGeneration == 2 ? 639 : 319) - half.x;
+		const int bottom = (persistent ? 263 : _dataGeneration == 2 ? 399 : 199) - half.y;
+		const int x0 = CLIP<int>(mouse.x + oldHalf.x - half.x, half.x, MAX<int>(right, half.x));
+		const int y0 = CLIP<int>(mouse.y + oldHalf.y - half.y, half.y, MAX<int>(bottom, half.y));
+		g_system->warpMouse(x0, y0);
+	}
 	_cursorModeChanged = true;
 	if (_gameView)
 		_gameView->updateCursor(nullptr);
-	debugC(1, kDebugScript, "Cursor mode set to %i", (int)mode);
+	if (visible)
+		redraw();
+	debugC(1, 0x10, "Cursor mode set to %i (%s)", (int)mode, cursorModeName(mode));
 }
 
 void Qorv2Engine::setBottomHudVisible(bool visible) {

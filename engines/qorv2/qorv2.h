@@ -100,6 +100,7 @@ public:
 
 	Common::Error run() override;
 	bool hasFeature(EngineFeature f) const override;
+	void syncSoundSettings() override;
 	Common::Error loadGameState(int slot) override;
 	Common::Error loadGameStream(Common::SeekableReadStream *stream) override;
 	bool canLoadGameStateCurrently(Common::U32String *msg = nullptr) override;
@@ -195,7 +196,12 @@ public:
 	View1 *findGameView() const { return _gameView; }
 	/** Makes `view` the game view (the engine owns it; null removes the current one). */
 	void setGameView(View1 *view);
+	/** Sets the cursor mode, keeping the pointer's visual centre where it was when the image changes size. */
 	void setCursorMode(Script::MouseMode mode);
+	/** Half the size of the cursor image of `mode`; (0, 0) without one. */
+	Common::Point cursorHalfSize(uint32 mode) const;
+	/** Restarts the game in place: the resource file is read again and the start scene entered. */
+	void softRestart();
 	/** Shows or hides the generation-2 panel, keeping the cursor mode it had. */
 	void setBottomHudVisible(bool visible);
 	/** Unloads object `index`'s runtime data and drops it from the cursor. */

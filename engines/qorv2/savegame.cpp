@@ -548,6 +548,8 @@ void Qorv2Engine::applySaveState(const SaveState &st, View1 &view) {
 	view.refreshProtagonistInventoryAfterLoad(st.actor);
 	view._panelState = View1::kUiPanelNone;
 	setCursorMode(st.cursorMode ? (Script::MouseMode)st.cursorMode : Script::kMouseWalk);
+	if (x._cursorMode == Script::kMouseUseInventory && view._inventorySelection)
+		view.setUseInventoryCursorImage(view._inventorySelection);
 	view.updateCursor(nullptr);
 	view._paletteRefreshPending = true;
 	view.startFadingWithSpeed(8);

@@ -8,3 +8,6 @@ quarnel_add_fuzzer(qorv2_amiga_records ${CMAKE_CURRENT_LIST_DIR}/amiga_records.c
 quarnel_add_fuzzer(qorv2_executor ${CMAKE_CURRENT_LIST_DIR}/executor.cpp LIBS qorv2_core)
 quarnel_add_fuzzer(qorv2_world_records ${CMAKE_CURRENT_LIST_DIR}/world_records.cpp LIBS qorv2_core)
 quarnel_add_fuzzer(qorv2_route_search ${CMAKE_CURRENT_LIST_DIR}/route_search.cpp LIBS qorv2_core)
+quarnel_add_fuzzer(qorv2_save ${CMAKE_CURRENT_LIST_DIR}/save.cpp LIBS qorv2_core)
+quarnel_add_fuzzer(qorv2_song ${CMAKE_CURRENT_LIST_DIR}/song.cpp LIBS qorv2_core)
+quarnel_add_fuzzer(qorv2_glyphs ${CMAKE_CURRENT_LIST_DIR}/glyphs.cpp LIBS qorv2_core)

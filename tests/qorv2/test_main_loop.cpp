@@ -130,6 +130,36 @@ TEST_F(Qorv2MainLoop, RightClickMenuChoosesAVerb) {
 	EXPECT_EQ(view._mainMenuRect.top, 0);
 }
 
+TEST_F(Qorv2MainLoop, CursorModesKeepThePointersCentreAndSoftRestart) {
+	Qorv2Engine &e = boot(tinyGame());
+	system->setFrameLimit(2);
+	ASSERT_EQ(e.run().getCode(), Common::kNoError);
+	const auto image = [](uint16 w, uint16 h) {
+		AnimFrame f;
+		f.width = w;
+		f.height = h;
+		f.pixels.resize((uint32)w * h, 1);
+		return f;
+	};
+	e._cursorImages[Script::kMouseWalk - 1] = image(20, 20);
+	e._cursorImages[Script::kMouseLook - 1] = image(30, 10);
+	e.setCursorMode(Script::kMouseWalk);
+	system->warpMouse(100, 100);
+	e.setCursorMode(Script::kMouseLook);
+	EXPECT_EQ(system->getEventManager()->getMousePos(), Common::Point(95, 105));
+	e.nextCursorMode();
+	EXPECT_EQ(Script::ScriptExecutor::instance()._cursorMode, Script::kMouseUse);
+	e.setCursorMode(Script::kMousePanelCursor);
+	e.nextCursorMode();
+	EXPECT_EQ(Script::ScriptExecutor::instance()._cursorMode, Script::kMouseTalk);
+
+	GameObjects::getObjectByIndex(1)->position = Common::Point(5, 5);
+	e.softRestart();
+	ASSERT_NE(GameObjects::getObjectByIndex(1), nullptr);
+	EXPECT_EQ(GameObjects::getObjectByIndex(1)->position, Common::Point(60, 150));
+	EXPECT_EQ(e.findGameView()->_inventorySource, GameObjects::getObjectByIndex(1));
+}
+
 TEST_F(Qorv2MainLoop, ScreenSizesAndSpeedModes) {
 	Qorv2Engine &e = boot(tinyGame());
 	ConfMan.setInt("qorv2_game_speed_mode", 5);

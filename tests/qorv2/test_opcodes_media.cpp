@@ -85,8 +85,9 @@ TEST_F(Qorv2MediaOpcodes, FileNamesAndTextToSpeechLines) {
 
 TEST_F(Qorv2MediaOpcodes, MusicSlotsFadesAndVolumes) {
 	Qorv2Engine &e = world(false);
+	withChip(e);
 	Script::ScriptExecutor &x = exec();
-	x._musicSlots[0] = Common::Array<byte>(4, 1);
+	x._musicSlots[0] = toArray(song({0, 0xFF}));
 	ScriptAsm a(false);
 	a.op(kPlayMusicSlot, {a.imm(1), a.imm(0), a.imm(4)});
 	runScene(a);

@@ -96,8 +96,9 @@ TEST_F(Qorv2ViewTick, BoxesAndPanelsHoldTheWaits) {
 
 TEST_F(Qorv2ViewTick, MusicFadeIn) {
 	Qorv2Engine &e = world(false);
+	withChip(e);
 	view()._sceneEntered = true;
-	exec()._musicSlots[0] = Common::Array<byte>(3, 1);
+	exec()._musicSlots[0] = toArray(song({0, 0xFF}));
 	ScriptAsm a(false);
 	a.op(0x44, {a.imm(1), a.imm(0), a.imm(4)});
 	runScene(a);

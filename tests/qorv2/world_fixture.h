@@ -4,11 +4,16 @@
 // An engine with an empty walk map, a game view and the executor of either
 // generation, for the opcodes that act on characters, the view and the engine.
 
+#include "audio/opl.h"
+
 #include "character.h"
 #include "qorv2.h"
 #include "qorv2_fixtures.h"
 #include "script_asm.h"
+#include "sound/music.h"
 #include "view/view1.h"
+
+#include <utility>
 
 namespace Qorv2Test {
 
@@ -20,6 +25,30 @@ inline Code immediates(const ScriptAsm &a, const std::vector<uint32_t> &values) 
 		body.insert(body.end(), operand.begin(), operand.end());
 	}
 	return body;
+}
+
+/** An OPL2 that records its register writes instead of sounding. */
+class RecordingOpl : public OPL::OPL {
+public:
+	RecordingOpl() : OPL::OPL(::OPL::kOpl2) {}
+	bool init() override { return true; }
+	void reset() override {}
+	void writeReg(int reg, int value) override { writes.push_back({reg, value}); }
+	void start(TimerCallback *callback, int) override { delete callback; }
+	void stop() override {}
+	std::vector<std::pair<int, int>> writes;
+};
+
+/** A song of the engine's format: the header, `instruments` at byte 38 and the event stream after them. */
+inline Bytes song(const Bytes &events, const Bytes &instruments = Bytes()) {
+	Writer w;
+	w.fill(6).le16(38).le16((uint16_t)(38 + instruments.size())).fill(28);
+	w.bytes(instruments).bytes(events);
+	return w.data;
+}
+
+inline Common::Array<byte> toArray(const Bytes &b) {
+	return Common::Array<byte>(b.data(), b.size());
 }
 
 class WorldFixture : public EngineFixture {
@@ -49,6 +78,12 @@ protected:
 		Qorv2::Scenes::instance().currentScene = 1;
 		Qorv2::Scenes::instance().mainActor = 1;
 		return e;
+	}
+	/** Gives the engine's music a recording chip; returns it (the music owns it). */
+	static RecordingOpl *withChip(Qorv2::Qorv2Engine &e) {
+		RecordingOpl *chip = new RecordingOpl();
+		e.music().initWithChip(chip);
+		return chip;
 	}
 	static Qorv2::Script::ScriptExecutor &exec() { return Qorv2::Script::ScriptExecutor::instance(); }
 	Qorv2::View1 &view() { return *engine->findGameView(); }

@@ -20,7 +20,7 @@ class View1;
 
 namespace Script {
 
-enum MouseMode {
+enum MouseMode : uint32 {
 	kMouseTalk = 0x13,
 	kMouseLook = 0x14,
 	kMouseUse = 0x15,

@@ -165,6 +165,7 @@ public:
 	/** Opens the game's own save and load panel. */
 	void openOriginalSaveLoadPanel();
 	void closeOriginalSaveLoadPanel();
+	void drawOriginalSaveLoadPanel(Graphics::ManagedSurface &s);
 	void handleOriginalSaveLoadClick(const Common::Point &pos);
 	/** Opens the 3 x 3 main menu at `pos`, saving the cursor mode. */
 	void openMainMenu(const Common::Point &pos);
@@ -263,6 +264,14 @@ public:
 	uint16 _hoverHotspot = 0;
 	uint16 _inventoryScroll = 0;
 	bool _mapRequested = false;
+	uint32 _saveLoadPanelMode = 0;
+	uint16 _saveLoadPage = 0;
+	bool _saveLoadButton5Armed = false;
+	bool _saveLoadButton6Armed = false;
+	Common::String _saveLoadSlotTexts[30];
+	Common::Rect _saveLoadPanelRect;
+	Common::Rect _saveLoadButtonRects[7];
+	uint16 _saveLoadCellWidth = 0, _saveLoadCellHeight = 0;
 	Common::Rect _mainMenuRect;
 	Common::Array<Common::Rect> _mainMenuButtonRects;
 	Common::Rect _inventoryButtonRects[6];

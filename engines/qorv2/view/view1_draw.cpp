@@ -102,6 +102,8 @@ void View1::drawSceneFrame(bool advance) {
 		drawInventory(*s);
 	else if (_panelState == kUiPanelMainMenu)
 		drawMainMenu(*s);
+	else if (_panelState == kUiPanelSaveLoad)
+		drawOriginalSaveLoadPanel(*s);
 	const int top = actionBarTopY();
 	if ((_engine->enhancementEnabled(0x100) || (_engine->_panelTop && _engine->_panelHeight)) && top >= 0 &&
 	    top < s->h && !(_engine->_panelTop && _engine->_panelHeight && !_engine->_panelVisible))
@@ -221,9 +223,10 @@ bool View1::drawObject(GameObject &o, Graphics::ManagedSurface &surface, bool ad
 		return false;
 	}
 	const int16 y = o.position.y;
-	int scale = (int16)((int16)e._walkScaleSlope * (int16)(y - e._walkScaleBaseY) / 100 + e._walkScalePercent);
+	// In 32 bits: a scale past what the drawer takes draws nothing rather than wrapping.
+	int scale = (int)(int16)e._walkScaleSlope * (y - (int16)e._walkScaleBaseY) / 100 + e._walkScalePercent;
 	if (o.displayFlag)
-		scale = (int16)(scale * 2);
+		scale *= 2;
 	int elevation = 0;
 	const Graphics::ManagedSurface &walk = e._pathfinding._walkMap;
 	if (!walk.empty() && o.position.x >= 0 && y >= 0 && o.position.x < walk.w && y < walk.h) {
@@ -232,7 +235,7 @@ bool View1::drawObject(GameObject &o, Graphics::ManagedSurface &surface, bool ad
 			elevation = gen2 ? v * 2 : v;
 	}
 	if (o.yOffset)
-		elevation = (int16)(scale * (int16)o.yOffset / 100);
+		elevation = scale * (int16)o.yOffset / 100;
 	int shade = 0;
 	if (!e._shadowMask.empty()) {
 		const int sx = CLIP<int>(o.position.x, 0, MIN<int>(e.screenWidth(), e._shadowMask.w) - 1);
@@ -242,8 +245,8 @@ bool View1::drawObject(GameObject &o, Graphics::ManagedSurface &surface, bool ad
 	int width = frame.width, height = frame.height;
 	int anchorX = (int16)frame.anchorX, anchorY = (int16)frame.anchorY;
 	if (o.hasScaling) {
-		width = width * scale / 100;
-		height = height * scale / 100;
+		width = (int)((int64)width * scale / 100);
+		height = (int)((int64)height * scale / 100);
 	} else if (o.displayFlag) {
 		width *= 2;
 		height *= 2;

@@ -4,9 +4,12 @@
 #include "common/config-manager.h"
 #include "common/endian.h"
 #include "common/textconsole.h"
+#include "engine/metaengine.h"
+#include "engine/savestate.h"
 
 #include "character.h"
 #include "qorv2.h"
+#include "sound/music.h"
 #include "view/view1.h"
 #include "world.h"
 
@@ -427,20 +430,181 @@ bool View1::handlePanelClick(const Common::Point &pos) {
 
 // ---- the game's own save and load panel ---------------------------------------------------
 
+namespace {
+
+/** The images of buttons 1 to 7 (1-based image numbers). */
+const uint16 kSaveLoadImages[7] = {15, 14, 27, 29, 16, 17, 9};
+
+const AnimFrame *usableImage(const Common::Array<AnimFrame> &images, uint16 n) {
+	if (n < 1 || n > images.size())
+		return nullptr;
+	const AnimFrame &f = images[n - 1];
+	return f.pixels.empty() || !f.width ? nullptr : &f;
+}
+
+} // namespace
+
 void View1::openOriginalSaveLoadPanel() {
-	// The host's save and load dialogs stand in for the game's own panel.
-	_engine->openMainMenuDialog();
-	updateCursor(nullptr);
+	Script::ScriptExecutor &x = executor();
+	_releaseGuard = true;
+	_pendingPanelRequest = 0;
+	_panelState = kUiPanelSaveLoad;
+	_engine->setCursorMode(Script::kMousePanelCursor);
+	_saveLoadButton5Armed = _saveLoadButton6Armed = false;
+	if (x._musicEnabled && x._activeMusicSlot)
+		_engine->music().stopMusic();
+	int bw = 0, bh = 0;
+	for (uint16 n : kSaveLoadImages) {
+		const Common::Array<AnimFrame> &images = _engine->_cursorImages;
+		if (n >= 1 && n <= images.size() && (!images[n - 1].pixels.empty() || images[n - 1].width)) {
+			bw = MAX<int>(bw, images[n - 1].width);
+			bh = MAX<int>(bh, images[n - 1].height);
+		}
+	}
+	const uint16 width = (uint16)(7 * bw + 74);
+	const int left = width > 211 ? 160 - width / 2 : 54, right = width > 211 ? left + width : 266;
+	const int height = bh + 138, top = 100 - height / 2;
+	_saveLoadPanelRect = Common::Rect((int16)left, (int16)top, (int16)right, (int16)(top + height));
+	_saveLoadCellWidth = (uint16)(bw + 6);
+	_saveLoadCellHeight = (uint16)(bh + 6);
+	int bx = 162 - (7 * _saveLoadCellWidth + 28) / 2;
+	const int by = _saveLoadPanelRect.bottom - 4 - _saveLoadCellHeight;
+	for (Common::Rect &r : _saveLoadButtonRects) {
+		r = Common::Rect((int16)bx, (int16)by, (int16)(bx + _saveLoadCellWidth), (int16)(by + _saveLoadCellHeight));
+		bx += _saveLoadCellWidth + 4;
+	}
+	for (int i = 0; i < 30; i++) {
+		_saveLoadSlotTexts[i].clear();
+		if (!_engine->hasMetaEngine())
+			continue;
+		const SaveStateDescriptor d = _engine->getMetaEngine().querySaveMetaInfos(_engine->getTargetName().c_str(), i);
+		if (d.getSaveSlot() != -1)
+			_saveLoadSlotTexts[i] = d.getDescription().encode(Common::kDos850);
+	}
+	_pressedPanelButton = 0;
+	_saveLoadPanelMode = 0;
+	_saveLoadPage = 0;
+	redraw();
 }
 
 void View1::closeOriginalSaveLoadPanel() {
 	_panelState = kUiPanelNone;
+	_saveLoadPanelMode = 0;
+	_engine->setCursorMode(_savedCursorMode);
+	updateCursor(nullptr);
 	redraw();
 }
 
 void View1::handleOriginalSaveLoadClick(const Common::Point &pos) {
-	(void)pos;
-	closeOriginalSaveLoadPanel();
+	Script::ScriptExecutor &x = executor();
+	if (_pressedPanelButton)
+		return;
+	const Common::Rect &panel = _saveLoadPanelRect;
+	if ((_saveLoadPanelMode & 0xFFFF) == 1 || (_saveLoadPanelMode & 0xFFFF) == 2) {
+		for (int k = 0; k < 10; k++) {
+			if (pos.x <= panel.left + 5 || pos.x >= panel.right - 11 || pos.y < panel.top + 6 + 12 * k ||
+			    pos.y > panel.top + 16 + 12 * k)
+				continue;
+			const int slot = _saveLoadPage * 10 + k;
+			if ((_saveLoadPanelMode & 0xFFFF) == 2) {
+				const Common::String description = Common::String::format("Save %d", slot + 1);
+				// The row shows the new description only when the save was written.
+				if (_engine->saveGameState(slot, description, false).getCode() == Common::kNoError)
+					_saveLoadSlotTexts[slot] = description;
+			} else if (slot <= 29 && !_saveLoadSlotTexts[slot].empty()) {
+				_engine->loadGameState(slot);
+				_panelState = kUiPanelSaveLoad;
+				_pendingPanelRequest = 4;
+				_pressedPanelButton = 0;
+				_saveLoadPanelMode = 0;
+			}
+			redraw();
+			return;
+		}
+	}
+	bool turnPage = false;
+	for (uint i = 1; i <= 7; i++) {
+		const Common::Rect &r = _saveLoadButtonRects[i - 1];
+		const bool hit = usableImage(_engine->_cursorImages, kSaveLoadImages[i - 1]) && pos.x > r.left &&
+		                 pos.x < r.left + _saveLoadCellWidth && pos.y > r.top && pos.y < r.top + _saveLoadCellHeight;
+		if (!hit) {
+			if (i == 5)
+				_saveLoadButton5Armed = false;
+			if (i == 6)
+				_saveLoadButton6Armed = false;
+			continue;
+		}
+		_pressedPanelButton = (uint16)i;
+		if (i == 5 || i == 6) {
+			bool &mine = i == 5 ? _saveLoadButton5Armed : _saveLoadButton6Armed;
+			(i == 5 ? _saveLoadButton6Armed : _saveLoadButton5Armed) = false;
+			if (mine) {
+				x.setScriptError(i == 5 ? 0x1C : 0x1B);
+				_pressedPanelButton = 7;
+			} else {
+				mine = true;
+			}
+			continue;
+		}
+		_saveLoadButton5Armed = _saveLoadButton6Armed = false;
+		if (i == 3) {
+			x._soundSystemActive = !x._soundSystemActive;
+			_pressedPanelButton = 0;
+			redraw();
+		} else if (i == 4) {
+			turnPage = true;
+		} else if (i == 7) {
+			x.resumeActiveMusic();
+		}
+	}
+	const uint16 p = _pressedPanelButton;
+	if (p <= 2) {
+		_saveLoadPanelMode = p;
+	} else {
+		_saveLoadPanelMode = 0;
+		if (p == 7) {
+			_pendingPanelRequest = 0;
+			return;
+		}
+	}
+	_pendingPanelRequest = 4;
+	if (turnPage)
+		_saveLoadPage = (uint16)((_saveLoadPage + 1) % 3);
+	_pressedPanelButton = 0;
+	redraw();
+}
+
+void View1::drawOriginalSaveLoadPanel(Graphics::ManagedSurface &s) {
+	if (_panelState != kUiPanelSaveLoad)
+		return;
+	const Common::Rect &panel = _saveLoadPanelRect;
+	const Common::Point pos(panel.left, panel.top), size(panel.width(), panel.height());
+	drawBorderSide(pos, size, s);
+	drawNinePatchBorder(pos, size, kBorderRaised, false, false, s);
+	const Common::Array<AnimFrame> &images = _engine->_cursorImages;
+	for (uint i = 1; i <= 7; i++) {
+		const Common::Rect &r = _saveLoadButtonRects[i - 1];
+		const bool pressed = (_saveLoadPanelMode & 0xFFFF) == i;
+		drawNinePatchBorder(Common::Point(r.left, r.top), Common::Point((int16)_saveLoadCellWidth, (int16)_saveLoadCellHeight),
+		                    pressed ? kBorderPressed : kBorderRaised, false, false, s);
+		const AnimFrame *image = usableImage(images, kSaveLoadImages[i - 1]);
+		if (i == 3 && image && !executor()._soundSystemActive && usableImage(images, 28))
+			image = usableImage(images, 28);
+		if (image)
+			drawSprite((int16)(r.left + _saveLoadCellWidth / 2 - image->width / 2 + pressed),
+			           (int16)(r.top + _saveLoadCellHeight / 2 - image->height / 2 + pressed), *image, s, false, false,
+			           0, false);
+	}
+	const Text &text = _engine->_text;
+	const GlyphTable &font = text._systemFont.count ? text._systemFont : text._dialogueFont;
+	for (int k = 0; k < 10; k++) {
+		drawNinePatchBorder(Common::Point(panel.left + 4, (int16)(panel.top + 4 + 12 * k)),
+		                    Common::Point((int16)(size.x - 8), 12), kBorderPressed, false, false, s);
+		const int slot = _saveLoadPage * 10 + k;
+		Common::String line = slot <= 29 && !_saveLoadSlotTexts[slot].empty() ? _saveLoadSlotTexts[slot] : "NONE";
+		line.toUppercase();
+		renderStringWithFontTo(panel.left + 6, panel.top + 6 + 12 * k, line, font.glyphs, font.count, s, false);
+	}
 }
 
 } // namespace Qorv2
