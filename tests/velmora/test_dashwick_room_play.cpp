@@ -11,6 +11,7 @@
 #include "text_fixtures.h"
 #include "support/warning_capture.h"
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -63,11 +64,17 @@ public:
 		return action == 350 ? 1 : 0;
 	}
 	void finishCustomAnimation(uint16 action) override { finished.push_back(action); }
+	bool handleCustomDialogueReply() override { return keepReply; }
+	void handleCustomDialogueChoice(uint8 event) override { events.push_back(event); }
+	void finishCustomConversation() override { ++conversationsEnded; }
 	void handleAnimationFrameHook() override { frames.push_back(animationIndex()); }
 
 	std::vector<uint16> handled;
 	std::vector<uint16> finished;
 	std::vector<uint32> frames; // the index at each frame hook
+	bool keepReply = false;
+	std::vector<uint8> events;
+	int conversationsEnded = 0;
 };
 
 class DashwickRoomTest : public ::testing::Test {
@@ -438,6 +445,143 @@ TEST_F(DashwickRoomTest, TheHeroIsDrawnWithHisWalkFramesUnlessAnAnimationHidesHi
 	room->holdRoomAnimation(40, 4, 6, 0, true);
 	room->setCameraX(0);
 	EXPECT_EQ(heroPixels(), 1); // only the animation's pixel
+}
+
+/** Room 4030's stage with hero lines 80/0..4 ("Q0".."Q4") and replies 90/0..4 ("R0".."R4"). */
+VelmoraFixtures::Bytes dialogueTexts() {
+	TextFixtures::StageTextFileBuilder builder;
+	const uint16 block = TextFixtures::StageTextFileBuilder::kFirstStaticBlock;
+	builder.staticCue(block, 1, 0, TextFixtures::Cue{1, 1, 0});
+	builder.staticRows(0, block, {"-"}, {"A"})
+	    .staticRows(50, TextFixtures::StageTextFileBuilder::kSecondStaticBlock, {"-"}, {"-"});
+	std::map<std::pair<uint32, uint32>, TextFixtures::Cue> cues;
+	std::vector<std::string> rows;
+	for (uint16 v = 0; v < 5; ++v) {
+		cues[{80, v}] = TextFixtures::Cue{(uint16)(500 + v), 1, 0};
+		cues[{90, v}] = TextFixtures::Cue{(uint16)(505 + v), 1, 0};
+	}
+	for (int v = 0; v < 5; ++v)
+		rows.push_back("Q" + std::to_string(v));
+	for (int v = 0; v < 5; ++v)
+		rows.push_back("R" + std::to_string(v));
+	builder.stage(kRoom / 10, cues, {"-"}, rows);
+	return builder.build();
+}
+
+class DashwickConversationTest : public DashwickRoomTest {
+protected:
+	void SetUp() override {
+		DashwickRoomTest::SetUp();
+		folder.write("RESOURCE.003", dialogueTexts());
+		room = loadRoom();
+	}
+	/** Says every queued line to its end and lets the conversation go on; the lines said. */
+	std::vector<std::string> talk() {
+		std::vector<std::string> said;
+		for (int i = 0; i < 20; ++i) {
+			room->update(now += 10, 0, false);
+			if (!room->speaking())
+				continue;
+			said.push_back(room->subtitle().encode().c_str());
+			room->skipSpeech();
+		}
+		return said;
+	}
+	std::vector<std::string> shown() const {
+		std::vector<std::string> out;
+		for (const Common::U32String &line : room->dialogueChoices())
+			out.push_back(line.encode().c_str());
+		return out;
+	}
+
+	std::unique_ptr<TestRoom> room;
+	uint32 now = 0;
+};
+
+TEST_F(DashwickConversationTest, MenusOfferTheirLinesAndChoicesSpeakReactAndMove) {
+	room->startConversation(3);
+	room->dialogueTopic(0, 0) = {1, 0, 3, 0, 0, 0, 255, 0}; // asked again and again
+	room->dialogueTopic(0, 1) = {1, 2, 1, 1, 1, 2, 255, 0}; // once; one level deeper, menu 2
+	room->dialogueTopic(0, 2) = {1, 0, 0, 4, 255, 0, 0, 0}; // goodbye: no reply
+	room->dialogueTopic(0, 3) = {1, 0, 3, 9, 0, 0, 255, 0}; // no text: never offered
+	room->dialogueTopic(12, 0) = {1, 0, 3, 3, 3, 0, 255, 0}; // only ordinary topics: answered at once
+	room->dialogueTopic(12, 1) = {0, 0, 3, 2, 2, 0, 255, 0};
+	EXPECT_TRUE(room->busy());
+	talk();
+	EXPECT_EQ(shown(), (std::vector<std::string>{"Q0", "Q1", "Q4"}));
+
+	room->chooseDialogue(0);
+	EXPECT_TRUE(shown().empty());
+	room->chooseDialogue(0); // while the hero speaks: nothing
+	EXPECT_EQ(talk(), (std::vector<std::string>{"Q0", "R0"}));
+	EXPECT_EQ(shown(), (std::vector<std::string>{"Q0", "Q1", "Q4"}));
+
+	// Level 1 menu 2 offers one ordinary topic: it is said at once, and the menu stays.
+	room->chooseDialogue(1);
+	const std::vector<std::string> said = talk();
+	ASSERT_GE(said.size(), 6u);
+	EXPECT_EQ(std::vector<std::string>(said.begin(), said.begin() + 6),
+	          (std::vector<std::string>{"Q1", "R1", "Q3", "R3", "Q3", "R3"}));
+	EXPECT_EQ(room->events[0], 0);
+	EXPECT_EQ(room->events[1], 2);
+	EXPECT_EQ(room->dialogueTopic(0, 1).available, 0); // withdrawn after use
+	EXPECT_EQ(room->dialogueTopic(0, 0).available, 1);
+}
+
+TEST_F(DashwickConversationTest, NavigationLevels) {
+	const struct {
+		uint8 level, menu; // where the choice is offered
+		uint8 navigation, nextMenu;
+		uint8 toLevel, toMenu;
+	} cases[] = {{1, 0, 4, 3, 0, 3}, {0, 0, 2, 5, 0, 5}, {2, 1, 4, 0, 0, 0}, {1, 4, 2, 1, 0, 1}, {0, 0, 1, 6, 1, 6},
+	             {1, 2, 3, 9, 1, 2}};
+	for (const auto &c : cases) {
+		SCOPED_TRACE(testing::Message() << (int)c.level << "/" << (int)c.menu << " nav " << (int)c.navigation);
+		room = loadRoom();
+		room->startConversation(1);
+		// Walk down to the level: each level's menu 0... holds one marked choice one level deeper.
+		for (uint8 l = 0; l < c.level; ++l)
+			room->dialogueTopic(l * 10, 0) = {1, (uint8)(l + 1 == c.level ? c.menu : 0), 1, 0, 255, 0, 0, 0};
+		room->dialogueTopic(c.level * 10 + c.menu, 0) = {1, c.nextMenu, c.navigation, 1, 255, 0, 0, 0};
+		for (uint8 l = 0; l <= c.level; ++l) {
+			talk();
+			room->chooseDialogue(0);
+		}
+		EXPECT_EQ(room->dialogueLevel(), c.toLevel);
+		EXPECT_EQ(room->dialogueMenu(), c.toMenu);
+	}
+}
+
+TEST_F(DashwickConversationTest, EmptyMenusFallBackAndTheEndRunsTheFollowUp) {
+	// Level 1 menu 5 offers nothing: back to level 0 menu 0, which offers nothing either: the end.
+	room->startConversation(2);
+	room->dialogueTopic(0, 0) = {1, 5, 1, 0, 255, 0, 0, 0};
+	room->dialogueFollowUpAction = 0;
+	talk();
+	room->chooseDialogue(0);
+	room->dialogueTopic(0, 0).available = 0;
+	talk();
+	EXPECT_EQ(room->conversation(), 0);
+	EXPECT_EQ(room->conversationsEnded, 1);
+
+	// A follow-up action waits for the idle hero, then runs.
+	room->startConversation(2);
+	room->dialogueFollowUpAction = 350;
+	talk();
+	EXPECT_EQ(room->conversation(), 0);
+	EXPECT_EQ(room->conversationsEnded, 1);
+	EXPECT_EQ(room->handled.back(), 350);
+
+	// A room that keeps the reply keeps its menu too.
+	room->startConversation(4);
+	room->keepReply = true;
+	room->events.clear();
+	room->dialogueTopic(0, 0) = {1, 0, 0, 2, 2, 7, 0, 0};
+	talk();
+	room->chooseDialogue(0);
+	EXPECT_EQ(talk(), std::vector<std::string>{"Q2"});
+	EXPECT_EQ(shown(), std::vector<std::string>{"Q2"});
+	EXPECT_TRUE(room->events.empty());
 }
 
 TEST_F(DashwickRoomTest, ElapsedTimeIsClampedAndPanningScrollsByTheTime) {

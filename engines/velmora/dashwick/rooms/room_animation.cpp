@@ -231,6 +231,7 @@ void DashwickRoomScene::updateGameplay(uint32 elapsed) {
 	updateRoomAnimation();
 	if (nextRoom || speechBlocking())
 		return;
+	updateConversation();
 	if (_animationAction && _animationFrames.empty() && !speaking() && !walking()) {
 		const uint16 action = _animationAction;
 		_animationAction = 0;

@@ -19,6 +19,18 @@ namespace Velmora {
 class DashwickAudio;
 class DashwickStrings;
 
+/** One choice of a conversation menu. */
+struct DashwickDialogueChoice {
+	uint8 available;    ///< non-zero: offered
+	uint8 nextMenu;     ///< menu within the new level, for navigations 1, 2 and 4
+	uint8 navigation;   ///< 0 end, 1 a level deeper, 2 a level up, 3 stay, 4 two levels up
+	uint8 lineVariant;  ///< variant of the hero's line
+	uint8 replyVariant; ///< variant of the partner's reply; 255 none
+	uint8 event;        ///< non-zero: withdrawn after use and handed to the room
+	uint8 marker;       ///< 255 on ordinary topics; leave and back choices carry another value
+	uint8 unused;
+};
+
 /** The story bytes every room may read and write; they travel through the save state. */
 struct DashwickRoomStory {
 	uint8 hospital[20] = {};
@@ -87,6 +99,7 @@ public:
 	uint8 inventoryPresentation() const override;
 	uint8 inventorySpeechPose() const override;
 	void skipSpeech() override;
+	void chooseDialogue(uint index) override;
 	void sayInventory(const DashwickInventory::Reply &reply) override;
 	bool escaped() const override { return _escaped; }
 	bool canSave() const override;
@@ -215,6 +228,32 @@ public:
 	virtual void finishCustomAnimation(uint16) {}
 	virtual bool beginActionHeadMovement(uint16) { return false; }
 	virtual bool roomAnimationInForeground() const { return false; }
+	// Conversations.
+	static const uint kDialogueMenus = 22;
+	static const uint kDialogueChoicesPerMenu = 8;
+	void startConversation(uint8 conversation);
+	void buildDialogueChoices();
+	void finishConversation();
+	void updateConversation();
+	uint8 conversation() const { return _conversation; }
+	DashwickDialogueChoice &dialogueTopic(uint menuIndex, uint choice) {
+		assert(menuIndex < kDialogueMenus && choice < kDialogueChoicesPerMenu);
+		return _dialogueTopics[menuIndex * kDialogueChoicesPerMenu + choice];
+	}
+	virtual bool handleCustomDialogueReply() { return false; }
+	virtual void handleCustomDialogueChoice(uint8) {}
+	virtual void runCustomDialogueIntro() {}
+	virtual void finishCustomConversation() {}
+	virtual uint16 dialogueCue(uint8, bool response) const {
+		return response ? dialogueResponseCue() : dialoguePlayerCue();
+	}
+	virtual uint16 dialoguePlayerCue() const { return 80; }
+	virtual uint16 dialogueResponseCue() const { return 90; }
+	uint8 dialogueLevel() const { return _dialogueLevel; }
+	uint8 dialogueMenu() const { return _dialogueMenu; }
+	bool dialogueIntroPending = false;
+	uint16 dialogueFollowUpAction = 0;
+
 	/** The room update of the areas whose own rules are not part of this build. */
 	void updateGameplay(uint32 elapsed);
 	void updateCamera();
@@ -314,6 +353,13 @@ protected:
 	bool _animationShownDuringSpeech = false;
 	bool _animationLoopsDuringSpeech = false;
 	Common::Array<Common::Rect> _foreground[kForegroundLayers];
+
+	uint8 _conversation = 0;
+	uint8 _dialogueLevel = 0;
+	uint8 _dialogueMenu = 0;
+	DashwickDialogueChoice _dialogueTopics[kDialogueMenus * kDialogueChoicesPerMenu] = {};
+	Common::Array<uint8> _dialogueChoiceIds;
+	bool _dialogueFinishing = false;
 
 private:
 	void endSpeechQueue();
