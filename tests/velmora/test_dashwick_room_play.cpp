@@ -2,6 +2,7 @@
 
 #include "common/config-manager.h"
 
+#include "dashwick/film/sequence.h"
 #include "dashwick/rooms/room_scene.h"
 #include "dashwick/sound/audio.h"
 #include "dashwick/state/save_state.h"
@@ -67,6 +68,7 @@ public:
 	bool handleCustomDialogueReply() override { return keepReply; }
 	void handleCustomDialogueChoice(uint8 event) override { events.push_back(event); }
 	void finishCustomConversation() override { ++conversationsEnded; }
+	void finishCustomFilm() override { ++filmsEnded; }
 	void handleAnimationFrameHook() override { frames.push_back(animationIndex()); }
 
 	std::vector<uint16> handled;
@@ -75,6 +77,7 @@ public:
 	bool keepReply = false;
 	std::vector<uint8> events;
 	int conversationsEnded = 0;
+	int filmsEnded = 0;
 };
 
 class DashwickRoomTest : public ::testing::Test {
@@ -582,6 +585,31 @@ TEST_F(DashwickConversationTest, EmptyMenusFallBackAndTheEndRunsTheFollowUp) {
 	EXPECT_EQ(talk(), std::vector<std::string>{"Q2"});
 	EXPECT_EQ(shown(), std::vector<std::string>{"Q2"});
 	EXPECT_TRUE(room->events.empty());
+}
+
+TEST_F(DashwickRoomTest, AFilmOwnsTheScreenAndItsLinesUntilItEnds) {
+	using Seq = DashwickSequence;
+	const Seq::Command list[] = {
+	    {Seq::kSpeak, 2, 0, 0, 1, 5, nullptr},
+	    {Seq::kWait, 1000, 1, 0, 0, 0, nullptr},
+	    {Seq::kEnd, 0, 0, 0, 0, 0, nullptr},
+	};
+	for (bool resumeAudio : {false, true}) {
+		auto room = loadRoom();
+		room->playFilm(list, 'A', false, resumeAudio);
+		EXPECT_TRUE(room->playingVideo());
+		EXPECT_TRUE(room->speaking());
+		EXPECT_EQ(room->subtitle(), Common::U32String("Remark 2/0"));
+		EXPECT_EQ(room->subtitleColor(), 5);
+		room->draw();
+		EXPECT_EQ(*(const uint16 *)room->screen().getBasePtr(500, 300), 0); // the black wait
+		room->skipSpeech();
+		EXPECT_FALSE(room->speaking());
+		for (uint32 now = 100; now <= 1200 && room->playingVideo(); now += 100)
+			room->update(now, 0, false);
+		EXPECT_FALSE(room->playingVideo());
+		EXPECT_EQ(room->filmsEnded, resumeAudio ? 0 : 1);
+	}
 }
 
 TEST_F(DashwickRoomTest, ElapsedTimeIsClampedAndPanningScrollsByTheTime) {

@@ -434,6 +434,10 @@ void DashwickRoomScene::showLine() {
 }
 
 void DashwickRoomScene::skipSpeech() {
+	if (filmRunning()) {
+		_film->skipSpeech();
+		return;
+	}
 	if (!_speech.shown() || _lineWaiting)
 		return;
 	_speech.stop();

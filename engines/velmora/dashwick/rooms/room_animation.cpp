@@ -228,8 +228,10 @@ bool DashwickRoomScene::rebuildBackground() {
 
 void DashwickRoomScene::updateGameplay(uint32 elapsed) {
 	advanceCustomGameplayLoop(elapsed);
+	if (updateCustomSequence())
+		return;
 	updateRoomAnimation();
-	if (nextRoom || speechBlocking())
+	if (filmRunning() || nextRoom || speechBlocking())
 		return;
 	updateConversation();
 	if (_animationAction && _animationFrames.empty() && !speaking() && !walking()) {

@@ -8,6 +8,7 @@
 #include "chunk_archive.h"
 #include "dashwick/actor/actor.h"
 #include "dashwick/actor/walk_path.h"
+#include "dashwick/film/sequence.h"
 #include "dashwick/film/speech.h"
 #include "dashwick/graphics/animation.h"
 #include "dashwick/rooms/room_records.h"
@@ -91,11 +92,17 @@ public:
 	bool isWalkHotspot(uint8 hotspot) const override;
 	Common::U32String actionCaption(uint8 hotspot, DashwickVerb verb, uint8 item) const override;
 	const Common::U32String &committedCaption() const override { return _committedCaption; }
-	const Common::U32String &subtitle() const override { return _speech.text(); }
-	uint8 subtitleColor() const override { return _speech.colour(); }
+	const Common::U32String &subtitle() const override { return filmRunning() ? _film->subtitle() : _speech.text(); }
+	uint8 subtitleColor() const override { return filmRunning() ? _film->subtitleColor() : _speech.colour(); }
+	bool playingVideo() const override { return filmRunning(); }
+	void skipVideo() override;
 	bool busy() const override;
-	bool speaking() const override { return _lineWaiting || _speech.shown(); }
-	uint speechFrame() const override { return _lineWaiting ? 0 : _speech.mouth(_now); }
+	bool speaking() const override {
+		return filmRunning() ? _film->lineShown() : _lineWaiting || _speech.shown();
+	}
+	uint speechFrame() const override {
+		return filmRunning() ? _film->mouth() : _lineWaiting ? 0 : _speech.mouth(_now);
+	}
 	uint8 inventoryPresentation() const override;
 	uint8 inventorySpeechPose() const override;
 	void skipSpeech() override;
@@ -228,6 +235,15 @@ public:
 	virtual void finishCustomAnimation(uint16) {}
 	virtual bool beginActionHeadMovement(uint16) { return false; }
 	virtual bool roomAnimationInForeground() const { return false; }
+	// Films.
+	/** Plays a film sequence over the room; at its end the room's music resumes or finishCustomFilm() runs. */
+	void playFilm(const DashwickSequence::Command *commands, char filmLetter, bool keepEffects,
+	              bool resumeAudioAfter);
+	bool filmRunning() const { return _film && _film->running(); }
+	DashwickSequence &film();
+	virtual void finishCustomFilm() {}
+	virtual bool updateCustomSequence() { return false; }
+
 	// Conversations.
 	static const uint kDialogueMenus = 22;
 	static const uint kDialogueChoicesPerMenu = 8;
@@ -353,6 +369,11 @@ protected:
 	bool _animationShownDuringSpeech = false;
 	bool _animationLoopsDuringSpeech = false;
 	Common::Array<Common::Rect> _foreground[kForegroundLayers];
+
+	/** The film player, made on first use. */
+	virtual DashwickSequence *createFilmPlayer();
+	DashwickSequence *_film = nullptr;
+	bool _resumeAudioAfterFilm = false;
 
 	uint8 _conversation = 0;
 	uint8 _dialogueLevel = 0;
