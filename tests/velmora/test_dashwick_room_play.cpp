@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "common/config-manager.h"
+#include "common/textconsole.h"
 
 #include "dashwick/film/sequence.h"
 #include "dashwick/rooms/room_scene.h"
@@ -610,6 +611,62 @@ TEST_F(DashwickRoomTest, AFilmOwnsTheScreenAndItsLinesUntilItEnds) {
 		EXPECT_FALSE(room->playingVideo());
 		EXPECT_EQ(room->filmsEnded, resumeAudio ? 0 : 1);
 	}
+}
+
+TEST_F(DashwickRoomTest, MuseumFilmsAreBuiltForTheirEdition) {
+	using Seq = DashwickSequence;
+	// Lists that load a film stop at once in this build; what they would play stays readable.
+	const auto build = [this](DashwickGameType type, uint film, bool calledBefore) {
+		auto room = makeRoom(type);
+		EXPECT_TRUE(room->load(kRoom));
+		room->story().museum[22] = calledBefore ? 1 : 0;
+		try {
+			room->startMuseumFilm(film);
+		} catch (const Common::FatalError &) {
+		}
+		std::vector<Seq::Command> out(room->filmCommands().begin(), room->filmCommands().end());
+		return out;
+	};
+	const auto textsOf = [](const std::vector<Seq::Command> &list, uint16 text) {
+		std::vector<int> variants;
+		for (const Seq::Command &c : list) {
+			if (c.a == text && (c.op == Seq::kSpeakWithPortrait || c.op == Seq::kSpeak))
+				variants.push_back(c.b);
+		}
+		return variants;
+	};
+
+	const std::vector<Seq::Command> first = build(kDashwickFullGame, 7, false);
+	EXPECT_EQ(textsOf(first, 92), (std::vector<int>{0, 1, 2, 3, 4, 5, 6}));
+	EXPECT_EQ(first.back().op, (uint32)Seq::kEnd);
+	const std::vector<Seq::Command> again = build(kDashwickFullGame, 7, true);
+	EXPECT_EQ(textsOf(again, 92), (std::vector<int>{7, 8, 6}));
+
+	// The demo plays its films by name and turns portraits into stills of the film.
+	const std::vector<Seq::Command> demo = build(kDashwickMuseumDemo, 7, false);
+	ASSERT_GE(demo.size(), 8u);
+	EXPECT_STREQ(demo[0].name, "Willy telefono.avi");
+	const Seq::Command still = demo[3], line = demo[4], frames = demo[5];
+	EXPECT_EQ(still.op, (uint32)Seq::kShowStill); // SpeakWithPortrait 91/0 p1 s19
+	EXPECT_EQ(still.a, 31);
+	EXPECT_EQ(line.op, (uint32)Seq::kSpeak);
+	EXPECT_EQ(line.e, 19);
+	EXPECT_EQ(frames.op, (uint32)Seq::kPlayFrames);
+	EXPECT_EQ(frames.a, 31);
+	EXPECT_EQ(frames.b, 42);
+	EXPECT_EQ(frames.c, 4);
+	const Seq::Command frozenStill = demo[6], frozen = demo[7]; // SpeakWithPortrait 82/0 p1 frozen s11
+	EXPECT_EQ(frozenStill.a, 31);
+	EXPECT_EQ(frozen.op, (uint32)Seq::kSpeakWithPortrait);
+	EXPECT_EQ(frozen.c, 0);
+	EXPECT_EQ(frozen.d, 1);
+
+	// A film past the last plays a list that only ends.
+	auto room = makeRoom();
+	ASSERT_TRUE(room->load(kRoom));
+	room->startMuseumFilm(11);
+	EXPECT_EQ(room->filmCommands().size(), 1u);
+	EXPECT_FALSE(room->playingVideo());
 }
 
 TEST_F(DashwickRoomTest, ElapsedTimeIsClampedAndPanningScrollsByTheTime) {

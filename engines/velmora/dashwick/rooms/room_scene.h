@@ -242,6 +242,24 @@ public:
 	bool filmRunning() const { return _film && _film->running(); }
 	DashwickSequence &film();
 	virtual void finishCustomFilm() {}
+	/** The museum's films, built for the data edition at hand. */
+	enum MuseumFilm {
+		kMuseumExterior = 0,
+		kMuseumInterior = 1,
+		kSusanWorking = 2,
+		kSusanMishap = 3,
+		kRubyPlaced = 4,
+		kCrucifixImage = 5,
+		kMuseumExteriorTalk = 6,
+		kWillyTelephone = 7,
+		kCrucifixScan = 8,
+		kMuseumEnd = 9,
+		kWillyDeath = 10
+	};
+	/** Builds and starts a museum film; a value above 10 plays a list that only ends. */
+	void startMuseumFilm(uint film);
+	uint8 museumFilm() const { return _museumFilm; }
+	const Common::Array<DashwickSequence::Command> &filmCommands() const { return _filmCommands; }
 	virtual bool updateCustomSequence() { return false; }
 
 	// Conversations.
@@ -374,6 +392,9 @@ protected:
 	virtual DashwickSequence *createFilmPlayer();
 	DashwickSequence *_film = nullptr;
 	bool _resumeAudioAfterFilm = false;
+	uint8 _museumFilm = 0;
+	Common::Array<DashwickSequence::Command> _filmCommands;
+	SceneTextStore _museumFilmTexts;
 
 	uint8 _conversation = 0;
 	uint8 _dialogueLevel = 0;
