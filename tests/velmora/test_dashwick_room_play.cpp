@@ -251,10 +251,11 @@ TEST_F(DashwickRoomTest, TheCameraFollowsTheWalkAndDriftsBackToTheStandingHero) 
 		for (int i = 0; i < 125; ++i)
 			room->update(now += 16, 0, false);
 		const int screenX = c.heroX - room->cameraX();
-		if (c.fast)
+		if (c.fast) {
 			EXPECT_EQ(room->cameraX(), last);
-		else
+		} else {
 			EXPECT_TRUE(room->cameraX() == 0 || (screenX >= 508 && screenX <= 516)) << room->cameraX();
+		}
 	}
 }
 
@@ -371,15 +372,17 @@ TEST_F(DashwickRoomTest, RoomAnimationsPlayTheirFramesWaitForTheHeroAndEndInThei
 		const bool walked = room->walking();
 		while (room->walking())
 			room->update(now += 10, 0, false);
-		if (walked)
+		if (walked) {
 			EXPECT_TRUE(room->frames.empty()); // nothing was skipped while he walked
+		}
 		const uint32 started = now;
 		for (int i = 0; i < 1000 && room->animationAction(); ++i)
 			room->update(now += 10, 0, false);
 		EXPECT_EQ(room->frames, c.hooks);
 		EXPECT_EQ(room->finished, std::vector<uint16>{37}); // a museum room: no follow-up action
-		if (c.endsAfter)
+		if (c.endsAfter) {
 			EXPECT_EQ(now - started, c.endsAfter);
+		}
 	}
 }
 
