@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "common/config-manager.h"
+#include "common/textconsole.h"
 
+#include "dashwick/film/sequence.h"
 #include "dashwick/rooms/room_scene.h"
 #include "dashwick/sound/audio.h"
 #include "dashwick/state/save_state.h"
@@ -11,6 +13,7 @@
 #include "text_fixtures.h"
 #include "support/warning_capture.h"
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -63,11 +66,19 @@ public:
 		return action == 350 ? 1 : 0;
 	}
 	void finishCustomAnimation(uint16 action) override { finished.push_back(action); }
+	bool handleCustomDialogueReply() override { return keepReply; }
+	void handleCustomDialogueChoice(uint8 event) override { events.push_back(event); }
+	void finishCustomConversation() override { ++conversationsEnded; }
+	void finishCustomFilm() override { ++filmsEnded; }
 	void handleAnimationFrameHook() override { frames.push_back(animationIndex()); }
 
 	std::vector<uint16> handled;
 	std::vector<uint16> finished;
 	std::vector<uint32> frames; // the index at each frame hook
+	bool keepReply = false;
+	std::vector<uint8> events;
+	int conversationsEnded = 0;
+	int filmsEnded = 0;
 };
 
 class DashwickRoomTest : public ::testing::Test {
@@ -240,10 +251,11 @@ TEST_F(DashwickRoomTest, TheCameraFollowsTheWalkAndDriftsBackToTheStandingHero) 
 		for (int i = 0; i < 125; ++i)
 			room->update(now += 16, 0, false);
 		const int screenX = c.heroX - room->cameraX();
-		if (c.fast)
+		if (c.fast) {
 			EXPECT_EQ(room->cameraX(), last);
-		else
+		} else {
 			EXPECT_TRUE(room->cameraX() == 0 || (screenX >= 508 && screenX <= 516)) << room->cameraX();
+		}
 	}
 }
 
@@ -360,15 +372,17 @@ TEST_F(DashwickRoomTest, RoomAnimationsPlayTheirFramesWaitForTheHeroAndEndInThei
 		const bool walked = room->walking();
 		while (room->walking())
 			room->update(now += 10, 0, false);
-		if (walked)
+		if (walked) {
 			EXPECT_TRUE(room->frames.empty()); // nothing was skipped while he walked
+		}
 		const uint32 started = now;
 		for (int i = 0; i < 1000 && room->animationAction(); ++i)
 			room->update(now += 10, 0, false);
 		EXPECT_EQ(room->frames, c.hooks);
 		EXPECT_EQ(room->finished, std::vector<uint16>{37}); // a museum room: no follow-up action
-		if (c.endsAfter)
+		if (c.endsAfter) {
 			EXPECT_EQ(now - started, c.endsAfter);
+		}
 	}
 }
 
@@ -438,6 +452,224 @@ TEST_F(DashwickRoomTest, TheHeroIsDrawnWithHisWalkFramesUnlessAnAnimationHidesHi
 	room->holdRoomAnimation(40, 4, 6, 0, true);
 	room->setCameraX(0);
 	EXPECT_EQ(heroPixels(), 1); // only the animation's pixel
+}
+
+/** Room 4030's stage with hero lines 80/0..4 ("Q0".."Q4") and replies 90/0..4 ("R0".."R4"). */
+VelmoraFixtures::Bytes dialogueTexts() {
+	TextFixtures::StageTextFileBuilder builder;
+	const uint16 block = TextFixtures::StageTextFileBuilder::kFirstStaticBlock;
+	builder.staticCue(block, 1, 0, TextFixtures::Cue{1, 1, 0});
+	builder.staticRows(0, block, {"-"}, {"A"})
+	    .staticRows(50, TextFixtures::StageTextFileBuilder::kSecondStaticBlock, {"-"}, {"-"});
+	std::map<std::pair<uint32, uint32>, TextFixtures::Cue> cues;
+	std::vector<std::string> rows;
+	for (uint16 v = 0; v < 5; ++v) {
+		cues[{80, v}] = TextFixtures::Cue{(uint16)(500 + v), 1, 0};
+		cues[{90, v}] = TextFixtures::Cue{(uint16)(505 + v), 1, 0};
+	}
+	for (int v = 0; v < 5; ++v)
+		rows.push_back("Q" + std::to_string(v));
+	for (int v = 0; v < 5; ++v)
+		rows.push_back("R" + std::to_string(v));
+	builder.stage(kRoom / 10, cues, {"-"}, rows);
+	return builder.build();
+}
+
+class DashwickConversationTest : public DashwickRoomTest {
+protected:
+	void SetUp() override {
+		DashwickRoomTest::SetUp();
+		folder.write("RESOURCE.003", dialogueTexts());
+		room = loadRoom();
+	}
+	/** Says every queued line to its end and lets the conversation go on; the lines said. */
+	std::vector<std::string> talk() {
+		std::vector<std::string> said;
+		for (int i = 0; i < 20; ++i) {
+			room->update(now += 10, 0, false);
+			if (!room->speaking())
+				continue;
+			said.push_back(room->subtitle().encode().c_str());
+			room->skipSpeech();
+		}
+		return said;
+	}
+	std::vector<std::string> shown() const {
+		std::vector<std::string> out;
+		for (const Common::U32String &line : room->dialogueChoices())
+			out.push_back(line.encode().c_str());
+		return out;
+	}
+
+	std::unique_ptr<TestRoom> room;
+	uint32 now = 0;
+};
+
+TEST_F(DashwickConversationTest, MenusOfferTheirLinesAndChoicesSpeakReactAndMove) {
+	room->startConversation(3);
+	room->dialogueTopic(0, 0) = {1, 0, 3, 0, 0, 0, 255, 0}; // asked again and again
+	room->dialogueTopic(0, 1) = {1, 2, 1, 1, 1, 2, 255, 0}; // once; one level deeper, menu 2
+	room->dialogueTopic(0, 2) = {1, 0, 0, 4, 255, 0, 0, 0}; // goodbye: no reply
+	room->dialogueTopic(0, 3) = {1, 0, 3, 9, 0, 0, 255, 0}; // no text: never offered
+	room->dialogueTopic(12, 0) = {1, 0, 3, 3, 3, 0, 255, 0}; // only ordinary topics: answered at once
+	room->dialogueTopic(12, 1) = {0, 0, 3, 2, 2, 0, 255, 0};
+	EXPECT_TRUE(room->busy());
+	talk();
+	EXPECT_EQ(shown(), (std::vector<std::string>{"Q0", "Q1", "Q4"}));
+
+	room->chooseDialogue(0);
+	EXPECT_TRUE(shown().empty());
+	room->chooseDialogue(0); // while the hero speaks: nothing
+	EXPECT_EQ(talk(), (std::vector<std::string>{"Q0", "R0"}));
+	EXPECT_EQ(shown(), (std::vector<std::string>{"Q0", "Q1", "Q4"}));
+
+	// Level 1 menu 2 offers one ordinary topic: it is said at once, and the menu stays.
+	room->chooseDialogue(1);
+	const std::vector<std::string> said = talk();
+	ASSERT_GE(said.size(), 6u);
+	EXPECT_EQ(std::vector<std::string>(said.begin(), said.begin() + 6),
+	          (std::vector<std::string>{"Q1", "R1", "Q3", "R3", "Q3", "R3"}));
+	EXPECT_EQ(room->events[0], 0);
+	EXPECT_EQ(room->events[1], 2);
+	EXPECT_EQ(room->dialogueTopic(0, 1).available, 0); // withdrawn after use
+	EXPECT_EQ(room->dialogueTopic(0, 0).available, 1);
+}
+
+TEST_F(DashwickConversationTest, NavigationLevels) {
+	const struct {
+		uint8 level, menu; // where the choice is offered
+		uint8 navigation, nextMenu;
+		uint8 toLevel, toMenu;
+	} cases[] = {{1, 0, 4, 3, 0, 3}, {0, 0, 2, 5, 0, 5}, {2, 1, 4, 0, 0, 0}, {1, 4, 2, 1, 0, 1}, {0, 0, 1, 6, 1, 6},
+	             {1, 2, 3, 9, 1, 2}};
+	for (const auto &c : cases) {
+		SCOPED_TRACE(testing::Message() << (int)c.level << "/" << (int)c.menu << " nav " << (int)c.navigation);
+		room = loadRoom();
+		room->startConversation(1);
+		// Walk down to the level: each level's menu 0... holds one marked choice one level deeper.
+		for (uint8 l = 0; l < c.level; ++l)
+			room->dialogueTopic(l * 10, 0) = {1, (uint8)(l + 1 == c.level ? c.menu : 0), 1, 0, 255, 0, 0, 0};
+		room->dialogueTopic(c.level * 10 + c.menu, 0) = {1, c.nextMenu, c.navigation, 1, 255, 0, 0, 0};
+		for (uint8 l = 0; l <= c.level; ++l) {
+			talk();
+			room->chooseDialogue(0);
+		}
+		EXPECT_EQ(room->dialogueLevel(), c.toLevel);
+		EXPECT_EQ(room->dialogueMenu(), c.toMenu);
+	}
+}
+
+TEST_F(DashwickConversationTest, EmptyMenusFallBackAndTheEndRunsTheFollowUp) {
+	// Level 1 menu 5 offers nothing: back to level 0 menu 0, which offers nothing either: the end.
+	room->startConversation(2);
+	room->dialogueTopic(0, 0) = {1, 5, 1, 0, 255, 0, 0, 0};
+	room->dialogueFollowUpAction = 0;
+	talk();
+	room->chooseDialogue(0);
+	room->dialogueTopic(0, 0).available = 0;
+	talk();
+	EXPECT_EQ(room->conversation(), 0);
+	EXPECT_EQ(room->conversationsEnded, 1);
+
+	// A follow-up action waits for the idle hero, then runs.
+	room->startConversation(2);
+	room->dialogueFollowUpAction = 350;
+	talk();
+	EXPECT_EQ(room->conversation(), 0);
+	EXPECT_EQ(room->conversationsEnded, 1);
+	EXPECT_EQ(room->handled.back(), 350);
+
+	// A room that keeps the reply keeps its menu too.
+	room->startConversation(4);
+	room->keepReply = true;
+	room->events.clear();
+	room->dialogueTopic(0, 0) = {1, 0, 0, 2, 2, 7, 0, 0};
+	talk();
+	room->chooseDialogue(0);
+	EXPECT_EQ(talk(), std::vector<std::string>{"Q2"});
+	EXPECT_EQ(shown(), std::vector<std::string>{"Q2"});
+	EXPECT_TRUE(room->events.empty());
+}
+
+TEST_F(DashwickRoomTest, AFilmOwnsTheScreenAndItsLinesUntilItEnds) {
+	using Seq = DashwickSequence;
+	const Seq::Command list[] = {
+	    {Seq::kSpeak, 2, 0, 0, 1, 5, nullptr},
+	    {Seq::kWait, 1000, 1, 0, 0, 0, nullptr},
+	    {Seq::kEnd, 0, 0, 0, 0, 0, nullptr},
+	};
+	for (bool resumeAudio : {false, true}) {
+		auto room = loadRoom();
+		room->playFilm(list, 'A', false, resumeAudio);
+		EXPECT_TRUE(room->playingVideo());
+		EXPECT_TRUE(room->speaking());
+		EXPECT_EQ(room->subtitle(), Common::U32String("Remark 2/0"));
+		EXPECT_EQ(room->subtitleColor(), 5);
+		room->draw();
+		EXPECT_EQ(*(const uint16 *)room->screen().getBasePtr(500, 300), 0); // the black wait
+		room->skipSpeech();
+		EXPECT_FALSE(room->speaking());
+		for (uint32 now = 100; now <= 1200 && room->playingVideo(); now += 100)
+			room->update(now, 0, false);
+		EXPECT_FALSE(room->playingVideo());
+		EXPECT_EQ(room->filmsEnded, resumeAudio ? 0 : 1);
+	}
+}
+
+TEST_F(DashwickRoomTest, MuseumFilmsAreBuiltForTheirEdition) {
+	using Seq = DashwickSequence;
+	// Lists that load a film stop at once in this build; what they would play stays readable.
+	const auto build = [this](DashwickGameType type, uint film, bool calledBefore) {
+		auto room = makeRoom(type);
+		EXPECT_TRUE(room->load(kRoom));
+		room->story().museum[22] = calledBefore ? 1 : 0;
+		try {
+			room->startMuseumFilm(film);
+		} catch (const Common::FatalError &) {
+		}
+		std::vector<Seq::Command> out(room->filmCommands().begin(), room->filmCommands().end());
+		return out;
+	};
+	const auto textsOf = [](const std::vector<Seq::Command> &list, uint16 text) {
+		std::vector<int> variants;
+		for (const Seq::Command &c : list) {
+			if (c.a == text && (c.op == Seq::kSpeakWithPortrait || c.op == Seq::kSpeak))
+				variants.push_back(c.b);
+		}
+		return variants;
+	};
+
+	const std::vector<Seq::Command> first = build(kDashwickFullGame, 7, false);
+	EXPECT_EQ(textsOf(first, 92), (std::vector<int>{0, 1, 2, 3, 4, 5, 6}));
+	EXPECT_EQ(first.back().op, (uint32)Seq::kEnd);
+	const std::vector<Seq::Command> again = build(kDashwickFullGame, 7, true);
+	EXPECT_EQ(textsOf(again, 92), (std::vector<int>{7, 8, 6}));
+
+	// The demo plays its films by name and turns portraits into stills of the film.
+	const std::vector<Seq::Command> demo = build(kDashwickMuseumDemo, 7, false);
+	ASSERT_GE(demo.size(), 8u);
+	EXPECT_STREQ(demo[0].name, "Willy telefono.avi");
+	const Seq::Command still = demo[3], line = demo[4], frames = demo[5];
+	EXPECT_EQ(still.op, (uint32)Seq::kShowStill); // SpeakWithPortrait 91/0 p1 s19
+	EXPECT_EQ(still.a, 31);
+	EXPECT_EQ(line.op, (uint32)Seq::kSpeak);
+	EXPECT_EQ(line.e, 19);
+	EXPECT_EQ(frames.op, (uint32)Seq::kPlayFrames);
+	EXPECT_EQ(frames.a, 31);
+	EXPECT_EQ(frames.b, 42);
+	EXPECT_EQ(frames.c, 4);
+	const Seq::Command frozenStill = demo[6], frozen = demo[7]; // SpeakWithPortrait 82/0 p1 frozen s11
+	EXPECT_EQ(frozenStill.a, 31);
+	EXPECT_EQ(frozen.op, (uint32)Seq::kSpeakWithPortrait);
+	EXPECT_EQ(frozen.c, 0);
+	EXPECT_EQ(frozen.d, 1);
+
+	// A film past the last plays a list that only ends.
+	auto room = makeRoom();
+	ASSERT_TRUE(room->load(kRoom));
+	room->startMuseumFilm(11);
+	EXPECT_EQ(room->filmCommands().size(), 1u);
+	EXPECT_FALSE(room->playingVideo());
 }
 
 TEST_F(DashwickRoomTest, ElapsedTimeIsClampedAndPanningScrollsByTheTime) {

@@ -14,6 +14,8 @@
 #include "dashwick/state/save_state.h"
 #include "dashwick/text/strings.h"
 
+#include <functional>
+
 namespace Common {
 class FSNode;
 } // namespace Common
@@ -50,6 +52,7 @@ public:
 	static const int kViewTop = 84;
 	static const int kViewBottom = 684;
 	static const uint32 kFrameTime = 16;
+	static const uint32 kIntroFrameTime = 10;
 	static const uint32 kExitClickWait = 500;
 	static const int kExitClickSlack = 4;
 	static const int kPanLeftEdge = 23;
@@ -134,6 +137,10 @@ private:
 	};
 
 	Common::Error startUp(DashwickMenu &menu, bool &play);
+	/** Runs a full-screen presentation until it finishes, the host quits or a game is loaded. */
+	template<typename Presentation>
+	void runPresentation(DashwickMenu &menu, Presentation &presentation, Graphics::ManagedSurface &screen,
+	                     uint32 frameTime, const std::function<void()> &drawFrame);
 	Common::Error mainLoop(DashwickMenu &menu);
 	void beginPlay();
 	void handleEvent(const Common::Event &event, uint32 now, LoopInput &input);

@@ -2,6 +2,8 @@
 
 #include "audio/mixer.h"
 #include "common/config-manager.h"
+#include "common/events.h"
+#include "backend/system.h"
 #include "common/stream.h"
 #include "graphics/managed_surface.h"
 #include "graphics/surface.h"
@@ -9,6 +11,7 @@
 #include "dashwick/scene.h"
 #include "dashwick/sound/audio.h"
 #include "dashwick/ui/interface.h"
+#include "dashwick/ui/intro.h"
 #include "dashwick/ui/inventory.h"
 
 namespace Velmora {
@@ -161,17 +164,71 @@ Common::Error DashwickEngine::selectChapter(DashwickMenu &menu) {
 	return startChapter(menu, (uint8)chosen, false);
 }
 
-Common::Error DashwickEngine::playIntro(DashwickMenu &, uint8, int) {
-	// The intro presentations are not part of this build: each one ends at once.
+template<typename Presentation>
+void DashwickEngine::runPresentation(DashwickMenu &menu, Presentation &presentation,
+                                     Graphics::ManagedSurface &screen, uint32 frameTime,
+                                     const std::function<void()> &drawFrame) {
+	Common::EventManager *events = _system->getEventManager();
+	while (!shouldQuit() && !presentation.finished() && !_gameLoaded) {
+		bool menuAsked = false;
+		Common::Event event;
+		while (!menuAsked && events->pollEvent(event))
+			menuAsked = presentation.handlePresentationEvent(event);
+		if (shouldQuit() || _gameLoaded)
+			break;
+		if (menuAsked) {
+			pauseMenu(menu, screen, 0);
+			continue;
+		}
+		const uint32 t = now();
+		presentation.processPresentationInput(t);
+		presentation.update(t);
+		drawFrame();
+		_mouse.update(true);
+		_system->copyRectToScreen(screen.getPixels(), screen.pitch, 0, 0, screen.w, screen.h);
+		drawHotspots();
+		_system->updateScreen();
+		_system->delayMillis(frameTime);
+	}
+}
+
+Common::Error DashwickEngine::playIntro(DashwickMenu &menu, uint8 chapter, int mode) {
 	_presentationActive = true;
 	_gameLoaded = false;
+	DashwickIntro intro(_mixer, DashwickStrings::codePage(_language));
+	if (!intro.load(_gameType == kDashwickFullGame, chapter, mode, _language)) {
+		_presentationActive = false;
+		return Common::Error(Common::kReadingFailed, "Cannot load the Dashwick opening resources");
+	}
+	_mouse.update(true);
+	intro.start(now());
+	intro.draw();
+	runPresentation(menu, intro, intro.screen(), kIntroFrameTime, [this, &intro] {
+		intro.draw();
+		if (subtitlesShown() && _ui)
+			_ui->drawSubtitle(intro.screen(), intro.subtitle(), intro.subtitleColor());
+	});
+	_mouse.update(false);
 	_presentationActive = false;
+	if (intro.failed())
+		return Common::Error(Common::kReadingFailed, "Cannot play the Dashwick opening sequence");
 	return Common::Error();
 }
 
-Common::Error DashwickEngine::playEnding(DashwickMenu &) {
-	// The demos' ending is not part of this build: it ends at once.
+Common::Error DashwickEngine::playEnding(DashwickMenu &menu) {
 	_presentationActive = true;
+	DashwickEnding ending(_mixer);
+	if (!ending.load(_museumDemo)) {
+		_presentationActive = false;
+		return Common::Error(Common::kReadingFailed, "Cannot load the Dashwick demo ending");
+	}
+	Graphics::ManagedSurface screen;
+	screen.create(kScreenWidth, kScreenHeight, _system->getScreenFormat());
+	_mouse.update(true);
+	ending.start(now());
+	ending.draw(screen);
+	runPresentation(menu, ending, screen, kFrameTime, [&ending, &screen] { ending.draw(screen); });
+	_mouse.update(false);
 	_presentationActive = false;
 	return Common::Error();
 }

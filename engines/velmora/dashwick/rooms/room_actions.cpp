@@ -103,7 +103,8 @@ Common::U32String DashwickRoomScene::actionCaption(uint8 id, DashwickVerb verb, 
 // --- Clicks -------------------------------------------------------------------------
 
 bool DashwickRoomScene::busy() const {
-	return _inventory.handling() || _inventory.pickingUp() || speechBlocking() || _clickedHotspot != 0 || nextRoom != 0 || _queuedRoom != 0 ||
+	return _inventory.handling() || _inventory.pickingUp() || speechBlocking() || _conversation != 0 ||
+	       _clickedHotspot != 0 || nextRoom != 0 || _queuedRoom != 0 ||
 	       _arrivalFacing != kNoFacing || speaking();
 }
 
@@ -433,6 +434,10 @@ void DashwickRoomScene::showLine() {
 }
 
 void DashwickRoomScene::skipSpeech() {
+	if (filmRunning()) {
+		_film->skipSpeech();
+		return;
+	}
 	if (!_speech.shown() || _lineWaiting)
 		return;
 	_speech.stop();

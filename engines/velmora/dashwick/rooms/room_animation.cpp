@@ -228,9 +228,12 @@ bool DashwickRoomScene::rebuildBackground() {
 
 void DashwickRoomScene::updateGameplay(uint32 elapsed) {
 	advanceCustomGameplayLoop(elapsed);
-	updateRoomAnimation();
-	if (nextRoom || speechBlocking())
+	if (updateCustomSequence())
 		return;
+	updateRoomAnimation();
+	if (filmRunning() || nextRoom || speechBlocking())
+		return;
+	updateConversation();
 	if (_animationAction && _animationFrames.empty() && !speaking() && !walking()) {
 		const uint16 action = _animationAction;
 		_animationAction = 0;

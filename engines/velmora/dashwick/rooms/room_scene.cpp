@@ -10,6 +10,7 @@
 #include "dashwick/actor/walk_path.h"
 #include "dashwick/resources/loaders.h"
 #include "dashwick/sound/audio.h"
+#include "dashwick/text/strings.h"
 #include "debug_channels.h"
 
 namespace Velmora {
@@ -33,7 +34,32 @@ DashwickRoomScene::DashwickRoomScene(DashwickAudio &audio, DashwickInventory &in
 		c = 11;
 }
 
-DashwickRoomScene::~DashwickRoomScene() {}
+DashwickRoomScene::~DashwickRoomScene() {
+	delete _film;
+}
+
+DashwickSequence *DashwickRoomScene::createFilmPlayer() {
+	return new DashwickSequence(_audio, DashwickStrings::codePage(_strings.language()), "dashwickSequence",
+	                            _gameType == kDashwickMuseumDemo ? DashwickSpeech::kLipSyncRandom
+	                                                             : DashwickSpeech::kLipSyncRecording);
+}
+
+DashwickSequence &DashwickRoomScene::film() {
+	if (!_film)
+		_film = createFilmPlayer();
+	return *_film;
+}
+
+void DashwickRoomScene::playFilm(const DashwickSequence::Command *commands, char filmLetter, bool keepEffects,
+                                 bool resumeAudioAfter) {
+	_resumeAudioAfterFilm = resumeAudioAfter;
+	film().start(commands, _texts, _now, filmLetter, keepEffects);
+}
+
+void DashwickRoomScene::skipVideo() {
+	if (filmRunning())
+		_film->skip();
+}
 
 // --- Loading ----------------------------------------------------------------------
 
@@ -185,6 +211,19 @@ void DashwickRoomScene::update(uint32 now, int pan, bool inventoryOpen) {
 	uint32 elapsed = now - _lastUpdate;
 	_lastUpdate = now;
 
+	if (filmRunning()) {
+		_film->update(now);
+		if (_film->running())
+			return;
+		if (_resumeAudioAfterFilm) {
+			_resumeAudioAfterFilm = false;
+			resumeAmbientAudio(false);
+		} else {
+			finishCustomFilm();
+		}
+		return;
+	}
+
 	// The speech queue: a line ends at its time, a declined line is offered
 	// again, an item's pickup ends with the inventory's presentation.
 	if (_speech.shown() && !_lineWaiting && (int32)(now - _speech.endTime()) >= 0)
@@ -205,7 +244,7 @@ void DashwickRoomScene::update(uint32 now, int pan, bool inventoryOpen) {
 		elapsed = kMaxElapsed;
 	// The area rules are not part of this build: every room runs the generic update.
 	updateGameplay(elapsed);
-	if (nextRoom)
+	if (filmRunning() || nextRoom)
 		return;
 	updateActor(elapsed, pan, inventoryOpen);
 }
@@ -381,6 +420,10 @@ void DashwickRoomScene::updateCamera() {
 }
 
 void DashwickRoomScene::draw() {
+	if (filmRunning()) {
+		_film->draw(_screen);
+		return;
+	}
 	_screen.clear(0);
 	if (_background.w < kViewWidth || _background.h < kViewHeight)
 		return;

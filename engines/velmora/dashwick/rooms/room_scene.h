@@ -8,6 +8,7 @@
 #include "chunk_archive.h"
 #include "dashwick/actor/actor.h"
 #include "dashwick/actor/walk_path.h"
+#include "dashwick/film/sequence.h"
 #include "dashwick/film/speech.h"
 #include "dashwick/graphics/animation.h"
 #include "dashwick/rooms/room_records.h"
@@ -18,6 +19,18 @@ namespace Velmora {
 
 class DashwickAudio;
 class DashwickStrings;
+
+/** One choice of a conversation menu. */
+struct DashwickDialogueChoice {
+	uint8 available;    ///< non-zero: offered
+	uint8 nextMenu;     ///< menu within the new level, for navigations 1, 2 and 4
+	uint8 navigation;   ///< 0 end, 1 a level deeper, 2 a level up, 3 stay, 4 two levels up
+	uint8 lineVariant;  ///< variant of the hero's line
+	uint8 replyVariant; ///< variant of the partner's reply; 255 none
+	uint8 event;        ///< non-zero: withdrawn after use and handed to the room
+	uint8 marker;       ///< 255 on ordinary topics; leave and back choices carry another value
+	uint8 unused;
+};
 
 /** The story bytes every room may read and write; they travel through the save state. */
 struct DashwickRoomStory {
@@ -79,14 +92,21 @@ public:
 	bool isWalkHotspot(uint8 hotspot) const override;
 	Common::U32String actionCaption(uint8 hotspot, DashwickVerb verb, uint8 item) const override;
 	const Common::U32String &committedCaption() const override { return _committedCaption; }
-	const Common::U32String &subtitle() const override { return _speech.text(); }
-	uint8 subtitleColor() const override { return _speech.colour(); }
+	const Common::U32String &subtitle() const override { return filmRunning() ? _film->subtitle() : _speech.text(); }
+	uint8 subtitleColor() const override { return filmRunning() ? _film->subtitleColor() : _speech.colour(); }
+	bool playingVideo() const override { return filmRunning(); }
+	void skipVideo() override;
 	bool busy() const override;
-	bool speaking() const override { return _lineWaiting || _speech.shown(); }
-	uint speechFrame() const override { return _lineWaiting ? 0 : _speech.mouth(_now); }
+	bool speaking() const override {
+		return filmRunning() ? _film->lineShown() : _lineWaiting || _speech.shown();
+	}
+	uint speechFrame() const override {
+		return filmRunning() ? _film->mouth() : _lineWaiting ? 0 : _speech.mouth(_now);
+	}
 	uint8 inventoryPresentation() const override;
 	uint8 inventorySpeechPose() const override;
 	void skipSpeech() override;
+	void chooseDialogue(uint index) override;
 	void sayInventory(const DashwickInventory::Reply &reply) override;
 	bool escaped() const override { return _escaped; }
 	bool canSave() const override;
@@ -215,6 +235,59 @@ public:
 	virtual void finishCustomAnimation(uint16) {}
 	virtual bool beginActionHeadMovement(uint16) { return false; }
 	virtual bool roomAnimationInForeground() const { return false; }
+	// Films.
+	/** Plays a film sequence over the room; at its end the room's music resumes or finishCustomFilm() runs. */
+	void playFilm(const DashwickSequence::Command *commands, char filmLetter, bool keepEffects,
+	              bool resumeAudioAfter);
+	bool filmRunning() const { return _film && _film->running(); }
+	DashwickSequence &film();
+	virtual void finishCustomFilm() {}
+	/** The museum's films, built for the data edition at hand. */
+	enum MuseumFilm {
+		kMuseumExterior = 0,
+		kMuseumInterior = 1,
+		kSusanWorking = 2,
+		kSusanMishap = 3,
+		kRubyPlaced = 4,
+		kCrucifixImage = 5,
+		kMuseumExteriorTalk = 6,
+		kWillyTelephone = 7,
+		kCrucifixScan = 8,
+		kMuseumEnd = 9,
+		kWillyDeath = 10
+	};
+	/** Builds and starts a museum film; a value above 10 plays a list that only ends. */
+	void startMuseumFilm(uint film);
+	uint8 museumFilm() const { return _museumFilm; }
+	const Common::Array<DashwickSequence::Command> &filmCommands() const { return _filmCommands; }
+	virtual bool updateCustomSequence() { return false; }
+
+	// Conversations.
+	static const uint kDialogueMenus = 22;
+	static const uint kDialogueChoicesPerMenu = 8;
+	void startConversation(uint8 conversation);
+	void buildDialogueChoices();
+	void finishConversation();
+	void updateConversation();
+	uint8 conversation() const { return _conversation; }
+	DashwickDialogueChoice &dialogueTopic(uint menuIndex, uint choice) {
+		assert(menuIndex < kDialogueMenus && choice < kDialogueChoicesPerMenu);
+		return _dialogueTopics[menuIndex * kDialogueChoicesPerMenu + choice];
+	}
+	virtual bool handleCustomDialogueReply() { return false; }
+	virtual void handleCustomDialogueChoice(uint8) {}
+	virtual void runCustomDialogueIntro() {}
+	virtual void finishCustomConversation() {}
+	virtual uint16 dialogueCue(uint8, bool response) const {
+		return response ? dialogueResponseCue() : dialoguePlayerCue();
+	}
+	virtual uint16 dialoguePlayerCue() const { return 80; }
+	virtual uint16 dialogueResponseCue() const { return 90; }
+	uint8 dialogueLevel() const { return _dialogueLevel; }
+	uint8 dialogueMenu() const { return _dialogueMenu; }
+	bool dialogueIntroPending = false;
+	uint16 dialogueFollowUpAction = 0;
+
 	/** The room update of the areas whose own rules are not part of this build. */
 	void updateGameplay(uint32 elapsed);
 	void updateCamera();
@@ -314,6 +387,21 @@ protected:
 	bool _animationShownDuringSpeech = false;
 	bool _animationLoopsDuringSpeech = false;
 	Common::Array<Common::Rect> _foreground[kForegroundLayers];
+
+	/** The film player, made on first use. */
+	virtual DashwickSequence *createFilmPlayer();
+	DashwickSequence *_film = nullptr;
+	bool _resumeAudioAfterFilm = false;
+	uint8 _museumFilm = 0;
+	Common::Array<DashwickSequence::Command> _filmCommands;
+	SceneTextStore _museumFilmTexts;
+
+	uint8 _conversation = 0;
+	uint8 _dialogueLevel = 0;
+	uint8 _dialogueMenu = 0;
+	DashwickDialogueChoice _dialogueTopics[kDialogueMenus * kDialogueChoicesPerMenu] = {};
+	Common::Array<uint8> _dialogueChoiceIds;
+	bool _dialogueFinishing = false;
 
 private:
 	void endSpeechQueue();
