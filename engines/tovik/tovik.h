@@ -308,6 +308,74 @@ public:
 	void part9OpenFileCabinet();
 
 	// --- Story parts 15 to 30 (parts/part_15.cpp .. parts/part_30.cpp) ---
+	/** A scripted entry of a corridor room: start, clip columns, target, and the area opened at the start. */
+	struct CollegeEntry {
+		int x, y, facing;
+		uint8 clipStart;
+		uint16 clipWidth;
+		int toX, toY;
+		bool routed;
+		uint8 kind; // 0: no area is opened
+	};
+	/** How a corridor room is built and run. */
+	struct CollegeRoom {
+		bool music; // the CD rooms' music cue 2
+		uint8 light;
+		int palette, image, areas, mask, texts;
+		const int *anims;
+		int actionTable;
+		const RoomDataOffsets *offsets;
+		int walkLeft, walkRight;
+		ActionHandler handler;
+		RoomCallback updater;
+		void (TovikEngine::*applyObjectState)(int);
+		bool copyFirst; // the room is on the screen before a load is restored
+		int firstCode, lastCode;
+		RoomCallback entry; // the entry walk for the present code
+	};
+	void runCollegeRoom(const CollegeRoom &room);
+	/** An action answered by the hero's line or two lines (second.num 0: none). */
+	struct HeroLine {
+		int action;
+		DialogueText first, second;
+	};
+	/** tovikSay() of the action's lines; false when the table has no row for it. */
+	bool sayListedLine(std::initializer_list<HeroLine> table, int action);
+	void part20Floppy();
+	void part20FloppyEnter();
+	void part20FloppyExecuteAction(int action);
+	void part23();
+	void part23Enter();
+	void part23ExecuteAction(int action);
+	void part23ApplyObjectState(int object);
+	void part23UpdateBackground();
+	void part23DrawLucasFrame(int frame);
+	void part23Floppy();
+	void part23FloppyEnter();
+	void part23FloppyExecuteAction(int action);
+	void part23FloppyApplyObjectState(int object);
+	void part24();
+	void part24Enter();
+	void part24ExecuteAction(int action);
+	void part24ApplyObjectState(int object);
+	void part24UpdateBackground();
+	void part24DrawSharonTalkingFrame(int frame);
+	void part24DrawMichaelTalkingFrame(int frame);
+	void part24Floppy();
+	void part24FloppyEnter();
+	void part24FloppyExecuteAction(int action);
+	void part24FloppyApplyObjectState(int object);
+	// The college corridor rooms' doors (parts/college_doors.cpp); `id` is a CollegeDoorId.
+	void collegeApplyDoor(int id);
+	bool collegeDoorSequence(int id, bool open);
+	/** False when the door was open already (the hero's remark) or the sequence was interrupted. */
+	bool collegeOpenDoor(int id);
+	bool collegeCloseDoor(int id);
+	void collegeWalkThroughDoor(int id);
+	bool collegeEntryWalk(const CollegeEntry &entry);
+	void collegeCloseBehind(int id, const DialogueText &remark);
+	/** A background figure's frame: under the hero and the texts, kept in the room. */
+	void collegeDrawFigure(int x, int y, int block, int w, int h, bool refreshText);
 	void part15();
 	void part15ExecuteAction(int action);
 	void part15UpdateBackground();

@@ -2,6 +2,7 @@
 // staircase hall, played on a synthetic game.
 
 #include "college_fixtures.h"
+#include "parts/college_doors.h"
 #include "support/warning_capture.h"
 
 #include "backend/system.h"
@@ -260,10 +261,9 @@ TEST_F(TovikCollege, TapAndSlugSceneThenTheWomensRoom) {
 TEST_F(TovikCollege, WomenTurnTheHeroBackUntilTheSlugScene) {
 	TovikEngine &e = startCollege();
 	TestSupport::WarningCapture warnings;
-	e._currentPart = 190;
-	e.partMain();
-	// The women's turn-back ends at part 23, not built here: the game ends there.
-	EXPECT_TRUE(warnings.has("part23() is not available in this build")) << warnings.all();
+	// The women's room never runs its loop: the next idle moment is in part 23.
+	play(e, 190, {{230, 232, 0, nullptr, expectStates({{60, 0}, {67, 0}}, {}, {}, 232), "back in the corridor"},
+	              quitAt(230, 232)});
 }
 
 TEST_F(TovikCollege, SinkAndDryerAfterTheWomenLeft) {
@@ -278,6 +278,7 @@ TEST_F(TovikCollege, SinkAndDryerAfterTheWomenLeft) {
 	          expectStates({{59, 1}}, {}, {12}), "the sink again"},
 	         {190, 190, 109, nullptr, expectStates({{3, 1}}), "the dryer"},
 	         {190, 190, 106, nullptr, code(232), "out"},
+	         quitAt(230, 232),
 	     });
 }
 
@@ -309,6 +310,102 @@ TEST_F(TovikCollege, SlugSceneEndsAtAForeignCountAndLeavesNoCodeAfterAQuit) {
 	EXPECT_EQ(e._objectStates[60 - 1], 0);
 	EXPECT_NE(e._inventoryInfo.bytes[18 + 35], 0);
 	EXPECT_TRUE(e._canSaveGame);
+}
+
+} // namespace
+
+namespace {
+
+// --- The corridor rooms and their doors ---
+
+TEST_F(TovikCollege, LadiesRoomDoorOpensLeadsThroughAndShutsBehind) {
+	struct Case {
+		int edition, verbByte;
+	};
+	for (const Case &c : {Case{0, 4}, Case{3, 31}}) {
+		SCOPED_TRACE(c.edition);
+		TovikEngine &e = startCollege(c.edition);
+		TestSupport::WarningCapture warnings;
+		auto door = [&c](int state, int verb) {
+			return [=](TovikEngine &e) {
+				EXPECT_EQ(e._objectStates[67 - 1], state);
+				EXPECT_EQ(e._roomActionTable[c.verbByte], verb);
+			};
+		};
+		play(e, 231,
+		     {
+		         {230, 232, 105, door(0, 6), code(231), "a closed door leads nowhere"},
+		         {230, 232, 108, nullptr, door(0, 6), "closing a closed door"},
+		         {230, 232, 107, nullptr, door(1, 7), "open"},
+		         {230, 232, 107, nullptr, door(1, 7), "open again"},
+		         {230, 232, 105, nullptr, code(190), "through the door"},
+		         {230, 232, 0, nullptr,
+		          [&](TovikEngine &e) {
+			          EXPECT_EQ(e._currentPart, 232);
+			          door(0, 6)(e);
+		          },
+		          "turned back, the door shut behind"},
+		         {230, 232, 107, nullptr, door(1, 7), "open once more"},
+		         {230, 232, 109, nullptr, code(300), "to the staircase hall"},
+		     });
+	}
+}
+
+TEST_F(TovikCollege, DoorSequencesDrawTheirFramesAtTheDoor) {
+	// Each sequence ends on its last frame, drawn where the door's frames go.
+	for (int id = 0; id < Tovik::kCollegeDoorCount; id++) {
+		const Tovik::CollegeDoor &d = Tovik::collegeDoor((Tovik::CollegeDoorId)id);
+		TovikEngine &e = startCollege(id % 2 ? 3 : 0);
+		for (bool open : {true, false}) {
+			int last = -1;
+			for (const Tovik::DoorStep &s : open ? d.open : d.close)
+				if (s.kind == Tovik::DoorStep::kFrame)
+					last = s.value;
+			ASSERT_GE(last, 0) << id;
+			for (int i = 0; i < d.frameW * d.frameH; i++)
+				e._animFramesBuffer[last + i] = (uint8)(1 + id);
+			e.collegeDoorSequence(id, open);
+			EXPECT_EQ(e._screenLayer[d.frameY * 320 + d.frameX], 1 + id) << id;
+			EXPECT_EQ(e._screenLayer[(d.frameY + d.frameH - 1) * 320 + d.frameX + d.frameW - 1], 1 + id) << id;
+		}
+	}
+}
+
+TEST_F(TovikCollege, SharonAndMichaelTakeTurns) {
+	TovikEngine &e = startCollege();
+	TestSupport::WarningCapture warnings;
+	// A turn length the 8-bit count cannot reach ends the turn at once.
+	for (int length : {-1, 256, 30000}) {
+		e._gameState.counter[4] = (int16)length;
+		e._gameState.roomAnimState = 7;
+		e._gameState.roomAnimFlag = false;
+		e._gameTicks = 24;
+		e.part24UpdateBackground();
+		EXPECT_GE(e._gameState.counter[4], 10) << length;
+		EXPECT_LE(e._gameState.counter[4], 99) << length;
+		EXPECT_EQ(e._gameState.roomAnimState, 0) << length;
+		EXPECT_TRUE(e._gameState.roomAnimFlag) << length;
+	}
+	// A turn of its length in updates, then the other speaker.
+	const int length = e._gameState.counter[4];
+	int updates = 0;
+	for (; e._gameState.roomAnimFlag && updates < 200; updates++) {
+		e._gameTicks = updates % 2 ? 56 : 24;
+		e.part24UpdateBackground();
+	}
+	EXPECT_EQ(updates, length + 1);
+}
+
+TEST_F(TovikCollege, FloppyPassageBetweenTheCorridors) {
+	TovikEngine &e = startCollege(3);
+	TestSupport::WarningCapture warnings;
+	play(e, 200,
+	     {
+	         {200, 201, 106, nullptr, code(240), "to Sharon's corridor"},
+	         {240, 242, 101, nullptr, code(201), "back"},
+	         {200, 201, 105, nullptr, code(201), "a remark"},
+	         {200, 201, 101, nullptr, code(313), "up"},
+	     });
 }
 
 } // namespace

@@ -50,8 +50,8 @@ const PartRange kPartRanges[] = {
     {190, 191, "part19", &TovikEngine::part19},
     {210, 212, "part21", nullptr},
     {220, 221, "part22", nullptr},
-    {230, 232, "part23", nullptr},
-    {240, 242, "part24", nullptr},
+    {230, 232, "part23", &TovikEngine::part23},
+    {240, 242, "part24", &TovikEngine::part24},
     {250, 252, "part25", nullptr},
     {260, 261, "part26", nullptr},
     {270, 271, "part27", nullptr},
@@ -86,8 +86,8 @@ const PartRange kPartRanges[] = {
 
 /** The floppy edition's own rooms for codes 150-303. */
 const PartRange kFloppyPartRanges[] = {
-    {150, 151, "part15Floppy", &TovikEngine::part15Floppy}, {200, 201, "part20Floppy", nullptr}, {210, 212, "part21Floppy", nullptr},
-    {230, 232, "part23Floppy", nullptr}, {240, 242, "part24Floppy", nullptr}, {250, 252, "part25Floppy", nullptr},
+    {150, 151, "part15Floppy", &TovikEngine::part15Floppy}, {200, 201, "part20Floppy", &TovikEngine::part20Floppy}, {210, 212, "part21Floppy", nullptr},
+    {230, 232, "part23Floppy", &TovikEngine::part23Floppy}, {240, 242, "part24Floppy", &TovikEngine::part24Floppy}, {250, 252, "part25Floppy", nullptr},
     {260, 261, "part26Floppy", nullptr}, {270, 271, "part27Floppy", nullptr}, {280, 281, "part28Floppy", nullptr},
     {300, 303, "part30Floppy", nullptr},
 };
