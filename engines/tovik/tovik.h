@@ -332,6 +332,7 @@ public:
 		bool copyFirst; // the room is on the screen before a load is restored
 		int firstCode, lastCode;
 		RoomCallback entry; // the entry walk for the present code
+		RoomCallback prepare = nullptr; // before the fade-in of a fresh entry
 	};
 	void runCollegeRoom(const CollegeRoom &room);
 	/** An action answered by the hero's line or two lines (second.num 0: none). */
@@ -365,6 +366,29 @@ public:
 	void part24FloppyEnter();
 	void part24FloppyExecuteAction(int action);
 	void part24FloppyApplyObjectState(int object);
+	void part25();
+	void part25Enter();
+	void part25ExecuteAction(int action);
+	void part25ApplyObjectState(int object);
+	void part25Floppy();
+	void part25FloppyEnter();
+	void part25FloppyExecuteAction(int action);
+	void part25FloppyApplyObjectState(int object);
+	void part26();
+	void part26Prepare();
+	void part26Enter();
+	void part26EnterFromLaboratory();
+	void part26ExecuteAction(int action);
+	void part26ApplyObjectState(int object);
+	void part26UpdateBackground();
+	void part26DrawMissSullivanFrame(int frame);
+	void part26Floppy();
+	void part26FloppyEnter();
+	void part26FloppyEnterFromLaboratory();
+	void part26FloppyExecuteAction(int action);
+	void part26FloppyApplyObjectState(int object);
+	/** Back from the laboratory at the photo's stage: the hero's remarks and the panels redrawn. */
+	void part26AfterLaboratory(std::initializer_list<DialogueText> lines, bool sound, int door);
 	// The college corridor rooms' doors (parts/college_doors.cpp); `id` is a CollegeDoorId.
 	void collegeApplyDoor(int id);
 	bool collegeDoorSequence(int id, bool open);

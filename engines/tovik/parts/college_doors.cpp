@@ -208,6 +208,8 @@ void TovikEngine::runCollegeRoom(const CollegeRoom &room) {
 		if (!room.copyFirst)
 			copyLayerToScreen(_roomLayerSurface);
 		_currentAction.verb = 1;
+		if (room.prepare)
+			(this->*room.prepare)();
 		fadeIn(768);
 		(this->*room.entry)();
 	} else {

@@ -52,8 +52,8 @@ const PartRange kPartRanges[] = {
     {220, 221, "part22", nullptr},
     {230, 232, "part23", &TovikEngine::part23},
     {240, 242, "part24", &TovikEngine::part24},
-    {250, 252, "part25", nullptr},
-    {260, 261, "part26", nullptr},
+    {250, 252, "part25", &TovikEngine::part25},
+    {260, 261, "part26", &TovikEngine::part26},
     {270, 271, "part27", nullptr},
     {280, 281, "part28", nullptr},
     {300, 303, "part30", nullptr},
@@ -87,8 +87,8 @@ const PartRange kPartRanges[] = {
 /** The floppy edition's own rooms for codes 150-303. */
 const PartRange kFloppyPartRanges[] = {
     {150, 151, "part15Floppy", &TovikEngine::part15Floppy}, {200, 201, "part20Floppy", &TovikEngine::part20Floppy}, {210, 212, "part21Floppy", nullptr},
-    {230, 232, "part23Floppy", &TovikEngine::part23Floppy}, {240, 242, "part24Floppy", &TovikEngine::part24Floppy}, {250, 252, "part25Floppy", nullptr},
-    {260, 261, "part26Floppy", nullptr}, {270, 271, "part27Floppy", nullptr}, {280, 281, "part28Floppy", nullptr},
+    {230, 232, "part23Floppy", &TovikEngine::part23Floppy}, {240, 242, "part24Floppy", &TovikEngine::part24Floppy}, {250, 252, "part25Floppy", &TovikEngine::part25Floppy},
+    {260, 261, "part26Floppy", &TovikEngine::part26Floppy}, {270, 271, "part27Floppy", nullptr}, {280, 281, "part28Floppy", nullptr},
     {300, 303, "part30Floppy", nullptr},
 };
 
