@@ -387,6 +387,24 @@ public:
 	void part26FloppyEnterFromLaboratory();
 	void part26FloppyExecuteAction(int action);
 	void part26FloppyApplyObjectState(int object);
+	void part27();
+	void part27Enter();
+	void part27ExecuteAction(int action);
+	void part27ApplyObjectState(int object);
+	void part27OpenPhilipLocker();
+	void part27OpenLocker();
+	void part27UseFlaskOnLocker();
+	void part27Floppy();
+	void part27FloppyEnter();
+	void part27FloppyExecuteAction(int action);
+	void part27FloppyApplyObjectState(int object);
+	void part27FloppyOpenPhilipLocker();
+	void part27FloppyTakeBottle();
+	void part27FloppyUseFlaskOnLocker();
+	/** The locker picture, its verb and the lockers' area records; `first`/`second` the records. */
+	void part27RefreshLockers(int object, int door, int first, int second);
+	/** Actions shared by both editions' lockers; false when `action` is not one of them. */
+	bool part27SharedAction(int action, int door, bool floppy);
 	/** Back from the laboratory at the photo's stage: the hero's remarks and the panels redrawn. */
 	void part26AfterLaboratory(std::initializer_list<DialogueText> lines, bool sound, int door);
 	// The college corridor rooms' doors (parts/college_doors.cpp); `id` is a CollegeDoorId.
