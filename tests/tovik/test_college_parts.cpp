@@ -53,8 +53,8 @@ TEST_F(TovikCollege, TobiasRoomExits) {
 		int reached = -1;
 		std::vector<StoryStep> steps = {{c.entry, c.entry, c.action, seedStates({{112, c.state112}}),
 		                                 [&](TovikEngine &e) { reached = e._currentPart; }, "leave"}};
-		if (c.code == 171)
-			steps.push_back(quitAt(170, 171));
+		if (c.code == 171 || c.code == 271)
+			steps.push_back(quitAt(c.code - 1, c.code));
 		play(e, c.entry, steps);
 		EXPECT_EQ(reached, c.code);
 	}
@@ -252,6 +252,7 @@ TEST_F(TovikCollege, TapAndSlugSceneThenTheWomensRoom) {
 		          },
 		          "the slug scene"},
 		         {180, 180, 110, nullptr, code(252), "back to the corridor"},
+		         quitAt(250, 252),
 		     });
 		g_system->getEventManager()->unregisterSource(&watch);
 		EXPECT_FALSE(watch.sawSaving);
@@ -406,6 +407,60 @@ TEST_F(TovikCollege, FloppyPassageBetweenTheCorridors) {
 	         {200, 201, 105, nullptr, code(201), "a remark"},
 	         {200, 201, 101, nullptr, code(313), "up"},
 	     });
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(TovikCollege, CorridorWalkthrough) {
+	for (int edition : {0, 3}) {
+		SCOPED_TRACE(edition);
+		TovikEngine &e = startCollege(edition);
+		TestSupport::WarningCapture warnings;
+		play(e, 250,
+		     {
+		         {250, 252, 107, nullptr, expectStates({{69, 1}}), "open the grating room door"},
+		         {250, 252, 105, nullptr, code(180), "into the grating room"},
+		         {180, 180, 110, nullptr, code(252), "back"},
+		         {250, 252, 0, nullptr, expectStates({{69, 1}}, {}, {}, 252), "the door stays open"},
+		         {250, 252, 101, nullptr, code(260), "to Miss Sullivan"},
+		         {260, 261, 103, nullptr, expectStates({{70, 1}}), "open the laboratory door"},
+		         {260, 261, 104, nullptr, expectStates({{70, 0}}), "close it"},
+		         {260, 261, 107, nullptr, code(260), "a closed door leads nowhere"},
+		         {260, 261, 106, nullptr, code(250), "back"},
+		         {250, 252, 109, nullptr, code(310), "up"},
+		     });
+	}
+}
+
+TEST_F(TovikCollege, LockersBottleAndFlask) {
+	for (int edition : {0, 3}) {
+		SCOPED_TRACE(edition);
+		TovikEngine &e = startCollege(edition);
+		TestSupport::WarningCapture warnings;
+		const int first = edition == 3 ? 4 : 6, second = edition == 3 ? 3 : 5;
+		auto records = [=](int a, int b) {
+			return [=](TovikEngine &e) {
+				EXPECT_EQ(e._roomObjectAreas[first].object, a);
+				EXPECT_EQ(e._roomObjectAreas[second].object, b);
+			};
+		};
+		play(e, 270,
+		     {
+		         {270, 271, 0, nullptr, records(2, 2), "before the remark"},
+		         {270, 271, 102, nullptr, records(3, 3), "the remark"},
+		         {270, 271, 106, nullptr, expectStates({{85, 0}}), "Philip's locker is shut"},
+		         {270, 271, 106, seedStates({{6, 1}}), expectStates({{85, 1}, {6, edition == 3 ? 1 : 2}}),
+		          "opens"},
+		         {270, 271, 0, nullptr, records(4, 3), "open"},
+		         {270, 271, 108, seedStates({{43, 2}}), expectStates({}, {}, {23}), "no bottle at stage 2"},
+		         {270, 271, 108, seedStates({{43, 0}}), expectStates({}, {23}), "the bottle"},
+		         {270, 271, 110, seedStates({}, {20}), expectStates({{108, 1}}, {}, {20}), "the flask"},
+		         {270, 271, 107, nullptr, expectStates({{85, 0}}), "close"},
+		         {270, 271, 101, nullptr, code(211), "to part 21"},
+		     });
+	}
 }
 
 } // namespace

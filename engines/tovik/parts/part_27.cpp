@@ -71,11 +71,13 @@ bool TovikEngine::part27SharedAction(int action, int door, bool floppy) {
 				if (!floppy)
 					objectState(6) = 2;
 			}
-			collegeOpenDoor(door);
+			if (collegeOpenDoor(door))
+				part27RefreshLockers(1, door, floppy ? 4 : 6, floppy ? 3 : 5);
 		}
 		return true;
 	case 107:
-		collegeCloseDoor(door);
+		if (collegeCloseDoor(door))
+			part27RefreshLockers(1, door, floppy ? 4 : 6, floppy ? 3 : 5);
 		return true;
 	case 109:
 		tovikSay(215, 1, speech * 1172);
