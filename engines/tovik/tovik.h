@@ -405,6 +405,26 @@ public:
 	void part27RefreshLockers(int object, int door, int first, int second);
 	/** Actions shared by both editions' lockers; false when `action` is not one of them. */
 	bool part27SharedAction(int action, int door, bool floppy);
+	void part28();
+	void part28ExecuteAction(int action);
+	void part28UpdateBackground();
+	void part28UpdateCarolineDialogue(int action);
+	void part28TalkToCaroline();
+	void part28TakeFolder();
+	void part28EnterAndCheckGrades();
+	void part28ApplyObjectState();
+	void part28Floppy();
+	void part28FloppyExecuteAction(int action);
+	void part28FloppyUpdateBackground();
+	void part28FloppyUpdateCarolineDialogue(int action);
+	void part28FloppyTalkToCaroline();
+	void part28FloppyEnterAndCheckGrades();
+	void part28FloppyApplyObjectState();
+	/** The room of both editions: build, entry, loop and leave. */
+	void part28Run(bool floppy);
+	/** Caroline's conversation at her place, with her talking head. */
+	void part28Conversation(bool floppy);
+	void part28DrawCaroline(int block, bool floppy);
 	/** Back from the laboratory at the photo's stage: the hero's remarks and the panels redrawn. */
 	void part26AfterLaboratory(std::initializer_list<DialogueText> lines, bool sound, int door);
 	// The college corridor rooms' doors (parts/college_doors.cpp); `id` is a CollegeDoorId.

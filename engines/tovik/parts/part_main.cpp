@@ -55,7 +55,7 @@ const PartRange kPartRanges[] = {
     {250, 252, "part25", &TovikEngine::part25},
     {260, 261, "part26", &TovikEngine::part26},
     {270, 271, "part27", &TovikEngine::part27},
-    {280, 281, "part28", nullptr},
+    {280, 281, "part28", &TovikEngine::part28},
     {300, 303, "part30", nullptr},
     {310, 313, "part31", nullptr},
     {320, 320, "part32", nullptr},
@@ -88,7 +88,7 @@ const PartRange kPartRanges[] = {
 const PartRange kFloppyPartRanges[] = {
     {150, 151, "part15Floppy", &TovikEngine::part15Floppy}, {200, 201, "part20Floppy", &TovikEngine::part20Floppy}, {210, 212, "part21Floppy", nullptr},
     {230, 232, "part23Floppy", &TovikEngine::part23Floppy}, {240, 242, "part24Floppy", &TovikEngine::part24Floppy}, {250, 252, "part25Floppy", &TovikEngine::part25Floppy},
-    {260, 261, "part26Floppy", &TovikEngine::part26Floppy}, {270, 271, "part27Floppy", &TovikEngine::part27Floppy}, {280, 281, "part28Floppy", nullptr},
+    {260, 261, "part26Floppy", &TovikEngine::part26Floppy}, {270, 271, "part27Floppy", &TovikEngine::part27Floppy}, {280, 281, "part28Floppy", &TovikEngine::part28Floppy},
     {300, 303, "part30Floppy", nullptr},
 };
 
