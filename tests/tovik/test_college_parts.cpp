@@ -464,3 +464,50 @@ TEST_F(TovikCollege, LockersBottleAndFlask) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(TovikCollege, CarolineTheFolderAndTheGrades) {
+	struct Case {
+		int edition, take, talk, leave;
+	};
+	for (const Case &c : {Case{0, 109, 108, 101}, Case{3, 105, 107, 110}}) {
+		SCOPED_TRACE(c.edition);
+		TovikEngine &e = startCollege(c.edition);
+		TestSupport::WarningCapture warnings;
+		play(e, 280,
+		     {
+		         {280, 281, c.take, nullptr, expectStates({{88, 1}}, {22}), "take the folder"},
+		         {280, 281, c.talk, nullptr, expectStates({{88, 1}}), "talk"},
+		         {280, 281, c.leave, nullptr, code(230), "out"},
+		         {230, 232, 0, [](TovikEngine &e) { e._currentPart = 281; }, expectStates({{88, 2}}),
+		          "the grades, after the professor"},
+		         {280, 281, c.talk, seedStates({{112, 1}}),
+		          [](TovikEngine &e) {
+			          // The hero walks off and turns to the viewer.
+			          EXPECT_EQ(e.heroStep().facing, 3);
+		          },
+		          "the long speech"},
+		         {280, 281, c.leave, nullptr, code(230), "out again"},
+		         quitAt(230, 232),
+		     });
+	}
+}
+
+TEST_F(TovikCollege, CarolineIdleFromAForeignPhase) {
+	for (int edition : {0, 3}) {
+		TovikEngine &e = startCollege(edition);
+		for (int phase : {0, 7, 255}) {
+			e._gameState.roomAnimState = (uint8)phase;
+			e._gameTicks = 56;
+			if (edition == 3)
+				e.part28FloppyUpdateBackground();
+			else
+				e.part28UpdateBackground();
+			EXPECT_GE(e._gameState.roomAnimState, 1) << phase;
+			EXPECT_LE(e._gameState.roomAnimState, edition == 3 ? 5 : 6) << phase;
+		}
+	}
+}
+
+} // namespace
