@@ -425,6 +425,28 @@ public:
 	/** Caroline's conversation at her place, with her talking head. */
 	void part28Conversation(bool floppy);
 	void part28DrawCaroline(int block, bool floppy);
+	void part30();
+	void part30Floppy();
+	void part30Run(bool floppy);
+	void part30ExecuteAction(int action);
+	void part30FloppyExecuteAction(int action);
+	void part30SharedAction(int action, bool floppy);
+	void part30LauraCutscene();
+	void part30FloppyLauraCutscene();
+	void part30UpdateLauraDialogue(int action);
+	void part30FloppyUpdateLauraDialogue(int action);
+	void part30GoDownstairs();
+	void part30FloppyGoDownstairs();
+	void part30FloppyGoUpstairs();
+	void part30WalkInFromUpstairs();
+	void part30FloppyWalkInFromUpstairs();
+	void part30WalkInFromOutside();
+	void part30FloppyWalkInFromOutside();
+	/** Ten draws on the stairs at (x, y): down (shrinking) or up (growing); false once interrupted. */
+	bool part30Stairs(int x, int y, int facing, int dyRows, bool down);
+	void part30DrawLaura(int n);
+	/** Laura's frames first..last, each followed by `ticks`; false once interrupted. */
+	bool part30LauraFrames(int first, int last, int ticks);
 	/** Back from the laboratory at the photo's stage: the hero's remarks and the panels redrawn. */
 	void part26AfterLaboratory(std::initializer_list<DialogueText> lines, bool sound, int door);
 	// The college corridor rooms' doors (parts/college_doors.cpp); `id` is a CollegeDoorId.

@@ -511,3 +511,25 @@ TEST_F(TovikCollege, CarolineIdleFromAForeignPhase) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(TovikCollege, LauraOnTheFirstVisitThenTheStairs) {
+	struct Case {
+		int edition, entry, down;
+	};
+	for (const Case &c : {Case{0, 300, 171}, Case{3, 302, 151}}) {
+		SCOPED_TRACE(c.edition);
+		TovikEngine &e = startCollege(c.edition);
+		TestSupport::WarningCapture warnings;
+		play(e, c.entry,
+		     {
+		         {300, 303, 0, nullptr, expectStates({{74, 1}}), "Laura's scene", {{160, 150}}},
+		         {300, 303, 101, nullptr, code(231), "to Lucas"},
+		         {230, 232, 109, nullptr, code(300), "back"},
+		         {300, 303, 104, nullptr, code(c.down), "down the stairs"},
+		     });
+	}
+}
+
+} // namespace

@@ -56,7 +56,7 @@ const PartRange kPartRanges[] = {
     {260, 261, "part26", &TovikEngine::part26},
     {270, 271, "part27", &TovikEngine::part27},
     {280, 281, "part28", &TovikEngine::part28},
-    {300, 303, "part30", nullptr},
+    {300, 303, "part30", &TovikEngine::part30},
     {310, 313, "part31", nullptr},
     {320, 320, "part32", nullptr},
     {330, 331, "part33", nullptr},
@@ -89,7 +89,7 @@ const PartRange kFloppyPartRanges[] = {
     {150, 151, "part15Floppy", &TovikEngine::part15Floppy}, {200, 201, "part20Floppy", &TovikEngine::part20Floppy}, {210, 212, "part21Floppy", nullptr},
     {230, 232, "part23Floppy", &TovikEngine::part23Floppy}, {240, 242, "part24Floppy", &TovikEngine::part24Floppy}, {250, 252, "part25Floppy", &TovikEngine::part25Floppy},
     {260, 261, "part26Floppy", &TovikEngine::part26Floppy}, {270, 271, "part27Floppy", &TovikEngine::part27Floppy}, {280, 281, "part28Floppy", &TovikEngine::part28Floppy},
-    {300, 303, "part30Floppy", nullptr},
+    {300, 303, "part30Floppy", &TovikEngine::part30Floppy},
 };
 
 const int16 kMazeCodes[] = {510, 521, 532, 543, 550, 551, 560, 562, 570, 573, 581, 582, 591, 593, 602, 603, 610, 611,
