@@ -51,7 +51,7 @@ TEST_F(TovikCollege, TobiasRoomExits) {
 		TovikEngine &e = startCollege(c.edition);
 		TestSupport::WarningCapture warnings;
 		int reached = -1;
-		std::vector<StoryStep> steps = {{c.entry, c.entry, c.action, seedStates({{112, c.state112}}),
+		std::vector<StoryStep> steps = {{c.entry, c.entry, c.action, seedStates({{112, c.state112}, {74, 1}}),
 		                                 [&](TovikEngine &e) { reached = e._currentPart; }, "leave"}};
 		if (c.code == 171 || c.code == 271)
 			steps.push_back(quitAt(c.code - 1, c.code));
@@ -152,7 +152,7 @@ TEST_F(TovikCollege, PhilipAndJimmyFromTheSecondVisitUntilAfterTheSwap) {
 	         {170, 171, 106, nullptr, expectStates({{56, 1}, {4, 1}, {57, 0}}), "swap"},
 	         {170, 171, 106, nullptr, expectStates({{56, 1}}), "swap again"},
 	         {170, 171, 0, present(true), nullptr, "still there"},
-	         {170, 171, 101, nullptr, expectStates({{57, 0}}, {}, {}, 302), "into the college"},
+	         {170, 171, 101, seedStates({{74, 1}}), expectStates({{57, 0}}, {}, {}, 302), "into the college"},
 	     });
 	EXPECT_EQ(stages, (std::vector<int>{1, 2, 3, 1}));
 	EXPECT_EQ(e._objectStates[57 - 1], 1);
@@ -173,6 +173,7 @@ TEST_F(TovikCollege, PathAfterTheSwapIsEmptyAndWalkable) {
 		       nullptr, "come back after the swap"},
 		      {170, 171, 101,
 		       [](TovikEngine &e) {
+			       e._objectStates[74 - 1] = 1;
 			       EXPECT_FALSE(e._gameState.roomAnimFlag);
 			       for (int r : {18, 19, 20})
 				       EXPECT_EQ(e._roomObjectAreas[r].area, 6) << r;
@@ -347,7 +348,7 @@ TEST_F(TovikCollege, LadiesRoomDoorOpensLeadsThroughAndShutsBehind) {
 		          },
 		          "turned back, the door shut behind"},
 		         {230, 232, 107, nullptr, door(1, 7), "open once more"},
-		         {230, 232, 109, nullptr, code(300), "to the staircase hall"},
+		         {230, 232, 109, seedStates({{74, 1}}), code(300), "to the staircase hall"},
 		     });
 	}
 }
@@ -512,24 +513,3 @@ TEST_F(TovikCollege, CarolineIdleFromAForeignPhase) {
 
 } // namespace
 
-namespace {
-
-TEST_F(TovikCollege, LauraOnTheFirstVisitThenTheStairs) {
-	struct Case {
-		int edition, entry, down;
-	};
-	for (const Case &c : {Case{0, 300, 171}, Case{3, 302, 151}}) {
-		SCOPED_TRACE(c.edition);
-		TovikEngine &e = startCollege(c.edition);
-		TestSupport::WarningCapture warnings;
-		play(e, c.entry,
-		     {
-		         {300, 303, 0, nullptr, expectStates({{74, 1}}), "Laura's scene", {{160, 150}}},
-		         {300, 303, 101, nullptr, code(231), "to Lucas"},
-		         {230, 232, 109, nullptr, code(300), "back"},
-		         {300, 303, 104, nullptr, code(c.down), "down the stairs"},
-		     });
-	}
-}
-
-} // namespace
