@@ -419,6 +419,158 @@ public:
 	void part9OpenFileCabinet();
 
 	// --- Story parts 15 to 30 (parts/part_15.cpp .. parts/part_30.cpp) ---
+	/** A scripted entry of a corridor room: start, clip columns, target, and the area opened at the start. */
+	struct CollegeEntry {
+		int x, y, facing;
+		uint8 clipStart;
+		uint16 clipWidth;
+		int toX, toY;
+		bool routed;
+		uint8 kind; // 0: no area is opened
+	};
+	/** How a corridor room is built and run. */
+	struct CollegeRoom {
+		bool music; // the CD rooms' music cue 2
+		uint8 light;
+		int palette, image, areas, mask, texts;
+		const int *anims;
+		int actionTable;
+		const RoomDataOffsets *offsets;
+		int walkLeft, walkRight;
+		ActionHandler handler;
+		RoomCallback updater;
+		void (TovikEngine::*applyObjectState)(int);
+		bool copyFirst; // the room is on the screen before a load is restored
+		int firstCode, lastCode;
+		RoomCallback entry; // the entry walk for the present code
+		RoomCallback prepare = nullptr; // before the fade-in of a fresh entry
+	};
+	void runCollegeRoom(const CollegeRoom &room);
+	/** An action answered by the hero's line or two lines (second.num 0: none). */
+	struct HeroLine {
+		int action;
+		DialogueText first, second;
+	};
+	/** tovikSay() of the action's lines; false when the table has no row for it. */
+	bool sayListedLine(std::initializer_list<HeroLine> table, int action);
+	void part20Floppy();
+	void part20FloppyEnter();
+	void part20FloppyExecuteAction(int action);
+	void part23();
+	void part23Enter();
+	void part23ExecuteAction(int action);
+	void part23ApplyObjectState(int object);
+	void part23UpdateBackground();
+	void part23DrawLucasFrame(int frame);
+	void part23Floppy();
+	void part23FloppyEnter();
+	void part23FloppyExecuteAction(int action);
+	void part23FloppyApplyObjectState(int object);
+	void part24();
+	void part24Enter();
+	void part24ExecuteAction(int action);
+	void part24ApplyObjectState(int object);
+	void part24UpdateBackground();
+	void part24DrawSharonTalkingFrame(int frame);
+	void part24DrawMichaelTalkingFrame(int frame);
+	void part24Floppy();
+	void part24FloppyEnter();
+	void part24FloppyExecuteAction(int action);
+	void part24FloppyApplyObjectState(int object);
+	void part25();
+	void part25Enter();
+	void part25ExecuteAction(int action);
+	void part25ApplyObjectState(int object);
+	void part25Floppy();
+	void part25FloppyEnter();
+	void part25FloppyExecuteAction(int action);
+	void part25FloppyApplyObjectState(int object);
+	void part26();
+	void part26Prepare();
+	void part26Enter();
+	void part26EnterFromLaboratory();
+	void part26ExecuteAction(int action);
+	void part26ApplyObjectState(int object);
+	void part26UpdateBackground();
+	void part26DrawMissSullivanFrame(int frame);
+	void part26Floppy();
+	void part26FloppyEnter();
+	void part26FloppyEnterFromLaboratory();
+	void part26FloppyExecuteAction(int action);
+	void part26FloppyApplyObjectState(int object);
+	void part27();
+	void part27Enter();
+	void part27ExecuteAction(int action);
+	void part27ApplyObjectState(int object);
+	void part27OpenPhilipLocker();
+	void part27OpenLocker();
+	void part27UseFlaskOnLocker();
+	void part27Floppy();
+	void part27FloppyEnter();
+	void part27FloppyExecuteAction(int action);
+	void part27FloppyApplyObjectState(int object);
+	void part27FloppyOpenPhilipLocker();
+	void part27FloppyTakeBottle();
+	void part27FloppyUseFlaskOnLocker();
+	/** The locker picture, its verb and the lockers' area records; `first`/`second` the records. */
+	void part27RefreshLockers(int object, int door, int first, int second);
+	/** Actions shared by both editions' lockers; false when `action` is not one of them. */
+	bool part27SharedAction(int action, int door, bool floppy);
+	void part28();
+	void part28ExecuteAction(int action);
+	void part28UpdateBackground();
+	void part28UpdateCarolineDialogue(int action);
+	void part28TalkToCaroline();
+	void part28TakeFolder();
+	void part28EnterAndCheckGrades();
+	void part28ApplyObjectState();
+	void part28Floppy();
+	void part28FloppyExecuteAction(int action);
+	void part28FloppyUpdateBackground();
+	void part28FloppyUpdateCarolineDialogue(int action);
+	void part28FloppyTalkToCaroline();
+	void part28FloppyEnterAndCheckGrades();
+	void part28FloppyApplyObjectState();
+	/** The room of both editions: build, entry, loop and leave. */
+	void part28Run(bool floppy);
+	/** Caroline's conversation at her place, with her talking head. */
+	void part28Conversation(bool floppy);
+	void part28DrawCaroline(int block, bool floppy);
+	void part30();
+	void part30Floppy();
+	void part30Run(bool floppy);
+	void part30ExecuteAction(int action);
+	void part30FloppyExecuteAction(int action);
+	void part30SharedAction(int action, bool floppy);
+	void part30LauraCutscene();
+	void part30FloppyLauraCutscene();
+	void part30UpdateLauraDialogue(int action);
+	void part30FloppyUpdateLauraDialogue(int action);
+	void part30GoDownstairs();
+	void part30FloppyGoDownstairs();
+	void part30FloppyGoUpstairs();
+	void part30WalkInFromUpstairs();
+	void part30FloppyWalkInFromUpstairs();
+	void part30WalkInFromOutside();
+	void part30FloppyWalkInFromOutside();
+	/** Ten draws on the stairs at (x, y): down (shrinking) or up (growing); false once interrupted. */
+	bool part30Stairs(int x, int y, int facing, int dyRows, bool down);
+	void part30DrawLaura(int n);
+	/** Laura's frames first..last, each followed by `ticks`; false once interrupted. */
+	bool part30LauraFrames(int first, int last, int ticks);
+	/** Back from the laboratory at the photo's stage: the hero's remarks and the panels redrawn. */
+	void part26AfterLaboratory(std::initializer_list<DialogueText> lines, bool sound, int door);
+	// The college corridor rooms' doors (parts/college_doors.cpp); `id` is a CollegeDoorId.
+	void collegeApplyDoor(int id);
+	bool collegeDoorSequence(int id, bool open);
+	/** False when the door was open already (the hero's remark) or the sequence was interrupted. */
+	bool collegeOpenDoor(int id);
+	bool collegeCloseDoor(int id);
+	void collegeWalkThroughDoor(int id);
+	bool collegeEntryWalk(const CollegeEntry &entry);
+	void collegeCloseBehind(int id, const DialogueText &remark);
+	/** A background figure's frame: under the hero and the texts, kept in the room. */
+	void collegeDrawFigure(int x, int y, int block, int w, int h, bool refreshText);
 	void part15();
 	void part15ExecuteAction(int action);
 	void part15UpdateBackground();

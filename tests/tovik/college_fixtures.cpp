@@ -17,10 +17,21 @@ const RoomIds kRooms[] = {
     {136, 135, 138, 137, 134},
     {124, 123, 126, 125, 122},
     {117, 116, 119, 118, 115},
+    {1279, 1278, 1281, 1280, 1277},
+    {85, 84, 87, 86, 83},
+    {66, 65, 68, 67, 64},
+    {56, 55, 58, 57, 54},
+    {48, 47, 50, 49, 46},
+    {105, 104, 107, 106, 103},
+    {75, 74, 77, 76, 73},
+    {39, 38, 41, 40, 37},
 };
-const int kActionTables[] = {163, 127, 108, 109};
-const int kDialogues[] = {164, 128};
-const std::pair<int, int> kBanks[] = {{165, 168}, {129, 133}, {120, 121}, {110, 114}};
+const int kActionTables[] = {163, 127, 108, 109, 1276, 78, 59, 51, 42, 99, 69, 33};
+const int kDialogues[] = {164, 128, 34};
+const std::pair<int, int> kBanks[] = {{165, 168}, {129, 133}, {120, 121}, {110, 114},
+                                      {79, 82},   {1257, 1258}, {60, 63},   {1269, 1270},
+                                      {52, 53},   {1250, 1251}, {43, 45},   {1267, 1268},
+                                      {100, 102}, {1271, 1272}, {70, 72},   {1252, 1256}, {35, 36}};
 
 } // namespace
 
@@ -88,14 +99,16 @@ Tovik::TovikEngine &TovikCollege::startCollege(int edition, uint32 flags) {
 }
 
 void TovikCollege::play(Tovik::TovikEngine &e, int code, std::vector<StoryStep> steps, int frameLimit) {
+	// After the script the game ends in whichever room is next idle.
 	const size_t wanted = steps.size();
+	steps.push_back(quitAt(0, 999));
 	StoryPlayer player(e, std::move(steps), frameLimit);
 	g_system->getEventManager()->registerSource(&player, false);
 	e._currentPart = (int16)code;
 	e.partMain();
 	g_system->getEventManager()->unregisterSource(&player);
 	EXPECT_FALSE(player.hitLimit()) << "waiting for " << player.waitingFor();
-	EXPECT_EQ(player.stepsDone(), wanted) << "waiting for " << player.waitingFor();
+	EXPECT_GE(player.stepsDone(), wanted) << "waiting for " << player.waitingFor();
 }
 
 } // namespace TovikFixtures

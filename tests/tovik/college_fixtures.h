@@ -31,7 +31,7 @@ StoryStep quitAt(int first, int last);
 class TovikCollege : public EngineFixture {
 protected:
 	Tovik::TovikEngine &startCollege(int edition = 0, uint32 flags = Tovik::kGameFlagSpeech);
-	/** partMain() from `code` with the player's steps; every step must be taken. */
+	/** partMain() from `code` with the player's steps; every step must be taken, then the game ends. */
 	void play(Tovik::TovikEngine &e, int code, std::vector<StoryStep> steps, int frameLimit = 100000);
 };
 

@@ -2,6 +2,7 @@
 // staircase hall, played on a synthetic game.
 
 #include "college_fixtures.h"
+#include "parts/college_doors.h"
 #include "support/warning_capture.h"
 
 #include "backend/system.h"
@@ -50,10 +51,10 @@ TEST_F(TovikCollege, TobiasRoomExits) {
 		TovikEngine &e = startCollege(c.edition);
 		TestSupport::WarningCapture warnings;
 		int reached = -1;
-		std::vector<StoryStep> steps = {{c.entry, c.entry, c.action, seedStates({{112, c.state112}}),
+		std::vector<StoryStep> steps = {{c.entry, c.entry, c.action, seedStates({{112, c.state112}, {74, 1}}),
 		                                 [&](TovikEngine &e) { reached = e._currentPart; }, "leave"}};
-		if (c.code == 171)
-			steps.push_back(quitAt(170, 171));
+		if (c.code == 171 || c.code == 271)
+			steps.push_back(quitAt(c.code - 1, c.code));
 		play(e, c.entry, steps);
 		EXPECT_EQ(reached, c.code);
 	}
@@ -151,7 +152,7 @@ TEST_F(TovikCollege, PhilipAndJimmyFromTheSecondVisitUntilAfterTheSwap) {
 	         {170, 171, 106, nullptr, expectStates({{56, 1}, {4, 1}, {57, 0}}), "swap"},
 	         {170, 171, 106, nullptr, expectStates({{56, 1}}), "swap again"},
 	         {170, 171, 0, present(true), nullptr, "still there"},
-	         {170, 171, 101, nullptr, expectStates({{57, 0}}, {}, {}, 302), "into the college"},
+	         {170, 171, 101, seedStates({{74, 1}}), expectStates({{57, 0}}, {}, {}, 302), "into the college"},
 	     });
 	EXPECT_EQ(stages, (std::vector<int>{1, 2, 3, 1}));
 	EXPECT_EQ(e._objectStates[57 - 1], 1);
@@ -172,6 +173,7 @@ TEST_F(TovikCollege, PathAfterTheSwapIsEmptyAndWalkable) {
 		       nullptr, "come back after the swap"},
 		      {170, 171, 101,
 		       [](TovikEngine &e) {
+			       e._objectStates[74 - 1] = 1;
 			       EXPECT_FALSE(e._gameState.roomAnimFlag);
 			       for (int r : {18, 19, 20})
 				       EXPECT_EQ(e._roomObjectAreas[r].area, 6) << r;
@@ -251,6 +253,7 @@ TEST_F(TovikCollege, TapAndSlugSceneThenTheWomensRoom) {
 		          },
 		          "the slug scene"},
 		         {180, 180, 110, nullptr, code(252), "back to the corridor"},
+		         quitAt(250, 252),
 		     });
 		g_system->getEventManager()->unregisterSource(&watch);
 		EXPECT_FALSE(watch.sawSaving);
@@ -260,10 +263,9 @@ TEST_F(TovikCollege, TapAndSlugSceneThenTheWomensRoom) {
 TEST_F(TovikCollege, WomenTurnTheHeroBackUntilTheSlugScene) {
 	TovikEngine &e = startCollege();
 	TestSupport::WarningCapture warnings;
-	e._currentPart = 190;
-	e.partMain();
-	// The women's turn-back ends at part 23, not built here: the game ends there.
-	EXPECT_TRUE(warnings.has("part23() is not available in this build")) << warnings.all();
+	// The women's room never runs its loop: the next idle moment is in part 23.
+	play(e, 190, {{230, 232, 0, nullptr, expectStates({{60, 0}, {67, 0}}, {}, {}, 232), "back in the corridor"},
+	              quitAt(230, 232)});
 }
 
 TEST_F(TovikCollege, SinkAndDryerAfterTheWomenLeft) {
@@ -278,6 +280,7 @@ TEST_F(TovikCollege, SinkAndDryerAfterTheWomenLeft) {
 	          expectStates({{59, 1}}, {}, {12}), "the sink again"},
 	         {190, 190, 109, nullptr, expectStates({{3, 1}}), "the dryer"},
 	         {190, 190, 106, nullptr, code(232), "out"},
+	         quitAt(230, 232),
 	     });
 }
 
@@ -312,3 +315,201 @@ TEST_F(TovikCollege, SlugSceneEndsAtAForeignCountAndLeavesNoCodeAfterAQuit) {
 }
 
 } // namespace
+
+namespace {
+
+// --- The corridor rooms and their doors ---
+
+TEST_F(TovikCollege, LadiesRoomDoorOpensLeadsThroughAndShutsBehind) {
+	struct Case {
+		int edition, verbByte;
+	};
+	for (const Case &c : {Case{0, 4}, Case{3, 31}}) {
+		SCOPED_TRACE(c.edition);
+		TovikEngine &e = startCollege(c.edition);
+		TestSupport::WarningCapture warnings;
+		auto door = [&c](int state, int verb) {
+			return [=](TovikEngine &e) {
+				EXPECT_EQ(e._objectStates[67 - 1], state);
+				EXPECT_EQ(e._roomActionTable[c.verbByte], verb);
+			};
+		};
+		play(e, 231,
+		     {
+		         {230, 232, 105, door(0, 6), code(231), "a closed door leads nowhere"},
+		         {230, 232, 108, nullptr, door(0, 6), "closing a closed door"},
+		         {230, 232, 107, nullptr, door(1, 7), "open"},
+		         {230, 232, 107, nullptr, door(1, 7), "open again"},
+		         {230, 232, 105, nullptr, code(190), "through the door"},
+		         {230, 232, 0, nullptr,
+		          [&](TovikEngine &e) {
+			          EXPECT_EQ(e._currentPart, 232);
+			          door(0, 6)(e);
+		          },
+		          "turned back, the door shut behind"},
+		         {230, 232, 107, nullptr, door(1, 7), "open once more"},
+		         {230, 232, 109, seedStates({{74, 1}}), code(300), "to the staircase hall"},
+		     });
+	}
+}
+
+TEST_F(TovikCollege, DoorSequencesDrawTheirFramesAtTheDoor) {
+	// Each sequence ends on its last frame, drawn where the door's frames go.
+	for (int id = 0; id < Tovik::kCollegeDoorCount; id++) {
+		const Tovik::CollegeDoor &d = Tovik::collegeDoor((Tovik::CollegeDoorId)id);
+		TovikEngine &e = startCollege(id % 2 ? 3 : 0);
+		for (bool open : {true, false}) {
+			int last = -1;
+			for (const Tovik::DoorStep &s : open ? d.open : d.close)
+				if (s.kind == Tovik::DoorStep::kFrame)
+					last = s.value;
+			ASSERT_GE(last, 0) << id;
+			for (int i = 0; i < d.frameW * d.frameH; i++)
+				e._animFramesBuffer[last + i] = (uint8)(1 + id);
+			e.collegeDoorSequence(id, open);
+			EXPECT_EQ(e._screenLayer[d.frameY * 320 + d.frameX], 1 + id) << id;
+			EXPECT_EQ(e._screenLayer[(d.frameY + d.frameH - 1) * 320 + d.frameX + d.frameW - 1], 1 + id) << id;
+		}
+	}
+}
+
+TEST_F(TovikCollege, SharonAndMichaelTakeTurns) {
+	TovikEngine &e = startCollege();
+	TestSupport::WarningCapture warnings;
+	// A turn length the 8-bit count cannot reach ends the turn at once.
+	for (int length : {-1, 256, 30000}) {
+		e._gameState.counter[4] = (int16)length;
+		e._gameState.roomAnimState = 7;
+		e._gameState.roomAnimFlag = false;
+		e._gameTicks = 24;
+		e.part24UpdateBackground();
+		EXPECT_GE(e._gameState.counter[4], 10) << length;
+		EXPECT_LE(e._gameState.counter[4], 99) << length;
+		EXPECT_EQ(e._gameState.roomAnimState, 0) << length;
+		EXPECT_TRUE(e._gameState.roomAnimFlag) << length;
+	}
+	// A turn of its length in updates, then the other speaker.
+	const int length = e._gameState.counter[4];
+	int updates = 0;
+	for (; e._gameState.roomAnimFlag && updates < 200; updates++) {
+		e._gameTicks = updates % 2 ? 56 : 24;
+		e.part24UpdateBackground();
+	}
+	EXPECT_EQ(updates, length + 1);
+}
+
+TEST_F(TovikCollege, FloppyPassageBetweenTheCorridors) {
+	TovikEngine &e = startCollege(3);
+	TestSupport::WarningCapture warnings;
+	play(e, 200,
+	     {
+	         {200, 201, 106, nullptr, code(240), "to Sharon's corridor"},
+	         {240, 242, 101, nullptr, code(201), "back"},
+	         {200, 201, 105, nullptr, code(201), "a remark"},
+	         {200, 201, 101, nullptr, code(313), "up"},
+	     });
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(TovikCollege, CorridorWalkthrough) {
+	for (int edition : {0, 3}) {
+		SCOPED_TRACE(edition);
+		TovikEngine &e = startCollege(edition);
+		TestSupport::WarningCapture warnings;
+		play(e, 250,
+		     {
+		         {250, 252, 107, nullptr, expectStates({{69, 1}}), "open the grating room door"},
+		         {250, 252, 105, nullptr, code(180), "into the grating room"},
+		         {180, 180, 110, nullptr, code(252), "back"},
+		         {250, 252, 0, nullptr, expectStates({{69, 1}}, {}, {}, 252), "the door stays open"},
+		         {250, 252, 101, nullptr, code(260), "to Miss Sullivan"},
+		         {260, 261, 103, nullptr, expectStates({{70, 1}}), "open the laboratory door"},
+		         {260, 261, 104, nullptr, expectStates({{70, 0}}), "close it"},
+		         {260, 261, 107, nullptr, code(260), "a closed door leads nowhere"},
+		         {260, 261, 106, nullptr, code(250), "back"},
+		         {250, 252, 109, nullptr, code(310), "up"},
+		     });
+	}
+}
+
+TEST_F(TovikCollege, LockersBottleAndFlask) {
+	for (int edition : {0, 3}) {
+		SCOPED_TRACE(edition);
+		TovikEngine &e = startCollege(edition);
+		TestSupport::WarningCapture warnings;
+		const int first = edition == 3 ? 4 : 6, second = edition == 3 ? 3 : 5;
+		auto records = [=](int a, int b) {
+			return [=](TovikEngine &e) {
+				EXPECT_EQ(e._roomObjectAreas[first].object, a);
+				EXPECT_EQ(e._roomObjectAreas[second].object, b);
+			};
+		};
+		play(e, 270,
+		     {
+		         {270, 271, 0, nullptr, records(2, 2), "before the remark"},
+		         {270, 271, 102, nullptr, records(3, 3), "the remark"},
+		         {270, 271, 106, nullptr, expectStates({{85, 0}}), "Philip's locker is shut"},
+		         {270, 271, 106, seedStates({{6, 1}}), expectStates({{85, 1}, {6, edition == 3 ? 1 : 2}}),
+		          "opens"},
+		         {270, 271, 0, nullptr, records(4, 3), "open"},
+		         {270, 271, 108, seedStates({{43, 2}}), expectStates({}, {}, {23}), "no bottle at stage 2"},
+		         {270, 271, 108, seedStates({{43, 0}}), expectStates({}, {23}), "the bottle"},
+		         {270, 271, 110, seedStates({}, {20}), expectStates({{108, 1}}, {}, {20}), "the flask"},
+		         {270, 271, 107, nullptr, expectStates({{85, 0}}), "close"},
+		         {270, 271, 101, nullptr, code(211), "to part 21"},
+		     });
+	}
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(TovikCollege, CarolineTheFolderAndTheGrades) {
+	struct Case {
+		int edition, take, talk, leave;
+	};
+	for (const Case &c : {Case{0, 109, 108, 101}, Case{3, 105, 107, 110}}) {
+		SCOPED_TRACE(c.edition);
+		TovikEngine &e = startCollege(c.edition);
+		TestSupport::WarningCapture warnings;
+		play(e, 280,
+		     {
+		         {280, 281, c.take, nullptr, expectStates({{88, 1}}, {22}), "take the folder"},
+		         {280, 281, c.talk, nullptr, expectStates({{88, 1}}), "talk"},
+		         {280, 281, c.leave, nullptr, code(230), "out"},
+		         {230, 232, 0, [](TovikEngine &e) { e._currentPart = 281; }, expectStates({{88, 2}}),
+		          "the grades, after the professor"},
+		         {280, 281, c.talk, seedStates({{112, 1}}),
+		          [](TovikEngine &e) {
+			          // The hero walks off and turns to the viewer.
+			          EXPECT_EQ(e.heroStep().facing, 3);
+		          },
+		          "the long speech"},
+		         {280, 281, c.leave, nullptr, code(230), "out again"},
+		         quitAt(230, 232),
+		     });
+	}
+}
+
+TEST_F(TovikCollege, CarolineIdleFromAForeignPhase) {
+	for (int edition : {0, 3}) {
+		TovikEngine &e = startCollege(edition);
+		for (int phase : {0, 7, 255}) {
+			e._gameState.roomAnimState = (uint8)phase;
+			e._gameTicks = 56;
+			if (edition == 3)
+				e.part28FloppyUpdateBackground();
+			else
+				e.part28UpdateBackground();
+			EXPECT_GE(e._gameState.roomAnimState, 1) << phase;
+			EXPECT_LE(e._gameState.roomAnimState, edition == 3 ? 5 : 6) << phase;
+		}
+	}
+}
+
+} // namespace
+

@@ -50,13 +50,13 @@ const PartRange kPartRanges[] = {
     {190, 191, "part19", &TovikEngine::part19},
     {210, 212, "part21", nullptr},
     {220, 221, "part22", nullptr},
-    {230, 232, "part23", nullptr},
-    {240, 242, "part24", nullptr},
-    {250, 252, "part25", nullptr},
-    {260, 261, "part26", nullptr},
-    {270, 271, "part27", nullptr},
-    {280, 281, "part28", nullptr},
-    {300, 303, "part30", nullptr},
+    {230, 232, "part23", &TovikEngine::part23},
+    {240, 242, "part24", &TovikEngine::part24},
+    {250, 252, "part25", &TovikEngine::part25},
+    {260, 261, "part26", &TovikEngine::part26},
+    {270, 271, "part27", &TovikEngine::part27},
+    {280, 281, "part28", &TovikEngine::part28},
+    {300, 303, "part30", &TovikEngine::part30},
     {310, 313, "part31", nullptr},
     {320, 320, "part32", &TovikEngine::part32},
     {330, 331, "part33", &TovikEngine::part33},
@@ -86,10 +86,10 @@ const PartRange kPartRanges[] = {
 
 /** The floppy edition's own rooms for codes 150-303. */
 const PartRange kFloppyPartRanges[] = {
-    {150, 151, "part15Floppy", &TovikEngine::part15Floppy}, {200, 201, "part20Floppy", nullptr}, {210, 212, "part21Floppy", nullptr},
-    {230, 232, "part23Floppy", nullptr}, {240, 242, "part24Floppy", nullptr}, {250, 252, "part25Floppy", nullptr},
-    {260, 261, "part26Floppy", nullptr}, {270, 271, "part27Floppy", nullptr}, {280, 281, "part28Floppy", nullptr},
-    {300, 303, "part30Floppy", nullptr},
+    {150, 151, "part15Floppy", &TovikEngine::part15Floppy}, {200, 201, "part20Floppy", &TovikEngine::part20Floppy}, {210, 212, "part21Floppy", nullptr},
+    {230, 232, "part23Floppy", &TovikEngine::part23Floppy}, {240, 242, "part24Floppy", &TovikEngine::part24Floppy}, {250, 252, "part25Floppy", &TovikEngine::part25Floppy},
+    {260, 261, "part26Floppy", &TovikEngine::part26Floppy}, {270, 271, "part27Floppy", &TovikEngine::part27Floppy}, {280, 281, "part28Floppy", &TovikEngine::part28Floppy},
+    {300, 303, "part30Floppy", &TovikEngine::part30Floppy},
 };
 
 const int16 kMazeCodes[] = {510, 521, 532, 543, 550, 551, 560, 562, 570, 573, 581, 582, 591, 593, 602, 603, 610, 611,
