@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <map>
 #include <set>
 
 namespace {
@@ -691,6 +692,177 @@ TEST_F(LateStory, ALoadInsideThePanelEndsIt) {
 TEST_F(LateStory, UnknownActionsOfTheObservatoryAreFatal) {
 	TovikEngine &e = startStory();
 	EXPECT_THROW(e.part32ExecuteAction(107), Common::FatalError);
+}
+
+} // namespace
+
+namespace {
+
+// --- Parts 34 and 35 ---
+
+TEST_F(LateStory, TheOldLadysPlace) {
+	TovikEngine &e = startStory();
+	// Which steps showed a choice menu of the old lady (1) or of Laura (2).
+	std::map<size_t, std::set<int>> menus;
+	size_t step = 0;
+	PollHook watch([&](Common::Event &) {
+		if (e._gameState.currentDialogue && e._cursorVisible)
+			menus[step].insert(e._gameState.currentDialogue);
+		return false;
+	});
+	Hooked hook(watch);
+	auto at = [&](size_t n) { return [&, n](TovikEngine &) { step = n; }; };
+	const std::vector<std::pair<int, int>> pick = {{160, 150}};
+	std::vector<StoryStep> steps = {
+	    {350, 351, 102, seed({{74, 1}}), expect({}, {27}), "take the resin here"},
+	    // The hero walks 4 steps of the walk cycle from frame 0: 6 + 8 + 8 + 9 pixels.
+	    {350, 351, 107, [](TovikEngine &e) { e._walkFrame = 0; },
+	     [](TovikEngine &e) {
+		     EXPECT_EQ(e._currentPart, 340);
+		     EXPECT_EQ(e._walkData[0].facing, 4);
+		     EXPECT_EQ(e._walkData[0].x, 183 - 31);
+	     },
+	     "scroll to part 34"},
+	    {340, 340, 103, nullptr, said(210), "the resin is taken"},
+	    {340, 340, 105, at(3), expect({{82, 1}}), "the first talk", pick},
+	    {340, 340, 105, at(4), expect({{82, 1}}), "a later talk"},
+	    {340, 340, 108, seed({}, {24}), expect({{81, 0}}, {24}), "the lizard refused"},
+	    {340, 340, 108,
+	     [&](TovikEngine &e) {
+		     step = 6;
+		     seed({{2, 1}})(e);
+	     },
+	     expect({{81, 1}}, {26}, {24}), "the lizard taken, Laura comes", pick},
+	    {340, 340, 102, nullptr, [](TovikEngine &e) { EXPECT_EQ(e._roomObjectAreas[4].object, 3); }, "remark 102"},
+	    // 14 steps from frame 0: 107 pixels.
+	    {340, 340, 109, [](TovikEngine &e) { e._walkFrame = 0; },
+	     [](TovikEngine &e) {
+		     EXPECT_EQ(e._currentPart, 351);
+		     EXPECT_EQ(e._walkData[0].facing, 2);
+		     EXPECT_EQ(e._walkData[0].x, 240 + 107 - 160);
+	     },
+	     "scroll to part 35"},
+	    {350, 351, 102, nullptr, said(206), "the resin is taken here too"},
+	    {350, 351, 106, nullptr, expect({}, {}, {}, 40), "up the stairs"},
+	};
+	TestSupport::WarningCapture warnings;
+	play(e, 350, steps, {40, 40});
+	EXPECT_EQ(menus[3], std::set<int>({1}));
+	EXPECT_TRUE(menus[4].empty());
+	EXPECT_EQ(menus[6], std::set<int>({2}));
+	EXPECT_EQ(e._roomDataOffsets.col[12], 0);
+	EXPECT_EQ(warnings.count("unhandled"), 0u) << warnings.all();
+}
+
+TEST_F(LateStory, LaurasTalkResumesAfterALoad) {
+	TovikEngine &e = startStory();
+	e._gameState.currentDialogue = 2;
+	e._gameState.dialogueLevel = 1;
+	e._gameState.dialogueChoiceOffset = 1;
+	e._gameState.dialogueData[0] = 1;
+	e._gameState.dialogueData[3] = 1;
+	int clicks = 0;
+	bool lauraColours = false;
+	PollHook choose([&](Common::Event &event) {
+		lauraColours = lauraColours || e._targetPalette[176 * 3] == 33;
+		if (e._gameState.currentDialogue == 0 && clicks && e._roomDataOffsets.col[12] == 0) {
+			event = Common::Event(Common::EVENT_QUIT);
+			return true;
+		}
+		if (e._gameState.currentDialogue != 2 || !e._cursorVisible || clicks >= 4)
+			return false;
+		clicks++;
+		event = click(160, 150);
+		return true;
+	});
+	Hooked hook(choose);
+	play(e, 340, {}, {-1, -1}, true);
+	EXPECT_TRUE(lauraColours);
+	EXPECT_GE(clicks, 1);
+	EXPECT_STREQ(e._globalDialogueTexts[250], "Reply 4") << "the closing lines followed";
+	EXPECT_EQ(e._roomDataOffsets.col[12], 0);
+}
+
+TEST_F(LateStory, TheLizardSceneWritesNothingAfterALoad) {
+	TovikEngine &e = startStory();
+	e._currentPart = 340;
+	e.part34ReloadRoom();
+	e.objectState(2) = 1;
+	e.objectState(74) = 1;
+	e.addObjectToInventory(24, 24 + 35);
+	int polls = 0;
+	PollHook load([&](Common::Event &) {
+		if (++polls == 40) {
+			e._loadPending = true;
+			e._currentPart = 120;
+		}
+		return false;
+	});
+	Hooked hook(load);
+	e.part34GiveLizardToOldLady();
+	EXPECT_TRUE(carries(e, 24));
+	EXPECT_FALSE(carries(e, 26));
+	EXPECT_EQ(e.objectState(81), 0);
+	EXPECT_EQ(e._currentPart, 120);
+}
+
+TEST_F(LateStory, UnknownActionsOfTheOldLadysPlaceOnlyWarn) {
+	TovikEngine &e = startStory();
+	TestSupport::WarningCapture warnings;
+	e.part34ExecuteAction(110);
+	e.part35ExecuteAction(108);
+	EXPECT_TRUE(warnings.has("part34ExecuteAction unhandled action 110")) << warnings.all();
+	EXPECT_TRUE(warnings.has("part35ExecuteAction unhandled action 108")) << warnings.all();
+}
+
+// --- Parts 36, 37 and 50 ---
+
+TEST_F(LateStory, ThePenRoomAndTheRoomOffPart21) {
+	for (int edition : {0, 1}) {
+		TovikEngine &e = startStory(edition);
+		std::vector<StoryStep> steps = {
+		    {360, 360, 102, nullptr,
+		     [](TovikEngine &e) {
+			     expect({{89, 1}}, {30})(e);
+			     EXPECT_EQ(e._roomLayer[98 * 320 + 70], 0x10) << "the row without the pen";
+			     EXPECT_EQ(e._roomObjectAreas[7].object, 1);
+		     },
+		     "take the pen"},
+		    {360, 360, 109, nullptr, expect({}, {}, {}, 242), "back to part 24"},
+		};
+		play(e, 360, steps, {240, 242});
+		EXPECT_EQ(e._puzzleStepCount, edition == 1 ? 1 : 0);
+		std::vector<StoryStep> steps37 = {
+		    {370, 370, 102, nullptr, expect({{90, 1}}, {32}), "take object 32"},
+		    {370, 370, 102, nullptr, said(202), "already taken"},
+		    {370, 370, 101, nullptr, expect({}, {}, {}, 212), "back to part 21"},
+		};
+		play(e, 370, steps37, {210, 212});
+		EXPECT_EQ(e._puzzleStepCount, edition == 1 ? 2 : 0);
+	}
+}
+
+TEST_F(LateStory, TheRoomBetweenTheMazeAndTheMap) {
+	TovikEngine &e = startStory();
+	std::vector<StoryStep> steps = {
+	    {500, 501, 102, nullptr, said(201), "remark"},
+	    {500, 501, 101, nullptr, expect({{72, 1}}, {}, {}, 663), "back into the maze"},
+	};
+	play(e, 500, steps, {660, 663});
+	std::vector<StoryStep> fromMap = {
+	    {500, 501, 103,
+	     [](TovikEngine &e) {
+		     EXPECT_EQ(e.heroStep().facing, 2);
+		     EXPECT_EQ(e.heroStep().x, 84);
+		     EXPECT_EQ(e.heroStep().y, 111);
+		     e.objectState(91) = 1;
+	     },
+	     expect({{91, 0}}, {}, {}, 700), "to the map"},
+	};
+	play(e, 501, fromMap, {700, 700});
+	EXPECT_THROW(e.part50ExecuteAction(104), Common::FatalError);
+	EXPECT_THROW(e.part36ExecuteAction(110), Common::FatalError);
+	EXPECT_THROW(e.part37ExecuteAction(107), Common::FatalError);
 }
 
 } // namespace
