@@ -53,6 +53,7 @@ Bytes textBlock(const std::vector<std::string> &lines) {
 
 void addObservatory(TableFileBuilder &game);
 void addOldLadysPlace(TableFileBuilder &game);
+void addMaze(TableFileBuilder &game);
 
 void addLaterParts(TableFileBuilder &game, int edition) {
 	const Bytes palette = game.resources.at(kRoomPalette).data;
@@ -153,6 +154,7 @@ void addLaterParts(TableFileBuilder &game, int edition) {
 	game.resource(257, textBlock({"Photo one", "Photo two", "Photo three", "Photo four", "Photo five"}));
 	addObservatory(game);
 	addOldLadysPlace(game);
+	addMaze(game);
 }
 
 void addObservatory(TableFileBuilder &game) {
@@ -246,6 +248,30 @@ void addOldLadysPlace(TableFileBuilder &game) {
 	game.resource(17, pen);
 	game.resource(18, one);
 	game.resource(10, Bytes(3100, 0x13));
+}
+
+void addMaze(TableFileBuilder &game) {
+	const int standard[5] = {kRoomTextId, kRoomPicture, kRoomPalette, kRoomMask, kRoomAreas};
+	auto room = [&](int actions, int texts) {
+		game.resource(actions, Bytes(4096, 0));
+		for (int i = 0; i < 5; i++)
+			game.resource(texts + i, game.resources.at(standard[i]).data);
+	};
+	for (int k = 51; k <= 54; k++)
+		room(998 + 6 * (k - 51), 999 + 6 * (k - 51));
+	for (int k = 56; k <= 66; k++)
+		room(1023 + 6 * (k - 56), 1024 + 6 * (k - 56));
+	room(1022, 993);
+	game.resource(991, Bytes(4096, 0));
+	// The flames: a base block, then frames 0-9 of value 0x40 + frame with a
+	// transparent and a "value 1" pixel.
+	Bytes flames(551 * 11, 0x3F);
+	for (int f = 0; f < 10; f++) {
+		std::fill(flames.begin() + 551 * (f + 1), flames.begin() + 551 * (f + 2), (byte)(0x40 + f));
+		flames[551 * (f + 1)] = 0;
+		flames[551 * (f + 1) + 1] = 1;
+	}
+	game.resource(992, flames);
 }
 
 } // namespace TovikFixtures

@@ -866,3 +866,162 @@ TEST_F(LateStory, TheRoomBetweenTheMazeAndTheMap) {
 }
 
 } // namespace
+
+namespace {
+
+// --- The maze ---
+
+/** The action of maze room `part` that leaves it through side `direction` (0 north .. 3 west). */
+int mazeExitAction(int part, int direction) {
+	// Rooms 51-65 in the order of their exits N, E, S, W: the actions count from 101.
+	static const char *const kExits[15] = {"N",  "E",  "S",   "W",   "NE",  "NS",  "NW",  "ES",
+	                                       "EW", "SW", "NES", "ESW", "NSW", "NEW", "NESW"};
+	const char *exits = kExits[part - 51];
+	int action = 101;
+	for (const char *c = exits; *c; c++, action++)
+		if (*c == "NESW"[direction])
+			return action;
+	return 0;
+}
+
+/** The shortest way between two grid nodes, as directions. */
+std::vector<int> mazeWay(int from, int to) {
+	std::map<int, std::pair<int, int>> cameFrom; // node: (previous, direction)
+	std::vector<int> queue = {from};
+	cameFrom[from] = {0, -1};
+	for (size_t i = 0; i < queue.size(); i++)
+		for (int d = 0; d < 4; d++) {
+			const int next = Tovik::mazeNeighbour(queue[i], d);
+			if (next && next <= 105 && !cameFrom.count(next)) {
+				cameFrom[next] = {queue[i], d};
+				queue.push_back(next);
+			}
+		}
+	std::vector<int> way;
+	for (int node = to; node != from; node = cameFrom.at(node).first)
+		way.insert(way.begin(), cameFrom.at(node).second);
+	return way;
+}
+
+TEST_F(LateStory, ThroughTheMazeToPart50AndBack) {
+	TovikEngine &e = startStory();
+	std::vector<StoryStep> steps = {
+	    {670, 671, 102, nullptr,
+	     [](TovikEngine &e) {
+		     EXPECT_EQ(e._currentPart, 643);
+		     EXPECT_EQ(e._mazeNode, 85);
+	     },
+	     "room 67 east into the grid"},
+	};
+	const std::vector<int> way = mazeWay(85, 105);
+	EXPECT_EQ(way.size(), 54u);
+	int node = 85;
+	for (int d : way) {
+		const int part = 50 + Tovik::mazeRoomType(node);
+		const int next = Tovik::mazeNeighbour(node, d);
+		steps.push_back({part * 10, part * 10 + 3, mazeExitAction(part, d), nullptr,
+		                 [next](TovikEngine &e) { EXPECT_EQ(e._mazeNode, next); },
+		                 "from node " + std::to_string(node)});
+		node = next;
+	}
+	steps.push_back({560, 563, mazeExitAction(50 + Tovik::mazeRoomType(105), 2), nullptr,
+	                 [](TovikEngine &e) {
+		                 EXPECT_EQ(e._currentPart, 660);
+		                 EXPECT_EQ(e._mazeNode, 106);
+	                 },
+	                 "down into room 66"});
+	steps.push_back({660, 663, 102, [](TovikEngine &e) { EXPECT_STREQ(e._roomObjectNames[3], " esqueleto"); },
+	                 expect({{71, 1}}, {}, {}, 500), "out to part 50"});
+	steps.push_back({500, 501, 101, nullptr, expect({{72, 1}}, {}, {}, 663), "back into the maze"});
+	TestSupport::WarningCapture warnings;
+	play(e, 670, steps, {663, 663});
+	EXPECT_EQ(warnings.count("unhandled"), 0u) << warnings.all();
+	EXPECT_EQ(warnings.count("outside the maze"), 0u) << warnings.all();
+}
+
+TEST_F(LateStory, MazeNodesAndExits) {
+	// Every way through an exit leads back through the opposite one.
+	for (int node = 1; node <= 105; node++)
+		for (int d = 0; d < 4; d++) {
+			const int next = Tovik::mazeNeighbour(node, d);
+			if (next && next <= 105) {
+				EXPECT_EQ(Tovik::mazeNeighbour(next, (d + 2) % 4), node) << node << " " << d;
+			}
+		}
+	const struct {
+		int node, direction, next, type;
+	} cases[] = {{85, 3, 107, 17}, {105, 2, 106, 16}, {1, 1, 2, 9},  {1, 2, 22, 11}, {1, 0, 0, 0},
+	             {28, 0, 7, 10},   {104, 0, 83, 6},   {0, 1, 0, 0},  {108, 0, 0, 0}, {200, 2, 0, 0}};
+	for (const auto &c : cases) {
+		EXPECT_EQ(Tovik::mazeNeighbour(c.node, c.direction), c.next) << c.node << " " << c.direction;
+		EXPECT_EQ(Tovik::mazeRoomType(c.next), c.type) << c.node << " " << c.direction;
+	}
+	const struct {
+		int node;
+		bool adlib;
+		int cue;
+	} music[] = {{1, false, 5}, {7, false, 5}, {8, false, 6}, {14, false, 6}, {15, false, 7},
+	             {21, false, 7}, {22, false, 5}, {105, true, 10}, {85, true, 8}, {0, false, 5}, {255, true, 8}};
+	for (const auto &m : music)
+		EXPECT_EQ(Tovik::mazeMusicCue(m.node, m.adlib), m.cue) << m.node;
+}
+
+TEST_F(LateStory, MazeRoomsWithTheSamePictureReloadWhenTheNodeChanges) {
+	TovikEngine &e = startStory();
+	std::vector<StoryStep> steps = {
+	    {560, 563, 101, [](TovikEngine &e) { e._mazeNode = 61; }, nullptr, "north from node 61"},
+	    {560, 563, 0,
+	     [](TovikEngine &e) {
+		     EXPECT_EQ(e._currentPart, 562);
+		     EXPECT_EQ(e._mazeNode, 40);
+		     EXPECT_EQ(e.heroStep().x, 154) << "came up the stairs";
+		     EXPECT_EQ(e.heroStep().y, 143);
+		     e._currentPart = 255;
+	     },
+	     nullptr, "the room came again"},
+	};
+	play(e, 560, steps);
+}
+
+TEST_F(LateStory, EscapeLeavesTheMaze) {
+	const struct {
+		int s71, s72, code;
+	} cases[] = {{0, 0, 142}, {1, 0, 500}, {1, 1, 142}};
+	for (const auto &c : cases) {
+		TovikEngine &e = startStory();
+		std::vector<StoryStep> steps = {{610, 613, 0,
+		                                 [&](TovikEngine &e) {
+			                                 e.objectState(71) = (uint8)c.s71;
+			                                 e.objectState(72) = (uint8)c.s72;
+			                                 e._input.escape = 1;
+		                                 },
+		                                 nullptr, "escape"}};
+		const std::vector<int> trail = play(e, 610, steps, {c.code, c.code});
+		EXPECT_NE(std::find(trail.begin(), trail.end(), c.code), trail.end()) << c.s71 << c.s72;
+	}
+}
+
+TEST_F(LateStory, MazeRemarksAndBadInput) {
+	TovikEngine &e = startStory();
+	e._currentPart = 660;
+	e._mazeRoom = e.partMazeGetRoom(66);
+	e.partMazeExecuteAction(105);
+	EXPECT_EQ(e._dialogueTexts[e._dialogueTextsStart].num, 208) << "only the third text is said";
+	EXPECT_THROW(e.partMazeExecuteAction(107), Common::FatalError);
+	EXPECT_FALSE(e.partMazeGetRoom(68));
+	e._currentPart = 690;
+	EXPECT_THROW(e.partMaze(), Common::FatalError);
+	// A node outside the maze, as a damaged save would bring: the hero stays.
+	TestSupport::WarningCapture warnings;
+	e._mazeRoom = e.partMazeGetRoom(65);
+	for (int node : {0, 150}) {
+		e._mazeNode = (uint8)node;
+		e._currentPart = 650;
+		e.partMazeMove(2);
+		EXPECT_EQ(e._currentPart, 650);
+		EXPECT_EQ(e._mazeNode, node);
+	}
+	EXPECT_EQ(warnings.count("outside the maze"), 2u) << warnings.all();
+}
+
+} // namespace

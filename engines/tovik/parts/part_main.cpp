@@ -95,7 +95,7 @@ const PartRange kFloppyPartRanges[] = {
 const int16 kMazeCodes[] = {510, 521, 532, 543, 550, 551, 560, 562, 570, 573, 581, 582, 591, 593, 602, 603, 610, 611,
                             612, 621, 622, 623, 630, 632, 633, 640, 641, 643, 650, 651, 652, 653, 660, 663, 670, 671};
 
-const PartRange kMazeRange = {510, 671, "partMaze", nullptr};
+const PartRange kMazeRange = {510, 671, "partMaze", &TovikEngine::partMaze};
 const PartRange kCreditsRange = {910, 970, "partCredits", nullptr};
 
 const PartRange *findRange(const PartRange *ranges, size_t count, int code) {
