@@ -83,6 +83,8 @@ protected:
 		});
 		Hooked a(player), b(watch);
 		e._loadPending = keepState;
+		e._quitRequested = false;
+		e._input = Tovik::InputState{};
 		e._currentPart = (int16)code;
 		e.partMain();
 		EXPECT_FALSE(player.hitLimit()) << "waiting for " << player.waitingFor();
