@@ -258,6 +258,12 @@ public:
 	void partMazeMove(int direction);
 	/** The hero's remark for `action` from a room's table; false when the table has none. */
 	bool sayActionRemark(const ActionRemark *table, int count, int action);
+	/**
+	 * The hero, placed on walk entry 0, walks to (toX, toY) along the floor or
+	 * straight; `area` is made walkable with `areaValue` while the path is built, and 0 afterwards.
+	 */
+	void walkPlacedHero(int toX, int toY, bool straight, uint8 *area = nullptr, uint8 areaValue = 1,
+	                    RoomCallback callback = nullptr, int lastFacing = -1);
 	/** The room entry of the two small rooms of parts 36 and 37: the hero walks in from an edge. */
 	void walkInFromEdge(int x, int y, int facing, int clipStart, int clipWidth, int toX, int toY);
 

@@ -59,15 +59,7 @@ void TovikEngine::part35() {
 			start.clipWidth = 10;
 			start.scaledHeight = 34;
 			start.scale = 34;
-			_walkDataLastIndex = 0;
-			uint8 &stairs = _roomObjectAreas[_roomMaskLayer[kStairSpot]].area;
-			stairs = 1;
-			buildWalkPath(319, 33, 242, 111);
-			stairs = 0;
-			_walkData[_walkDataLastIndex].frame = 0;
-			_walkDataCurrentIndex = 1;
-			_gameState.walkInProgress = true;
-			waitForTovikMove(nullptr, false, false, -1);
+			walkPlacedHero(242, 111, false, &_roomObjectAreas[_roomMaskLayer[kStairSpot]].area);
 		}
 	}
 	enterPartLoop();

@@ -25,13 +25,29 @@ void TovikEngine::walkInFromEdge(int x, int y, int facing, int clipStart, int cl
 	placeHero(x, y, facing, 0);
 	_walkData[0].clipStart = (uint8)clipStart;
 	_walkData[0].clipWidth = (uint16)clipWidth;
-	_walkDataLastIndex = 0;
 	_walkFrame = 1;
-	buildWalkPath(x, y, toX, toY);
-	_walkData[_walkDataLastIndex].frame = 0;
+	walkPlacedHero(toX, toY, false);
+}
+
+void TovikEngine::walkPlacedHero(int toX, int toY, bool straight, uint8 *area, uint8 areaValue,
+                                 RoomCallback callback, int lastFacing) {
+	const int x = _walkData[0].x, y = _walkData[0].y;
+	_walkDataLastIndex = 0;
+	if (area)
+		*area = areaValue;
+	if (straight)
+		buildWalkPathSimple(x, y, toX, toY);
+	else
+		buildWalkPath(x, y, toX, toY);
+	if (area)
+		*area = 0;
+	WalkData &last = _walkData[_walkDataLastIndex];
+	last.frame = 0;
+	if (lastFacing >= 0)
+		last.facing = (uint8)lastFacing;
 	_walkDataCurrentIndex = 1;
 	_gameState.walkInProgress = true;
-	waitForTovikMove(nullptr, false, false, -1);
+	waitForTovikMove(callback, false, false, -1);
 }
 
 void TovikEngine::part36ApplyObjectState() {

@@ -41,25 +41,15 @@ void TovikEngine::part50() {
 			if (adlib)
 				playMusic(7, true);
 			placeHero(264, 89, 4, 0);
-			_walkDataLastIndex = 0;
-			uint8 &door = _roomObjectAreas[_roomMaskLayer[kDoorSpot]].area;
-			door = 7;
-			buildWalkPath(264, 89, 222, 102);
-			door = 0;
+			walkPlacedHero(222, 102, false, &_roomObjectAreas[_roomMaskLayer[kDoorSpot]].area, 7);
 		} else {
 			placeHero(45, 22, 3, 0);
 			WalkData &start = _walkData[0];
 			start.clipWidth = 5;
 			start.scaledHeight = 9;
 			start.scale = 9;
-			_walkDataLastIndex = 0;
-			buildWalkPath(45, 22, 84, 111);
-			_walkData[_walkDataLastIndex].facing = 2;
+			walkPlacedHero(84, 111, false, nullptr, 1, nullptr, 2);
 		}
-		_walkData[_walkDataLastIndex].frame = 0;
-		_walkDataCurrentIndex = 1;
-		_gameState.walkInProgress = true;
-		waitForTovikMove(nullptr, false, false, -1);
 		if (code == 500 && isFloppy())
 			playSound(68, 1);
 	}

@@ -351,15 +351,8 @@ void TovikEngine::partMaze() {
 				continue;
 			}
 			placeHero(entry.x, entry.y, entry.facing, 0);
-			_walkDataLastIndex = 0;
-			uint8 &door = _roomObjectAreas[_roomMaskLayer[entry.y * kScreenWidth + entry.x]].area;
-			door = 1;
-			buildWalkPathSimple(entry.x, entry.y, entry.toX, entry.toY);
-			door = 0;
-			_walkData[_walkDataLastIndex].frame = 0;
-			_walkDataCurrentIndex = 1;
-			_gameState.walkInProgress = true;
-			waitForTovikMove(flicker, false, false, -1);
+			walkPlacedHero(entry.toX, entry.toY, true,
+			               &_roomObjectAreas[_roomMaskLayer[entry.y * kScreenWidth + entry.x]].area, 1, flicker);
 		}
 	}
 	enterPartLoop();
