@@ -105,7 +105,7 @@ public:
 	// --- What the story parts share (parts/part_main.cpp) ---
 	/** How a two-room scroll runs: its tables, the hero's start and the direction. */
 	struct ScrollSpec {
-		int walkLine;  // resource: the hero's row for each x from lineStart on
+		int walkLine;  // resource: the hero's row for each x from lineStart on, 0 = one row
 		int occlusion; // resource: where the hero passes behind the room, 0 = none
 		int startX;
 		bool right;
@@ -235,11 +235,17 @@ public:
 	void part34OldLadyConversation();
 	void part34GiveLizardToOldLady();
 	void part34LauraConversation();
-	bool part34LadyFrames(std::initializer_list<int> frames, int ticks);
-	bool part34LauraFrames(int first, int last, int ticks);
-	bool part34ReplyLine(int reply, int speech, int x, int y, int r, int g, int b, DialogueCallback callback);
-	bool part34HeroReply(int reply, int speech, int x, int y);
-	bool part34LadySays(std::initializer_list<DialogueText> lines);
+	void part34SetDialogueValues(const int32 *values);
+	/** Reply `reply` of the loaded conversation into text 250 + `slot`. */
+	void part34ReplyText(int reply, int slot);
+	/** Frames of the old lady (or of Laura) drawn one after another, each followed by `ticks`. */
+	bool part34Frames(bool laura, std::initializer_list<int> frames, int ticks);
+	bool part34FrameRange(bool laura, int first, int last, int ticks);
+	/** The old lady's or Laura's lines; the first one `firstY` high, the others at their row. */
+	bool part34Speaker(bool laura, int firstY, std::initializer_list<DialogueText> lines);
+	/** The hero's lines: at (x, y), or above his head when x is negative. */
+	bool part34Hero(int x, int y, std::initializer_list<DialogueText> lines);
+	void part34And35PlayAmbientSound();
 	void part34UpdateLadyDialogue(int action);
 	void part34UpdateLauraDialogue(int action);
 	void part34And35UpdateAmbientSound();
@@ -271,6 +277,12 @@ public:
 	void partMazeMove(int direction);
 	/** The hero's remark for `action` from a room's table; false when the table has none. */
 	bool sayActionRemark(const ActionRemark *table, int count, int action);
+	/**
+	 * The hero, placed on walk entry 0, walks to (toX, toY) along the floor or
+	 * straight; `area` is made walkable with `areaValue` while the path is built, and 0 afterwards.
+	 */
+	void walkPlacedHero(int toX, int toY, bool straight, uint8 *area = nullptr, uint8 areaValue = 1,
+	                    RoomCallback callback = nullptr, int lastFacing = -1);
 	/** The room entry of the two small rooms of parts 36 and 37: the hero walks in from an edge. */
 	void walkInFromEdge(int x, int y, int facing, int clipStart, int clipWidth, int toX, int toY);
 

@@ -142,6 +142,9 @@ bool StoryPlayer::pollEvent(Common::Event &event) {
 		_lastHandler = _engine._executeActionHandler[1];
 		_awaitNewRoom = false;
 	}
+	// Rooms that share a handler (the maze) show their entry with the pointer hidden.
+	if (_awaitNewRoom && !_engine._cursorVisible)
+		_awaitNewRoom = false;
 	if (_next >= _steps.size() || _awaitNewRoom || !idleInRoom())
 		return false;
 	const StoryStep &step = _steps[_next];

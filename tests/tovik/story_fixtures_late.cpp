@@ -52,6 +52,8 @@ Bytes textBlock(const std::vector<std::string> &lines) {
 } // namespace
 
 void addObservatory(TableFileBuilder &game);
+void addOldLadysPlace(TableFileBuilder &game);
+void addMaze(TableFileBuilder &game);
 
 void addLaterParts(TableFileBuilder &game, int edition) {
 	const Bytes palette = game.resources.at(kRoomPalette).data;
@@ -148,10 +150,11 @@ void addLaterParts(TableFileBuilder &game, int edition) {
 	Bytes dialogue(16000, 0);
 	dialogue[0] = 1; // the first question is offered and ends the talk
 	dialogue[3] = 1;
-	for (int id : {251, 985, 986})
-		game.resource(id, dialogue);
+	game.resource(251, dialogue);
 	game.resource(257, textBlock({"Photo one", "Photo two", "Photo three", "Photo four", "Photo five"}));
 	addObservatory(game);
+	addOldLadysPlace(game);
+	addMaze(game);
 }
 
 void addObservatory(TableFileBuilder &game) {
@@ -188,6 +191,87 @@ void addObservatory(TableFileBuilder &game) {
 	table(girl, 0, 5, 1);
 	put(girl, 10, kEmptyFrame);
 	game.resource(1160, girl);
+}
+
+/** A conversation whose first question is offered and ends it, with replies "Reply k" at `replyBase`. */
+Bytes conversation(int replyBase, int replies) {
+	Bytes out(16000, 0);
+	out[0] = 1;
+	out[3] = 1;
+	for (int r = 0; r < replies; r++) {
+		const Bytes text = encodeRoomString("Reply " + std::to_string(r));
+		const int at = replyBase + 102 * (r + 1);
+		out[at] = (byte)text.size();
+		std::copy(text.begin(), text.end(), out.begin() + at + 1);
+	}
+	return out;
+}
+
+void addOldLadysPlace(TableFileBuilder &game) {
+	const Bytes one(1, 0);
+	auto copyRoom = [&](std::initializer_list<int> ids) {
+		const int standard[5] = {kRoomPalette, kRoomPicture, kRoomAreas, kRoomMask, kRoomTextId};
+		int i = 0;
+		for (int id : ids)
+			game.resource(id, game.resources.at(standard[i++]).data);
+	};
+	copyRoom({343, 342, 345, 344, 341});
+	copyRoom({935, 934, 937, 936, 933});
+	game.resource(336, Bytes(4096, 0));
+	game.resource(335, Bytes(4096, 0));
+	// The old lady's bank from byte 23040: frames, the hero's pick-up, her idle frames.
+	Bytes lady(60597 - 23040, 0);
+	put(lady, 0, kEmptyFrame);
+	table(lady, 30376, 31, 1);
+	std::fill(lady.begin() + (53505 - 23040), lady.begin() + (57447 - 23040), 0x77);
+	std::fill(lady.begin() + (57447 - 23040), lady.end(), 0x78);
+	game.resource(337, lady);
+	for (int id : {338, 339, 340, 988, 989})
+		game.resource(id, one);
+	Bytes laura;
+	put(laura, 0, kEmptyFrame);
+	table(laura, 40622, 57, 1);
+	put(laura, 63776 - 23040, Bytes(48, 33));
+	game.resource(987, laura);
+	game.resource(990, Bytes(4000, 0x79));
+	game.resource(985, conversation(433, 5));
+	game.resource(986, conversation(1120, 5));
+	// Parts 36 and 37: the pen and object 32, and part 50.
+	copyRoom({21, 20, 23, 22, 19});
+	copyRoom({13, 12, 15, 14, 11});
+	copyRoom({1092, 1091, 1094, 1093, 1090});
+	for (int id : {16, 9, 1089})
+		game.resource(id, Bytes(4096, 0));
+	Bytes pen(3346, 0x12);
+	std::fill(pen.begin(), pen.begin() + 7, 0x10);
+	std::fill(pen.begin() + 7, pen.begin() + 14, 0x11);
+	game.resource(17, pen);
+	game.resource(18, one);
+	game.resource(10, Bytes(3100, 0x13));
+}
+
+void addMaze(TableFileBuilder &game) {
+	const int standard[5] = {kRoomTextId, kRoomPicture, kRoomPalette, kRoomMask, kRoomAreas};
+	auto room = [&](int actions, int texts) {
+		game.resource(actions, Bytes(4096, 0));
+		for (int i = 0; i < 5; i++)
+			game.resource(texts + i, game.resources.at(standard[i]).data);
+	};
+	for (int k = 51; k <= 54; k++)
+		room(998 + 6 * (k - 51), 999 + 6 * (k - 51));
+	for (int k = 56; k <= 66; k++)
+		room(1023 + 6 * (k - 56), 1024 + 6 * (k - 56));
+	room(1022, 993);
+	game.resource(991, Bytes(4096, 0));
+	// The flames: a base block, then frames 0-9 of value 0x40 + frame with a
+	// transparent and a "value 1" pixel.
+	Bytes flames(551 * 11, 0x3F);
+	for (int f = 0; f < 10; f++) {
+		std::fill(flames.begin() + 551 * (f + 1), flames.begin() + 551 * (f + 2), (byte)(0x40 + f));
+		flames[551 * (f + 1)] = 0;
+		flames[551 * (f + 1) + 1] = 1;
+	}
+	game.resource(992, flames);
 }
 
 } // namespace TovikFixtures

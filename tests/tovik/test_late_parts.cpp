@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <map>
 #include <set>
 
 namespace {
@@ -82,6 +83,8 @@ protected:
 		});
 		Hooked a(player), b(watch);
 		e._loadPending = keepState;
+		e._quitRequested = false;
+		e._input = Tovik::InputState{};
 		e._currentPart = (int16)code;
 		e.partMain();
 		EXPECT_FALSE(player.hitLimit()) << "waiting for " << player.waitingFor();
@@ -691,6 +694,336 @@ TEST_F(LateStory, ALoadInsideThePanelEndsIt) {
 TEST_F(LateStory, UnknownActionsOfTheObservatoryAreFatal) {
 	TovikEngine &e = startStory();
 	EXPECT_THROW(e.part32ExecuteAction(107), Common::FatalError);
+}
+
+} // namespace
+
+namespace {
+
+// --- Parts 34 and 35 ---
+
+TEST_F(LateStory, TheOldLadysPlace) {
+	TovikEngine &e = startStory();
+	// Which steps showed a choice menu of the old lady (1) or of Laura (2).
+	std::map<size_t, std::set<int>> menus;
+	size_t step = 0;
+	PollHook watch([&](Common::Event &) {
+		if (e._gameState.currentDialogue && e._cursorVisible)
+			menus[step].insert(e._gameState.currentDialogue);
+		return false;
+	});
+	Hooked hook(watch);
+	auto at = [&](size_t n) { return [&, n](TovikEngine &) { step = n; }; };
+	const std::vector<std::pair<int, int>> pick = {{160, 150}};
+	std::vector<StoryStep> steps = {
+	    {350, 351, 102, seed({{74, 1}}), expect({}, {27}), "take the resin here"},
+	    // The hero walks 4 steps of the walk cycle from frame 0: 6 + 8 + 8 + 9 pixels.
+	    {350, 351, 107, [](TovikEngine &e) { e._walkFrame = 0; },
+	     [](TovikEngine &e) {
+		     EXPECT_EQ(e._currentPart, 340);
+		     EXPECT_EQ(e._walkData[0].facing, 4);
+		     EXPECT_EQ(e._walkData[0].x, 183 - 31);
+	     },
+	     "scroll to part 34"},
+	    {340, 340, 103, nullptr, said(210), "the resin is taken"},
+	    {340, 340, 105, at(3), expect({{82, 1}}), "the first talk", pick},
+	    {340, 340, 105, at(4), expect({{82, 1}}), "a later talk"},
+	    {340, 340, 108, seed({}, {24}), expect({{81, 0}}, {24}), "the lizard refused"},
+	    {340, 340, 108,
+	     [&](TovikEngine &e) {
+		     step = 6;
+		     seed({{2, 1}})(e);
+	     },
+	     expect({{81, 1}}, {26}, {24}), "the lizard taken, Laura comes", pick},
+	    {340, 340, 102, nullptr, [](TovikEngine &e) { EXPECT_EQ(e._roomObjectAreas[4].object, 3); }, "remark 102"},
+	    // 14 steps from frame 0: 107 pixels.
+	    {340, 340, 109, [](TovikEngine &e) { e._walkFrame = 0; },
+	     [](TovikEngine &e) {
+		     EXPECT_EQ(e._currentPart, 351);
+		     EXPECT_EQ(e._walkData[0].facing, 2);
+		     EXPECT_EQ(e._walkData[0].x, 240 + 107 - 160);
+	     },
+	     "scroll to part 35"},
+	    {350, 351, 102, nullptr, said(206), "the resin is taken here too"},
+	    {350, 351, 106, nullptr, expect({}, {}, {}, 40), "up the stairs"},
+	};
+	TestSupport::WarningCapture warnings;
+	play(e, 350, steps, {40, 40});
+	EXPECT_EQ(menus[3], std::set<int>({1}));
+	EXPECT_TRUE(menus[4].empty());
+	EXPECT_EQ(menus[6], std::set<int>({2}));
+	EXPECT_EQ(e._roomDataOffsets.col[12], 0);
+	EXPECT_EQ(warnings.count("unhandled"), 0u) << warnings.all();
+}
+
+TEST_F(LateStory, LaurasTalkResumesAfterALoad) {
+	TovikEngine &e = startStory();
+	e._gameState.currentDialogue = 2;
+	e._gameState.dialogueLevel = 1;
+	e._gameState.dialogueChoiceOffset = 1;
+	e._gameState.dialogueData[0] = 1;
+	e._gameState.dialogueData[3] = 1;
+	int clicks = 0;
+	bool lauraColours = false;
+	PollHook choose([&](Common::Event &event) {
+		lauraColours = lauraColours || e._targetPalette[176 * 3] == 33;
+		if (e._gameState.currentDialogue == 0 && clicks && e._roomDataOffsets.col[12] == 0) {
+			event = Common::Event(Common::EVENT_QUIT);
+			return true;
+		}
+		if (e._gameState.currentDialogue != 2 || !e._cursorVisible || clicks >= 4)
+			return false;
+		clicks++;
+		event = click(160, 150);
+		return true;
+	});
+	Hooked hook(choose);
+	play(e, 340, {}, {-1, -1}, true);
+	EXPECT_TRUE(lauraColours);
+	EXPECT_GE(clicks, 1);
+	EXPECT_STREQ(e._globalDialogueTexts[250], "Reply 4") << "the closing lines followed";
+	EXPECT_EQ(e._roomDataOffsets.col[12], 0);
+}
+
+TEST_F(LateStory, TheLizardSceneWritesNothingAfterALoad) {
+	TovikEngine &e = startStory();
+	e._currentPart = 340;
+	e.part34ReloadRoom();
+	e.objectState(2) = 1;
+	e.objectState(74) = 1;
+	e.addObjectToInventory(24, 24 + 35);
+	int polls = 0;
+	PollHook load([&](Common::Event &) {
+		if (++polls == 40) {
+			e._loadPending = true;
+			e._currentPart = 120;
+		}
+		return false;
+	});
+	Hooked hook(load);
+	e.part34GiveLizardToOldLady();
+	EXPECT_TRUE(carries(e, 24));
+	EXPECT_FALSE(carries(e, 26));
+	EXPECT_EQ(e.objectState(81), 0);
+	EXPECT_EQ(e._currentPart, 120);
+}
+
+TEST_F(LateStory, UnknownActionsOfTheOldLadysPlaceOnlyWarn) {
+	TovikEngine &e = startStory();
+	TestSupport::WarningCapture warnings;
+	e.part34ExecuteAction(110);
+	e.part35ExecuteAction(108);
+	EXPECT_TRUE(warnings.has("part34ExecuteAction unhandled action 110")) << warnings.all();
+	EXPECT_TRUE(warnings.has("part35ExecuteAction unhandled action 108")) << warnings.all();
+}
+
+// --- Parts 36, 37 and 50 ---
+
+TEST_F(LateStory, ThePenRoomAndTheRoomOffPart21) {
+	for (int edition : {0, 1}) {
+		TovikEngine &e = startStory(edition);
+		std::vector<StoryStep> steps = {
+		    {360, 360, 102, nullptr,
+		     [](TovikEngine &e) {
+			     expect({{89, 1}}, {30})(e);
+			     EXPECT_EQ(e._roomLayer[98 * 320 + 70], 0x10) << "the row without the pen";
+			     EXPECT_EQ(e._roomObjectAreas[7].object, 1);
+		     },
+		     "take the pen"},
+		    {360, 360, 109, nullptr, expect({}, {}, {}, 242), "back to part 24"},
+		};
+		play(e, 360, steps, {240, 242});
+		EXPECT_EQ(e._puzzleStepCount, edition == 1 ? 1 : 0);
+		std::vector<StoryStep> steps37 = {
+		    {370, 370, 102, nullptr, expect({{90, 1}}, {32}), "take object 32"},
+		    {370, 370, 102, nullptr, said(202), "already taken"},
+		    {370, 370, 101, nullptr, expect({}, {}, {}, 212), "back to part 21"},
+		};
+		play(e, 370, steps37, {210, 212});
+		EXPECT_EQ(e._puzzleStepCount, edition == 1 ? 2 : 0);
+	}
+}
+
+TEST_F(LateStory, TheRoomBetweenTheMazeAndTheMap) {
+	TovikEngine &e = startStory();
+	std::vector<StoryStep> steps = {
+	    {500, 501, 102, nullptr, said(201), "remark"},
+	    {500, 501, 101, nullptr, expect({{72, 1}}, {}, {}, 663), "back into the maze"},
+	};
+	play(e, 500, steps, {660, 663});
+	std::vector<StoryStep> fromMap = {
+	    {500, 501, 103,
+	     [](TovikEngine &e) {
+		     EXPECT_EQ(e.heroStep().facing, 2);
+		     EXPECT_EQ(e.heroStep().x, 84);
+		     EXPECT_EQ(e.heroStep().y, 111);
+		     e.objectState(91) = 1;
+	     },
+	     expect({{91, 0}}, {}, {}, 700), "to the map"},
+	};
+	play(e, 501, fromMap, {700, 700});
+	EXPECT_THROW(e.part50ExecuteAction(104), Common::FatalError);
+	EXPECT_THROW(e.part36ExecuteAction(110), Common::FatalError);
+	EXPECT_THROW(e.part37ExecuteAction(107), Common::FatalError);
+}
+
+} // namespace
+
+namespace {
+
+// --- The maze ---
+
+/** The action of maze room `part` that leaves it through side `direction` (0 north .. 3 west). */
+int mazeExitAction(int part, int direction) {
+	// Rooms 51-65 in the order of their exits N, E, S, W: the actions count from 101.
+	static const char *const kExits[15] = {"N",  "E",  "S",   "W",   "NE",  "NS",  "NW",  "ES",
+	                                       "EW", "SW", "NES", "ESW", "NSW", "NEW", "NESW"};
+	const char *exits = kExits[part - 51];
+	int action = 101;
+	for (const char *c = exits; *c; c++, action++)
+		if (*c == "NESW"[direction])
+			return action;
+	return 0;
+}
+
+/** The shortest way between two grid nodes, as directions. */
+std::vector<int> mazeWay(int from, int to) {
+	std::map<int, std::pair<int, int>> cameFrom; // node: (previous, direction)
+	std::vector<int> queue = {from};
+	cameFrom[from] = {0, -1};
+	for (size_t i = 0; i < queue.size(); i++)
+		for (int d = 0; d < 4; d++) {
+			const int next = Tovik::mazeNeighbour(queue[i], d);
+			if (next && next <= 105 && !cameFrom.count(next)) {
+				cameFrom[next] = {queue[i], d};
+				queue.push_back(next);
+			}
+		}
+	std::vector<int> way;
+	for (int node = to; node != from; node = cameFrom.at(node).first)
+		way.insert(way.begin(), cameFrom.at(node).second);
+	return way;
+}
+
+TEST_F(LateStory, ThroughTheMazeToPart50AndBack) {
+	TovikEngine &e = startStory();
+	std::vector<StoryStep> steps = {
+	    {670, 671, 102, nullptr,
+	     [](TovikEngine &e) {
+		     EXPECT_EQ(e._currentPart, 643);
+		     EXPECT_EQ(e._mazeNode, 85);
+	     },
+	     "room 67 east into the grid"},
+	};
+	const std::vector<int> way = mazeWay(85, 105);
+	EXPECT_EQ(way.size(), 54u);
+	int node = 85;
+	for (int d : way) {
+		const int part = 50 + Tovik::mazeRoomType(node);
+		const int next = Tovik::mazeNeighbour(node, d);
+		steps.push_back({part * 10, part * 10 + 3, mazeExitAction(part, d), nullptr,
+		                 [next](TovikEngine &e) { EXPECT_EQ(e._mazeNode, next); },
+		                 "from node " + std::to_string(node)});
+		node = next;
+	}
+	steps.push_back({560, 563, mazeExitAction(50 + Tovik::mazeRoomType(105), 2), nullptr,
+	                 [](TovikEngine &e) {
+		                 EXPECT_EQ(e._currentPart, 660);
+		                 EXPECT_EQ(e._mazeNode, 106);
+	                 },
+	                 "down into room 66"});
+	steps.push_back({660, 663, 102, [](TovikEngine &e) { EXPECT_STREQ(e._roomObjectNames[3], " esqueleto"); },
+	                 expect({{71, 1}}, {}, {}, 500), "out to part 50"});
+	steps.push_back({500, 501, 101, nullptr, expect({{72, 1}}, {}, {}, 663), "back into the maze"});
+	TestSupport::WarningCapture warnings;
+	play(e, 670, steps, {663, 663});
+	EXPECT_EQ(warnings.count("unhandled"), 0u) << warnings.all();
+	EXPECT_EQ(warnings.count("outside the maze"), 0u) << warnings.all();
+}
+
+TEST_F(LateStory, MazeNodesAndExits) {
+	// Every way through an exit leads back through the opposite one.
+	for (int node = 1; node <= 105; node++)
+		for (int d = 0; d < 4; d++) {
+			const int next = Tovik::mazeNeighbour(node, d);
+			if (next && next <= 105) {
+				EXPECT_EQ(Tovik::mazeNeighbour(next, (d + 2) % 4), node) << node << " " << d;
+			}
+		}
+	const struct {
+		int node, direction, next, type;
+	} cases[] = {{85, 3, 107, 17}, {105, 2, 106, 16}, {1, 1, 2, 9},  {1, 2, 22, 11}, {1, 0, 0, 0},
+	             {28, 0, 7, 10},   {104, 0, 83, 6},   {0, 1, 0, 0},  {108, 0, 0, 0}, {200, 2, 0, 0}};
+	for (const auto &c : cases) {
+		EXPECT_EQ(Tovik::mazeNeighbour(c.node, c.direction), c.next) << c.node << " " << c.direction;
+		EXPECT_EQ(Tovik::mazeRoomType(c.next), c.type) << c.node << " " << c.direction;
+	}
+	const struct {
+		int node;
+		bool adlib;
+		int cue;
+	} music[] = {{1, false, 5}, {7, false, 5}, {8, false, 6}, {14, false, 6}, {15, false, 7},
+	             {21, false, 7}, {22, false, 5}, {105, true, 10}, {85, true, 8}, {0, false, 5}, {255, true, 8}};
+	for (const auto &m : music)
+		EXPECT_EQ(Tovik::mazeMusicCue(m.node, m.adlib), m.cue) << m.node;
+}
+
+TEST_F(LateStory, MazeRoomsWithTheSamePictureReloadWhenTheNodeChanges) {
+	TovikEngine &e = startStory();
+	std::vector<StoryStep> steps = {
+	    {560, 563, 101, [](TovikEngine &e) { e._mazeNode = 61; }, nullptr, "north from node 61"},
+	    {560, 563, 0,
+	     [](TovikEngine &e) {
+		     EXPECT_EQ(e._currentPart, 562);
+		     EXPECT_EQ(e._mazeNode, 40);
+		     EXPECT_EQ(e.heroStep().x, 154) << "came up the stairs";
+		     EXPECT_EQ(e.heroStep().y, 143);
+		     e._currentPart = 255;
+	     },
+	     nullptr, "the room came again"},
+	};
+	play(e, 560, steps);
+}
+
+TEST_F(LateStory, EscapeLeavesTheMaze) {
+	const struct {
+		int s71, s72, code;
+	} cases[] = {{0, 0, 142}, {1, 0, 500}, {1, 1, 142}};
+	for (const auto &c : cases) {
+		TovikEngine &e = startStory();
+		std::vector<StoryStep> steps = {{610, 613, 0,
+		                                 [&](TovikEngine &e) {
+			                                 e.objectState(71) = (uint8)c.s71;
+			                                 e.objectState(72) = (uint8)c.s72;
+			                                 e._input.escape = 1;
+		                                 },
+		                                 nullptr, "escape"}};
+		const std::vector<int> trail = play(e, 610, steps, {c.code, c.code});
+		EXPECT_NE(std::find(trail.begin(), trail.end(), c.code), trail.end()) << c.s71 << c.s72;
+	}
+}
+
+TEST_F(LateStory, MazeRemarksAndBadInput) {
+	TovikEngine &e = startStory();
+	e._currentPart = 660;
+	e._mazeRoom = e.partMazeGetRoom(66);
+	e.partMazeExecuteAction(105);
+	EXPECT_EQ(e._dialogueTexts[e._dialogueTextsStart].num, 208) << "only the third text is said";
+	EXPECT_THROW(e.partMazeExecuteAction(107), Common::FatalError);
+	EXPECT_FALSE(e.partMazeGetRoom(68));
+	e._currentPart = 690;
+	EXPECT_THROW(e.partMaze(), Common::FatalError);
+	// A node outside the maze, as a damaged save would bring: the hero stays.
+	TestSupport::WarningCapture warnings;
+	e._mazeRoom = e.partMazeGetRoom(65);
+	for (int node : {0, 150}) {
+		e._mazeNode = (uint8)node;
+		e._currentPart = 650;
+		e.partMazeMove(2);
+		EXPECT_EQ(e._currentPart, 650);
+		EXPECT_EQ(e._mazeNode, node);
+	}
+	EXPECT_EQ(warnings.count("outside the maze"), 2u) << warnings.all();
 }
 
 } // namespace

@@ -97,12 +97,7 @@ void TovikEngine::part32() {
 		start.clipWidth = 10;
 		start.scaledHeight = 33;
 		start.scale = 33;
-		_walkDataLastIndex = 0;
-		buildWalkPathSimple(0, 143, 40, 143);
-		_walkData[_walkDataLastIndex].frame = 0;
-		_walkDataCurrentIndex = 1;
-		_gameState.walkInProgress = true;
-		waitForTovikMove(nullptr, false, false, -1);
+		walkPlacedHero(40, 143, true);
 	}
 	enterPartLoop();
 	while (_currentPart == 320 && !_loadPending)

@@ -60,11 +60,11 @@ const PartRange kPartRanges[] = {
     {310, 313, "part31", nullptr},
     {320, 320, "part32", &TovikEngine::part32},
     {330, 331, "part33", &TovikEngine::part33},
-    {340, 340, "part34", nullptr},
-    {350, 351, "part35", nullptr},
-    {360, 360, "part36", nullptr},
-    {370, 370, "part37", nullptr},
-    {500, 501, "part50", nullptr},
+    {340, 340, "part34", &TovikEngine::part34},
+    {350, 351, "part35", &TovikEngine::part35},
+    {360, 360, "part36", &TovikEngine::part36},
+    {370, 370, "part37", &TovikEngine::part37},
+    {500, 501, "part50", &TovikEngine::part50},
     {680, 681, "part68", nullptr},
     {690, 690, "part69", nullptr},
     {700, 700, "part70", nullptr},
@@ -95,7 +95,7 @@ const PartRange kFloppyPartRanges[] = {
 const int16 kMazeCodes[] = {510, 521, 532, 543, 550, 551, 560, 562, 570, 573, 581, 582, 591, 593, 602, 603, 610, 611,
                             612, 621, 622, 623, 630, 632, 633, 640, 641, 643, 650, 651, 652, 653, 660, 663, 670, 671};
 
-const PartRange kMazeRange = {510, 671, "partMaze", nullptr};
+const PartRange kMazeRange = {510, 671, "partMaze", &TovikEngine::partMaze};
 const PartRange kCreditsRange = {910, 970, "partCredits", nullptr};
 
 const PartRange *findRange(const PartRange *ranges, size_t count, int code) {
@@ -863,7 +863,7 @@ void TovikEngine::cycleRoomColors() {
 
 bool TovikEngine::runScroll(const ScrollSpec &spec, int &x, int &y) {
 	int lineSize = 0, occlusionSize = 0;
-	uint8 *line = loadData(spec.walkLine, nullptr, &lineSize);
+	uint8 *line = spec.walkLine ? loadData(spec.walkLine, nullptr, &lineSize) : nullptr;
 	uint8 *occlusion = spec.occlusion ? loadData(spec.occlusion, nullptr, &occlusionSize) : nullptr;
 	x = spec.startX;
 	y = 0;
