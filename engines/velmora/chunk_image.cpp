@@ -1,5 +1,7 @@
 #include "chunk_image.h"
 
+#include "common/endian.h"
+
 #include "chunk_archive.h"
 
 #include <algorithm>
@@ -301,6 +303,18 @@ void drawActorPaletteRemapRunStream(const Common::Array<byte> &data, uint32 offs
 				dest[i] = remap[dest[i]];
 		}
 	}
+}
+
+ActiveActorSpriteDescriptor readActiveActorSpriteDescriptor(const byte *r) {
+	ActiveActorSpriteDescriptor out;
+	out.streamOffset = READ_LE_UINT32(r);
+	out.colourRunCount = READ_LE_UINT32(r + 4);
+	out.shadowRunCount = READ_LE_UINT32(r + 8);
+	out.hotX = (int16)READ_LE_UINT16(r + 12);
+	out.hotY = (int16)READ_LE_UINT16(r + 16);
+	out.extraValue1 = READ_LE_UINT16(r + 20);
+	out.extraValue2 = READ_LE_UINT16(r + 24);
+	return out;
 }
 
 void drawActorSpriteFrame(const ActorSpriteBank &bank, uint8 animation, uint8 frame, int x, int y, int minRow,

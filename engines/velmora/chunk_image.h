@@ -50,6 +50,16 @@ struct ActiveActorSpriteDescriptor {
 	uint16 extraValue2 = 0;     ///< kept from the data, unused by drawing
 };
 
+/** Bytes of an actor frame descriptor record in the game's tables. */
+static const uint32 kActorSpriteRecordBytes = 28;
+
+/**
+ * One 28-byte descriptor record (little-endian): three uint32 words, then
+ * four fields of which only the low 16 bits count (hot spot x and y signed).
+ * The caller makes sure the 28 bytes are there.
+ */
+ActiveActorSpriteDescriptor readActiveActorSpriteDescriptor(const byte *record);
+
 /** Up to six animations of 13 frames; each animation's streams live in a 160,000-byte block of `pixels`. */
 struct ActorSpriteBank {
 	static const uint32 kAnimationCount = 6;

@@ -246,12 +246,12 @@ TEST_F(TitleCardTest, BlinkRunsItsShortAndLongForms) {
 			sawShort = true;
 		if (before == 0 && step == 7)
 			sawLong = true;
-		if (before == 1)
+		if (before == 1) {
 			EXPECT_EQ(0, step);
-		if (before >= 2 && before < 6)
+		}
+		if ((before >= 2 && before < 6) || (before >= 7 && before < 31)) {
 			EXPECT_EQ(before + 1, step);
-		if (before >= 7 && before < 31)
-			EXPECT_EQ(before + 1, step);
+		}
 	}
 	EXPECT_TRUE(sawOneTick);
 	EXPECT_TRUE(sawShort);

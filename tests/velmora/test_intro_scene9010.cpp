@@ -21,10 +21,11 @@ const uint8 kChunkFrameColour = 202;
 
 /** The warning containing `fragment`, or none at all for "". */
 void expectWarning(const TestSupport::WarningCapture &warnings, const char *fragment) {
-	if (*fragment)
+	if (*fragment) {
 		EXPECT_TRUE(warnings.saw(fragment)) << warnings.all();
-	else
+	} else {
 		EXPECT_EQ(0u, warnings.count()) << warnings.all();
+	}
 }
 
 /** A block list of one run of `length` pixels of `colour` at (x, row). */

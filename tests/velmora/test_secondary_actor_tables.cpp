@@ -97,10 +97,11 @@ TEST(SecondaryActorTables, EntriesAreCheckedAgainstTheirLimits) {
 		TestSupport::WarningCapture warnings;
 		const bool loaded = loadSecondaryActorTables(stream, tables, palette);
 		EXPECT_EQ(*c.warning == 0, loaded);
-		if (*c.warning)
+		if (*c.warning) {
 			EXPECT_TRUE(warnings.has(c.warning)) << warnings.all();
-		else
+		} else {
 			EXPECT_EQ(0u, warnings.count()) << warnings.all();
+		}
 	}
 }
 

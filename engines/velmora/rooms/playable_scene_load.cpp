@@ -163,14 +163,7 @@ bool PlayableScene::loadResource000ActorBank(const Common::Array<byte> &offsets,
 			const uint32 count = MIN<uint32>(size / recordBytes, SceneActorBanks::kBodyDescriptorCount);
 			for (uint32 i = 0; i < count; i++) {
 				const byte *r = records.data() + i * recordBytes;
-				ActiveActorSpriteDescriptor &out = _actorBanks.body.descriptors[i];
-				out.streamOffset = READ_LE_UINT32(r);
-				out.colourRunCount = READ_LE_UINT32(r + 4);
-				out.shadowRunCount = READ_LE_UINT32(r + 8);
-				out.hotX = (int16)READ_LE_UINT16(r + 12);
-				out.hotY = (int16)READ_LE_UINT16(r + 16);
-				out.extraValue1 = READ_LE_UINT16(r + 20);
-				out.extraValue2 = READ_LE_UINT16(r + 24);
+				_actorBanks.body.descriptors[i] = readActiveActorSpriteDescriptor(r);
 			}
 		} else {
 			const uint32 count = MIN<uint32>(size / recordBytes, SceneActorBanks::kFaceDescriptorCount);

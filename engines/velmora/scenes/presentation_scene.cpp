@@ -1,6 +1,7 @@
 #include "scenes/presentation_scene.h"
 
 #include "backend/system.h"
+#include "common/debug.h"
 #include "common/events.h"
 #include "graphics/pixelformat.h"
 
@@ -209,6 +210,42 @@ void PresentationScene::fadeOutByLevels(const Common::Array<byte> &reference) {
 		presentFrame();
 		if (delay(kWaitSliceMillis, true))
 			return;
+	}
+}
+
+void PresentationScene::fadeInByLevels(const Common::Array<byte> &target) {
+	const uint32 count = MIN<uint32>(target.size(), _palette.size());
+	std::fill(_palette.begin(), _palette.end(), 0);
+	for (int level = 63; level >= 1; level--) {
+		if (_stopRequested || hostWantsToLeave())
+			break;
+		for (uint32 i = 0; i < count; i++) {
+			if (target[i] >= level && _palette[i] < target[i])
+				_palette[i]++;
+		}
+		presentFrame();
+		if (delay(kWaitSliceMillis, true))
+			return;
+	}
+	for (uint32 i = 0; i < count; i++)
+		_palette[i] = target[i];
+	presentFrame();
+}
+
+void PresentationScene::showCueLine(const SceneTextStore &texts, const SceneSpeechCue &cue, uint32 line,
+                                    const SpeechTextStyle &style) {
+	clearSubtitle();
+	const uint16 record = (uint16)(cue.textRecord + line);
+	const Common::String text = texts.largeTextRecord(record);
+	if (text.empty()) {
+		debugC(2, kDebugInventory, "Skipping empty subtitle text record %u", record);
+		return;
+	}
+	if (showAnchoredSubtitle(text, style.colour, style.anchorX, style.anchorY, kSpeechWrapEdgeScaled) &&
+	    style.setsPaletteColour) {
+		_palette[style.colour * 3] = style.red;
+		_palette[style.colour * 3 + 1] = style.green;
+		_palette[style.colour * 3 + 2] = style.blue;
 	}
 }
 

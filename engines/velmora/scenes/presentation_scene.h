@@ -13,6 +13,7 @@
 #include "resource_arena.h"
 #include "rooms/scene_layers.h"
 #include "speech_overlay.h"
+#include "stage_text.h"
 
 namespace Velmora {
 
@@ -123,11 +124,32 @@ public:
 	 */
 	void fadeOutByLevels(const Common::Array<byte> &reference);
 	/**
+	 * From black: for level 63 down to 1, every component whose target is at
+	 * least the level rises by one toward it, then a present and a 10-ms wait;
+	 * the target is shown whole at the end. A stop or quit jumps to the end,
+	 * an interrupted wait returns with the palette part-way.
+	 */
+	void fadeInByLevels(const Common::Array<byte> &target);
+	/**
 	 * How long a spoken line lasts: the started sample's length, at least
 	 * 750 ms, when `sampleStarted`; else 1,100 ms a wrapped subtitle line, at
 	 * least 1,200 ms.
 	 */
 	uint32 spokenLineMillis(bool sampleStarted, uint32 sampleMillis) const;
+
+	/** Where and in which colour a spoken line's subtitle is shown. */
+	struct SpeechTextStyle {
+		int16 anchorX, anchorY;
+		uint8 colour;
+		uint8 red, green, blue;
+		bool setsPaletteColour;
+	};
+	/**
+	 * Shows line `line` of a stage cue anchored by `style` (edge-scaled wrap);
+	 * when it is shown and the style sets its colour, the colour is written into
+	 * the working palette. An empty text record shows nothing.
+	 */
+	void showCueLine(const SceneTextStore &texts, const SceneSpeechCue &cue, uint32 line, const SpeechTextStyle &style);
 
 	// Layers.
 	void drawLayerStack(SceneAnimationStratum stratum);

@@ -65,6 +65,13 @@ const Exchange kExchanges[] = {{true, 1}, {false, 3}, {true, 4}, {false, 5},
 const uint32 kStillFrameFileWide = kI02Raw1024Bytes + kPresentationPaletteBytes;  // 492,288
 const uint32 kStillFrameFileNarrow = kI02Raw640Bytes + kPresentationPaletteBytes; // 307,968
 
+bool openAnimationFile(Common::File &file) {
+	if (file.open(kAnimationFile))
+		return true;
+	warning("Failed to open %s", kAnimationFile);
+	return false;
+}
+
 } // namespace
 
 Scene9010::Scene9010(VelmoraEngine *engine)
@@ -270,10 +277,8 @@ bool Scene9010::loadScene9010Resources() {
 
 bool Scene9010::loadI02StillFrameResource() {
 	Common::File file;
-	if (!file.open(kAnimationFile)) {
-		warning("Failed to open %s", kAnimationFile);
+	if (!openAnimationFile(file))
 		return false;
-	}
 	const int64 size = file.size();
 	uint32 frameBytes;
 	if (size == kStillFrameFileWide) {
@@ -378,10 +383,8 @@ bool Scene9010::playI02Animation() {
 
 bool Scene9010::playRawI02Stream() {
 	Common::File file;
-	if (!file.open(kAnimationFile)) {
-		warning("Failed to open %s", kAnimationFile);
+	if (!openAnimationFile(file))
 		return false;
-	}
 	const int64 size = file.size();
 	const uint32 payloadSize = _i02FramePayload.size();
 	if (size <= 0 || payloadSize == 0 || size % payloadSize != 0) {

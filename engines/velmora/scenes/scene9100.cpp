@@ -162,14 +162,7 @@ bool Scene9100::loadI10ActorBank(uint32 runChunk, uint32 descriptorChunk, ActorS
 	}
 	for (uint32 i = 0; i < size / kDescriptorRecordBytes; i++) {
 		const byte *r = records.data() + i * kDescriptorRecordBytes;
-		ActiveActorSpriteDescriptor &out = bank.descriptors[kBankAnimation * ActorSpriteBank::kFramesPerAnimation + i];
-		out.streamOffset = READ_LE_UINT32(r);
-		out.colourRunCount = READ_LE_UINT32(r + 4);
-		out.shadowRunCount = READ_LE_UINT32(r + 8);
-		out.hotX = (int16)READ_LE_UINT16(r + 12);
-		out.hotY = (int16)READ_LE_UINT16(r + 16);
-		out.extraValue1 = READ_LE_UINT16(r + 20);
-		out.extraValue2 = READ_LE_UINT16(r + 24);
+		bank.descriptors[kBankAnimation * ActorSpriteBank::kFramesPerAnimation + i] = readActiveActorSpriteDescriptor(r);
 	}
 	debugC(1, kDebugResources, "Loaded %s actor chunks %u/%u", kArchive, runChunk, descriptorChunk);
 	return true;
@@ -286,26 +279,18 @@ void Scene9100::animateForegroundFrames(uint8 first, uint8 last) {
 	}
 }
 
-void Scene9100::animateDeskPrimaryStaticFrames(uint8 first, uint8 last) {
+void Scene9100::animateDeskObject(bool secondary, uint8 first, uint8 last) {
+	uint8 &frame = secondary ? _secondaryDeskFrame : _primaryDeskFrame;
+	const bool visible = secondary ? _secondaryDeskVisible : _primaryDeskVisible;
+	const uint8 lastFrame = secondary ? 5 : 2;
 	for (uint32 v = first; v <= last && !stopping(); v++) {
-		_primaryDeskFrame = (uint8)MIN<uint32>(v, 2);
-		if (_primaryDeskVisible)
-			restoreAndDraw(_deskStrips, 0, 3, _primaryDeskFrame);
+		frame = (uint8)MIN<uint32>(v, lastFrame);
+		if (visible)
+			restoreAndDraw(_deskStrips, secondary ? kSecondaryStripAt : 0, lastFrame + 1, frame);
 		drawOfficeCompositeLayers();
 		presentFrame();
-		if (clockBeat())
-			return;
-	}
-}
-
-void Scene9100::animateDeskSecondaryStaticFrames(uint8 first, uint8 last) {
-	for (uint32 v = first; v <= last && !stopping(); v++) {
-		_secondaryDeskFrame = (uint8)MIN<uint32>(v, 5);
-		if (_secondaryDeskVisible)
-			restoreAndDraw(_deskStrips, kSecondaryStripAt, 6, _secondaryDeskFrame);
-		drawOfficeCompositeLayers();
-		presentFrame();
-		if (delayFrame(kBeatMillis, kNoOverlay, 0, false, true))
+		// The secondary object moves on the 50-ms beat, the primary on the clock beat.
+		if (secondary ? delayFrame(kBeatMillis, kNoOverlay, 0, false, true) : clockBeat())
 			return;
 	}
 }
@@ -371,16 +356,7 @@ bool Scene9100::delayFrame(uint32 ms, TalkingOverlayBase overlay, uint8 alternat
 // --- Speech ----------------------------------------------------------------------------------------
 
 void Scene9100::beginSubtitle(const SceneSpeechCue &cue, uint32 line, const SpeechTextStyle &style) {
-	clearSubtitle();
-	const uint16 record = (uint16)(cue.textRecord + line);
-	const Common::String text = _textStore.largeTextRecord(record);
-	if (text.empty()) {
-		debugC(2, kDebugInventory, "Skipping empty subtitle text record %u", record);
-		return;
-	}
-	if (showAnchoredSubtitle(text, style.colour, style.anchorX, style.anchorY, kSpeechWrapEdgeScaled) &&
-	    style.setsPaletteColour)
-		setPaletteEntry(style.colour, style.red, style.green, style.blue);
+	showCueLine(_textStore, cue, line, style);
 }
 
 void Scene9100::runConversationStep(uint16 textId, uint8 variant, TalkingOverlayBase overlay, uint8 alternateFrames,

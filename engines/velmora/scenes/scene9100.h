@@ -22,12 +22,6 @@ public:
 	/** Byte offset of a close-up's talking-head strip in the overlay array; kNoOverlay for none. */
 	enum TalkingOverlayBase : int32 { kNoOverlay = -1, kOverlay1 = 0, kOverlay2 = 320000, kOverlay3 = 640000 };
 
-	struct SpeechTextStyle {
-		int16 anchorX, anchorY;
-		uint8 colour;
-		uint8 red, green, blue;
-		bool setsPaletteColour;
-	};
 
 	struct CinematicStep {
 		uint8 backgroundMode;  ///< 0 keep, 1-3 close-up, 4 office
@@ -54,8 +48,8 @@ public:
 	void drawForegroundActorFrame(uint8 index);
 	void drawOfficeCompositeLayers();
 	void animateForegroundFrames(uint8 first, uint8 last);
-	void animateDeskPrimaryStaticFrames(uint8 first, uint8 last);
-	void animateDeskSecondaryStaticFrames(uint8 first, uint8 last);
+	void animateDeskPrimaryStaticFrames(uint8 first, uint8 last) { animateDeskObject(false, first, last); }
+	void animateDeskSecondaryStaticFrames(uint8 first, uint8 last) { animateDeskObject(true, first, last); }
 	void runForegroundIdleBeat();
 	/** True when interrupted. */
 	bool delayFrame(uint32 ms, TalkingOverlayBase overlay, uint8 alternateFrames, bool deskFigureTalks, bool clockRuns);
@@ -87,6 +81,7 @@ public:
 
 private:
 	bool stopping() const { return _stopRequested || hostWantsToLeave(); }
+	void animateDeskObject(bool secondary, uint8 first, uint8 last);
 	/** Advances the clock by `ms`; true when the second hand moved (the tick was played). */
 	bool clockTick(uint32 ms);
 	bool clockBeat() { return delayFrame(100, kNoOverlay, 0, false, true); }

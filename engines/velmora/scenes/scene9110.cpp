@@ -178,19 +178,7 @@ void Scene9110::waitForSpeechOrDelay(uint32 holdMs, SpeechWaitMode mode) {
 }
 
 void Scene9110::beginSubtitle(const SceneSpeechCue &cue, uint32 line, const SpeechTextStyle &style) {
-	clearSubtitle();
-	const uint16 record = (uint16)(cue.textRecord + line);
-	const Common::String text = _textStore.largeTextRecord(record);
-	if (text.empty()) {
-		debugC(2, kDebugInventory, "Skipping empty subtitle text record %u", record);
-		return;
-	}
-	if (showAnchoredSubtitle(text, style.colour, style.anchorX, style.anchorY, kSpeechWrapEdgeScaled) &&
-	    style.setsPaletteColour) {
-		_palette[style.colour * 3] = style.red;
-		_palette[style.colour * 3 + 1] = style.green;
-		_palette[style.colour * 3 + 2] = style.blue;
-	}
+	showCueLine(_textStore, cue, line, style);
 }
 
 void Scene9110::runSpeechStep(const SpeechStep &step) {

@@ -19,13 +19,6 @@ class Scene9110 : public PresentationScene {
 public:
 	enum SpeechWaitMode : uint32 { kSpeechWaitTalking = 0, kSpeechWaitSilent = 1 };
 
-	struct SpeechTextStyle {
-		int16 anchorX;
-		int16 anchorY;
-		uint8 colour;
-		uint8 red, green, blue;
-		bool setsPaletteColour;
-	};
 
 	struct SpeechStep {
 		uint16 textId;

@@ -23,7 +23,6 @@ const byte kReplacementColour = 116;
 const uint8 kScrollRows[] = {4, 8, 12, 16, 20, 24, 28, 32, 36, 48, 56, 48, 36, 32, 28, 24, 20, 16, 12, 8, 4};
 const uint32 kHoldMillis = 8000;
 const uint32 kStepMillis = 50;
-const uint32 kFadeStepMillis = 10;
 const uint16 kFinalScene = 9180;
 const uint16 kEndOfFlow = 255;
 
@@ -85,20 +84,7 @@ void Scene9160::buildInitialFrame() {
 }
 
 void Scene9160::fadeInPalette() {
-	std::fill(_palette.begin(), _palette.end(), 0);
-	for (int level = 63; level >= 1; level--) {
-		if (stopping())
-			break;
-		for (uint32 i = 0; i < kPresentationPaletteBytes; i++) {
-			if (_loadedPalette[i] >= level && _palette[i] < _loadedPalette[i])
-				_palette[i]++;
-		}
-		presentFrame();
-		if (delay(kFadeStepMillis, true))
-			return;
-	}
-	_palette = _loadedPalette;
-	presentFrame();
+	fadeInByLevels(_loadedPalette);
 }
 
 void Scene9160::fadeOutPalette() {

@@ -348,20 +348,7 @@ void Scene9170::waitWithAnimations(uint32 ms, Mode mode, bool animateB, bool pre
 }
 
 void Scene9170::fadeInPalette() {
-	std::fill(_palette.begin(), _palette.end(), 0);
-	for (int level = 63; level >= 1; level--) {
-		if (stopping())
-			break;
-		for (uint32 i = 0; i < kPresentationPaletteBytes; i++) {
-			if (_loadedPalette[i] >= level && _palette[i] < _loadedPalette[i])
-				_palette[i]++;
-		}
-		presentFrame();
-		if (delay(kFrameMillis, true))
-			return;
-	}
-	_palette = _loadedPalette;
-	presentFrame();
+	fadeInByLevels(_loadedPalette);
 }
 
 void Scene9170::setTalkRest(Mode mode) {

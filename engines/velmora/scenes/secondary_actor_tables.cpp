@@ -82,14 +82,7 @@ bool loadSecondaryActorTables(Common::SeekableReadStream &file, SecondaryActorTa
 	}
 	for (uint32 i = 0; i < MIN(n / kBodyRecordBytes, SecondaryActorTables::kBodyDescriptorCount); i++) {
 		const byte *r = records.data() + i * kBodyRecordBytes;
-		ActiveActorSpriteDescriptor &out = body.descriptors[i];
-		out.streamOffset = READ_LE_UINT32(r);
-		out.colourRunCount = READ_LE_UINT32(r + 4);
-		out.shadowRunCount = READ_LE_UINT32(r + 8);
-		out.hotX = (int16)READ_LE_UINT16(r + 12);
-		out.hotY = (int16)READ_LE_UINT16(r + 16);
-		out.extraValue1 = READ_LE_UINT16(r + 20);
-		out.extraValue2 = READ_LE_UINT16(r + 24);
+		body.descriptors[i] = readActiveActorSpriteDescriptor(r);
 	}
 
 	resetTable(tables.speechPixels, kFacings * SecondaryActorTables::kSpeechBlockSize, (byte)0);
