@@ -273,14 +273,14 @@ TEST_F(VelmoraRun, NewGameDrawsItsVariantBytes) {
 
 TEST_F(VelmoraRun, DebugStartRunsTheBootstrapThenTheRoomsBootState) {
 	writeGameData(true);
-	ConfMan.setInt("boot_param", 1010);
+	ConfMan.setInt("boot_param", 2060);
 	TestSupport::WarningCapture warnings;
 	EXPECT_EQ(run(VelmoraTest::fullGame()).getCode(), Common::kNotAvailable);
 	const GameplayState &s = engine->gameplayState();
-	EXPECT_EQ(s.gameplayState, 1012);
+	EXPECT_EQ(s.gameplayState, 2062);
 	EXPECT_EQ(s.inventoryCounts[kOwnerRaz], 4); // the bootstrap ran first
 	EXPECT_EQ(s.inventoryCounts[kOwnerVuv], 3); // then the preparation, without the demo item
-	EXPECT_TRUE(warnings.has("Scene 1010 is not available in this build"));
+	EXPECT_TRUE(warnings.has("Scene 2060 is not available in this build"));
 }
 
 TEST_F(VelmoraRun, BootIntoTheBootstrapAloneContinuesInRoom7010) {

@@ -98,8 +98,8 @@ TEST_F(VelmoraSceneRunners, StateOutsideTheTablePlaysNothing) {
 TEST_F(VelmoraSceneRunners, SceneMissingFromTheBuildFailsNamingItself) {
 	VelmoraEngine &e = makeEngine(VelmoraTest::fullGame());
 	TestSupport::WarningCapture warnings;
-	EXPECT_EQ(runGameplayScene(&e, 1015), kSceneFailed);
-	EXPECT_TRUE(warnings.has("Scene 1010 is not available in this build"));
+	EXPECT_EQ(runGameplayScene(&e, 2065), kSceneFailed);
+	EXPECT_TRUE(warnings.has("Scene 2060 is not available in this build"));
 	EXPECT_EQ(e.gameplayState().gameplayState, 0); // runners never write the state
 }
 
