@@ -61,6 +61,27 @@ protected:
 		loadForActions(r);
 		return r;
 	}
+	/** Rooms 1060, 1040, 1030 and into 1010 through their exits. */
+	void walkBackFrom1060To1010() {
+		enter<Scene1060>(1060);
+		act(301);
+		enter<Scene1040>(1040);
+		act(317);
+		enter<Scene1030>(1030);
+		act(313);
+		enter<Scene1010>(1010);
+	}
+	/** Rooms 1010, 1030, 1040, 1060 and on toward 1070 through their exits. */
+	void walkFrom1010To1070() {
+		enter<Scene1010>(1010);
+		act(301);
+		enter<Scene1030>(1030);
+		act(301);
+		enter<Scene1040>(1040);
+		act(303);
+		enter<Scene1060>(1060);
+		act(302);
+	}
 	void act(uint16 action) { EXPECT_TRUE(room->dispatchCustomSceneAction(action)) << action; }
 	bool slotHolds(uint8 destination) {
 		const uint8 *slots = state().travelDestinationSlots();
@@ -139,13 +160,7 @@ TEST_F(ChapterOneWalkthrough, FromTheFirstRoomToChapterTwo) {
 	act(301);
 
 	// Back to room 1010 and on to the levers: 323, lever 7, lever 8, then 322 with the ball and chain.
-	enter<Scene1060>(1060);
-	act(301);
-	enter<Scene1040>(1040);
-	act(317);
-	enter<Scene1030>(1030);
-	act(313);
-	enter<Scene1010>(1010);
+	walkBackFrom1060To1010();
 	act(304);
 	LeverRoom &levers = enter<LeverRoom>(1020);
 	act(323);
@@ -160,14 +175,7 @@ TEST_F(ChapterOneWalkthrough, FromTheFirstRoomToChapterTwo) {
 
 	// Quasimodo's grate topic is offered now; its last record sends the game to 1021.
 	act(301);
-	enter<Scene1010>(1010);
-	act(301);
-	enter<Scene1030>(1030);
-	act(301);
-	enter<Scene1040>(1040);
-	act(303);
-	enter<Scene1060>(1060);
-	act(302);
+	walkFrom1010To1070();
 	Scene1070 &quasimodo = enter<Scene1070>(1070);
 	quasimodo.initializeQuasimodoDialogueRecords(records);
 	EXPECT_EQ(records[78].isAvailable, 1);
@@ -200,13 +208,7 @@ TEST_F(ChapterOneWalkthrough, FromTheFirstRoomToChapterTwo) {
 	// The tape opened the travel map; destination 1 leads on to chapter 2.
 	enter<Scene1070>(1070);
 	act(301);
-	enter<Scene1060>(1060);
-	act(301);
-	enter<Scene1040>(1040);
-	act(317);
-	enter<Scene1030>(1030);
-	act(313);
-	enter<Scene1010>(1010);
+	walkBackFrom1060To1010();
 	flag(26) = 1;
 	act(306);
 	EXPECT_EQ(state().gameplayState, 0xFFFF);
