@@ -18,14 +18,19 @@ RoomFixtures::RoomFiles chapterRoomFiles(uint16 room, bool withArena) {
 	if (row && !withArena)
 		for (uint32 chunk = row->layout.firstArenaChunk; chunk < row->layout.requiredChunkCount; chunk++)
 			files.chunks[chunk] = Bytes();
+	files.resource003 = chapterStageText({room / 10u});
+	return files;
+}
+
+Bytes chapterStageText(const std::vector<uint32> &stages) {
 	TextFixtures::StageTextFileBuilder text;
 	std::vector<std::string> inventory(10, "");
 	inventory[RoomFixtures::kRelationItem - 1] = " key";
 	text.staticRows(0, TextFixtures::StageTextFileBuilder::kFirstStaticBlock, {"x"}, {"x"})
-	    .staticRows(50, TextFixtures::StageTextFileBuilder::kSecondStaticBlock, inventory, {"Static"})
-	    .stage(room / 10u, {}, {" nothing", " wall", " door"}, {"Hello"});
-	files.resource003 = text.build();
-	return files;
+	    .staticRows(50, TextFixtures::StageTextFileBuilder::kSecondStaticBlock, inventory, {"Static"});
+	for (uint32 stage : stages)
+		text.stage(stage, {}, {" nothing", " wall", " door"}, {"Hello"});
+	return text.build();
 }
 
 void installChapterRoom(GameFolder &folder, uint16 room, const RoomFixtures::RoomFiles &files) {

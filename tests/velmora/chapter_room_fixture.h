@@ -27,6 +27,8 @@ using VelmoraFixtures::Bytes;
 
 /** The test room's files for room `room`; `withArena` false leaves the arena chunks out. */
 RoomFixtures::RoomFiles chapterRoomFiles(uint16 room, bool withArena = true);
+/** A RESOURCE.003 with the given stages (three small rows and one large row each). */
+Bytes chapterStageText(const std::vector<uint32> &stages);
 /** Writes the room's archive, RESOURCE.000 and RESOURCE.003. */
 void installChapterRoom(VelmoraFixtures::GameFolder &folder, uint16 room, const RoomFixtures::RoomFiles &files);
 

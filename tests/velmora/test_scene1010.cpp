@@ -70,8 +70,9 @@ TEST_F(Scene1010Test, ActionsLeaveSpeakOrOpenTheTravelMap) {
 		loadForActions(room);
 		EXPECT_TRUE(room.dispatchCustomSceneAction(c.action));
 		EXPECT_EQ(state().gameplayState, c.state);
-		if (c.state == 0xFFFF)
+		if (c.state == 0xFFFF) {
 			EXPECT_EQ(flag(kFlagTripStartChapter), 1);
+		}
 	}
 	VelmoraEngine &e = startRoom(1010, 1012);
 	Scene1010 room(&e);
@@ -151,8 +152,9 @@ TEST_F(Scene1010Test, TheBlinkStepsOnceEvery75MillisecondsAndReturnsToRest) {
 		const uint8 before = room.blinkStep();
 		room.advanceSceneActorBlinkAnimation(750);
 		ASSERT_LT(room.blinkStep(), 32);
-		if (before != 0 && room.blinkStep() > before)
+		if (before != 0 && room.blinkStep() > before) {
 			ASSERT_EQ(room.blinkStep(), before + 1) << "one step per call";
+		}
 		sawLong |= room.blinkSequence() == 2;
 		sawRest |= sawLong && room.blinkSequence() == 0 && room.blinkStep() == 0;
 	}

@@ -136,8 +136,9 @@ TEST_F(Scene1040Test, TheGorillaLeavesItsLoopOnlyAtFrame13AndResumesAt6) {
 			ASSERT_EQ(frame, 22);
 			sawMove = true;
 		}
-		if (r.gorillaMode() == 0 && previousMode == 1)
+		if (r.gorillaMode() == 0 && previousMode == 1) {
 			ASSERT_EQ(frame, 6);
+		}
 		previous = frame;
 		previousMode = r.gorillaMode();
 	}

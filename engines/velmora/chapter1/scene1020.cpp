@@ -463,14 +463,11 @@ void Scene1020::handleResourceOverlayChunk19EventFlag() {
 
 bool Scene1020::dispatchCustomSceneAction(uint16 actionId) {
 	// Remarks: action id to stage line (variant 0).
-	static const uint16 kRemarks[][2] = {{302, 1},  {303, 2},  {306, 5},  {307, 6},  {308, 7},  {310, 9},
+	static const RoomRemark kRemarks[] = {{302, 1},  {303, 2},  {306, 5},  {307, 6},  {308, 7},  {310, 9},
 	                                    {311, 10}, {312, 11}, {314, 13}, {315, 14}, {317, 16}, {318, 17},
 	                                    {319, 18}};
-	for (const auto &remark : kRemarks)
-		if (remark[0] == actionId) {
-			beginSecondarySpeechLine(remark[1], 0);
-			return true;
-		}
+	if (playRoomRemark(*this, kRemarks, ARRAYSIZE(kRemarks), actionId))
+		return true;
 	switch (actionId) {
 	case 301:
 		setRoomState(*this, 1011);

@@ -29,6 +29,9 @@ static_assert(sizeof(kLeftSpeakerFrameMap) == 27 && sizeof(kRightSpeakerFrameMap
 
 const uint8 kTwoActorGestureLeftFrames[] = {0, 0, 0, 0, 5, 6, 7, 8, 9, 10};
 const uint8 kTwoActorGestureRightFrames[] = {5, 6, 7, 8, 8, 8, 8, 9, 10, 10};
+const uint8 kOpenRightFrames[] = {16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32};
+const uint8 kOpenLeftFrames[] = {16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 26, 26, 26, 26, 26, 26};
+static_assert(sizeof(kOpenRightFrames) == sizeof(kOpenLeftFrames), "the speakers step together");
 const uint8 kGreasyCottonFrames[] = {12, 12, 11, 10, 9,  8,  7,  6,  5,  4,  3,  2,  13, 14,
                                      15, 14, 13, 14, 15, 14, 13, 14, 15, 14, 13, 14, 15, 14,
                                      13, 2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12};
@@ -230,12 +233,12 @@ void Scene1030::runFirstEntryConversation() {
 	beginSecondarySpeechLine(0, 0);
 }
 
-void Scene1030::runEntryGestureSequence() {
-	for (uint32 i = 0; i < ARRAYSIZE(kTwoActorGestureLeftFrames); i++) {
+void Scene1030::runSpeakerSteps(const uint8 *rightFrames, const uint8 *leftFrames, uint32 steps) {
+	for (uint32 i = 0; i < steps; i++) {
 		if (conversationStops())
 			return;
-		_layerStack.setLayerFrame(kRightSpeaker, kTwoActorGestureRightFrames[i]);
-		_layerStack.setLayerFrame(kLeftSpeaker, kTwoActorGestureLeftFrames[i]);
+		_layerStack.setLayerFrame(kRightSpeaker, rightFrames[i]);
+		_layerStack.setLayerFrame(kLeftSpeaker, leftFrames[i]);
 		if (waitSceneMillis(75, true)) {
 			if (roomInterrupted(*this))
 				return;
@@ -245,27 +248,16 @@ void Scene1030::runEntryGestureSequence() {
 	}
 	if (roomInterrupted(*this))
 		return;
-	_layerStack.setLayerFrame(kRightSpeaker, 10);
-	_layerStack.setLayerFrame(kLeftSpeaker, 10);
+	_layerStack.setLayerFrame(kRightSpeaker, rightFrames[steps - 1]);
+	_layerStack.setLayerFrame(kLeftSpeaker, leftFrames[steps - 1]);
+}
+
+void Scene1030::runEntryGestureSequence() {
+	runSpeakerSteps(kTwoActorGestureRightFrames, kTwoActorGestureLeftFrames, ARRAYSIZE(kTwoActorGestureLeftFrames));
 }
 
 void Scene1030::runEntryOpenSequence() {
-	for (uint8 f = 16; f <= 32; f++) {
-		if (conversationStops())
-			return;
-		_layerStack.setLayerFrame(kRightSpeaker, f);
-		_layerStack.setLayerFrame(kLeftSpeaker, MIN<uint8>(f, 26));
-		if (waitSceneMillis(75, true)) {
-			if (roomInterrupted(*this))
-				return;
-			consumeStepAdvanceRequest();
-			break;
-		}
-	}
-	if (roomInterrupted(*this))
-		return;
-	_layerStack.setLayerFrame(kRightSpeaker, 32);
-	_layerStack.setLayerFrame(kLeftSpeaker, 26);
+	runSpeakerSteps(kOpenRightFrames, kOpenLeftFrames, ARRAYSIZE(kOpenRightFrames));
 }
 
 void Scene1030::prepareCustomGameplayLoop() {
@@ -535,13 +527,10 @@ bool Scene1030::customizeRouteFinal(uint8 currentRegion, uint8 targetRegion, con
 }
 
 bool Scene1030::dispatchCustomSceneAction(uint16 actionId) {
-	static const uint16 kRemarks[][2] = {{302, 1}, {303, 2}, {305, 4}, {306, 5}, {307, 7},
+	static const RoomRemark kRemarks[] = {{302, 1}, {303, 2}, {305, 4}, {306, 5}, {307, 7},
 	                                     {308, 6}, {310, 8}, {312, 9}, {314, 10}};
-	for (const auto &remark : kRemarks)
-		if (remark[0] == actionId) {
-			beginSecondarySpeechLine(remark[1], 0);
-			return true;
-		}
+	if (playRoomRemark(*this, kRemarks, ARRAYSIZE(kRemarks), actionId))
+		return true;
 	switch (actionId) {
 	case 108:
 		beginStaticSecondarySpeechLine(100, 0);

@@ -41,6 +41,8 @@ private:
 	void runFirstEntryConversation();
 	void runEntryGestureSequence();
 	void runEntryOpenSequence();
+	/** Steps the two speakers through their frames, 75 ms each; ends on the last ones unless interrupted. */
+	void runSpeakerSteps(const uint8 *rightFrames, const uint8 *leftFrames, uint32 steps);
 	/** True when the conversation must end at once (quit or a loaded game). */
 	bool conversationStops() { return animationPlaybackShouldStop(); }
 	void handlePickup(uint8 bowlState, uint8 item, bool shrinkingMan);

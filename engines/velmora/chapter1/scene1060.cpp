@@ -662,13 +662,10 @@ void Scene1060::runAction318() {
 }
 
 bool Scene1060::dispatchCustomSceneAction(uint16 actionId) {
-	static const uint16 kRemarks[][2] = {{304, 3},  {306, 4},  {308, 5},  {309, 6},  {310, 7},
+	static const RoomRemark kRemarks[] = {{304, 3},  {306, 4},  {308, 5},  {309, 6},  {310, 7},
 	                                     {313, 10}, {314, 11}, {315, 12}, {316, 12}};
-	for (const auto &remark : kRemarks)
-		if (remark[0] == actionId) {
-			beginSecondarySpeechLine(remark[1], 0);
-			return true;
-		}
+	if (playRoomRemark(*this, kRemarks, ARRAYSIZE(kRemarks), actionId))
+		return true;
 	switch (actionId) {
 	case 301:
 		setRoomState(*this, 1040);

@@ -391,4 +391,14 @@ void runRoomConversation(PlayableScene &scene, uint8 textGroup, Common::Array<Di
 	}
 }
 
+bool playRoomRemark(PlayableScene &scene, const RoomRemark *remarks, uint32 count, uint16 action) {
+	for (uint32 i = 0; i < count; i++) {
+		if (remarks[i].action == action) {
+			scene.beginSecondarySpeechLine(remarks[i].line, 0);
+			return true;
+		}
+	}
+	return false;
+}
+
 } // namespace Velmora

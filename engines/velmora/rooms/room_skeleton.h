@@ -187,6 +187,14 @@ void runRoomConversation(PlayableScene &scene, uint8 textGroup, Common::Array<Di
 /** The images of the actor's unlock gesture when a travel destination opens. */
 extern const uint8 kTravelUnlockFrames[31];
 
+/** A remark of the player: an action id and the stage line (variant 0) it says. */
+struct RoomRemark {
+	uint16 action;
+	uint16 line;
+};
+/** Says the remark of `action` when the table has one; false otherwise. */
+bool playRoomRemark(PlayableScene &scene, const RoomRemark *remarks, uint32 count, uint16 action);
+
 /**
  * The images of the title's blinking figure per blink step: step 0 rests,
  * step 1 is a one-tick blink, 2 to 6 the short blink and 7 to 31 the long one.
