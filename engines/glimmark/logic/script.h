@@ -7,9 +7,15 @@
 
 #include <vector>
 
+namespace Common {
+class SeekableReadStream;
+class WriteStream;
+} // namespace Common
+
 namespace Glimmark {
 
 struct Script;
+class UI;
 
 /**
  * The instruction format of the game's byte-code script: the operand-type
@@ -49,6 +55,15 @@ public:
 	static const uint32 kFlagAreaSize = 0x160;
 	static const uint32 kArrayAreaSize = 256;
 	static const int kArrays = 6;
+	/** The six arrays. */
+	enum ArrayNo {
+		kSentenceBases = 0, ///< levels of the sentence; the last is the base it is never trimmed below
+		kOffers = 1,        ///< verbs offered during a pass
+		kSentence = 2,      ///< the verbs chosen so far, one per level
+		kSubScripts = 3,    ///< pairs of script file and return position
+		kHistory = 4,       ///< the positions left by the last commits, oldest first
+		kSubroutines = 5    ///< positions saved by subroutine calls
+	};
 
 	/** The flag field a selector names: bit offset in bits 15-4, width - 1 in bits 3-0. */
 	uint16 getFlags(uint16 selector) const;
@@ -61,6 +76,17 @@ public:
 	uint8 arrayCount(int arrNo) const;
 	const uint8 *flagArea() const { return _flags; }
 	const uint8 *arrayArea() const { return _arrayArea; }
+	/** The interface whose verb menu the pass cycle answers through. */
+	void setUI(UI *ui) { _ui = ui; }
+	/** Whether an action of the running pass takes effect. */
+	bool isActionEnabled() const;
+	/** Ends a pass: commits a pending position; true when verbs are offered. */
+	bool postProcess(Script &script);
+	/** Applies the verb menu's answer to the chosen sentence. */
+	void processInput();
+	void saveState(Common::WriteStream &out, const Script &script, uint16 flags) const;
+	bool loadState(Common::SeekableReadStream &in, Script &script, uint16 flags);
+
 	/** Installs the handler of opcode `op`. */
 	void setHandler(uint8 op, Handler handler);
 
@@ -83,6 +109,7 @@ protected:
 	void stepOverFunctionOp(uint8 op, const char *who, bool byType);
 
 	Script *_script = nullptr;
+	UI *_ui = nullptr;
 	uint32 _pos = 0;
 	uint32 _skipPos = 0;
 	uint16 _opResult = 0;
@@ -98,6 +125,9 @@ protected:
 private:
 	/** Where array `arrNo` starts in the array area. */
 	uint32 arrayStart(int arrNo) const;
+	void setArrayCount(int arrNo, uint8 count);
+	/** The base below which the chosen sentence is kept: the last sentence level, or 0. */
+	uint16 sentenceBase() const;
 	uint16 readArrayEntry(int arrNo, int index) const;
 	void writeArrayEntry(int arrNo, int index, uint16 value);
 };
