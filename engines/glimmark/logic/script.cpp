@@ -48,6 +48,7 @@ ScriptInterpreter::ScriptInterpreter(const ResourcePointer &subcode) : _opcodes(
 		op.type1 = table[4 * n + 1] >> 4;
 		op.type2 = table[4 * n + 1] & 15;
 	}
+	installHandlers();
 }
 
 // ---- Flags and arrays -----------------------------------------------------------------

@@ -16,6 +16,7 @@ namespace Glimmark {
 
 struct Script;
 class UI;
+class CmdQueue;
 
 /**
  * The instruction format of the game's byte-code script: the operand-type
@@ -78,6 +79,8 @@ public:
 	const uint8 *arrayArea() const { return _arrayArea; }
 	/** The interface whose verb menu the pass cycle answers through. */
 	void setUI(UI *ui) { _ui = ui; }
+	/** The queue that script-file loads go to. */
+	void setQueue(CmdQueue *queue) { _queue = queue; }
 	/** Whether an action of the running pass takes effect. */
 	bool isActionEnabled() const;
 	/** Ends a pass: commits a pending position; true when verbs are offered. */
@@ -110,6 +113,7 @@ protected:
 
 	Script *_script = nullptr;
 	UI *_ui = nullptr;
+	CmdQueue *_queue = nullptr;
 	uint32 _pos = 0;
 	uint32 _skipPos = 0;
 	uint16 _opResult = 0;
@@ -122,7 +126,46 @@ protected:
 	uint8 _flags[kFlagAreaSize + 1] = {};
 	uint8 _arrayArea[kArrayAreaSize] = {};
 
+	// The opcodes that compute values, steer the pass and change flags.
+	void o_evalAdd();
+	void o_evalAnd();
+	void o_evalOr();
+	void o_evalEquals();
+	void o_evalLess();
+	void o_evalLessOrEqual();
+	void o_evalGreater();
+	void o_evalGreaterOrEqual();
+	void o_evalTrue();
+	void o_getPrevPosition();
+	void o_checkSubRecurseState();
+	void o_start();
+	void o_doIf();
+	void o_doEitherOr();
+	void o_condExec();
+	void o_runFunction();
+	void o_sequentialSwitch();
+	void o_setResult();
+	void o_setFlags();
+	void o_clearFlags();
+	void o_incrCounter();
+	void o_break();
+	void o_runSubScript();
+	void o_returnFromSubScript();
+	void o_callSubroutine();
+	void o_verbOps();
+	void o_sentenceRecurseBegin();
+	void o_sentenceRecurseEnd();
+	void o_nop() {}
+
 private:
+	void installHandlers();
+	/** Reads the first operand, and the second when `two`, of the evaluating opcode at the cursor. */
+	void evalOperands(uint16 &a, uint16 &b, bool two);
+	void evalBinary(uint16 (*op)(uint16 a, uint16 b));
+	/** The word at `offset` from the instruction at the cursor. */
+	uint16 operandWord(uint32 offset, const char *who) const { return readWord(_pos + offset, who); }
+	/** Queues a load of script file `file`. */
+	void queueScriptLoad(uint16 file);
 	/** Where array `arrNo` starts in the array area. */
 	uint32 arrayStart(int arrNo) const;
 	void setArrayCount(int arrNo, uint8 count);
