@@ -10,3 +10,4 @@ quarnel_add_fuzzer(glimmark_draw_commands ${CMAKE_CURRENT_LIST_DIR}/draw_command
 quarnel_add_fuzzer(glimmark_fm_driver ${CMAKE_CURRENT_LIST_DIR}/fm_driver.cpp LIBS glimmark_core)
 quarnel_add_fuzzer(glimmark_script_format ${CMAKE_CURRENT_LIST_DIR}/script_format.cpp LIBS glimmark_core)
 quarnel_add_fuzzer(glimmark_script_state ${CMAKE_CURRENT_LIST_DIR}/script_state.cpp LIBS glimmark_core)
+quarnel_add_fuzzer(glimmark_script_pass ${CMAKE_CURRENT_LIST_DIR}/script_pass.cpp LIBS glimmark_core)

@@ -280,6 +280,7 @@ void ScriptInterpreter::runPass(Script &script) {
 	_pos = script.pos;
 	script.status = 0;
 	_nesting = 0;
+	_runBudget = kMaxPassInstructions;
 	runOpcode();
 }
 
@@ -303,6 +304,10 @@ void ScriptInterpreter::runOpcode() {
 	const Handler handler = _opcodes[op].handler;
 	if (!handler)
 		error("%s(): Invalid opcode %d", "runOpcode", op);
+	// Lists, repeats and subroutines could otherwise make one pass run without end.
+	if (!_runBudget)
+		error("%s(): Script loops at offset %d", "runOpcode", _pos);
+	_runBudget--;
 	// Instructions nest by recursion: a script whose instructions contain themselves would never end.
 	const Nesting level(_nesting, kMaxNesting, "runOpcode", _pos);
 	(this->*handler)();

@@ -28,6 +28,8 @@ public:
 	static const int kOpcodes = 75;
 	/** Nesting of instructions beyond which a script is taken to loop. */
 	static const int kMaxNesting = 256;
+	/** Instructions one pass may run before the script is taken to loop. */
+	static const uint32 kMaxPassInstructions = 100000;
 
 	typedef void (ScriptInterpreter::*Handler)();
 	struct Opcode {
@@ -118,6 +120,8 @@ protected:
 	uint32 _skipPos = 0;
 	uint16 _opResult = 0;
 	int _nesting = 0;
+	/** Instructions the running pass may still run. */
+	uint32 _runBudget = kMaxPassInstructions;
 	int _skipNesting = 0;
 	/** Instructions a skip may still visit. */
 	uint32 _skipBudget = 0;
