@@ -156,3 +156,58 @@ TEST(GlimmarkScriptOpcodes, VerbTree) {
 	EXPECT_EQ(c.flagArea()[2], 0);
 	EXPECT_EQ(other.script.status, 0);
 }
+
+TEST(GlimmarkScriptOpcodes, FunctionListsAndSwitches) {
+	// Three alternatives setting bits 7, 6 and 5 of flag byte 4.
+	const Bytes list = {30, 20, 0x02, 0x00, 30, 20, 0x02, 0x10, 20, 0x02, 0x20};
+	Bytes sequential = {63, 0x00, 0x03};
+	sequential.insert(sequential.end(), list.begin(), list.end());
+	struct Case {
+		const char *what;
+		Bytes code;
+		uint8 counter; // the 4-bit counter at selector 0x0003
+		uint8 byte4, counterAfter;
+	} cases[] = {
+		{"a list runs every alternative", list, 0, 0xE0, 0},
+		{"the first alternative", sequential, 0, 0x80, 1},
+		{"the second", sequential, 1, 0x40, 2},
+		{"the last one repeats", sequential, 2, 0x20, 2},
+	};
+	for (const Case &c : cases) {
+		OpcodeRig r;
+		r.type(20, 5, 0, 0);
+		TestInterpreter &in = r.load(c.code);
+		in.setFlags(0x0003, c.counter);
+		in.runPass(r.script);
+		EXPECT_EQ(in.flagArea()[4], c.byte4) << c.what;
+		EXPECT_EQ(in.getFlags(0x0003), c.counterAfter) << c.what;
+	}
+}
+
+TEST(GlimmarkScriptOpcodes, HistoryAndSubroutineValues) {
+	struct Case {
+		Bytes code;
+		uint16 result;
+	} cases[] = {
+		{{21, 0, 1}, 0x20},   // the most recent old position
+		{{21, 0, 2}, 0x10},
+		{{21, 0, 3}, 0xFFFF}, // beyond the history
+		{{59, 0, 0}, 0x0100}, // the position of the pass
+		{{59, 0, 1}, 0x30},   // the caller saved last
+		{{59, 0, 2}, 0xFFFF},
+		{{60, 0, 0x30}, 1},   // a caller on the stack
+		{{60, 0, 0x31}, 0},
+	};
+	for (const Case &c : cases) {
+		OpcodeRig r;
+		r.type(60, 5, 0, 0);
+		TestInterpreter &in = r.load(c.code);
+		fillArray(in, ScriptInterpreter::kHistory, {0x10, 0x20});
+		fillArray(in, ScriptInterpreter::kSubroutines, {0x30});
+		r.script.pos = 0x0100;
+		in.setScript(r.script);
+		in.setPos(0);
+		in.runOpcode();
+		EXPECT_EQ(in.opResult(), c.result) << int(c.code[0]) << " " << int(c.code[2]);
+	}
+}
