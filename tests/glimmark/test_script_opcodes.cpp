@@ -182,6 +182,17 @@ TEST(GlimmarkScriptOpcodes, FunctionListsAndSwitches) {
 		EXPECT_EQ(in.flagArea()[4], c.byte4) << c.what;
 		EXPECT_EQ(in.getFlags(0x0003), c.counterAfter) << c.what;
 	}
+	// A random alternative records its number, whichever it was.
+	Bytes random = {62, 0x00, 0x03};
+	random.insert(random.end(), list.begin(), list.end());
+	for (int pass = 0; pass < 8; pass++) {
+		OpcodeRig r;
+		r.type(20, 5, 0, 0);
+		TestInterpreter &in = r.run(random);
+		const uint16 k = in.getFlags(0x0003);
+		ASSERT_TRUE(k >= 1 && k <= 3);
+		EXPECT_EQ(in.flagArea()[4], 0x80 >> (k - 1));
+	}
 }
 
 TEST(GlimmarkScriptOpcodes, HistoryAndSubroutineValues) {

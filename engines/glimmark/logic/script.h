@@ -148,6 +148,7 @@ protected:
 	void o_condExec();
 	void o_runFunction();
 	void o_sequentialSwitch();
+	void o_randomSwitch();
 	void o_setResult();
 	void o_setFlags();
 	void o_clearFlags();

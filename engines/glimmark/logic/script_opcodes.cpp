@@ -8,6 +8,7 @@
 
 #include "gamestate.h"
 #include "logic/logic.h"
+#include "resources/util.h"
 
 namespace Glimmark {
 
@@ -45,6 +46,7 @@ void ScriptInterpreter::installHandlers() {
 	    {57, 57, &ScriptInterpreter::o_sentenceRecurseEnd},
 	    {58, 58, &ScriptInterpreter::o_returnFromSubScript},
 	    {59, 60, &ScriptInterpreter::o_checkSubRecurseState},
+	    {62, 62, &ScriptInterpreter::o_randomSwitch},
 	    {63, 63, &ScriptInterpreter::o_sequentialSwitch},
 	    {64, 64, &ScriptInterpreter::o_nop},
 	};
@@ -194,6 +196,19 @@ void ScriptInterpreter::o_sequentialSwitch() {
 	runOpcode();
 	if (!arrayCount(kOffers) && k != count)
 		setFlags(counter, k);
+}
+
+void ScriptInterpreter::o_randomSwitch() {
+	const uint32 start = _pos;
+	const uint16 result = operandWord(1, "o_randomSwitch");
+	_skipPos = start + 3;
+	const uint8 count = countFunctionOps();
+	const uint8 k = (uint8)Util::rngGetNumberFromRange(1, count);
+	_skipPos = start + 3;
+	seekToFunctionOp(k);
+	_pos = _skipPos;
+	runOpcode();
+	setFlags(result, k);
 }
 
 // ---- Flags --------------------------------------------------------------------------------
