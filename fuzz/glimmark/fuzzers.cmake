@@ -9,3 +9,5 @@ quarnel_add_fuzzer(glimmark_animation_scripts ${CMAKE_CURRENT_LIST_DIR}/animatio
 quarnel_add_fuzzer(glimmark_draw_commands ${CMAKE_CURRENT_LIST_DIR}/draw_commands.cpp LIBS glimmark_core)
 quarnel_add_fuzzer(glimmark_fm_driver ${CMAKE_CURRENT_LIST_DIR}/fm_driver.cpp LIBS glimmark_core)
 quarnel_add_fuzzer(glimmark_script_format ${CMAKE_CURRENT_LIST_DIR}/script_format.cpp LIBS glimmark_core)
+quarnel_add_fuzzer(glimmark_script_state ${CMAKE_CURRENT_LIST_DIR}/script_state.cpp LIBS glimmark_core)
+quarnel_add_fuzzer(glimmark_script_pass ${CMAKE_CURRENT_LIST_DIR}/script_pass.cpp LIBS glimmark_core)

@@ -1,9 +1,11 @@
 // The script's instruction format: operand decoding, skipping, jump chains
 // and function-op lists, on a fixture operand-type table.
 
-#include "glimmark_test.h"
+#include "script_fixture.h"
 
+#include "common/memstream.h"
 #include "gamestate.h"
+#include "logic/logic.h"
 #include "logic/script.h"
 #include "resources/resource.h"
 
@@ -11,69 +13,6 @@
 
 using namespace GlimmarkTest;
 using Glimmark::ScriptInterpreter;
-
-namespace {
-
-const uint32 kSubcodeBase = 0x0D400;
-
-/** An interpreter whose opcodes 1, 2 and 4 evaluate their first operand and 0 does nothing. */
-class TestInterpreter : public ScriptInterpreter {
-public:
-	explicit TestInterpreter(const Glimmark::ResourcePointer &subcode) : ScriptInterpreter(subcode) {
-		for (uint8 op : {1, 2, 4, 5})
-			setHandler(op, static_cast<Handler>(&TestInterpreter::evaluate));
-		setHandler(0, static_cast<Handler>(&TestInterpreter::nothing));
-	}
-
-private:
-	void evaluate() {
-		const uint8 type = opcode(_script->data[_pos]).type0;
-		_pos++;
-		runOpcodeOrReadVar(type, _opResult);
-	}
-	void nothing() { _skipPos = _pos + 1; }
-};
-
-struct ScriptRig {
-	ScriptRig() : subcode(0x10000, 0) {
-		Glimmark::MemMapping::initMapping(0);
-		type(1, 3, 0, 0);
-		type(2, 4, 0, 0);
-		type(3, 0, 8, 0);
-		type(4, 1, 0, 0);
-		type(5, 2, 0, 0);
-		type(30, 4, 0, 0);
-		type(31, 4, 7, 0);
-		type(32, 4, 8, 0);
-		type(52, 3, 0, 0);
-	}
-	void type(uint8 op, uint8 t0, uint8 t1, uint8 t2) {
-		const uint32 at = Glimmark::MemMapping::MEM_RAWDATA_06 - kSubcodeBase + 4 * op;
-		subcode.at(at) = t0;
-		subcode.at(at + 1) = (uint8)(t1 << 4 | t2);
-	}
-	TestInterpreter &load(const Bytes &code) {
-		script.data.reset(new byte[code.size()]);
-		memcpy(script.data.get(), code.data(), code.size());
-		script.size = (uint32)code.size();
-		script.pos = 0;
-		interp = std::make_unique<TestInterpreter>(
-		    Glimmark::ResourcePointer(subcode.data(), (uint32)subcode.size(), 0, kSubcodeBase, false));
-		return *interp;
-	}
-	/** Skips the instruction at `at`: where the skip cursor ends. */
-	uint32 skip(uint32 at) {
-		interp->setScript(script);
-		interp->setSkipPos(at);
-		interp->jump();
-		return interp->skipPos();
-	}
-	Bytes subcode;
-	Glimmark::Script script;
-	std::unique_ptr<TestInterpreter> interp;
-};
-
-} // namespace
 
 TEST(GlimmarkScriptFormat, OperandsAndSkips) {
 	struct Case {
@@ -149,7 +88,7 @@ TEST(GlimmarkScriptFormat, DamagedScripts) {
 		{"opcode beyond the table", {75}, "getOpcode(): Opcode 75 is out of bounds"},
 		{"an operand that is no value", {5, 0, 0}, "runOpcodeOrReadVar(): Invalid opcode length 2"},
 		{"a literal past the end", {1, 0}, "runOpcodeOrReadVar(): Offset 1 is out of bounds (data size 2)"},
-		{"an opcode without a handler", {40}, "runOpcode(): Invalid opcode 40"},
+		{"an opcode without a handler", {61}, "runOpcode(): Invalid opcode 61"},
 		{"instructions nested without end", deep, "runOpcode(): Instructions nested too deep at offset 256"},
 	};
 	for (const Case &c : cases) {
@@ -204,4 +143,183 @@ TEST(GlimmarkScriptFlags, ArraysStopAtTheirCapacity) {
 	// Array 4 lies at offset 152 of the area: capacity, count, little-endian entries.
 	EXPECT_EQ(Bytes(in.arrayArea() + 152, in.arrayArea() + 158), (Bytes{3, 2, 1, 0, 2, 0}));
 	EXPECT_FALSE(in.getArrayLastEntry(0, value));
+}
+
+namespace {
+
+using Glimmark::Script;
+
+/** The script state as a save of `flags` holds it. */
+Bytes savedState(const ScriptInterpreter &in, const Script &script, uint16 flags) {
+	Common::MemoryWriteStreamDynamic out(Common::DisposeAfterUse::YES);
+	in.saveState(out, script, flags);
+	return Bytes(out.getData(), out.getData() + out.size());
+}
+
+bool loadedState(ScriptInterpreter &in, Script &script, const Bytes &data, uint16 flags) {
+	Common::MemoryReadStream stream(data.data(), (uint32)data.size());
+	return in.loadState(stream, script, flags);
+}
+
+} // namespace
+
+TEST(GlimmarkScriptState, ActionGate) {
+	struct Case {
+		Bytes offers, sentence, bases;
+		uint8 status, level;
+		uint16 nextPos;
+		bool enabled;
+	} cases[] = {
+		{{}, {}, {}, 0, 0, 0xFFFF, true},
+		{{7}, {}, {}, 0, 0, 0xFFFF, false},     // verbs already offered
+		{{}, {}, {}, 0, 0, 0x0010, false},      // a position is pending
+		{{}, {5, 6}, {}, 0, 2, 0xFFFF, true},   // the walk stands at the sentence's depth
+		{{}, {5, 6}, {}, 0, 1, 0xFFFF, false},
+		{{}, {5}, {}, 1, 0, 0xFFFF, true},      // no sentence level yet
+		{{}, {5}, {1, 2}, 1, 3, 0xFFFF, true},  // above the last level
+		{{}, {5}, {1, 2}, 1, 2, 0xFFFF, false},
+	};
+	for (const Case &c : cases) {
+		ScriptRig r;
+		TestInterpreter &in = r.load({0});
+		in.setScript(r.script);
+		fillArray(in, ScriptInterpreter::kOffers, c.offers);
+		fillArray(in, ScriptInterpreter::kSentence, c.sentence);
+		fillArray(in, ScriptInterpreter::kSentenceBases, c.bases);
+		r.script.status = c.status;
+		r.script.level = c.level;
+		r.script.nextPos = c.nextPos;
+		EXPECT_EQ(in.isActionEnabled(), c.enabled) << int(c.status) << " " << int(c.level);
+	}
+}
+
+TEST(GlimmarkScriptState, PassEndCommitsAndTrims) {
+	ScriptRig r;
+	TestInterpreter &in = r.load({0});
+	Glimmark::UI ui;
+	in.setUI(&ui);
+	// Four commits in a row keep the last three positions left, oldest first.
+	for (uint16 next : {0x10, 0x20, 0x30, 0x40}) {
+		ui._lastVerb = 9;
+		r.script.nextPos = next;
+		EXPECT_FALSE(in.postProcess(r.script));
+		EXPECT_EQ(r.script.pos, next);
+		EXPECT_EQ(r.script.nextPos, 0xFFFF);
+		EXPECT_EQ(ui._lastVerb, 0);
+	}
+	EXPECT_EQ(arrayEntries(in, ScriptInterpreter::kHistory), (Bytes{0x10, 0x20, 0x30}));
+	// A pass without offers trims the sentence back to its base.
+	fillArray(in, ScriptInterpreter::kSentenceBases, {1});
+	fillArray(in, ScriptInterpreter::kSentence, {4, 5, 6});
+	EXPECT_FALSE(in.postProcess(r.script));
+	EXPECT_EQ(arrayEntries(in, ScriptInterpreter::kSentence), (Bytes{4}));
+	// Offers open the verb menu and keep the sentence.
+	fillArray(in, ScriptInterpreter::kSentence, {4, 5});
+	fillArray(in, ScriptInterpreter::kOffers, {7, 8});
+	EXPECT_TRUE(in.postProcess(r.script));
+	EXPECT_EQ(arrayEntries(in, ScriptInterpreter::kSentence), (Bytes{4, 5}));
+}
+
+TEST(GlimmarkScriptState, VerbChoice) {
+	struct Case {
+		uint8 result;
+		Bytes sentence, bases, after;
+	} cases[] = {
+		{0x80, {}, {}, {}},           // cancelled with an empty sentence
+		{0x80, {4}, {1}, {4}},        // cancelled at the base
+		{0x80, {4, 5}, {1}, {4}},     // cancelled above it: one word back
+		{2, {4}, {}, {4, 8}},         // the second offer
+		{5, {4}, {}, {4, 0}},         // beyond the offers: verb 0
+		{1, Bytes(15, 3), {}, Bytes(15, 3)}, // a full sentence stays
+	};
+	for (const Case &c : cases) {
+		ScriptRig r;
+		TestInterpreter &in = r.load({0});
+		Glimmark::UI ui;
+		in.setUI(&ui);
+		fillArray(in, ScriptInterpreter::kOffers, {7, 8});
+		fillArray(in, ScriptInterpreter::kSentence, c.sentence);
+		fillArray(in, ScriptInterpreter::kSentenceBases, c.bases);
+		ui._result = c.result;
+		in.processInput();
+		EXPECT_EQ(arrayEntries(in, ScriptInterpreter::kSentence), c.after) << int(c.result);
+		EXPECT_EQ(in.arrayCount(ScriptInterpreter::kOffers), 0);
+	}
+}
+
+TEST(GlimmarkScriptState, SaveAndLoadEachKind) {
+	ScriptRig r;
+	TestInterpreter &in = r.load({0});
+	fillArray(in, ScriptInterpreter::kSentence, {4, 5});
+	fillArray(in, ScriptInterpreter::kHistory, {1, 2});
+	in.setFlags(0x0123, 0xF);
+	Script &s = r.script;
+	s.status = 1;
+	s.level = 2;
+	s.fileNo = 0x3F;
+	s.location = 0x0502;
+	s.pos = 0x1234;
+	s.nextPos = 0x40;
+	s.savedFileNo = 0x21;
+	s.savedPos = 0x0222;
+	s.savedPosCount = 2;
+	s.savedPositions[0] = 0x0A;
+	s.savedPositions[1] = 0x0B;
+	const Bytes magic = {'G', 'L', 'M', 'K'};
+	struct Case {
+		uint16 flags;
+		size_t size;
+		uint8 fileNo;
+		uint16 pos;
+		Bytes sentence, history;
+	} cases[] = {
+		{Glimmark::kSaveFlagFile, 4 + 256 + 0x160 + 9, 0x3F, 0x1234, {4, 5}, {1, 2}},
+		{Glimmark::kSaveFlagInGame, 4 + 1 + 4 + 0x160 + 9, 0x21, 0x0222, {}, {0x0A, 0x0B}},
+		{Glimmark::kSaveFlagTempState, 7, 0x3F, 0, {}, {}},
+		{Glimmark::kSaveFlagTempState | Glimmark::kSaveFlagInGame, 7, 0x21, 0, {}, {}},
+	};
+	for (const Case &c : cases) {
+		const Bytes data = savedState(in, s, c.flags);
+		ASSERT_EQ(data.size(), c.size) << c.flags;
+		EXPECT_EQ(Bytes(data.begin(), data.begin() + 4), magic);
+		ScriptRig fresh;
+		TestInterpreter &out = fresh.load({0});
+		Script loaded;
+		ASSERT_TRUE(loadedState(out, loaded, data, c.flags)) << c.flags;
+		EXPECT_EQ(loaded.fileNo, c.fileNo) << c.flags;
+		EXPECT_EQ(loaded.location, 0x0502);
+		EXPECT_EQ(loaded.pos, c.pos) << c.flags;
+		EXPECT_EQ(loaded.nextPos, 0xFFFF);
+		EXPECT_EQ(arrayEntries(out, ScriptInterpreter::kSentence), c.sentence) << c.flags;
+		EXPECT_EQ(arrayEntries(out, ScriptInterpreter::kHistory), c.history) << c.flags;
+		if (!(c.flags & Glimmark::kSaveFlagTempState)) {
+			EXPECT_EQ(out.getFlags(0x0123), 0xF);
+			EXPECT_EQ(loaded.status, 1);
+			EXPECT_EQ(loaded.level, 2);
+		}
+	}
+}
+
+TEST(GlimmarkScriptState, DamagedSaves) {
+	ScriptRig r;
+	TestInterpreter &in = r.load({0});
+	Bytes normal = savedState(in, r.script, Glimmark::kSaveFlagFile);
+	Script loaded;
+	Bytes bad = normal;
+	bad[0] = 'X';
+	EXPECT_EQ(fatalMessage([&] { loadedState(in, loaded, bad, 0); }), "loadState(): Save file invalid or corrupt");
+	Bytes inGame = savedState(in, r.script, Glimmark::kSaveFlagInGame);
+	inGame[4] = 4;
+	EXPECT_EQ(fatalMessage([&] { loadedState(in, loaded, inGame, Glimmark::kSaveFlagInGame); }),
+	          "loadState(): Out of bounds");
+	EXPECT_FALSE(loadedState(in, loaded, Bytes(normal.begin(), normal.end() - 3), 0));
+	// Capacities come from the game and counts stay within them: array 0's
+	// first word claims capacity 0xFF and count 0xFF.
+	putBE16(normal, 4, 0xFFFF);
+	ASSERT_TRUE(loadedState(in, loaded, normal, 0));
+	EXPECT_EQ(in.arrayArea()[0], 8);
+	EXPECT_EQ(in.arrayCount(ScriptInterpreter::kSentenceBases), 8);
+	uint16 value = 0;
+	EXPECT_TRUE(in.getArrayLastEntry(ScriptInterpreter::kSentenceBases, value));
+	EXPECT_TRUE(in.setArrayLastEntry(ScriptInterpreter::kSentence, 1));
 }

@@ -95,6 +95,10 @@ public:
 	int16 _dialogY = 0;
 	uint16 _textInputMode = 0;
 	int16 _controllerLayout = 0;
+	/** The verb menu's answer: bit 7 set when cancelled, else the 1-based offer chosen. */
+	uint8 _result = 0;
+	/** The verb last chosen; a new script position clears it. */
+	uint16 _lastVerb = 0;
 };
 
 /** Host events and keymap actions as the pad words of each frame. */

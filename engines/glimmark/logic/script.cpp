@@ -1,6 +1,10 @@
 #include "logic/script.h"
 
+#include "common/stream.h"
 #include "common/textconsole.h"
+#include "common/util.h"
+
+#include "logic/logic.h"
 
 #include "gamestate.h"
 
@@ -44,6 +48,7 @@ ScriptInterpreter::ScriptInterpreter(const ResourcePointer &subcode) : _opcodes(
 		op.type1 = table[4 * n + 1] >> 4;
 		op.type2 = table[4 * n + 1] & 15;
 	}
+	installHandlers();
 }
 
 // ---- Flags and arrays -----------------------------------------------------------------
@@ -132,6 +137,139 @@ bool ScriptInterpreter::setArrayLastEntry(int arrNo, uint16 value) {
 	return true;
 }
 
+void ScriptInterpreter::setArrayCount(int arrNo, uint8 count) {
+	_arrayArea[arrayStart(arrNo) + 1] = count;
+}
+
+uint16 ScriptInterpreter::sentenceBase() const {
+	uint16 base = 0;
+	getArrayLastEntry(kSentenceBases, base);
+	return base;
+}
+
+// ---- The end of a pass ----------------------------------------------------------------
+
+bool ScriptInterpreter::isActionEnabled() const {
+	assert(_script);
+	if (arrayCount(kOffers) || _script->nextPos != 0xFFFF)
+		return false;
+	if (!_script->status)
+		return _script->level == arrayCount(kSentence);
+	uint16 base = 0;
+	return !getArrayLastEntry(kSentenceBases, base) || _script->level > base;
+}
+
+bool ScriptInterpreter::postProcess(Script &script) {
+	if (script.nextPos != 0xFFFF) {
+		uint16 unused = 0;
+		if (arrayCount(kHistory) == kArrayCapacities[kHistory]) {
+			for (int i = 1; i < kArrayCapacities[kHistory]; i++)
+				writeArrayEntry(kHistory, i - 1, readArrayEntry(kHistory, i));
+			popArrayLastEntry(kHistory, unused);
+		}
+		setArrayLastEntry(kHistory, script.pos);
+		script.pos = script.nextPos;
+		script.nextPos = 0xFFFF;
+		if (_ui)
+			_ui->_lastVerb = 0;
+	}
+	if (arrayCount(kOffers))
+		return true;
+	const uint16 base = sentenceBase();
+	if (arrayCount(kSentence) > base)
+		setArrayCount(kSentence, (uint8)base);
+	setArrayCount(kOffers, 0);
+	return false;
+}
+
+void ScriptInterpreter::processInput() {
+	const uint8 result = _ui ? _ui->_result : 0x80;
+	if (result & 0x80) {
+		const uint8 count = arrayCount(kSentence);
+		if (count && count != sentenceBase())
+			setArrayCount(kSentence, count - 1);
+	} else {
+		uint16 verb = 0;
+		getArrayEntry(kOffers, (uint8)(result - 1), verb);
+		setArrayLastEntry(kSentence, verb);
+	}
+	setArrayCount(kOffers, 0);
+}
+
+// ---- Saves ------------------------------------------------------------------------------
+
+namespace {
+
+const uint32 kStateMagic = MKTAG('G', 'L', 'M', 'K');
+
+} // namespace
+
+void ScriptInterpreter::saveState(Common::WriteStream &out, const Script &script, uint16 flags) const {
+	out.writeUint32BE(kStateMagic);
+	const bool inGame = (flags & kSaveFlagInGame) != 0;
+	if (flags & kSaveFlagTempState) {
+		out.writeByte(inGame ? script.savedFileNo : script.fileNo);
+		out.writeUint16BE(script.location);
+		return;
+	}
+	if (inGame) {
+		const uint8 count = MIN<uint8>(script.savedPosCount, ARRAYSIZE(script.savedPositions));
+		out.writeByte(count);
+		for (uint8 i = 0; i < count; i++)
+			out.writeUint16BE(script.savedPositions[i]);
+	} else {
+		for (uint32 k = 0; k < kArrayAreaSize; k += 2)
+			out.writeUint16BE((uint16)(_arrayArea[k] | _arrayArea[k + 1] << 8));
+	}
+	out.write(_flags, kFlagAreaSize);
+	out.writeByte(script.status);
+	out.writeByte(script.level);
+	out.writeByte(inGame ? script.savedFileNo : script.fileNo);
+	out.writeUint16BE(script.location);
+	out.writeUint16BE(inGame ? script.savedPos : script.pos);
+	out.writeUint16BE(inGame ? 0xFFFF : script.nextPos);
+}
+
+bool ScriptInterpreter::loadState(Common::SeekableReadStream &in, Script &script, uint16 flags) {
+	if (in.readUint32BE() != kStateMagic)
+		error("%s(): Save file invalid or corrupt", "loadState");
+	if (flags & kSaveFlagTempState) {
+		script.fileNo = in.readByte();
+		script.location = in.readUint16BE();
+		return !in.eos() && !in.err();
+	}
+	if (flags & kSaveFlagInGame) {
+		const uint8 count = in.readByte();
+		if (count > kArrayCapacities[kHistory])
+			error("%s(): Out of bounds", "loadState");
+		for (int a = 0; a < kArrays; a++)
+			setArrayCount(a, 0);
+		for (uint8 i = 0; i < count; i++)
+			setArrayLastEntry(kHistory, in.readUint16BE());
+	} else {
+		for (uint32 k = 0; k < kArrayAreaSize; k += 2) {
+			const uint16 word = in.readUint16BE();
+			_arrayArea[k] = (uint8)word;
+			_arrayArea[k + 1] = (uint8)(word >> 8);
+		}
+		// The capacities are the game's, not the file's; counts stay within them.
+		for (int a = 0; a < kArrays; a++) {
+			_arrayArea[arrayStart(a)] = kArrayCapacities[a];
+			setArrayCount(a, MIN<uint8>(arrayCount(a), kArrayCapacities[a]));
+		}
+	}
+	in.read(_flags, kFlagAreaSize);
+	_flags[kFlagAreaSize] = 0;
+	script.status = in.readByte();
+	script.level = in.readByte();
+	script.fileNo = in.readByte();
+	script.location = in.readUint16BE();
+	script.pos = in.readUint16BE();
+	script.nextPos = 0xFFFF;
+	in.readUint16BE();
+	return !in.eos() && !in.err();
+}
+
 void ScriptInterpreter::setHandler(uint8 op, Handler handler) {
 	assert(op < kOpcodes);
 	_opcodes[op].handler = handler;
@@ -142,6 +280,7 @@ void ScriptInterpreter::runPass(Script &script) {
 	_pos = script.pos;
 	script.status = 0;
 	_nesting = 0;
+	_runBudget = kMaxPassInstructions;
 	runOpcode();
 }
 
@@ -165,6 +304,10 @@ void ScriptInterpreter::runOpcode() {
 	const Handler handler = _opcodes[op].handler;
 	if (!handler)
 		error("%s(): Invalid opcode %d", "runOpcode", op);
+	// Lists, repeats and subroutines could otherwise make one pass run without end.
+	if (!_runBudget)
+		error("%s(): Script loops at offset %d", "runOpcode", _pos);
+	_runBudget--;
 	// Instructions nest by recursion: a script whose instructions contain themselves would never end.
 	const Nesting level(_nesting, kMaxNesting, "runOpcode", _pos);
 	(this->*handler)();

@@ -7,9 +7,16 @@
 
 #include <vector>
 
+namespace Common {
+class SeekableReadStream;
+class WriteStream;
+} // namespace Common
+
 namespace Glimmark {
 
 struct Script;
+class UI;
+class CmdQueue;
 
 /**
  * The instruction format of the game's byte-code script: the operand-type
@@ -21,6 +28,8 @@ public:
 	static const int kOpcodes = 75;
 	/** Nesting of instructions beyond which a script is taken to loop. */
 	static const int kMaxNesting = 256;
+	/** Instructions one pass may run before the script is taken to loop. */
+	static const uint32 kMaxPassInstructions = 100000;
 
 	typedef void (ScriptInterpreter::*Handler)();
 	struct Opcode {
@@ -49,6 +58,15 @@ public:
 	static const uint32 kFlagAreaSize = 0x160;
 	static const uint32 kArrayAreaSize = 256;
 	static const int kArrays = 6;
+	/** The six arrays. */
+	enum ArrayNo {
+		kSentenceBases = 0, ///< levels of the sentence; the last is the base it is never trimmed below
+		kOffers = 1,        ///< verbs offered during a pass
+		kSentence = 2,      ///< the verbs chosen so far, one per level
+		kSubScripts = 3,    ///< pairs of script file and return position
+		kHistory = 4,       ///< the positions left by the last commits, oldest first
+		kSubroutines = 5    ///< positions saved by subroutine calls
+	};
 
 	/** The flag field a selector names: bit offset in bits 15-4, width - 1 in bits 3-0. */
 	uint16 getFlags(uint16 selector) const;
@@ -61,6 +79,19 @@ public:
 	uint8 arrayCount(int arrNo) const;
 	const uint8 *flagArea() const { return _flags; }
 	const uint8 *arrayArea() const { return _arrayArea; }
+	/** The interface whose verb menu the pass cycle answers through. */
+	void setUI(UI *ui) { _ui = ui; }
+	/** The queue that script-file loads go to. */
+	void setQueue(CmdQueue *queue) { _queue = queue; }
+	/** Whether an action of the running pass takes effect. */
+	bool isActionEnabled() const;
+	/** Ends a pass: commits a pending position; true when verbs are offered. */
+	bool postProcess(Script &script);
+	/** Applies the verb menu's answer to the chosen sentence. */
+	void processInput();
+	void saveState(Common::WriteStream &out, const Script &script, uint16 flags) const;
+	bool loadState(Common::SeekableReadStream &in, Script &script, uint16 flags);
+
 	/** Installs the handler of opcode `op`. */
 	void setHandler(uint8 op, Handler handler);
 
@@ -83,10 +114,14 @@ protected:
 	void stepOverFunctionOp(uint8 op, const char *who, bool byType);
 
 	Script *_script = nullptr;
+	UI *_ui = nullptr;
+	CmdQueue *_queue = nullptr;
 	uint32 _pos = 0;
 	uint32 _skipPos = 0;
 	uint16 _opResult = 0;
 	int _nesting = 0;
+	/** Instructions the running pass may still run. */
+	uint32 _runBudget = kMaxPassInstructions;
 	int _skipNesting = 0;
 	/** Instructions a skip may still visit. */
 	uint32 _skipBudget = 0;
@@ -95,9 +130,52 @@ protected:
 	uint8 _flags[kFlagAreaSize + 1] = {};
 	uint8 _arrayArea[kArrayAreaSize] = {};
 
+	// The opcodes that compute values, steer the pass and change flags.
+	void o_evalAdd();
+	void o_evalAnd();
+	void o_evalOr();
+	void o_evalEquals();
+	void o_evalLess();
+	void o_evalLessOrEqual();
+	void o_evalGreater();
+	void o_evalGreaterOrEqual();
+	void o_evalTrue();
+	void o_getPrevPosition();
+	void o_checkSubRecurseState();
+	void o_start();
+	void o_doIf();
+	void o_doEitherOr();
+	void o_condExec();
+	void o_runFunction();
+	void o_sequentialSwitch();
+	void o_randomSwitch();
+	void o_setResult();
+	void o_setFlags();
+	void o_clearFlags();
+	void o_incrCounter();
+	void o_break();
+	void o_runSubScript();
+	void o_returnFromSubScript();
+	void o_callSubroutine();
+	void o_verbOps();
+	void o_sentenceRecurseBegin();
+	void o_sentenceRecurseEnd();
+	void o_nop() {}
+
 private:
+	void installHandlers();
+	/** Reads the first operand, and the second when `two`, of the evaluating opcode at the cursor. */
+	void evalOperands(uint16 &a, uint16 &b, bool two);
+	void evalBinary(uint16 (*op)(uint16 a, uint16 b));
+	/** The word at `offset` from the instruction at the cursor. */
+	uint16 operandWord(uint32 offset, const char *who) const { return readWord(_pos + offset, who); }
+	/** Queues a load of script file `file`. */
+	void queueScriptLoad(uint16 file);
 	/** Where array `arrNo` starts in the array area. */
 	uint32 arrayStart(int arrNo) const;
+	void setArrayCount(int arrNo, uint8 count);
+	/** The base below which the chosen sentence is kept: the last sentence level, or 0. */
+	uint16 sentenceBase() const;
 	uint16 readArrayEntry(int arrNo, int index) const;
 	void writeArrayEntry(int arrNo, int index, uint16 value);
 };

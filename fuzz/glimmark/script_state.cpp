@@ -1,0 +1,42 @@
+// Fuzzes the script's section of a save: the input's first byte picks the
+// kind of save, the rest is the section. Damaged sections may be refused,
+// never read or written outside the flag and array areas.
+
+#include "../fuzz_support.h"
+#include "common/memstream.h"
+#include "gamestate.h"
+#include "logic/script.h"
+#include "resources/resource.h"
+
+#include <vector>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+	FuzzSupport::setUp();
+	if (size < 1 || size > 0x1000)
+		return 0;
+	Glimmark::MemMapping::initMapping(0);
+	const uint32 base = 0x0D400;
+	std::vector<uint8> subcode(Glimmark::MemMapping::MEM_RAWDATA_06 - base + 4 * Glimmark::ScriptInterpreter::kOpcodes, 0);
+	Glimmark::ScriptInterpreter interp(
+	    Glimmark::ResourcePointer(subcode.data(), (uint32)subcode.size(), 0, base, false));
+	Glimmark::Script script;
+	const uint16 flags = data[0] & 3;
+	Common::MemoryReadStream in(data + 1, (uint32)(size - 1));
+	try {
+		if (interp.loadState(in, script, flags)) {
+			// Whatever was loaded must stay usable.
+			uint16 value = 0;
+			for (int a = 0; a < Glimmark::ScriptInterpreter::kArrays; a++) {
+				interp.getArrayLastEntry(a, value);
+				interp.setArrayLastEntry(a, 1);
+			}
+			interp.setScript(script);
+			interp.isActionEnabled();
+			interp.postProcess(script);
+			interp.processInput();
+		}
+	} catch (const Common::FatalError &) {
+		// Refused as damaged.
+	}
+	return 0;
+}
