@@ -17,8 +17,11 @@
 #include "script/executor.h"
 #include "view/events.h"
 
+#include <memory>
+
 namespace Qorv2 {
 
+class ActionBar;
 class Character;
 class GameObject;
 class Qorv2Engine;
@@ -97,6 +100,8 @@ public:
 	void drawSpriteClipped(uint16 x, uint16 y, const Common::Rect &clip, uint16 width, uint16 height,
 	                       const byte *pixels, Graphics::ManagedSurface &s);
 	void drawDarkRectangle(Graphics::ManagedSurface &s, uint16 x, uint16 y, uint16 width, uint16 height);
+	/** Draws `sprite` centred in `box`, shrunk (keeping its shape) when it does not fit. */
+	void drawSpriteFitted(const Common::Rect &box, const AnimFrame &sprite, Graphics::ManagedSurface &s);
 
 	// ---- palette, fades and the cursor ---------------------------------------------------
 	void setViewPaletteSafely(const Graphics::Palette &palette);
@@ -225,6 +230,7 @@ public:
 	bool hasPersistentActionBar() const;
 
 	Qorv2Engine *_engine;
+	std::unique_ptr<ActionBar> _actionBar;
 	Common::Array<Character *> _characters;
 	Character *_characterLookup[513] = {};
 	Common::Array<GameObject *> _inventoryItems;

@@ -11,6 +11,7 @@
 #include "debug_channels.h"
 #include "qorv2.h"
 #include "view/view1.h"
+#include "view/action_bar.h"
 #include "world.h"
 
 namespace Qorv2 {
@@ -105,6 +106,8 @@ bool View1::handleInput(const MouseDownMessage &msg) {
 			runExecutor();
 			return true;
 		}
+		if (_actionBar->active() && _actionBar->isPointInUI(pos))
+			return _actionBar->handleClick(pos, x.state() != 0);
 		if (x.state() || pos.y >= actionBarTopY())
 			return true;
 		const Script::MouseMode mode = x._cursorMode;
@@ -241,6 +244,8 @@ bool View1::msgMouseMove(const MouseMoveMessage &msg) {
 	const Common::Point &p = msg._pos;
 	_hoverArea = p.x >= 0 && p.y >= 0 ? executor().getAreaAtPoint((uint16)p.x, (uint16)p.y) : 0;
 	_hoverHotspot = _engine->getHotspotAtPoint(p);
+	if (_actionBar->active() && _actionBar->isPointInUI(p))
+		_actionBar->handleMouseMove(p);
 	return true;
 }
 
