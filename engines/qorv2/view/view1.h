@@ -201,7 +201,15 @@ public:
 	void clearOverlayTextEntries();
 	void openScriptActionBar(const Common::Point &pos, Script::MouseMode mode);
 
+	// ---- the map ---------------------------------------------------------------
+	/** Shows the first map picture, keeping the scene's palette and depth map aside. */
+	void enterMapMode();
+	/** A press while the map is shown: a region leads to another map picture, or back to the scene. */
+	bool handleHelpClick(const Common::Point &pos);
+
 private:
+	/** Reads map picture `number` (1-based) into the view and the engine; false when there is none. */
+	bool showMapPicture(uint number);
 	void fadeMusic();
 	/** Steps the speaker's portrait: talking while its ticks last, then silent. */
 	void animatePortrait();
@@ -270,6 +278,8 @@ public:
 	uint16 _hoverHotspot = 0;
 	uint16 _inventoryScroll = 0;
 	bool _mapRequested = false;
+	Graphics::Palette _savedScenePalette{256};
+	Graphics::ManagedSurface _savedDepthMap;
 	uint32 _saveLoadPanelMode = 0;
 	uint16 _saveLoadPage = 0;
 	bool _saveLoadButton5Armed = false;

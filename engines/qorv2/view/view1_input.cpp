@@ -60,9 +60,21 @@ bool View1::msgAction(const ActionMessage &msg) {
 	case 6:
 		_engine->setGameSpeedMode((uint16)(_engine->gameSpeedMode() + 1));
 		return true;
-	case 7:
+	case 7: {
+		Script::ScriptExecutor &x = executor();
+		if (x._cursorMode == Script::kMouseDisabled) {
+			if (!x.state())
+				return true;
+			_savedCursorMode = Script::kMouseDisabled;
+			_engine->setCursorMode(Script::kMousePanelCursor);
+		}
 		_engine->openMainMenuDialog();
 		updateCursor(nullptr);
+		return true;
+	}
+	case 8:
+		if (_viewMode != 1 && !executor().state() && executor()._cursorMode != Script::kMouseDisabled)
+			enterMapMode();
 		return true;
 	default:
 		return false;
@@ -74,7 +86,7 @@ bool View1::handleInput(const MouseDownMessage &msg) {
 	const Common::Point &pos = msg._pos;
 	if (msg._button == 0) {
 		if (_viewMode == 1)
-			return true;
+			return handleHelpClick(pos);
 		if (_panelState == kUiPanelSaveLoad) {
 			handleOriginalSaveLoadClick(pos);
 			return true;
@@ -216,6 +228,10 @@ bool View1::handlePanelRelease(const MouseUpMessage &msg) {
 	case kUiPanelMainMenu:
 		_panelState = kUiPanelNone;
 		finishPanelCloseAfterRelease(kUiPanelMainMenu);
+		if (_mapRequested) {
+			_mapRequested = false;
+			enterMapMode();
+		}
 		break;
 	default:
 		closeOriginalSaveLoadPanel();
