@@ -56,21 +56,24 @@ TEST_F(Qorv2Map, ReaderRefusesMissingAndShortPictures) {
 	}
 }
 
-TEST_F(Qorv2Map, RegionsLeadToPicturesAndBack) {
-	Qorv2Engine &e = world(false);
-	View1 &v = view();
+/** Gives `e` a resource file holding the two map pictures of the tests: 1 leads to 2 and back to the scene. */
+void installMaps(Qorv2Engine &e) {
 	Bytes file(4, 0);
-	const uint32_t first = (uint32_t)file.size();
+	e._globalResourceOffsets[0] = (uint32_t)file.size();
 	const Bytes a = mapPicture(3, {{100, 2}, {200, 3}, {310, 255}, {320, 250}});
 	file.insert(file.end(), a.begin(), a.end());
-	const uint32_t second = (uint32_t)file.size();
+	e._globalResourceOffsets[1] = (uint32_t)file.size();
 	const Bytes b = mapPicture(4, {{320, 255}});
 	file.insert(file.end(), b.begin(), b.end());
-	e._globalResourceOffsets[0] = first;
-	e._globalResourceOffsets[1] = second;
 	byte *copy = (byte *)malloc(file.size());
 	memcpy(copy, file.data(), file.size());
 	e._resourceStream = new Common::MemoryReadStream(copy, (uint32)file.size(), Common::DisposeAfterUse::YES);
+}
+
+TEST_F(Qorv2Map, RegionsLeadToPicturesAndBack) {
+	Qorv2Engine &e = world(false);
+	View1 &v = view();
+	installMaps(e);
 
 	e._distanceMask.create(320, 200);
 	e._distanceMask.clear(77);
@@ -108,6 +111,40 @@ TEST_F(Qorv2Map, RegionsLeadToPicturesAndBack) {
 	e._globalResourceOffsets[0] = 0;
 	v.enterMapMode();
 	EXPECT_EQ(v._viewMode, 0) << "no first map, no map";
+}
+
+TEST_F(Qorv2Map, MainMenuButtonsAndTheMapKey) {
+	Qorv2Engine &e = world(false);
+	View1 &v = view();
+	installMaps(e);
+	e.setCursorMode(Script::kMouseUse);
+	// Without interface images the buttons are 6 x 6, 10 apart, 4 inside the menu.
+	const auto press = [&](int button) {
+		v.openMainMenu(Common::Point(100, 100));
+		const Common::Rect menu = v._mainMenuRect;
+		v.handleInput(MouseDownMessage(0, Common::Point((int16)(menu.left + 5 + 10 * (button % 3)),
+		                                                (int16)(menu.top + 5 + 10 * (button / 3)))));
+		EXPECT_EQ(v._pressedPanelButton, button + 1);
+		v.msgMouseUp(MouseUpMessage(0, Common::Point(0, 0)));
+		EXPECT_EQ(v._panelState, View1::kUiPanelNone) << button;
+	};
+	press(8);
+	EXPECT_EQ(exec()._cursorMode, Script::kMouseUse) << "button 8 only closes the menu";
+	EXPECT_EQ(v._viewMode, 0);
+	press(6);
+	EXPECT_EQ(v._viewMode, 1) << "button 6 opens the map on release";
+	v.handleHelpClick(Common::Point(315 - 10, 5));
+	EXPECT_EQ(v._viewMode, 0);
+	EXPECT_EQ(exec()._cursorMode, Script::kMouseWalk);
+
+	ActionMessage key;
+	key._action = 8;
+	e.setCursorMode(Script::kMouseDisabled);
+	v.msgAction(key);
+	EXPECT_EQ(v._viewMode, 0) << "not with a disabled cursor";
+	e.setCursorMode(Script::kMouseWalk);
+	v.msgAction(key);
+	EXPECT_EQ(v._viewMode, 1);
 }
 
 } // namespace
