@@ -154,4 +154,25 @@ void readPaletteRecord(Common::SeekableReadStream *stream, Graphics::Palette &pa
 	palette.set(rgb, 0, 256);
 }
 
+bool readMapPicture(Common::SeekableReadStream *stream, uint32 offset, Graphics::ManagedSurface &picture,
+                    Graphics::Palette &palette, Graphics::ManagedSurface &regions) {
+	if (!stream || !offset || (int64)offset >= stream->size() || !stream->seek(offset))
+		return false;
+	Graphics::ManagedSurface map(320, 200), regionMap(320, 200);
+	map.clear(0);
+	regionMap.clear(0);
+	readRleRows(stream, map, kRleRowBuffer, "readMapPicture()");
+	if (stream->pos() + 768 > stream->size()) {
+		warning("readMapPicture(): map picture at %u ends early", offset);
+		return false;
+	}
+	Graphics::Palette colours(256);
+	readPaletteRecord(stream, colours);
+	readRleRows(stream, regionMap, kRleRowBuffer, "readMapPicture()");
+	picture.copyFrom(map);
+	palette = colours;
+	regions.copyFrom(regionMap);
+	return true;
+}
+
 } // namespace Qorv2

@@ -80,6 +80,15 @@ void doubleSurface(const Graphics::ManagedSurface &src, Graphics::ManagedSurface
 /** Copies a raw 320 x 200 map into `surface`; a map of any other size is ignored. */
 void blitMap(Graphics::ManagedSurface &surface, const Common::Array<byte> &map);
 
+/**
+ * Reads the map picture at `offset`: the picture, its 768-byte palette and the
+ * region picture, whose values lead to other map pictures. False, with
+ * nothing changed, when the offset is 0 or not inside the stream or the
+ * stream ends before the region picture starts.
+ */
+bool readMapPicture(Common::SeekableReadStream *stream, uint32 offset, Graphics::ManagedSurface &picture,
+                    Graphics::Palette &palette, Graphics::ManagedSurface &regions);
+
 /** Reads a 768-byte palette record (6-bit components) into `palette`, made 256 entries first. */
 void readPaletteRecord(Common::SeekableReadStream *stream, Graphics::Palette &palette);
 

@@ -143,4 +143,28 @@ void View1::drawDarkRectangle(Graphics::ManagedSurface &s, uint16 x, uint16 y, u
 		}
 }
 
+void View1::drawSpriteFitted(const Common::Rect &box, const AnimFrame &sprite, Graphics::ManagedSurface &s) {
+	const int w = sprite.width, h = sprite.height;
+	if (w <= 0 || h <= 0 || box.isEmpty() || sprite.pixels.size() < (size_t)w * h)
+		return;
+	if (w <= box.width() && h <= box.height()) {
+		drawSprite((int16)(box.left + (box.width() - w) / 2), (int16)(box.top + (box.height() - h) / 2), sprite, s,
+		           false, false, 0, false);
+		return;
+	}
+	// Shrink by the tighter of the two ratios, sampling the nearest source pixel.
+	const int64 num = MIN<int64>((int64)box.width() * h, (int64)box.height() * w);
+	const int dw = MAX(1, (int)(num / h)), dh = MAX(1, (int)(num / w));
+	const int left = box.left + (box.width() - dw) / 2, top = box.top + (box.height() - dh) / 2;
+	for (int y = 0; y < dh; y++)
+		for (int x = 0; x < dw; x++) {
+			const int px = left + x, py = top + y;
+			if (px < 0 || py < 0 || px >= s.w || py >= s.h)
+				continue;
+			const byte c = sprite.pixels[(size_t)(y * h / dh) * w + (size_t)(x * w / dw)];
+			if (c)
+				*(byte *)s.getBasePtr(px, py) = c;
+		}
+}
+
 } // namespace Qorv2

@@ -8,10 +8,12 @@
 #include "debug_channels.h"
 #include "qorv2.h"
 #include "world.h"
+#include "view/action_bar.h"
 
 namespace Qorv2 {
 
-View1::View1(Qorv2Engine *engine) : UIElement("View1"), _engine(engine) {
+View1::View1(Qorv2Engine *engine)
+    : UIElement("View1"), _engine(engine), _actionBar(std::make_unique<ActionBar>(this)) {
 	_sceneBackground.copyFrom(engine->_backgroundSurface);
 	updateCursor(nullptr);
 	setViewPaletteSafely(engine->_palette);
@@ -85,10 +87,13 @@ void View1::setInventorySource(GameObject *source) {
 	for (GameObject *object : GameObjects::instance().objects)
 		if (object && object->owner == 0x400 + source->index)
 			_inventoryItems.push_back(object);
+	if (_actionBar)
+		_actionBar->syncInventory();
 }
 
 void View1::refreshProtagonistInventoryAfterLoad(uint16 protagonist) {
 	setInventorySource(GameObjects::getObjectByIndex(protagonist));
+	_actionBar->resetInventoryAfterLoad();
 }
 
 void View1::openInventory(GameObject *holder) {

@@ -17,8 +17,11 @@
 #include "script/executor.h"
 #include "view/events.h"
 
+#include <memory>
+
 namespace Qorv2 {
 
+class ActionBar;
 class Character;
 class GameObject;
 class Qorv2Engine;
@@ -97,6 +100,8 @@ public:
 	void drawSpriteClipped(uint16 x, uint16 y, const Common::Rect &clip, uint16 width, uint16 height,
 	                       const byte *pixels, Graphics::ManagedSurface &s);
 	void drawDarkRectangle(Graphics::ManagedSurface &s, uint16 x, uint16 y, uint16 width, uint16 height);
+	/** Draws `sprite` centred in `box`, shrunk (keeping its shape) when it does not fit. */
+	void drawSpriteFitted(const Common::Rect &box, const AnimFrame &sprite, Graphics::ManagedSurface &s);
 
 	// ---- palette, fades and the cursor ---------------------------------------------------
 	void setViewPaletteSafely(const Graphics::Palette &palette);
@@ -196,7 +201,15 @@ public:
 	void clearOverlayTextEntries();
 	void openScriptActionBar(const Common::Point &pos, Script::MouseMode mode);
 
+	// ---- the map ---------------------------------------------------------------
+	/** Shows the first map picture, keeping the scene's palette and depth map aside. */
+	void enterMapMode();
+	/** A press while the map is shown: a region leads to another map picture, or back to the scene. */
+	bool handleHelpClick(const Common::Point &pos);
+
 private:
+	/** Reads map picture `number` (1-based) into the view and the engine; false when there is none. */
+	bool showMapPicture(uint number);
 	void fadeMusic();
 	/** Steps the speaker's portrait: talking while its ticks last, then silent. */
 	void animatePortrait();
@@ -225,6 +238,7 @@ public:
 	bool hasPersistentActionBar() const;
 
 	Qorv2Engine *_engine;
+	std::unique_ptr<ActionBar> _actionBar;
 	Common::Array<Character *> _characters;
 	Character *_characterLookup[513] = {};
 	Common::Array<GameObject *> _inventoryItems;
@@ -264,6 +278,8 @@ public:
 	uint16 _hoverHotspot = 0;
 	uint16 _inventoryScroll = 0;
 	bool _mapRequested = false;
+	Graphics::Palette _savedScenePalette{256};
+	Graphics::ManagedSurface _savedDepthMap;
 	uint32 _saveLoadPanelMode = 0;
 	uint16 _saveLoadPage = 0;
 	bool _saveLoadButton5Armed = false;

@@ -14,6 +14,7 @@
 #include "debug_channels.h"
 #include "qorv2.h"
 #include "view/view1.h"
+#include "view/action_bar.h"
 #include "world.h"
 
 namespace Qorv2 {
@@ -105,8 +106,9 @@ void View1::drawSceneFrame(bool advance) {
 	else if (_panelState == kUiPanelSaveLoad)
 		drawOriginalSaveLoadPanel(*s);
 	const int top = actionBarTopY();
-	if ((_engine->enhancementEnabled(0x100) || (_engine->_panelTop && _engine->_panelHeight)) && top >= 0 &&
-	    top < s->h && !(_engine->_panelTop && _engine->_panelHeight && !_engine->_panelVisible))
+	if (_actionBar->active())
+		_actionBar->draw(*s);
+	else if (_engine->_panelTop && _engine->_panelHeight && _engine->_panelVisible && top >= 0 && top < s->h)
 		s->fillRect(Common::Rect(0, top, s->w, s->h), 0);
 }
 

@@ -11,6 +11,7 @@
 #include "debug_channels.h"
 #include "qorv2.h"
 #include "view/view1.h"
+#include "view/action_bar.h"
 #include "world.h"
 
 namespace Qorv2 {
@@ -59,9 +60,21 @@ bool View1::msgAction(const ActionMessage &msg) {
 	case 6:
 		_engine->setGameSpeedMode((uint16)(_engine->gameSpeedMode() + 1));
 		return true;
-	case 7:
+	case 7: {
+		Script::ScriptExecutor &x = executor();
+		if (x._cursorMode == Script::kMouseDisabled) {
+			if (!x.state())
+				return true;
+			_savedCursorMode = Script::kMouseDisabled;
+			_engine->setCursorMode(Script::kMousePanelCursor);
+		}
 		_engine->openMainMenuDialog();
 		updateCursor(nullptr);
+		return true;
+	}
+	case 8:
+		if (_viewMode != 1 && !executor().state() && executor()._cursorMode != Script::kMouseDisabled)
+			enterMapMode();
 		return true;
 	default:
 		return false;
@@ -73,7 +86,7 @@ bool View1::handleInput(const MouseDownMessage &msg) {
 	const Common::Point &pos = msg._pos;
 	if (msg._button == 0) {
 		if (_viewMode == 1)
-			return true;
+			return handleHelpClick(pos);
 		if (_panelState == kUiPanelSaveLoad) {
 			handleOriginalSaveLoadClick(pos);
 			return true;
@@ -105,6 +118,8 @@ bool View1::handleInput(const MouseDownMessage &msg) {
 			runExecutor();
 			return true;
 		}
+		if (_actionBar->active() && _actionBar->isPointInUI(pos))
+			return _actionBar->handleClick(pos, x.state() != 0);
 		if (x.state() || pos.y >= actionBarTopY())
 			return true;
 		const Script::MouseMode mode = x._cursorMode;
@@ -213,6 +228,10 @@ bool View1::handlePanelRelease(const MouseUpMessage &msg) {
 	case kUiPanelMainMenu:
 		_panelState = kUiPanelNone;
 		finishPanelCloseAfterRelease(kUiPanelMainMenu);
+		if (_mapRequested) {
+			_mapRequested = false;
+			enterMapMode();
+		}
 		break;
 	default:
 		closeOriginalSaveLoadPanel();
@@ -241,6 +260,8 @@ bool View1::msgMouseMove(const MouseMoveMessage &msg) {
 	const Common::Point &p = msg._pos;
 	_hoverArea = p.x >= 0 && p.y >= 0 ? executor().getAreaAtPoint((uint16)p.x, (uint16)p.y) : 0;
 	_hoverHotspot = _engine->getHotspotAtPoint(p);
+	if (_actionBar->active() && _actionBar->isPointInUI(p))
+		_actionBar->handleMouseMove(p);
 	return true;
 }
 
