@@ -4,6 +4,7 @@
 #include "glimmark_test.h"
 
 #include "gamestate.h"
+#include "gfx/graphics.h"
 #include "logic/logic.h"
 #include "saveload.h"
 #include "sound/sound.h"
@@ -113,6 +114,13 @@ TEST_F(CmdQueueTest, ASoundWhilePcmIsBusyIsDroppedButItsWordConsumed) {
 	EXPECT_EQ(pcm()[SoundEngine::kPCMBlock], 4);
 }
 
+TEST_F(CmdQueueTest, PausingAllAnimationsWaits48FramesAfterItsFirst) {
+	batch({2, 29, 5});
+	EXPECT_EQ(framesUntilIdle(), 49);
+	EXPECT_EQ(engine->gfx()->getAnimParameter(63, 13), 1);
+	EXPECT_EQ(pcm()[SoundEngine::kPCMBlock], 5);
+}
+
 TEST_F(CmdQueueTest, StartButtonWaitsForItsBit) {
 	batch({33});
 	state.input.pressed = 0x7F;
@@ -138,6 +146,9 @@ TEST_F(CmdQueueTest, UnknownCommandsAreFatal) {
 	    {{36}, "run(): Invalid opcode 36"},
 	    {{0xFFFF}, "run(): Invalid opcode 65535"},
 	    {{9, 6, 1}, "m_animOps(): Unknown command 6"},
+	    // The subcode image of the fixture holds no 0xFF terminator.
+	    {{1, 0, 0x100}, "m_initAnimations(): Error reading animation data"},
+	    {{18, 1}, "m_gfxStart(): No program module loaded"},
 	};
 	for (const Case &c : cases) {
 		queue->reset();

@@ -6,6 +6,7 @@
 #include "gamestate.h"
 #include "gfx/graphics.h"
 #include "glimmark.h"
+#include "resources/resource.h"
 #include "saveload.h"
 #include "sound/sound.h"
 
@@ -81,6 +82,12 @@ void CmdQueue::run(GameState &state) {
 void CmdQueue::makeFunctions() {
 	_functions.assign(kNumCommands, nullptr);
 	_functions[0] = &CmdQueue::m_end;
+	_functions[1] = &CmdQueue::m_initAnimations;
+	_functions[2] = &CmdQueue::m_animPauseAll;
+	_functions[3] = &CmdQueue::m_drawCommands;
+	_functions[18] = &CmdQueue::m_gfxStart;
+	_functions[32] = &CmdQueue::m_gfxPostLoadProcess;
+	_functions[34] = &CmdQueue::m_palOps;
 	_functions[4] = &CmdQueue::m_fmSfxBlock;
 	_functions[7] = &CmdQueue::m_fmMusicStart;
 	_functions[9] = &CmdQueue::m_animOps;
@@ -114,6 +121,68 @@ bool CmdQueue::countDown(uint16 limit) {
 
 void CmdQueue::m_end(uint32 &) {
 	reset();
+}
+
+ResourcePointer CmdQueue::resolve(uint32 address) const {
+	if (address < MemMapping::MEM_MODULE_LOCATION)
+		return _engine->subcode()->makePtr(address);
+	if (!_engine->module())
+		error("%s(): No program module for address 0x%08x", "resolve", address);
+	return _engine->module()->getPtr((int)address);
+}
+
+ResourcePointer CmdQueue::moduleGfxData(const char *caller) const {
+	if (!_engine->module())
+		error("%s(): No program module loaded", caller);
+	return _engine->module()->getGfxData();
+}
+
+void CmdQueue::m_initAnimations(uint32 &pos) {
+	static const int kRecordSize = 12;
+	static const int kMaxRecords = 100;
+	const ResourcePointer data = resolve(readUInt32(pos));
+	int records = 0;
+	while (data[records * kRecordSize] != 0xFF) {
+		if (++records >= kMaxRecords)
+			error("%s(): Error reading animation data", "m_initAnimations");
+	}
+	_engine->gfx()->initAnimations(data, (uint16)(records * kRecordSize), false);
+	done();
+}
+
+void CmdQueue::m_animPauseAll(uint32 &) {
+	if (_progress == 0) {
+		GraphicsEngine *gfx = _engine->gfx();
+		gfx->reset(1);
+		for (uint8 anim = 0; anim < 64; anim++)
+			gfx->setAnimParameter(anim, 13, 1);
+		gfx->enqueuePaletteEvent(_engine->subcode()->makePtr(MemMapping::MEM_RAWDATA_00));
+	}
+	if (countDown(48))
+		done();
+}
+
+void CmdQueue::m_drawCommands(uint32 &pos) {
+	_engine->gfx()->enqueueDrawCommands(resolve(readUInt32(pos)));
+	done();
+}
+
+void CmdQueue::m_gfxStart(uint32 &pos) {
+	_engine->gfx()->runScript(moduleGfxData("m_gfxStart"), readUInt16(pos));
+	done();
+}
+
+void CmdQueue::m_gfxPostLoadProcess(uint32 &pos) {
+	GraphicsEngine *gfx = _engine->gfx();
+	gfx->runScript(moduleGfxData("m_gfxPostLoadProcess"), readUInt16(pos));
+	gfx->updateAnimations();
+	gfx->postLoadProcess();
+	done();
+}
+
+void CmdQueue::m_palOps(uint32 &pos) {
+	_engine->gfx()->enqueuePaletteEvent(resolve(readUInt32(pos)));
+	done();
 }
 
 void CmdQueue::m_fmSfxBlock(uint32 &) {

@@ -19,6 +19,7 @@ class WriteStream;
 namespace Glimmark {
 
 class GlimmarkEngine;
+class ResourcePointer;
 struct GameState;
 struct InputState;
 struct Script;
@@ -76,7 +77,17 @@ private:
 	/** Counts down a wait begun with `limit`; true on the call that reaches 0. */
 	bool countDown(uint16 limit);
 
+	/** The image an address operand points into: the program module from its address on, else the subcode image. */
+	ResourcePointer resolve(uint32 address) const;
+	ResourcePointer moduleGfxData(const char *caller) const;
+
 	void m_end(uint32 &pos);
+	void m_initAnimations(uint32 &pos);
+	void m_animPauseAll(uint32 &pos);
+	void m_drawCommands(uint32 &pos);
+	void m_gfxStart(uint32 &pos);
+	void m_gfxPostLoadProcess(uint32 &pos);
+	void m_palOps(uint32 &pos);
 	void m_fmSfxBlock(uint32 &pos);
 	void m_fmMusicStart(uint32 &pos);
 	void m_animOps(uint32 &pos);
