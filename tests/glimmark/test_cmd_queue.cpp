@@ -121,6 +121,19 @@ TEST_F(CmdQueueTest, PausingAllAnimationsWaits48FramesAfterItsFirst) {
 	EXPECT_EQ(pcm()[SoundEngine::kPCMBlock], 5);
 }
 
+TEST_F(CmdQueueTest, SpeechWithAPortraitRequestsThePaletteSplitThenRunsItsScript) {
+	batch({13, 2});
+	queue->run(state);
+	queue->run(state);
+	EXPECT_EQ(engine->gfx()->getVar(11), 0) << "two frames for the speech to start";
+	queue->run(state);
+	EXPECT_EQ(engine->gfx()->getVar(11), 1);
+	EXPECT_EQ(engine->gfx()->getVar(3), 1);
+	EXPECT_TRUE(queue->pending());
+	// The fixture's portrait table names portrait 0x11, whose script is in a module not loaded.
+	EXPECT_EQ(fatalMessage([&] { queue->run(state); }), "m_chatWithPortraitAnim(): No program module loaded");
+}
+
 TEST_F(CmdQueueTest, StartButtonWaitsForItsBit) {
 	batch({33});
 	state.input.pressed = 0x7F;

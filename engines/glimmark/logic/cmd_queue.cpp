@@ -88,6 +88,10 @@ void CmdQueue::makeFunctions() {
 	_functions[18] = &CmdQueue::m_gfxStart;
 	_functions[32] = &CmdQueue::m_gfxPostLoadProcess;
 	_functions[34] = &CmdQueue::m_palOps;
+	_functions[6] = &CmdQueue::m_idle;
+	_functions[23] = &CmdQueue::m_idle;
+	_functions[13] = &CmdQueue::m_chatWithPortraitAnim;
+	_functions[21] = &CmdQueue::m_invItemCloseUp;
 	_functions[4] = &CmdQueue::m_fmSfxBlock;
 	_functions[7] = &CmdQueue::m_fmMusicStart;
 	_functions[9] = &CmdQueue::m_animOps;
@@ -182,6 +186,56 @@ void CmdQueue::m_gfxPostLoadProcess(uint32 &pos) {
 
 void CmdQueue::m_palOps(uint32 &pos) {
 	_engine->gfx()->enqueuePaletteEvent(resolve(readUInt32(pos)));
+	done();
+}
+
+// Commands no producer queues: they complete at once rather than stall the queue.
+void CmdQueue::m_idle(uint32 &) {
+	done();
+}
+
+void CmdQueue::m_chatWithPortraitAnim(uint32 &pos) {
+	uint32 p = pos;
+	const uint16 sound = readUInt16(p);
+	GraphicsEngine *gfx = _engine->gfx();
+	switch (_progress) {
+	case 0:
+		_engine->sound()->pcmInitSound(sound);
+		_progress = 1;
+		return;
+	case 1:
+		_progress = 2;
+		return;
+	default:
+		break;
+	}
+	const uint8 portrait = _engine->subcode()->makePtr(MemMapping::MEM_RAWDATA_01)[sound];
+	if (_progress == 2) {
+		if (portrait != 0xFF)
+			gfx->setVar(11, 1);
+		if (gfx->getVar(11)) {
+			gfx->setVar(3, 1);
+			_progress = 3;
+			return;
+		}
+	} else if (portrait != 0xFF) {
+		gfx->runScript(moduleGfxData("m_chatWithPortraitAnim"), portrait);
+	}
+	pos = p;
+	done();
+}
+
+void CmdQueue::m_invItemCloseUp(uint32 &pos) {
+	GraphicsEngine *gfx = _engine->gfx();
+	if (gfx->getVar(8))
+		return;
+	const uint16 script = readUInt16(pos);
+	const uint16 item = readUInt16(pos);
+	const ResourcePointer &subcode = *_engine->subcode();
+	gfx->runScript(subcode.makePtr(MemMapping::MEM_RAWDATA_03), script);
+	const ResourcePointer offsets = subcode.makePtr(MemMapping::MEM_RAWDATA_02) + 4 * item;
+	gfx->setAnimParameter(1, 3, offsets.readSINT16());
+	gfx->setAnimParameter(1, 4, (offsets + 2).readSINT16());
 	done();
 }
 

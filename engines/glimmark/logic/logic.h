@@ -88,6 +88,9 @@ private:
 	void m_gfxStart(uint32 &pos);
 	void m_gfxPostLoadProcess(uint32 &pos);
 	void m_palOps(uint32 &pos);
+	void m_idle(uint32 &pos);
+	void m_chatWithPortraitAnim(uint32 &pos);
+	void m_invItemCloseUp(uint32 &pos);
 	void m_fmSfxBlock(uint32 &pos);
 	void m_fmMusicStart(uint32 &pos);
 	void m_animOps(uint32 &pos);
