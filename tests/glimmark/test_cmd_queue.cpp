@@ -1,0 +1,173 @@
+// The command queue run frame by frame on a started engine.
+
+#include "engine_fixture.h"
+#include "glimmark_test.h"
+
+#include "gamestate.h"
+#include "gfx/graphics.h"
+#include "logic/logic.h"
+#include "saveload.h"
+#include "sound/sound.h"
+
+#include <vector>
+
+namespace {
+
+using namespace GlimmarkTest;
+using Glimmark::CmdQueue;
+using Glimmark::SoundEngine;
+
+class CmdQueueTest : public StartedEngine {
+protected:
+	void SetUp() override {
+		StartedEngine::SetUp();
+		queue = engine->cmdQueue();
+		queue->makeFunctions();
+	}
+	void batch(const std::vector<uint16> &words) {
+		for (uint16 w : words)
+			queue->writeUInt16(w);
+		queue->commit();
+	}
+	/** Runs frames until the queue is idle; the number of frames it took, or -1 past `limit`. */
+	int framesUntilIdle(int limit = 5000) {
+		for (int frame = 1; frame <= limit; frame++) {
+			queue->run(state);
+			if (!queue->pending())
+				return frame;
+		}
+		return -1;
+	}
+	uint8 *fm() { return engine->sound()->fmGetStatus(); }
+	uint8 *pcm() { return engine->sound()->pcmGetStatus(); }
+
+	CmdQueue *queue = nullptr;
+	Glimmark::GameState state;
+};
+
+TEST_F(CmdQueueTest, ABatchRunsInOneFrameAndItsEndResetsTheQueue) {
+	batch({20, 26, 5, 29, 3, 4});
+	EXPECT_EQ(framesUntilIdle(1), 1);
+	EXPECT_TRUE(queue->words().empty());
+	EXPECT_EQ(queue->progress(), CmdQueue::kIdle);
+	EXPECT_EQ(pcm()[SoundEngine::kPCMBlock], 3);
+	EXPECT_EQ(fm()[SoundEngine::kFMEffectBlock], 1);
+}
+
+TEST_F(CmdQueueTest, AQueueGrowsPastItsBufferAndKeepsItsEnd) {
+	std::vector<uint16> words;
+	for (int i = 0; i < 600; i++)
+		words.insert(words.end(), {26, (uint16)i});
+	words.insert(words.end(), {29, 6});
+	batch(words);
+	EXPECT_EQ(queue->words().size(), words.size());
+	EXPECT_EQ(framesUntilIdle(1), 1);
+	EXPECT_EQ(pcm()[SoundEngine::kPCMBlock], 6);
+}
+
+TEST_F(CmdQueueTest, MissingOperandsReadAsTheEndOfTheBatch) {
+	batch({26});
+	EXPECT_EQ(framesUntilIdle(1), 1);
+}
+
+TEST_F(CmdQueueTest, WaitingCommandsCompleteOnTheirFrameAndRunWhatFollows) {
+	struct Case {
+		const char *name;
+		std::vector<uint16> wait;
+		int fmMusic, fmEffect, pcmDevice;
+		int frames;
+	} cases[] = {
+	    {"wait 1 frame", {16, 1}, 0, 0, 0, 1},
+	    {"wait 3 frames", {16, 3}, 0, 0, 0, 3},
+	    {"music already silent", {19}, 0, 0, 0, 1},
+	    {"music that never ends", {19}, 5, 0, 0, 2700},
+	    {"effect that never ends", {25}, 0, 5, 0, 600},
+	    {"speech already silent", {10}, 0, 0, 0, 2},
+	    {"speech that never ends", {10}, 0, 0, 1, 3601},
+	    {"CD time reached", {27, 0, 0, 0}, 0, 0, 0, 1},
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.name);
+		queue->reset();
+		fm()[SoundEngine::kFMMusic] = (uint8)c.fmMusic;
+		fm()[SoundEngine::kFMEffect] = (uint8)c.fmEffect;
+		pcm()[SoundEngine::kPCMDevice] = (uint8)c.pcmDevice;
+		pcm()[SoundEngine::kPCMBlock] = 0;
+		std::vector<uint16> words = c.wait;
+		words.insert(words.end(), {29, 9});
+		batch(words);
+		for (int frame = 1; frame < c.frames; frame++) {
+			queue->run(state);
+			ASSERT_TRUE(queue->pending()) << "frame " << frame;
+			ASSERT_EQ(pcm()[SoundEngine::kPCMBlock], 0) << "frame " << frame;
+		}
+		queue->run(state);
+		EXPECT_FALSE(queue->pending());
+		EXPECT_EQ(pcm()[SoundEngine::kPCMBlock], 9) << "the next command runs in the same frame";
+	}
+}
+
+TEST_F(CmdQueueTest, ASoundWhilePcmIsBusyIsDroppedButItsWordConsumed) {
+	pcm()[SoundEngine::kPCMDevice] = 1;
+	batch({12, 0x33, 29, 4});
+	EXPECT_EQ(framesUntilIdle(1), 1);
+	EXPECT_EQ(pcm()[SoundEngine::kPCMBlock], 4);
+}
+
+TEST_F(CmdQueueTest, PausingAllAnimationsWaits48FramesAfterItsFirst) {
+	batch({2, 29, 5});
+	EXPECT_EQ(framesUntilIdle(), 49);
+	EXPECT_EQ(engine->gfx()->getAnimParameter(63, 13), 1);
+	EXPECT_EQ(pcm()[SoundEngine::kPCMBlock], 5);
+}
+
+TEST_F(CmdQueueTest, SpeechWithAPortraitRequestsThePaletteSplitThenRunsItsScript) {
+	batch({13, 2});
+	queue->run(state);
+	queue->run(state);
+	EXPECT_EQ(engine->gfx()->getVar(11), 0) << "two frames for the speech to start";
+	queue->run(state);
+	EXPECT_EQ(engine->gfx()->getVar(11), 1);
+	EXPECT_EQ(engine->gfx()->getVar(3), 1);
+	EXPECT_TRUE(queue->pending());
+	// The fixture's portrait table names portrait 0x11, whose script is in a module not loaded.
+	EXPECT_EQ(fatalMessage([&] { queue->run(state); }), "m_chatWithPortraitAnim(): No program module loaded");
+}
+
+TEST_F(CmdQueueTest, StartButtonWaitsForItsBit) {
+	batch({33});
+	state.input.pressed = 0x7F;
+	queue->run(state);
+	EXPECT_TRUE(queue->pending());
+	state.input.pressed = 0x80;
+	queue->run(state);
+	EXPECT_FALSE(queue->pending());
+}
+
+TEST_F(CmdQueueTest, TheGamesOwnSaveCommandRequestsAnInGameSave) {
+	batch({30, 7});
+	EXPECT_EQ(framesUntilIdle(1), 1);
+	EXPECT_EQ(engine->saveLoad()->pendingRequest(), ~7);
+	EXPECT_EQ(engine->saveLoad()->pendingSaveFlags(), Glimmark::kSaveFlagInGame);
+}
+
+TEST_F(CmdQueueTest, UnknownCommandsAreFatal) {
+	struct Case {
+		std::vector<uint16> words;
+		const char *message;
+	} cases[] = {
+	    {{36}, "run(): Invalid opcode 36"},
+	    {{0xFFFF}, "run(): Invalid opcode 65535"},
+	    {{9, 6, 1}, "m_animOps(): Unknown command 6"},
+	    // The subcode image of the fixture holds no 0xFF terminator.
+	    {{1, 0, 0x100}, "m_initAnimations(): Error reading animation data"},
+	    {{18, 1}, "m_gfxStart(): No program module loaded"},
+	};
+	for (const Case &c : cases) {
+		queue->reset();
+		batch(c.words);
+		EXPECT_EQ(fatalMessage([&] { queue->run(state); }), c.message);
+	}
+}
+
+} // namespace
