@@ -13,8 +13,9 @@ std::function<void(TovikEngine &)> labDoor(int state, int verbByte, int verb, in
 	return [=](TovikEngine &e) {
 		EXPECT_EQ(e._objectStates[73 - 1], state);
 		EXPECT_EQ(e._roomActionTable[verbByte], verb);
-		if (code >= 0)
+		if (code >= 0) {
 			EXPECT_EQ(e._currentPart, code);
+		}
 	};
 }
 
