@@ -572,6 +572,40 @@ public:
 	bool part30LauraFrames(int first, int last, int ticks);
 	/** Back from the laboratory at the photo's stage: the hero's remarks and the panels redrawn. */
 	void part26AfterLaboratory(std::initializer_list<DialogueText> lines, bool sound, int door);
+	// --- Part 31, the upper corridor (parts/part_31.cpp) ---
+	void part31();
+	void part31Floppy();
+	void part31Prepare();
+	void part31FloppyPrepare();
+	void part31Enter();
+	void part31FloppyEnter();
+	void part31ApplyObjectState(int object);
+	void part31FloppyApplyObjectState(int object);
+	/** The laboratory door as object state 73 says: its open picture and its default verb. */
+	void part31ApplyDoor(bool floppy);
+	void part31ExecuteAction(int action);
+	void part31FloppyExecuteAction(int action);
+	void part31Action(int action, bool floppy);
+	void part31DrawDoorFrame(bool floppy, int block);
+	/** The hero working the door, each of the two frames `times` times; false once interrupted. */
+	bool part31WorkDoor(bool floppy, int times);
+	void part31TryLockedDoor(bool floppy);
+	void part31UseKeysWithDoor();
+	void part31FloppyUseKeysWithDoor();
+	void part31OpenLabDoor(bool floppy);
+	/** Walks the built path from its first entry; false once interrupted. */
+	bool part31Walk();
+	void part31EnterAstronomyLab();
+	void part31FloppyEnterAstronomyLab();
+	void part31EnterFromAstronomyLab();
+	void part31Descend(bool floppy);
+	void part31GoDownstairs();
+	void part31FloppyGoDownstairs();
+	void part31Ascend(bool floppy);
+	void part31EnterFromDownstairs();
+	void part31FloppyEnterFromDownstairs();
+	void part31DrawJohnnyFrame(int frame);
+	void part31UpdateBackground();
 	// The college corridor rooms' doors (parts/college_doors.cpp); `id` is a CollegeDoorId.
 	void collegeApplyDoor(int id);
 	bool collegeDoorSequence(int id, bool open);

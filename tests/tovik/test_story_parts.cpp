@@ -65,7 +65,7 @@ TEST_F(TovikStory, DispatchTableNamesThePartOfEveryCode) {
 	    {62, "part6", "part6"},       {91, "part9", "part9"},         {122, "part12", "part12"},
 	    {142, "part14", "part14"},    {150, "part15", "part15Floppy"}, {151, nullptr, "part15Floppy"},
 	    {200, nullptr, "part20Floppy"}, {212, "part21", "part21Floppy"}, {290, nullptr, nullptr},
-	    {303, "part30", "part30Floppy"}, {313, "part31", "part31"},   {511, nullptr, nullptr},
+	    {303, "part30", "part30Floppy"}, {313, "part31", "part31Floppy"}, {511, nullptr, nullptr},
 	    {532, "partMaze", "partMaze"}, {670, "partMaze", "partMaze"}, {672, nullptr, nullptr},
 	    {730, "part73Cutscene", "part73Cutscene"}, {850, "part85", "part85"}, {904, "part90", "part90"},
 	    {905, nullptr, nullptr},      {950, "partCredits", "partCredits"}, {955, nullptr, nullptr},

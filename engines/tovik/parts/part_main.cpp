@@ -57,7 +57,7 @@ const PartRange kPartRanges[] = {
     {270, 271, "part27", &TovikEngine::part27},
     {280, 281, "part28", &TovikEngine::part28},
     {300, 303, "part30", &TovikEngine::part30},
-    {310, 313, "part31", nullptr},
+    {310, 313, "part31", &TovikEngine::part31},
     {320, 320, "part32", &TovikEngine::part32},
     {330, 331, "part33", &TovikEngine::part33},
     {340, 340, "part34", &TovikEngine::part34},
@@ -84,12 +84,12 @@ const PartRange kPartRanges[] = {
     {980, 980, "part90", &TovikEngine::part90},
 };
 
-/** The floppy edition's own rooms for codes 150-303. */
+/** The floppy edition's own rooms for codes 150-313. */
 const PartRange kFloppyPartRanges[] = {
     {150, 151, "part15Floppy", &TovikEngine::part15Floppy}, {200, 201, "part20Floppy", &TovikEngine::part20Floppy}, {210, 212, "part21Floppy", nullptr},
     {230, 232, "part23Floppy", &TovikEngine::part23Floppy}, {240, 242, "part24Floppy", &TovikEngine::part24Floppy}, {250, 252, "part25Floppy", &TovikEngine::part25Floppy},
     {260, 261, "part26Floppy", &TovikEngine::part26Floppy}, {270, 271, "part27Floppy", &TovikEngine::part27Floppy}, {280, 281, "part28Floppy", &TovikEngine::part28Floppy},
-    {300, 303, "part30Floppy", &TovikEngine::part30Floppy},
+    {300, 303, "part30Floppy", &TovikEngine::part30Floppy}, {310, 313, "part31Floppy", &TovikEngine::part31Floppy},
 };
 
 const int16 kMazeCodes[] = {510, 521, 532, 543, 550, 551, 560, 562, 570, 573, 581, 582, 591, 593, 602, 603, 610, 611,

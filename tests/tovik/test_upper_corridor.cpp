@@ -1,0 +1,106 @@
+// The upper corridor: the laboratory door, the stairs, the exits and Johnny,
+// played on the synthetic college game.
+
+#include "college_fixtures.h"
+#include "support/warning_capture.h"
+
+namespace {
+
+using namespace TovikFixtures;
+using Tovik::TovikEngine;
+
+std::function<void(TovikEngine &)> labDoor(int state, int verbByte, int verb, int code = -1) {
+	return [=](TovikEngine &e) {
+		EXPECT_EQ(e._objectStates[73 - 1], state);
+		EXPECT_EQ(e._roomActionTable[verbByte], verb);
+		if (code >= 0) {
+			EXPECT_EQ(e._currentPart, code);
+		}
+	};
+}
+
+TEST_F(TovikCollege, UpperCorridorKeysOpenTheLaboratory) {
+	struct Case {
+		int edition, verbByte;
+	};
+	for (const Case &c : {Case{0, 74}, Case{3, 30}}) {
+		SCOPED_TRACE(c.edition);
+		TovikEngine &e = startCollege(c.edition);
+		TestSupport::WarningCapture warnings;
+		play(e, 310,
+		     {
+		         {310, 313, 102, nullptr, labDoor(0, c.verbByte, 6, 310), "a locked door leads nowhere"},
+		         {310, 313, 103, nullptr, labDoor(0, c.verbByte, 6, 310), "tried while locked"},
+		         {310, 313, 110, nullptr, labDoor(1, c.verbByte, 7, 310), "the keys open it"},
+		         {310, 313, 110, nullptr, labDoor(1, c.verbByte, 7, 310), "the keys again"},
+		         {310, 313, 103, nullptr, labDoor(1, c.verbByte, 7, 310), "tried while open"},
+		         {310, 313, 102, nullptr, labDoor(1, c.verbByte, 7, 320), "into the laboratory"},
+		     });
+		EXPECT_EQ(warnings.count("unhandled"), 0u) << warnings.all();
+	}
+}
+
+TEST_F(TovikCollege, UpperCorridorStairsAndExits) {
+	struct Case {
+		int edition, entry, action, code;
+	};
+	for (const Case &c : {Case{0, 312, 106, 301}, Case{3, 312, 106, 301}, Case{0, 310, 101, 251},
+	                      Case{3, 313, 101, 251}, Case{0, 311, 108, 240}, Case{3, 311, 108, 200}}) {
+		SCOPED_TRACE(testing::Message() << c.edition << " " << c.entry << " " << c.action);
+		TovikEngine &e = startCollege(c.edition);
+		TestSupport::WarningCapture warnings;
+		play(e, c.entry, {{310, 313, c.action, seedStates({{74, 1}}), labDoor(0, c.edition ? 30 : 74, 6, c.code), "leave"}});
+	}
+}
+
+TEST_F(TovikCollege, UpperCorridorRefusesForeignActions) {
+	TovikEngine &e = startCollege(3);
+	EXPECT_THROW(e.part31FloppyExecuteAction(111), std::exception);
+	EXPECT_THROW(e.part31ExecuteAction(117), std::exception);
+}
+
+TEST_F(TovikCollege, JohnnyFollowsTheHero) {
+	// Hero position and facing, walking or not, the tick, Johnny's pose before and after.
+	struct Case {
+		int x, facing;
+		bool walking;
+		int ticks, pose, expected;
+	};
+	const Case cases[] = {
+	    {100, 2, false, 0, 4, 3},  {100, 2, false, 8, 5, 3},  {100, 2, true, 0, 1, 2},   {100, 2, false, 0, 2, 2},
+	    {100, 4, false, 0, 1, 3},  {100, 4, false, 0, 3, 4},  {100, 4, true, 0, 3, 3},   {100, 4, false, 4, 3, 3},
+	    {200, 4, true, 0, 2, 1},   {200, 4, true, 32, 1, 2},  {200, 4, true, 16, 1, 1},  {300, 2, true, 16, 1, 2},
+	    {300, 2, true, 48, 2, 1},  {300, 2, true, 8, 2, 2},
+	};
+	TovikEngine &e = startCollege();
+	e._gameState.enableLight = 2;
+	for (const Case &c : cases) {
+		SCOPED_TRACE(testing::Message() << c.x << " " << c.facing << " " << c.ticks << " " << c.pose);
+		e._gameState.walkInProgress = c.walking;
+		e._walkDataCurrentIndex = 1;
+		e._walkDataLastIndex = 1;
+		e._walkData[0].x = (int16)c.x;
+		e._walkData[0].facing = (uint8)c.facing;
+		e._gameTicks = c.ticks;
+		e._gameState.roomAnimState = (uint8)c.pose;
+		e.part31UpdateBackground();
+		EXPECT_EQ(e._gameState.roomAnimState, c.expected);
+	}
+	// Standing in the left half he fidgets now and then, for 20 updates.
+	e._gameState.walkInProgress = false;
+	e._walkData[0].x = 100;
+	e._walkData[0].facing = 4;
+	e._gameTicks = 0;
+	e._gameState.roomAnimState = 4;
+	int updates = 0;
+	for (; e._gameState.roomAnimState == 4 && updates < 5000; updates++)
+		e.part31UpdateBackground();
+	ASSERT_EQ(e._gameState.roomAnimState, 5);
+	int fidget = 0;
+	for (; e._gameState.roomAnimState == 5 && fidget < 100; fidget++)
+		e.part31UpdateBackground();
+	EXPECT_EQ(fidget, 21);
+	EXPECT_EQ(e._gameState.roomAnimState, 4);
+}
+
+} // namespace
