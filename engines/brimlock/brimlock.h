@@ -29,6 +29,7 @@ class MusicSlotTable;
 class ResourceManager;
 class Screen;
 class SoundSlotTable;
+class TextResource;
 class TalkieSpeech;
 class PictureResource;
 class ScriptOpcodes;
@@ -260,6 +261,19 @@ public:
 	/** The text item shown for the current look, act or item use; `textCacheSlot` gets one reference. */
 	void getInteractMessage(Common::String &pakName, int16 pakSlot, const Common::String &prefix,
 	                        int16 &textCacheSlot, Common::String &key);
+
+	// Screen texts.
+	int16 addActorScreenText(int16 actorIndex, int16 textCacheSlot, Common::String &identifier);
+	int16 addLooseScreenText(int16 x, int16 y, int16 textCacheSlot, Common::String &identifier);
+	int16 addCenteredScreenText(int16 textCacheSlot, Common::String &identifier);
+	void addScreenText(ScreenText *text, int16 textCacheSlot, Common::String &identifier);
+	void setupScreenText(ScreenText *text, const TextResource *resource, int16 page);
+	void unloadScreenText(int16 index);
+	void unloadScreenTexts();
+	void updateScreenTexts();
+	void advanceScreenTexts();
+	bool isScreenTextUsed(int16 index) const;
+	void syncScreenText(Common::Serializer &s, ScreenText &text);
 
 	// The script machine.
 	void clearScriptPrograms();
@@ -646,8 +660,15 @@ public:
 	bool _cameraCenterPending = false;
 	bool _updateDirtyRectsFlag = true;
 	int16 _userInputLockCount = 0;
-	/** A screen text waits to be read (screen texts are not kept by this build yet). */
+	ScreenText _screenTexts[kScreenTextCount];
+	/** A screen text waits to be read. */
 	bool _screenTextActive = false;
+	/** The text added last is spoken. */
+	bool _screenTextHasSpeech = false;
+	/** A spoken page is over and may end by itself. */
+	bool _screenTextAutoAdvance = false;
+	/** The inventory shows an item's description. */
+	bool _inventoryTextShown = false;
 	bool _autoSaveRequested = false;
 	PaletteTask _paletteTasks[kPaletteTaskCount];
 	int16 _fadeInterval = 1;

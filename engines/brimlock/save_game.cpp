@@ -27,7 +27,6 @@ const int kInventoryCombinationCount = 10;
 const int kInventoryItemCount = 50;
 const int kDialogCount = 3;
 const int kVisibleKeywordCount = 50;
-const int kScreenTextCount = 3;
 /** The order the text colour pairs are saved in. */
 const int kSavedTextColorOrder[kTextDisplayColorCount] = {2, 4, 5, 1, 0, 3};
 
@@ -434,6 +433,53 @@ void BrimlockEngine::syncZone(Common::Serializer &s, Zone &zone) {
 	}
 }
 
+void BrimlockEngine::syncScreenText(Common::Serializer &s, ScreenText &text) {
+	if (s.isLoading())
+		text = ScreenText();
+	s.syncAsByte(text.used);
+	if (!text.used)
+		return;
+	s.syncAsByte(text.noSpeech);
+	syncString(s, text.identifier);
+	s.syncAsSint16LE(text.x);
+	s.syncAsSint16LE(text.y);
+	s.syncAsByte(text.centered);
+	int16 slot = text.textCacheSlot;
+	s.syncAsSint16LE(slot);
+	s.syncAsSint16LE(text.actorIndex);
+	s.syncAsUint32LE(text.timer);
+	s.syncAsSint16LE(text.speechSample);
+	int16 *fields[] = {&text.pageCount, &text.currentPage};
+	for (int16 *field : fields)
+		s.syncAsSint16LE(*field);
+	s.syncAsByte(text.inventoryText);
+	int16 *layout[] = {&text.textItemIndex, &text.fontIndex,  &text.inkColor,   &text.outlineColor,
+	                   &text.left,          &text.top,        &text.lineCount,  &text.maxWidth,
+	                   &text.textHeight,    &text.lineHeight};
+	for (int16 *field : layout)
+		s.syncAsSint16LE(*field);
+	const SavedResource ref = syncResourceReference(s, slot);
+	if (!s.isLoading())
+		return;
+	// The current page's sample starts again; the record is dropped when it cannot be restored.
+	text.speechSample = text.speechSample == -1 ? -1 : (int16)(text.speechSample - 1);
+	text.inventoryText = false;
+	text.textCacheSlot = -1;
+	text.used = 0;
+	if (!canLoadSavedRecords(s))
+		return;
+	text.textCacheSlot = _resourceManager->load<TextResource>(ref.pakName, ref.pakSlot, ref.type);
+	text.used = 1;
+	const TextResource *resource = _resourceManager->get<TextResource>(text.textCacheSlot);
+	const bool itemKnown = text.textItemIndex >= -1 && text.textItemIndex < (int16)resource->_items.size();
+	const bool fontKnown = text.fontIndex >= 0 && text.fontIndex < (int16)ARRAYSIZE(_fonts) &&
+	                       _fonts[text.fontIndex].resource;
+	if (!itemKnown || !fontKnown)
+		refuseSavedGame("a screen text names a text item or a font that does not exist");
+	if (text.actorIndex < -1 || text.actorIndex >= kActorCount)
+		text.actorIndex = -1;
+}
+
 void BrimlockEngine::syncZoneAction(Common::Serializer &s, ZoneAction &action) {
 	s.syncAsSint16LE(action.state);
 	if (action.state == 0)
@@ -529,8 +575,10 @@ void BrimlockEngine::syncGameState(Common::Serializer &s) {
 		s.syncAsByte(_textDisplayColors[kind].outlineColor);
 		s.syncAsByte(_textDisplayColors[kind].inkColor);
 	}
-	syncEmptyRecords(s, kScreenTextCount, 1, 0);
-	syncEmptyRecords(s, 2, 1, 0);                // screen text active, with speech
+	for (ScreenText &text : _screenTexts)
+		syncScreenText(s, text);
+	s.syncAsByte(_screenTextActive);
+	s.syncAsByte(_screenTextHasSpeech);
 	syncMusicSlots(s);
 	syncSoundSlots(s);
 }
