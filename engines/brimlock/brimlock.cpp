@@ -273,6 +273,11 @@ void BrimlockEngine::handleGameInput() {
 		return;
 	if (handleWalkKeys(keyCode))
 		return;
+	if (_dialogRunning) {
+		if (buttons)
+			chooseDialogKeyword(_mouseX, _mouseY, buttons);
+		return;
+	}
 	if (_screenTextActive) {
 		// A click or the end of the speech turns every shown text one page on.
 		if (buttons || _screenTextAutoAdvance) {

@@ -262,6 +262,24 @@ public:
 	void getInteractMessage(Common::String &pakName, int16 pakSlot, const Common::String &prefix,
 	                        int16 &textCacheSlot, Common::String &key);
 
+	// Keyword dialogs.
+	void loadDialogKeywords(Common::String &pakName, int16 pakSlot, Dialog *dialog, bool newDialog);
+	int16 loadDialog(Common::String &pakName, int16 pakSlot);
+	void unloadDialog(int16 dialog);
+	void enableDialogKeyword(int16 dialog, int16 keyword);
+	void disableDialogKeyword(int16 dialog, int16 keyword);
+	void startDialog(int16 dialog);
+	void updateDialog(int16 x, int16 y);
+	bool isPointInDialogRect(int16 x, int16 y) const;
+	void resetDialogValues();
+	void initDialog();
+	/** Ends the open dialog on a click: a left click inside the panel keeps the keyword. */
+	void chooseDialogKeyword(int16 x, int16 y, int buttons);
+	bool isValidDialogKeyword(int16 dialog, int16 keyword) const;
+	void buildDialogVisibleList(int16 dialog);
+	void setDialogColors(int kind);
+	void syncDialog(Common::Serializer &s, Dialog &dialog);
+
 	// Screen texts.
 	int16 addActorScreenText(int16 actorIndex, int16 textCacheSlot, Common::String &identifier);
 	int16 addLooseScreenText(int16 x, int16 y, int16 textCacheSlot, Common::String &identifier);
@@ -544,7 +562,20 @@ public:
 	int16 _globalScriptVars[250] = {};
 	int16 _moduleScriptVars[300] = {};
 	int16 _prevScene = -1, _prevModule = -1;
+	Dialog _dialogs[kDialogCount];
+	int16 _currentDialog = -1;
+	int16 _dialogHoverLine = -1;
+	int16 _dialogMargin = 8;
+	int16 _dialogHalfLineHeight = 0;
+	int16 _dialogRect[4] = {};
+	int16 _dialogVisibleKeywords[kVisibleKeywordCount] = {};
+	int16 _dialogVisibleCount = 0;
+	int16 _dialogWidestKeyword = 0;
+	int16 _dialogLineHeight = 0;
+	bool _dialogRunning = false;
+	/** The keyword chosen (under the pointer while open); -1 none, -2 the dialog had no keyword. */
 	int16 _dialogSelectedKeyword = -1;
+	bool _dialogClosedEmpty = false;
 	int16 _interactionKind = 0;
 	int16 _heldInventoryItem = -1;
 	Common::RandomSource _rnd{"brimlock"};

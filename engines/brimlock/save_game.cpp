@@ -25,8 +25,6 @@ const int16 kMidiMusicType = 13;
 const int kSceneItemCount = 10;
 const int kInventoryCombinationCount = 10;
 const int kInventoryItemCount = 50;
-const int kDialogCount = 3;
-const int kVisibleKeywordCount = 50;
 /** The order the text colour pairs are saved in. */
 const int kSavedTextColorOrder[kTextDisplayColorCount] = {2, 4, 5, 1, 0, 3};
 
@@ -433,6 +431,27 @@ void BrimlockEngine::syncZone(Common::Serializer &s, Zone &zone) {
 	}
 }
 
+void BrimlockEngine::syncDialog(Common::Serializer &s, Dialog &dialog) {
+	s.syncAsByte(dialog.used);
+	if (!dialog.used) {
+		if (s.isLoading())
+			dialog = Dialog();
+		return;
+	}
+	syncString(s, dialog.pakName);
+	s.syncAsSint16LE(dialog.pakSlot);
+	if (s.isLoading()) {
+		if (!canLoadSavedRecords(s)) {
+			dialog = Dialog();
+			return;
+		}
+		Common::String pak = dialog.pakName;
+		loadDialogKeywords(pak, dialog.pakSlot, &dialog, false);
+	}
+	for (DialogKeyword &keyword : dialog.keywords)
+		s.syncAsByte(keyword.enabled);
+}
+
 void BrimlockEngine::syncScreenText(Common::Serializer &s, ScreenText &text) {
 	if (s.isLoading())
 		text = ScreenText();
@@ -563,13 +582,25 @@ void BrimlockEngine::syncGameState(Common::Serializer &s) {
 	s.syncAsSint16LE(_leaveSceneScriptProgram);
 	for (int16 program = 0; program < kScriptProgramCount; program++)
 		syncScriptProgram(s, program);
-	syncEmptyRecords(s, kDialogCount, 1, 0);
-	syncUnkeptValues(s, kVisibleKeywordCount, 0);
-	syncUnkeptValues(s, 1, 0);                   // visible keyword count
-	syncUnkeptValues(s, 1, -1);                  // current dialog
-	syncUnkeptValues(s, 2, 0);                   // widest keyword, line height
-	s.syncAsSint16LE(_dialogSelectedKeyword);
-	syncEmptyRecords(s, 2, 1, 0);                // dialog running, closed empty
+	for (Dialog &dialog : _dialogs)
+		syncDialog(s, dialog);
+	for (int16 &keyword : _dialogVisibleKeywords)
+		s.syncAsSint16LE(keyword);
+	int16 *dialogValues[] = {&_dialogVisibleCount, &_currentDialog, &_dialogWidestKeyword, &_dialogLineHeight,
+	                         &_dialogSelectedKeyword};
+	for (int16 *value : dialogValues)
+		s.syncAsSint16LE(*value);
+	s.syncAsByte(_dialogRunning);
+	s.syncAsByte(_dialogClosedEmpty);
+	if (s.isLoading()) {
+		const bool known = _currentDialog >= 0 && _currentDialog < kDialogCount && _dialogs[_currentDialog].used;
+		if (_dialogRunning && !known)
+			refuseSavedGame("an open dialog is not loaded");
+		else if (_dialogRunning && canLoadSavedRecords(s))
+			startDialog(_currentDialog);
+		else
+			_dialogVisibleCount = (int16)CLIP<int>(_dialogVisibleCount, 0, kVisibleKeywordCount);
+	}
 	s.syncAsSint16LE(_userInputLockCount);
 	for (int kind : kSavedTextColorOrder) {
 		s.syncAsByte(_textDisplayColors[kind].outlineColor);

@@ -104,6 +104,7 @@ void BrimlockEngine::enterScene(int16 module, int16 scene) {
 		startScript(1, 0);
 		runInitScript(1);
 		setDefaultTextDisplayColors();
+		initDialog();
 		_menuCursorActive = false;
 		_zoneCursorRequested = false;
 		_zoneCursor = -1;

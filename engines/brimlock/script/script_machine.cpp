@@ -198,6 +198,13 @@ void BrimlockEngine::runCurrentScript() {
 		s.status = kScriptRunning;
 		s.screenTextIndex = -1;
 		break;
+	case kScriptWaitDialog:
+		if (_dialogRunning)
+			break;
+		s.status = kScriptRunning;
+		if (_dialogSelectedKeyword != -1)
+			s.ip += 4;
+		break;
 	case kScriptWaitTalkAnimation:
 		if (isScreenTextUsed(s.screenTextIndex))
 			break;
@@ -216,7 +223,7 @@ void BrimlockEngine::runCurrentScript() {
 		s.waitActorIndex = -1;
 		break;
 	default:
-		// Dialog waits end with the dialog.
+		// Stopped or running: nothing to wait for.
 		break;
 	}
 }

@@ -1,4 +1,4 @@
-// The opcodes that show screen texts. All but the lip-synced one show
+// The opcodes of keyword dialogs and the ones that show screen texts. All but the lip-synced one show
 // nothing while another text is up: the script goes on and the text is lost.
 
 #include "script/script_opcodes.h"
@@ -114,6 +114,48 @@ int16 ScriptOpcodes::op_actorText21704(Script *script) {
 	_vm->setActorRandomFrameListIndex(actor);
 	script->actorIndex = script->waitActorIndex = actor;
 	return waitForScreenText(script, index, kScriptWaitTalkAnimation);
+}
+
+int16 ScriptOpcodes::op_startDialog(Script *script) {
+	const int16 dialog = readEvaluate(script, "dialogIndex");
+	if (_vm->_dialogClosedEmpty) {
+		_vm->_dialogClosedEmpty = false;
+		return 0;
+	}
+	_vm->startDialog(dialog);
+	script->status = kScriptWaitDialog;
+	return 0;
+}
+
+int16 ScriptOpcodes::op_loadDialog(Script *script) {
+	Common::String pak = readPakName(script, false);
+	const int16 pakSlot = readEvaluate(script, "pakSlot");
+	return _vm->loadDialog(pak, pakSlot);
+}
+
+int16 ScriptOpcodes::op_enableDialogKeyword(Script *script) {
+	const int16 dialog = readEvaluate(script, "dialogIndex");
+	const int16 keyword = readEvaluate(script, "keywordIndex");
+	_vm->enableDialogKeyword(dialog, keyword);
+	return keyword;
+}
+
+int16 ScriptOpcodes::op_disableDialogKeyword(Script *script) {
+	const int16 dialog = readEvaluate(script, "dialogIndex");
+	const int16 keyword = readEvaluate(script, "keywordIndex");
+	_vm->disableDialogKeyword(dialog, keyword);
+	return keyword;
+}
+
+int16 ScriptOpcodes::op_unloadDialog(Script *script) {
+	const int16 dialog = readEvaluate(script, "dialogIndex");
+	_vm->unloadDialog(dialog);
+	return dialog;
+}
+
+int16 ScriptOpcodes::op_resetMessageValues(Script *) {
+	_vm->resetDialogValues();
+	return 0;
 }
 
 } // namespace Brimlock

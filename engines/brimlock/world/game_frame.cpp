@@ -82,6 +82,8 @@ void BrimlockEngine::updateScreen(bool force, int16 mouseX, int16 mouseY) {
 	drawSprites(_cameraX, _cameraY);
 	_screen->setClipRect(0, 0, kScreenWidth - 1, kScreenHeight - 1);
 	updateScreenTexts();
+	if (mouseX != -1 && mouseY != -1)
+		updateDialog(mouseX, mouseY);
 	_screen->setClipRect(0, 0, kScreenWidth - 1, kScreenHeight - 1);
 	updatePaletteTasks();
 	updateActorFrameSounds();

@@ -1,6 +1,7 @@
 #ifndef BRIMLOCK_WORLD_WORLD_TYPES_H
 #define BRIMLOCK_WORLD_WORLD_TYPES_H
 
+#include "common/array.h"
 #include "common/str.h"
 #include "common/types.h"
 
@@ -102,6 +103,22 @@ struct BackgroundObject {
 	uint8 kind = 0;
 	int16 elementIndex = 0;
 	AnimationResource *animation = nullptr;
+};
+
+const int kDialogCount = 3;
+const int kVisibleKeywordCount = 50;
+
+struct DialogKeyword {
+	Common::String text;
+	bool enabled = false;
+};
+
+/** A keyword dialog: one keyword per text item of its text resource. */
+struct Dialog {
+	uint8 used = 0;
+	Common::String pakName;
+	int16 pakSlot = -1;
+	Common::Array<DialogKeyword> keywords;
 };
 
 const int kScreenTextCount = 3;
