@@ -189,6 +189,7 @@ public:
 	int16 addFont(const Common::String &pakName, int16 pakSlot, int16 inkValue, int16 outlineValue);
 	void setFontColors(int16 font, int16 inkColor, int16 outlineColor);
 	void setActiveFont(int16 font);
+	bool isFontLoaded(int16 font) const;
 	void drawTextEx(int16 x1, int16 x2, int16 y1, int16 y2, const Common::String &text);
 
 	// Input as the menus read it.

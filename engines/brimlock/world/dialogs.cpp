@@ -68,10 +68,12 @@ bool BrimlockEngine::isValidDialogKeyword(int16 dialog, int16 keyword) const {
 }
 
 void BrimlockEngine::buildDialogVisibleList(int16 dialog) {
-	setActiveFont(_defaultFontIndex);
-	const FontResource *font = _fonts[_defaultFontIndex].resource;
 	_dialogVisibleCount = 0;
 	_dialogWidestKeyword = 0;
+	if (!isFontLoaded(_defaultFontIndex))
+		return;
+	setActiveFont(_defaultFontIndex);
+	const FontResource *font = _fonts[_defaultFontIndex].resource;
 	const Common::Array<DialogKeyword> &keywords = _dialogs[dialog].keywords;
 	// The list holds the first 50 enabled keywords.
 	for (uint i = 0; i < keywords.size() && _dialogVisibleCount < kVisibleKeywordCount; i++) {
@@ -128,7 +130,7 @@ void BrimlockEngine::startDialog(int16 dialog) {
 		x1 = (int16)(kPanelRight + 1 - width);
 	if (x1 < kPanelLeft)
 		x1 = kPanelLeft;
-	const int16 y1 = (int16)(_fonts[_defaultFontIndex].resource->_height + kViewTopLine);
+	const int16 y1 = (int16)(_dialogLineHeight + kViewTopLine);
 	_dialogHalfLineHeight = (int16)(height / 2);
 	_dialogRect[0] = x1;
 	_dialogRect[1] = y1;

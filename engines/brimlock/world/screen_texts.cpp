@@ -97,12 +97,18 @@ void BrimlockEngine::addScreenText(ScreenText *text, int16 textCacheSlot, Common
 		text->inkColor = colors.inkColor;
 		text->outlineColor = colors.outlineColor;
 	}
+	if (!isFontLoaded(text->fontIndex)) {
+		warning("BrimlockEngine::addScreenText() font %d is not loaded", text->fontIndex);
+		return;
+	}
 	setActiveFont(text->fontIndex);
 	text->lineHeight = _fonts[text->fontIndex].resource->_height;
 	setupScreenText(text, resource, 0);
 }
 
 void BrimlockEngine::setupScreenText(ScreenText *text, const TextResource *resource, int16 page) {
+	if (!isFontLoaded(_activeFont))
+		return;
 	const FontResource *font = _fonts[_activeFont].resource;
 	const TextPage *lines = nullptr;
 	if (text->textItemIndex >= 0) {
@@ -173,7 +179,7 @@ void BrimlockEngine::updateScreenTexts() {
 			_talkie->updateTalkieSpeech(text.speechSample, text.timer, text.textCacheSlot);
 		setFontColors(text.fontIndex, text.inkColor, text.outlineColor);
 		setActiveFont(text.fontIndex);
-		if (!_noSubtitles || !_screenTextHasSpeech) {
+		if (isFontLoaded(text.fontIndex) && (!_noSubtitles || !_screenTextHasSpeech)) {
 			const int16 x1 = (int16)(text.left - 6), y1 = (int16)(text.top - text.lineHeight - 10);
 			if (text.centered)
 				_screen->drawTransparentRect(x1, y1, (int16)(text.left + text.maxWidth + 6),
