@@ -273,6 +273,20 @@ void BrimlockEngine::handleGameInput() {
 		return;
 	if (handleWalkKeys(keyCode))
 		return;
+	if (_dialogRunning) {
+		if (buttons)
+			chooseDialogKeyword(_mouseX, _mouseY, buttons);
+		return;
+	}
+	if (_screenTextActive) {
+		// A click or the end of the speech turns every shown text one page on.
+		if (buttons || _screenTextAutoAdvance) {
+			if (buttons)
+				inpMouseSetWaitRelease(true);
+			advanceScreenTexts();
+		}
+		return;
+	}
 	if (buttons && _sceneActive)
 		handleSceneClick((int16)(_mouseX + _cameraX), (int16)(_mouseY + _cameraY), buttons);
 }

@@ -29,6 +29,7 @@ class MusicSlotTable;
 class ResourceManager;
 class Screen;
 class SoundSlotTable;
+class TextResource;
 class TalkieSpeech;
 class PictureResource;
 class ScriptOpcodes;
@@ -188,6 +189,7 @@ public:
 	int16 addFont(const Common::String &pakName, int16 pakSlot, int16 inkValue, int16 outlineValue);
 	void setFontColors(int16 font, int16 inkColor, int16 outlineColor);
 	void setActiveFont(int16 font);
+	bool isFontLoaded(int16 font) const;
 	void drawTextEx(int16 x1, int16 x2, int16 y1, int16 y2, const Common::String &text);
 
 	// Input as the menus read it.
@@ -260,6 +262,37 @@ public:
 	/** The text item shown for the current look, act or item use; `textCacheSlot` gets one reference. */
 	void getInteractMessage(Common::String &pakName, int16 pakSlot, const Common::String &prefix,
 	                        int16 &textCacheSlot, Common::String &key);
+
+	// Keyword dialogs.
+	void loadDialogKeywords(Common::String &pakName, int16 pakSlot, Dialog *dialog, bool newDialog);
+	int16 loadDialog(Common::String &pakName, int16 pakSlot);
+	void unloadDialog(int16 dialog);
+	void enableDialogKeyword(int16 dialog, int16 keyword);
+	void disableDialogKeyword(int16 dialog, int16 keyword);
+	void startDialog(int16 dialog);
+	void updateDialog(int16 x, int16 y);
+	bool isPointInDialogRect(int16 x, int16 y) const;
+	void resetDialogValues();
+	void initDialog();
+	/** Ends the open dialog on a click: a left click inside the panel keeps the keyword. */
+	void chooseDialogKeyword(int16 x, int16 y, int buttons);
+	bool isValidDialogKeyword(int16 dialog, int16 keyword) const;
+	void buildDialogVisibleList(int16 dialog);
+	void setDialogColors(int kind);
+	void syncDialog(Common::Serializer &s, Dialog &dialog);
+
+	// Screen texts.
+	int16 addActorScreenText(int16 actorIndex, int16 textCacheSlot, Common::String &identifier);
+	int16 addLooseScreenText(int16 x, int16 y, int16 textCacheSlot, Common::String &identifier);
+	int16 addCenteredScreenText(int16 textCacheSlot, Common::String &identifier);
+	void addScreenText(ScreenText *text, int16 textCacheSlot, Common::String &identifier);
+	void setupScreenText(ScreenText *text, const TextResource *resource, int16 page);
+	void unloadScreenText(int16 index);
+	void unloadScreenTexts();
+	void updateScreenTexts();
+	void advanceScreenTexts();
+	bool isScreenTextUsed(int16 index) const;
+	void syncScreenText(Common::Serializer &s, ScreenText &text);
 
 	// The script machine.
 	void clearScriptPrograms();
@@ -530,7 +563,20 @@ public:
 	int16 _globalScriptVars[250] = {};
 	int16 _moduleScriptVars[300] = {};
 	int16 _prevScene = -1, _prevModule = -1;
+	Dialog _dialogs[kDialogCount];
+	int16 _currentDialog = -1;
+	int16 _dialogHoverLine = -1;
+	int16 _dialogMargin = 8;
+	int16 _dialogHalfLineHeight = 0;
+	int16 _dialogRect[4] = {};
+	int16 _dialogVisibleKeywords[kVisibleKeywordCount] = {};
+	int16 _dialogVisibleCount = 0;
+	int16 _dialogWidestKeyword = 0;
+	int16 _dialogLineHeight = 0;
+	bool _dialogRunning = false;
+	/** The keyword chosen (under the pointer while open); -1 none, -2 the dialog had no keyword. */
 	int16 _dialogSelectedKeyword = -1;
+	bool _dialogClosedEmpty = false;
 	int16 _interactionKind = 0;
 	int16 _heldInventoryItem = -1;
 	Common::RandomSource _rnd{"brimlock"};
@@ -646,8 +692,15 @@ public:
 	bool _cameraCenterPending = false;
 	bool _updateDirtyRectsFlag = true;
 	int16 _userInputLockCount = 0;
-	/** A screen text waits to be read (screen texts are not kept by this build yet). */
+	ScreenText _screenTexts[kScreenTextCount];
+	/** A screen text waits to be read. */
 	bool _screenTextActive = false;
+	/** The text added last is spoken. */
+	bool _screenTextHasSpeech = false;
+	/** A spoken page is over and may end by itself. */
+	bool _screenTextAutoAdvance = false;
+	/** The inventory shows an item's description. */
+	bool _inventoryTextShown = false;
 	bool _autoSaveRequested = false;
 	PaletteTask _paletteTasks[kPaletteTaskCount];
 	int16 _fadeInterval = 1;

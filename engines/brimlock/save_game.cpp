@@ -25,9 +25,6 @@ const int16 kMidiMusicType = 13;
 const int kSceneItemCount = 10;
 const int kInventoryCombinationCount = 10;
 const int kInventoryItemCount = 50;
-const int kDialogCount = 3;
-const int kVisibleKeywordCount = 50;
-const int kScreenTextCount = 3;
 /** The order the text colour pairs are saved in. */
 const int kSavedTextColorOrder[kTextDisplayColorCount] = {2, 4, 5, 1, 0, 3};
 
@@ -434,6 +431,74 @@ void BrimlockEngine::syncZone(Common::Serializer &s, Zone &zone) {
 	}
 }
 
+void BrimlockEngine::syncDialog(Common::Serializer &s, Dialog &dialog) {
+	s.syncAsByte(dialog.used);
+	if (!dialog.used) {
+		if (s.isLoading())
+			dialog = Dialog();
+		return;
+	}
+	syncString(s, dialog.pakName);
+	s.syncAsSint16LE(dialog.pakSlot);
+	if (s.isLoading()) {
+		if (!canLoadSavedRecords(s)) {
+			dialog = Dialog();
+			return;
+		}
+		Common::String pak = dialog.pakName;
+		loadDialogKeywords(pak, dialog.pakSlot, &dialog, false);
+	}
+	for (DialogKeyword &keyword : dialog.keywords)
+		s.syncAsByte(keyword.enabled);
+}
+
+void BrimlockEngine::syncScreenText(Common::Serializer &s, ScreenText &text) {
+	if (s.isLoading())
+		text = ScreenText();
+	s.syncAsByte(text.used);
+	if (!text.used)
+		return;
+	s.syncAsByte(text.noSpeech);
+	syncString(s, text.identifier);
+	s.syncAsSint16LE(text.x);
+	s.syncAsSint16LE(text.y);
+	s.syncAsByte(text.centered);
+	int16 slot = text.textCacheSlot;
+	s.syncAsSint16LE(slot);
+	s.syncAsSint16LE(text.actorIndex);
+	s.syncAsUint32LE(text.timer);
+	s.syncAsSint16LE(text.speechSample);
+	int16 *fields[] = {&text.pageCount, &text.currentPage};
+	for (int16 *field : fields)
+		s.syncAsSint16LE(*field);
+	s.syncAsByte(text.inventoryText);
+	int16 *layout[] = {&text.textItemIndex, &text.fontIndex,  &text.inkColor,   &text.outlineColor,
+	                   &text.left,          &text.top,        &text.lineCount,  &text.maxWidth,
+	                   &text.textHeight,    &text.lineHeight};
+	for (int16 *field : layout)
+		s.syncAsSint16LE(*field);
+	const SavedResource ref = syncResourceReference(s, slot);
+	if (!s.isLoading())
+		return;
+	// The current page's sample starts again; the record is dropped when it cannot be restored.
+	text.speechSample = text.speechSample == -1 ? -1 : (int16)(text.speechSample - 1);
+	text.inventoryText = false;
+	text.textCacheSlot = -1;
+	text.used = 0;
+	if (!canLoadSavedRecords(s))
+		return;
+	text.textCacheSlot = _resourceManager->load<TextResource>(ref.pakName, ref.pakSlot, ref.type);
+	text.used = 1;
+	const TextResource *resource = _resourceManager->get<TextResource>(text.textCacheSlot);
+	const bool itemKnown = text.textItemIndex >= -1 && text.textItemIndex < (int16)resource->_items.size();
+	const bool fontKnown = text.fontIndex >= 0 && text.fontIndex < (int16)ARRAYSIZE(_fonts) &&
+	                       _fonts[text.fontIndex].resource;
+	if (!itemKnown || !fontKnown)
+		refuseSavedGame("a screen text names a text item or a font that does not exist");
+	if (text.actorIndex < -1 || text.actorIndex >= kActorCount)
+		text.actorIndex = -1;
+}
+
 void BrimlockEngine::syncZoneAction(Common::Serializer &s, ZoneAction &action) {
 	s.syncAsSint16LE(action.state);
 	if (action.state == 0)
@@ -517,20 +582,34 @@ void BrimlockEngine::syncGameState(Common::Serializer &s) {
 	s.syncAsSint16LE(_leaveSceneScriptProgram);
 	for (int16 program = 0; program < kScriptProgramCount; program++)
 		syncScriptProgram(s, program);
-	syncEmptyRecords(s, kDialogCount, 1, 0);
-	syncUnkeptValues(s, kVisibleKeywordCount, 0);
-	syncUnkeptValues(s, 1, 0);                   // visible keyword count
-	syncUnkeptValues(s, 1, -1);                  // current dialog
-	syncUnkeptValues(s, 2, 0);                   // widest keyword, line height
-	s.syncAsSint16LE(_dialogSelectedKeyword);
-	syncEmptyRecords(s, 2, 1, 0);                // dialog running, closed empty
+	for (Dialog &dialog : _dialogs)
+		syncDialog(s, dialog);
+	for (int16 &keyword : _dialogVisibleKeywords)
+		s.syncAsSint16LE(keyword);
+	int16 *dialogValues[] = {&_dialogVisibleCount, &_currentDialog, &_dialogWidestKeyword, &_dialogLineHeight,
+	                         &_dialogSelectedKeyword};
+	for (int16 *value : dialogValues)
+		s.syncAsSint16LE(*value);
+	s.syncAsByte(_dialogRunning);
+	s.syncAsByte(_dialogClosedEmpty);
+	if (s.isLoading()) {
+		const bool known = _currentDialog >= 0 && _currentDialog < kDialogCount && _dialogs[_currentDialog].used;
+		if (_dialogRunning && !known)
+			refuseSavedGame("an open dialog is not loaded");
+		else if (_dialogRunning && canLoadSavedRecords(s))
+			startDialog(_currentDialog);
+		else
+			_dialogVisibleCount = (int16)CLIP<int>(_dialogVisibleCount, 0, kVisibleKeywordCount);
+	}
 	s.syncAsSint16LE(_userInputLockCount);
 	for (int kind : kSavedTextColorOrder) {
 		s.syncAsByte(_textDisplayColors[kind].outlineColor);
 		s.syncAsByte(_textDisplayColors[kind].inkColor);
 	}
-	syncEmptyRecords(s, kScreenTextCount, 1, 0);
-	syncEmptyRecords(s, 2, 1, 0);                // screen text active, with speech
+	for (ScreenText &text : _screenTexts)
+		syncScreenText(s, text);
+	s.syncAsByte(_screenTextActive);
+	s.syncAsByte(_screenTextHasSpeech);
 	syncMusicSlots(s);
 	syncSoundSlots(s);
 }

@@ -19,6 +19,10 @@ namespace {
 const int16 kCursorResourceType = 17;
 /** Shown while the player's input is locked. */
 const int16 kWaitCursor = 9;
+const int16 kTextCursor = 4;
+const int16 kDialogCursor = 8;
+/** Shown instead while a spoken text has no subtitles. */
+const int16 kSilentTextCursor = 6;
 const int32 kCursorScale = 0x10000;
 
 struct CursorRow {
@@ -97,6 +101,10 @@ void BrimlockEngine::updateMouseCursor() {
 	if (_menuCursorActive) {
 		number = _menuCursorNumber;
 		animated = false;
+	} else if (_dialogRunning) {
+		number = kDialogCursor;
+	} else if (_screenTextActive) {
+		number = _noSubtitles && _screenTextHasSpeech ? kSilentTextCursor : kTextCursor;
 	} else if (_userInputLockCount > 0) {
 		number = kWaitCursor;
 	} else if (_zoneCursorRequested) {

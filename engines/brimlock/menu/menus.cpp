@@ -73,12 +73,20 @@ int16 BrimlockEngine::addFont(const Common::String &pakName, int16 pakSlot, int1
 	error("ObjectStorage::getFreeSlot() No free slots found");
 }
 
+bool BrimlockEngine::isFontLoaded(int16 font) const {
+	return font >= 0 && font < (int16)ARRAYSIZE(_fonts) && _fonts[font].resource;
+}
+
 void BrimlockEngine::setFontColors(int16 font, int16 inkColor, int16 outlineColor) {
+	if (!isFontLoaded(font))
+		return;
 	_fonts[font].inkColor = inkColor;
 	_fonts[font].outlineColor = outlineColor;
 }
 
 void BrimlockEngine::setActiveFont(int16 font) {
+	if (!isFontLoaded(font))
+		return;
 	_activeFont = font;
 	const Font &f = _fonts[font];
 	_screen->setInterletter(f.interletter);

@@ -89,6 +89,7 @@ void BrimlockEngine::enterScene(int16 module, int16 scene) {
 	_cameraCenterPending = false;
 	_updateDirtyRectsFlag = true;
 	_userInputLockCount = 0;
+	_screenTextActive = false;
 	resetBackgroundValues();
 	clearPaletteTasks();
 	clearActors();
@@ -103,6 +104,7 @@ void BrimlockEngine::enterScene(int16 module, int16 scene) {
 		startScript(1, 0);
 		runInitScript(1);
 		setDefaultTextDisplayColors();
+		initDialog();
 		_menuCursorActive = false;
 		_zoneCursorRequested = false;
 		_zoneCursor = -1;
@@ -139,6 +141,7 @@ void BrimlockEngine::leaveScene() {
 		return;
 	_sceneActive = false;
 	_pathSystem->_built = 0;
+	unloadScreenTexts();
 	stopScriptProgram(0);
 	clearZones();
 	clearZoneActions();

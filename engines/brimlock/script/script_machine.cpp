@@ -80,6 +80,10 @@ void BrimlockEngine::startLocalScript(int16 script) {
 }
 
 void BrimlockEngine::stopOneScript(Script &script) {
+	if (script.status == kScriptWaitScreenText) {
+		unloadScreenText(script.screenTextIndex);
+		script.screenTextIndex = -1;
+	}
 	script.status = kScriptStopped;
 	script.ip = script.codeStart = 0;
 	script.code = nullptr;
@@ -188,6 +192,29 @@ void BrimlockEngine::runCurrentScript() {
 		runCurrentScript();
 		break;
 	}
+	case kScriptWaitScreenText:
+		if (isScreenTextUsed(s.screenTextIndex))
+			break;
+		s.status = kScriptRunning;
+		s.screenTextIndex = -1;
+		break;
+	case kScriptWaitDialog:
+		if (_dialogRunning)
+			break;
+		s.status = kScriptRunning;
+		if (_dialogSelectedKeyword != -1)
+			s.ip += 4;
+		break;
+	case kScriptWaitTalkAnimation:
+		if (isScreenTextUsed(s.screenTextIndex))
+			break;
+		if (isActorInUse(s.waitActorIndex)) {
+			const Actor &actor = _actors[s.waitActorIndex];
+			setActorAnimation(s.waitActorIndex, actor.backupPakName, actor.backupPakSlot, actor.backupFrameListIndex, -1);
+		}
+		s.status = kScriptRunning;
+		s.waitActorIndex = s.screenTextIndex = -1;
+		break;
 	case kScriptWaitActorFrame:
 		if (isActorInUse(s.waitActorIndex) && _actors[s.waitActorIndex].status != kActorIdle &&
 		    _actorSprites[s.waitActorIndex].frameIndex != s.waitFrameIndex)
@@ -196,7 +223,7 @@ void BrimlockEngine::runCurrentScript() {
 		s.waitActorIndex = -1;
 		break;
 	default:
-		// Waits on screen texts and dialogs end with those tables.
+		// Stopped or running: nothing to wait for.
 		break;
 	}
 }

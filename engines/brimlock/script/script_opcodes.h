@@ -187,6 +187,20 @@ private:
 	int16 op_death(Script *script);
 	int16 op_startPaletteTask(Script *script);
 	int16 op_autoSave(Script *script);
+	int16 op_addActorScreenText(Script *script);
+	int16 op_interactActorMessage(Script *script);
+	int16 op_addLooseScreenText(Script *script);
+	int16 op_interactScreenMessage(Script *script);
+	int16 op_addScreenText2(Script *script);
+	int16 op_actorText21704(Script *script);
+	int16 op_startDialog(Script *script);
+	int16 op_loadDialog(Script *script);
+	int16 op_enableDialogKeyword(Script *script);
+	int16 op_disableDialogKeyword(Script *script);
+	int16 op_unloadDialog(Script *script);
+	int16 op_resetMessageValues(Script *script);
+	/** The script waits in `status` until screen text `index` is gone; the result of a shown text. */
+	int16 waitForScreenText(Script *script, int16 index, uint8 status);
 
 	/** An opcode whose operands this build cannot read: the script stops. */
 	int16 op_notAvailable(Script *script);

@@ -81,6 +81,10 @@ void BrimlockEngine::updateScreen(bool force, int16 mouseX, int16 mouseY) {
 	_screen->setClipRect(0, kViewTop, kScreenWidth - 1, kViewBottom);
 	drawSprites(_cameraX, _cameraY);
 	_screen->setClipRect(0, 0, kScreenWidth - 1, kScreenHeight - 1);
+	updateScreenTexts();
+	if (mouseX != -1 && mouseY != -1)
+		updateDialog(mouseX, mouseY);
+	_screen->setClipRect(0, 0, kScreenWidth - 1, kScreenHeight - 1);
 	updatePaletteTasks();
 	updateActorFrameSounds();
 	if (mouseX == -1 || mouseY == -1)

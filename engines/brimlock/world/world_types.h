@@ -1,6 +1,7 @@
 #ifndef BRIMLOCK_WORLD_WORLD_TYPES_H
 #define BRIMLOCK_WORLD_WORLD_TYPES_H
 
+#include "common/array.h"
 #include "common/str.h"
 #include "common/types.h"
 
@@ -102,6 +103,48 @@ struct BackgroundObject {
 	uint8 kind = 0;
 	int16 elementIndex = 0;
 	AnimationResource *animation = nullptr;
+};
+
+const int kDialogCount = 3;
+const int kVisibleKeywordCount = 50;
+
+struct DialogKeyword {
+	Common::String text;
+	bool enabled = false;
+};
+
+/** A keyword dialog: one keyword per text item of its text resource. */
+struct Dialog {
+	uint8 used = 0;
+	Common::String pakName;
+	int16 pakSlot = -1;
+	Common::Array<DialogKeyword> keywords;
+};
+
+const int kScreenTextCount = 3;
+
+/** A text item shown page by page: over the scene, above an actor or in a centred panel. */
+struct ScreenText {
+	uint8 used = 0;
+	bool noSpeech = false;
+	Common::String identifier;
+	int16 x = 0, y = 0;
+	bool centered = false;
+	int16 textCacheSlot = -1;
+	int16 actorIndex = -1;
+	uint32 timer = 0;
+	int16 speechSample = -1;
+	int16 pageCount = 0;
+	int16 currentPage = 0;
+	bool inventoryText = false;
+	int16 textItemIndex = -1;
+	int16 fontIndex = 0;
+	int16 inkColor = 0, outlineColor = 0;
+	int16 left = 0, top = 0;
+	int16 lineCount = 0;
+	int16 maxWidth = 0;
+	int16 textHeight = 0;
+	int16 lineHeight = 0;
 };
 
 struct TextDisplayColor {
