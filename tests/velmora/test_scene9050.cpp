@@ -155,3 +155,58 @@ TEST_F(Scene9050Test, SegmentLayoutFollowsChunk35) {
 }
 
 } // namespace
+
+namespace {
+
+void writeStageArchives(GameFolder &folder) {
+	ChunkArchiveBuilder segments;
+	for (uint32 chunk = 0; chunk < 40; chunk++) {
+		switch (chunk % 6) {
+		case 0:
+			segments.chunk(chunk, filled(491520, 3));
+			break;
+		case 1:
+		case 2:
+			segments.chunk(chunk, filled(768, 4));
+			break;
+		case 3:
+			segments.chunk(chunk, filled(16, 0));
+			break;
+		default:
+			segments.chunk(chunk, ImageFixtures::pixelStrip(10, 50, 50, 70));
+			break;
+		}
+	}
+	folder.write("RESOURCE.I05", segments.build());
+	for (const char *name : {"RESOURCE.I07", "RESOURCE.I08"}) {
+		ChunkArchiveBuilder picture;
+		picture.chunk(0, filled(491520, 8));
+		picture.chunk(1, filled(768, 9));
+		picture.chunk(2, ImageFixtures::pixelStrip(21, 60, 60, 71));
+		folder.write(name, picture.build());
+	}
+}
+
+TEST_F(Scene9050Test, AFullRunWritesTheNextStateAndEscapeDoesNot) {
+	struct Case {
+		const char *name;
+		const char *input;
+		bool writesState;
+	};
+	const Case cases[] = {{"no input", "", true}, {"escape in the first clip", "27000 key ESCAPE", false}};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.name);
+		TearDown();
+		SetUp();
+		writeStageArchives(*folder);
+		script(c.input);
+		engine->gameplayState().gameplayState = 0;
+		Scene9050 scene(engine.get());
+		EXPECT_TRUE(scene.play());
+		EXPECT_EQ(c.writesState, engine->gameplayState().gameplayState == 9120);
+		EXPECT_EQ(0, system->getPresentedPalette()[3 * 8]);
+		EXPECT_FALSE(scene.loopBank().isPlaying());
+	}
+}
+
+} // namespace
