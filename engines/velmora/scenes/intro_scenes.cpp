@@ -3,6 +3,7 @@
 #include "scenes/scene9000.h"
 #include "scenes/scene9010.h"
 #include "scenes/scene9030.h"
+#include "scenes/scene9050.h"
 #include "scenes/scene9100.h"
 #include "scenes/scene9110.h"
 #include "scenes/scene9120.h"
@@ -20,6 +21,8 @@ bool playIntroScene(VelmoraEngine *vm, uint16 scene) {
 	switch (scene) {
 	case 9000:
 		return playScene<Scene9000>(vm);
+	case 9050:
+		return playScene<Scene9050>(vm);
 	case 9100:
 		return playScene<Scene9100>(vm);
 	case 9110:
