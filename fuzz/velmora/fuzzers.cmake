@@ -22,3 +22,4 @@ quarnel_add_fuzzer(velmora_dashwick_animation ${CMAKE_CURRENT_LIST_DIR}/dashwick
 quarnel_add_fuzzer(velmora_dashwick_lip_sync ${CMAKE_CURRENT_LIST_DIR}/dashwick_lip_sync.cpp LIBS velmora_core)
 quarnel_add_fuzzer(velmora_dashwick_hero ${CMAKE_CURRENT_LIST_DIR}/dashwick_hero.cpp LIBS velmora_core)
 quarnel_add_fuzzer(velmora_panel_art ${CMAKE_CURRENT_LIST_DIR}/panel_art.cpp LIBS velmora_core)
+quarnel_add_fuzzer(velmora_dashwick_foreground ${CMAKE_CURRENT_LIST_DIR}/dashwick_foreground.cpp LIBS velmora_core)
