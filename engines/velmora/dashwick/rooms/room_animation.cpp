@@ -215,20 +215,29 @@ void DashwickRoomScene::updateGameplay(uint32 elapsed) {
 	if (filmRunning() || nextRoom || speechBlocking())
 		return;
 	updateConversation();
-	if (_animationAction && _animationFrames.empty() && !speaking() && !walking()) {
-		const uint16 action = _animationAction;
-		_animationAction = 0;
-		if (!beginActionHeadMovement(action))
-			execute(action);
-	}
+	runDeferredAction();
 	// A queued room change waits until the hero stands still and nothing is said.
-	if (_queuedRoom && !speaking() && !speechBlocking() && !walking() && !(_animationAction && _animationFrames.empty())) {
-		nextRoom = _queuedRoom;
-		entryPosition = _queuedPosition;
-		entryFacing = 3;
-		exitSound = 0;
-		_queuedRoom = 0;
-	}
+	if (!(_animationAction && _animationFrames.empty()))
+		takeQueuedExit();
+}
+
+void DashwickRoomScene::runDeferredAction() {
+	if (!_animationAction || !_animationFrames.empty() || speaking() || walking())
+		return;
+	const uint16 action = _animationAction;
+	_animationAction = 0;
+	if (!beginActionHeadMovement(action))
+		execute(action);
+}
+
+void DashwickRoomScene::takeQueuedExit() {
+	if (!_queuedRoom || speaking() || speechBlocking() || walking())
+		return;
+	nextRoom = _queuedRoom;
+	entryPosition = _queuedPosition;
+	entryFacing = 3;
+	exitSound = 0;
+	_queuedRoom = 0;
 }
 
 } // namespace Velmora

@@ -153,13 +153,15 @@ void DashwickRoomScene::leaveRoom(uint16 room) {
 
 void DashwickRoomScene::start(uint32 now) {
 	_now = _lastUpdate = now;
-	const bool desert = _room >= 5000 && _room <= 5999 && _gameType != kDashwickMuseumDemo;
-	const bool museum = _room >= 4000 && _room <= 4999;
+	if (inDesert()) {
+		startDesert();
+		return;
+	}
 	if (_gameType == kDashwickFullGame && _room >= 6000 && _room <= 8999) {
 		_inventory.startChapter(_room < 7000 ? 4 : _room < 8000 ? 5 : 6);
 		_chapterStarted = true;
-	} else if (desert || museum) {
-		// The desert and museum rules of a new game are not part of this build: they owe the entry sequence.
+	} else if (_room >= 4000 && _room <= 4999) {
+		// The museum's rules of a new game are not part of this build: it owes the entry sequence.
 		_chapterStarted = true;
 	} else {
 		for (uint8 item : {1, 2, 3, 4, 7})
@@ -169,7 +171,15 @@ void DashwickRoomScene::start(uint32 now) {
 	resume();
 }
 
+bool DashwickRoomScene::inDesert() const {
+	return _room >= 5000 && _room <= 5999 && _gameType != kDashwickMuseumDemo;
+}
+
 void DashwickRoomScene::resume() {
+	if (inDesert()) {
+		resumeDesert();
+		return;
+	}
 	if (_gameType == kDashwickFullGame && _room >= 7000 && _room <= 8999)
 		prepareCustomGameplayLoop();
 	resumeAmbientAudio(_chapterStarted);
@@ -242,8 +252,11 @@ void DashwickRoomScene::update(uint32 now, int pan, bool inventoryOpen) {
 		return;
 	if (elapsed > kMaxElapsed)
 		elapsed = kMaxElapsed;
-	// The area rules are not part of this build: every room runs the generic update.
-	updateGameplay(elapsed);
+	// Only the desert has rules of its own in this build; every other room runs the generic update.
+	if (inDesert())
+		updateDesert(elapsed);
+	else
+		updateGameplay(elapsed);
 	if (filmRunning() || nextRoom)
 		return;
 	updateActor(elapsed, pan, inventoryOpen);
