@@ -845,5 +845,23 @@ TEST_F(DashwickDesertTest, ThePlanHandsOverItsItemAndHoldsTheRoomUntilItsRemarks
 	}
 }
 
+TEST_F(DashwickDesertTest, HospitalExitsTakeTheirOwnEntryAndSkipTheDeferredAction) {
+	RegionMap map(1024, 600, 1);
+	RegionTable table;
+	table.region(1, 1, 0, 1, 3);
+	folder.write("RESOURCE.B06", DashwickFixtures::roomArchive(map, table));
+	folder.write("RESOURCE.003", DashwickFixtures::stageTexts({206}));
+	auto room = makeRoom();
+	ASSERT_TRUE(room->load(2060));
+	room->start(0);
+	room->deferAction(350);
+	room->leaveHospitalRoom(2999, Common::Point(10, 20), 6); // no record needed
+	room->update(20, 0, false);
+	EXPECT_TRUE(room->handled.empty()); // the hospital runs no deferred action
+	EXPECT_EQ(room->nextRoom, 2999);
+	EXPECT_EQ(room->entryPosition, Common::Point(10, 20));
+	EXPECT_EQ(room->entryFacing, 6);
+}
+
 } // namespace
 } // namespace Velmora

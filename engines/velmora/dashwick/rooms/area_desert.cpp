@@ -64,8 +64,7 @@ void DashwickRoomScene::leaveDesertRoom(uint16 room) {
 		return;
 	}
 	stopAmbientSpeech();
-	_queuedRoom = room;
-	_queuedPosition = entry;
+	queueExit(room, entry, 3);
 }
 
 void DashwickRoomScene::reviewDesertPlan(uint8 variant) {

@@ -231,13 +231,22 @@ void DashwickRoomScene::runDeferredAction() {
 }
 
 void DashwickRoomScene::takeQueuedExit() {
-	if (!_queuedRoom || speaking() || speechBlocking() || walking())
-		return;
+	if (_queuedRoom && !speaking() && !speechBlocking() && !walking())
+		copyQueuedExit();
+}
+
+void DashwickRoomScene::copyQueuedExit() {
 	nextRoom = _queuedRoom;
 	entryPosition = _queuedPosition;
-	entryFacing = 3;
+	entryFacing = _queuedFacing;
 	exitSound = 0;
 	_queuedRoom = 0;
+}
+
+void DashwickRoomScene::queueExit(uint16 room, Common::Point position, uint8 facing) {
+	_queuedRoom = room;
+	_queuedPosition = position;
+	_queuedFacing = facing;
 }
 
 } // namespace Velmora

@@ -145,8 +145,7 @@ void DashwickRoomScene::leaveRoom(uint16 room) {
 		warning("Dashwick: scene %u is not implemented yet", room);
 		return;
 	}
-	_queuedRoom = room;
-	_queuedPosition = findDashwickRoom(room)->start;
+	queueExit(room, findDashwickRoom(room)->start, 3);
 }
 
 // --- Starting and resuming ----------------------------------------------------------
@@ -171,6 +170,10 @@ void DashwickRoomScene::start(uint32 now) {
 	resume();
 }
 
+bool DashwickRoomScene::inHospital() const {
+	return _gameType == kDashwickFullGame && (_room < 4000 || _room > 8999);
+}
+
 bool DashwickRoomScene::inDesert() const {
 	return _room >= 5000 && _room <= 5999 && _gameType != kDashwickMuseumDemo;
 }
@@ -178,6 +181,10 @@ bool DashwickRoomScene::inDesert() const {
 void DashwickRoomScene::resume() {
 	if (inDesert()) {
 		resumeDesert();
+		return;
+	}
+	if (inHospital()) {
+		resumeHospital();
 		return;
 	}
 	if (_gameType == kDashwickFullGame && _room >= 7000 && _room <= 8999)
@@ -252,9 +259,12 @@ void DashwickRoomScene::update(uint32 now, int pan, bool inventoryOpen) {
 		return;
 	if (elapsed > kMaxElapsed)
 		elapsed = kMaxElapsed;
-	// Only the desert has rules of its own in this build; every other room runs the generic update.
+	// Only the hospital and the desert have rules of their own in this build;
+	// every other room runs the generic update.
 	if (inDesert())
 		updateDesert(elapsed);
+	else if (inHospital())
+		updateHospital(elapsed);
 	else
 		updateGameplay(elapsed);
 	if (filmRunning() || nextRoom)

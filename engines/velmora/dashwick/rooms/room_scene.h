@@ -57,7 +57,7 @@ struct DashwickRoomStory {
  * it through the hooks below.
  *
  * Not in this build: the hero's idle animators and the rules of every area
- * but the desert.
+ * but the desert and (without its item sequence) the hospital.
  */
 class DashwickRoomScene : public DashwickScene {
 public:
@@ -220,6 +220,15 @@ public:
 	void runDeferredAction();
 	/** Copies the queued exit into the exit request once nothing is said and the hero stands. */
 	void takeQueuedExit();
+	void copyQueuedExit();
+	void queueExit(uint16 room, Common::Point position, uint8 facing);
+
+	// The hospital's rules.
+	bool inHospital() const;
+	void resumeHospital();
+	void updateHospital(uint32 elapsed);
+	/** Queues the exit to `room` as given, behind the door's sound on effect channel 0. */
+	void leaveHospitalRoom(uint16 room, Common::Point position, uint8 facing);
 
 	// The desert's rules.
 	bool inDesert() const;
@@ -382,6 +391,7 @@ protected:
 
 	uint16 _queuedRoom = 0;
 	Common::Point _queuedPosition;
+	uint8 _queuedFacing = 3;
 	bool _floor = true;
 	bool _antialias = true;
 	bool _fastScrolling = true;
