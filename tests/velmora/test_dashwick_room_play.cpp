@@ -760,5 +760,108 @@ TEST_F(DashwickRoomTest, StateRoundTripsAndRefusesStrangers) {
 	}
 }
 
+/** Desert room 5010 (1024 x 600, the hero enters at (512, 500)); it owns an archive of its own. */
+class DashwickDesertTest : public DashwickRoomTest {
+protected:
+	void SetUp() override {
+		DashwickRoomTest::SetUp();
+		RegionMap map(1024, 600, 1);
+		RegionTable table;
+		table.region(1, 1, 0, 1, 3);
+		folder.write("RESOURCE.E01", DashwickFixtures::roomArchive(map, table));
+		folder.write("RESOURCE.003", DashwickFixtures::stageTexts({501}));
+	}
+	std::unique_ptr<TestRoom> loadDesert() {
+		auto room = makeRoom();
+		EXPECT_TRUE(room->load(5010));
+		room->start(0);
+		return room;
+	}
+};
+
+TEST_F(DashwickDesertTest, ExitsWaitForTheDeferredActionAndEnterAtTheRecordOrTheFixedPoint) {
+	const struct {
+		uint16 room;
+		uint16 deferred;
+		Common::Point entry;
+		bool leaves;
+	} cases[] = {
+	    {5020, 0, {953, 406}, true},
+	    {5031, 350, {1167, 468}, true}, // no record: the fixed entry point
+	    {5999, 0, {}, false},           // neither: a warning, no exit
+	};
+	for (const auto &c : cases) {
+		SCOPED_TRACE(c.room);
+		auto room = loadDesert();
+		warnings.clear();
+		if (c.deferred)
+			room->deferDesertAction(c.deferred);
+		room->leaveDesertRoom(c.room);
+		EXPECT_EQ(warnings.saw("is not implemented"), !c.leaves);
+		room->update(20, 0, false);
+		EXPECT_EQ(room->handled, c.deferred ? std::vector<uint16>{c.deferred} : std::vector<uint16>{});
+		EXPECT_EQ(room->nextRoom, c.leaves ? c.room : 0);
+		if (c.leaves) {
+			EXPECT_EQ(room->entryPosition, c.entry);
+			EXPECT_EQ(room->entryFacing, 3);
+		}
+	}
+}
+
+TEST_F(DashwickDesertTest, SpotsAreMarkedOnTheFirstVisitOnly) {
+	auto room = loadDesert();
+	room->visitDesertRoom(4, 0);
+	EXPECT_EQ(room->story().desertSpots[4], 1);
+	room->story().desertSpots[4] = 7;
+	room->visitDesertRoom(4, 2); // already seen: nothing is said or changed
+	EXPECT_EQ(room->story().desertSpots[4], 7);
+	EXPECT_FALSE(room->speaking());
+}
+
+TEST_F(DashwickDesertTest, ThePlanHandsOverItsItemAndHoldsTheRoomUntilItsRemarksEnd) {
+	for (bool complete : {false, true}) {
+		SCOPED_TRACE(complete);
+		auto room = loadDesert();
+		inventory.startChapter(3);
+		for (uint i = 9; i < 12; ++i)
+			inventory.desertStates[i] = complete ? 1 : 0;
+		room->deferDesertAction(350);
+		room->reviewDesertPlan(2);
+		EXPECT_EQ(room->story().desert[52], 1);
+		EXPECT_EQ(inventory.pickupItem(), 23);
+		EXPECT_EQ(room->inventoryPresentation(), 1);
+		inventory.endPickup();
+		for (uint32 now = 20; now < 200 && room->inventoryPresentation(); now += 20)
+			room->update(now, 0, false);
+		EXPECT_TRUE(room->handled.empty()); // the presentation's frame does nothing else
+		room->update(400, 0, false);
+		EXPECT_EQ(room->handled, std::vector<uint16>{350});
+		EXPECT_TRUE(inventory.contains(23));
+		// A complete plan leads on to the room beyond, entered at its record's start.
+		EXPECT_EQ(room->nextRoom, complete ? 5062 : 0);
+		if (complete) {
+			EXPECT_EQ(room->entryPosition, Common::Point(954, 506));
+		}
+	}
+}
+
+TEST_F(DashwickDesertTest, HospitalExitsTakeTheirOwnEntryAndSkipTheDeferredAction) {
+	RegionMap map(1024, 600, 1);
+	RegionTable table;
+	table.region(1, 1, 0, 1, 3);
+	folder.write("RESOURCE.B06", DashwickFixtures::roomArchive(map, table));
+	folder.write("RESOURCE.003", DashwickFixtures::stageTexts({206}));
+	auto room = makeRoom();
+	ASSERT_TRUE(room->load(2060));
+	room->start(0);
+	room->deferAction(350);
+	room->leaveHospitalRoom(2999, Common::Point(10, 20), 6); // no record needed
+	room->update(20, 0, false);
+	EXPECT_TRUE(room->handled.empty()); // the hospital runs no deferred action
+	EXPECT_EQ(room->nextRoom, 2999);
+	EXPECT_EQ(room->entryPosition, Common::Point(10, 20));
+	EXPECT_EQ(room->entryFacing, 6);
+}
+
 } // namespace
 } // namespace Velmora

@@ -6,6 +6,7 @@
 
 #include "chunk_archive.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace Velmora {
@@ -177,6 +178,34 @@ bool applyDashwickPatch(const Common::Array<byte> &patch, Graphics::ManagedSurfa
 			}
 		}
 		at += 2 * length;
+	}
+	return at == size;
+}
+
+bool readDashwickForeground(const Common::Array<byte> &data, int width, int height, bool withPixels,
+                            Common::Array<Common::Rect> &runs) {
+	const uint32 size = data.size();
+	if (size < 2)
+		return false;
+	// Rectangles hold int16 coordinates.
+	const uint32 right = (uint32)std::clamp(width, 0, 32767), bottom = (uint32)std::clamp(height, 0, 32767);
+	const uint32 count = READ_LE_UINT16(data.data());
+	uint32 at = 2;
+	for (uint32 i = 0; i < count; ++i) {
+		if (size - at < 6)
+			return false;
+		const uint32 x = READ_LE_UINT16(data.data() + at);
+		const uint32 y = READ_LE_UINT16(data.data() + at + 2);
+		const uint32 length = READ_LE_UINT16(data.data() + at + 4);
+		if (length == 0 || x + length > right || y >= bottom)
+			return false;
+		runs.push_back(Common::Rect((int16)x, (int16)y, (int16)(x + length), (int16)(y + 1)));
+		at += 6;
+		if (withPixels) {
+			if ((size - at) / 2 < length)
+				return false;
+			at += 2 * length;
+		}
 	}
 	return at == size;
 }

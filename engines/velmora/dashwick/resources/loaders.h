@@ -40,6 +40,14 @@ bool loadDashwickMask(ChunkArchive &archive, int width, int height, Common::Arra
 uint findDashwickLight(Common::Point p, int width, const Common::Array<byte> &mask, const Common::Array<byte> &table);
 /** Paints the runs of a background patch; runs painted before a damaged one stay. */
 bool applyDashwickPatch(const Common::Array<byte> &patch, Graphics::ManagedSurface &surface, int offsetY, int offsetX);
+/**
+ * Reads a foreground layer: a count, then per run its x, y and length (and
+ * `length` pixels when `withPixels`), every run inside a `width` x `height`
+ * room. The runs are appended to `runs` as one-row rectangles; false on a
+ * damaged layer, whose runs read before the fault stay.
+ */
+bool readDashwickForeground(const Common::Array<byte> &data, int width, int height, bool withPixels,
+                            Common::Array<Common::Rect> &runs);
 
 } // namespace Velmora
 

@@ -174,27 +174,8 @@ void DashwickRoomScene::drawAmbientAnimations(Graphics::ManagedSurface &view, co
 bool DashwickRoomScene::loadForeground(uint layer, uint chunk, bool withPixels) {
 	assert(layer < ARRAYSIZE(_foreground));
 	Common::Array<byte> data;
-	if (!_archive.readVariableChunk(chunk, data) || data.size() < 2)
-		return false;
-	const uint32 count = readUint16LE(data, 0);
-	if (count == 0)
-		return data.size() == 2;
-	uint32 at = 2;
-	for (uint32 i = 0; i < count; ++i) {
-		if (data.size() - at < 6)
-			return false;
-		const uint32 x = readUint16LE(data, at), y = readUint16LE(data, at + 2), length = readUint16LE(data, at + 4);
-		if (length == 0 || x + length > (uint32)_record->width || y >= (uint32)_record->height)
-			return false;
-		_foreground[layer].push_back(Common::Rect((int16)x, (int16)y, (int16)(x + length), (int16)(y + 1)));
-		at += 6;
-		if (withPixels) {
-			if (data.size() - at < 2 * length)
-				return false;
-			at += 2 * length;
-		}
-	}
-	return at == data.size();
+	return _archive.readVariableChunk(chunk, data) &&
+	       readDashwickForeground(data, _record->width, _record->height, withPixels, _foreground[layer]);
 }
 
 void DashwickRoomScene::drawForeground(Graphics::ManagedSurface &view, uint layer) {
@@ -234,20 +215,38 @@ void DashwickRoomScene::updateGameplay(uint32 elapsed) {
 	if (filmRunning() || nextRoom || speechBlocking())
 		return;
 	updateConversation();
-	if (_animationAction && _animationFrames.empty() && !speaking() && !walking()) {
-		const uint16 action = _animationAction;
-		_animationAction = 0;
-		if (!beginActionHeadMovement(action))
-			execute(action);
-	}
+	runDeferredAction();
 	// A queued room change waits until the hero stands still and nothing is said.
-	if (_queuedRoom && !speaking() && !speechBlocking() && !walking() && !(_animationAction && _animationFrames.empty())) {
-		nextRoom = _queuedRoom;
-		entryPosition = _queuedPosition;
-		entryFacing = 3;
-		exitSound = 0;
-		_queuedRoom = 0;
-	}
+	if (!(_animationAction && _animationFrames.empty()))
+		takeQueuedExit();
+}
+
+void DashwickRoomScene::runDeferredAction() {
+	if (!_animationAction || !_animationFrames.empty() || speaking() || walking())
+		return;
+	const uint16 action = _animationAction;
+	_animationAction = 0;
+	if (!beginActionHeadMovement(action))
+		execute(action);
+}
+
+void DashwickRoomScene::takeQueuedExit() {
+	if (_queuedRoom && !speaking() && !speechBlocking() && !walking())
+		copyQueuedExit();
+}
+
+void DashwickRoomScene::copyQueuedExit() {
+	nextRoom = _queuedRoom;
+	entryPosition = _queuedPosition;
+	entryFacing = _queuedFacing;
+	exitSound = 0;
+	_queuedRoom = 0;
+}
+
+void DashwickRoomScene::queueExit(uint16 room, Common::Point position, uint8 facing) {
+	_queuedRoom = room;
+	_queuedPosition = position;
+	_queuedFacing = facing;
 }
 
 } // namespace Velmora

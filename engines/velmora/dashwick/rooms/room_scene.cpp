@@ -145,21 +145,22 @@ void DashwickRoomScene::leaveRoom(uint16 room) {
 		warning("Dashwick: scene %u is not implemented yet", room);
 		return;
 	}
-	_queuedRoom = room;
-	_queuedPosition = findDashwickRoom(room)->start;
+	queueExit(room, findDashwickRoom(room)->start, 3);
 }
 
 // --- Starting and resuming ----------------------------------------------------------
 
 void DashwickRoomScene::start(uint32 now) {
 	_now = _lastUpdate = now;
-	const bool desert = _room >= 5000 && _room <= 5999 && _gameType != kDashwickMuseumDemo;
-	const bool museum = _room >= 4000 && _room <= 4999;
+	if (inDesert()) {
+		startDesert();
+		return;
+	}
 	if (_gameType == kDashwickFullGame && _room >= 6000 && _room <= 8999) {
 		_inventory.startChapter(_room < 7000 ? 4 : _room < 8000 ? 5 : 6);
 		_chapterStarted = true;
-	} else if (desert || museum) {
-		// The desert and museum rules of a new game are not part of this build: they owe the entry sequence.
+	} else if (_room >= 4000 && _room <= 4999) {
+		// The museum's rules of a new game are not part of this build: it owes the entry sequence.
 		_chapterStarted = true;
 	} else {
 		for (uint8 item : {1, 2, 3, 4, 7})
@@ -169,7 +170,23 @@ void DashwickRoomScene::start(uint32 now) {
 	resume();
 }
 
+bool DashwickRoomScene::inHospital() const {
+	return _gameType == kDashwickFullGame && (_room < 4000 || _room > 8999);
+}
+
+bool DashwickRoomScene::inDesert() const {
+	return _room >= 5000 && _room <= 5999 && _gameType != kDashwickMuseumDemo;
+}
+
 void DashwickRoomScene::resume() {
+	if (inDesert()) {
+		resumeDesert();
+		return;
+	}
+	if (inHospital()) {
+		resumeHospital();
+		return;
+	}
 	if (_gameType == kDashwickFullGame && _room >= 7000 && _room <= 8999)
 		prepareCustomGameplayLoop();
 	resumeAmbientAudio(_chapterStarted);
@@ -242,8 +259,14 @@ void DashwickRoomScene::update(uint32 now, int pan, bool inventoryOpen) {
 		return;
 	if (elapsed > kMaxElapsed)
 		elapsed = kMaxElapsed;
-	// The area rules are not part of this build: every room runs the generic update.
-	updateGameplay(elapsed);
+	// Only the hospital and the desert have rules of their own in this build;
+	// every other room runs the generic update.
+	if (inDesert())
+		updateDesert(elapsed);
+	else if (inHospital())
+		updateHospital(elapsed);
+	else
+		updateGameplay(elapsed);
 	if (filmRunning() || nextRoom)
 		return;
 	updateActor(elapsed, pan, inventoryOpen);

@@ -56,8 +56,8 @@ struct DashwickRoomStory {
  * view and exchanges the story with the save state. Room classes customise
  * it through the hooks below.
  *
- * Parts not in this build: films, conversations, the hero's idle animators
- * and the area rules do not run.
+ * Not in this build: the hero's idle animators and the rules of every area
+ * but the desert and (without its item sequence) the hospital.
  */
 class DashwickRoomScene : public DashwickScene {
 public:
@@ -216,6 +216,33 @@ public:
 	void setRoomAnimationOverlay(uint chunk, uint frameCount, const uint8 *list, uint listLength);
 	/** An action that runs once nothing is said and the hero stands. */
 	void deferAction(uint16 action);
+	/** Runs the deferred action once nothing is said and the hero stands. */
+	void runDeferredAction();
+	/** Copies the queued exit into the exit request once nothing is said and the hero stands. */
+	void takeQueuedExit();
+	void copyQueuedExit();
+	void queueExit(uint16 room, Common::Point position, uint8 facing);
+
+	// The hospital's rules.
+	bool inHospital() const;
+	void resumeHospital();
+	void updateHospital(uint32 elapsed);
+	/** Queues the exit to `room` as given, behind the door's sound on effect channel 0. */
+	void leaveHospitalRoom(uint16 room, Common::Point position, uint8 facing);
+
+	// The desert's rules.
+	bool inDesert() const;
+	void startDesert();
+	void resumeDesert();
+	void updateDesert(uint32 elapsed);
+	/** Marks desert spot `spot` (0..9) and, on the first visit, queues `lines` variants of stage text 0. */
+	void visitDesertRoom(uint8 spot, uint8 lines);
+	/** Queues the exit to `room`, silencing the room's ambient speech; 5030..5032 enter at a fixed point. */
+	void leaveDesertRoom(uint16 room);
+	void deferDesertAction(uint16 action) { deferAction(action); }
+	/** The plan's remarks with item 23; `variant` of the second remark, 0 none. */
+	void reviewDesertPlan(uint8 variant);
+
 	void playAnimationFootsteps(uint frame, uint8 surface, const AnimationFootstep *table, uint count);
 	void updateRoomAnimation();
 	virtual void drawRoomAnimation(Graphics::ManagedSurface &view);
@@ -364,6 +391,7 @@ protected:
 
 	uint16 _queuedRoom = 0;
 	Common::Point _queuedPosition;
+	uint8 _queuedFacing = 3;
 	bool _floor = true;
 	bool _antialias = true;
 	bool _fastScrolling = true;
