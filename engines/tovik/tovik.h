@@ -142,7 +142,7 @@ public:
 	/** The hero rises on the spot at (x, y) out of an opening below, in ten poses. */
 	bool climbUp(int x, int y, int dyRows = 0);
 	/** The hero sinks on the spot at (x, y) into an opening below, in ten poses. */
-	bool climbDown(int x, int y, int facing = 3);
+	bool climbDown(int x, int y, int facing = 3, int poses = 10);
 	/** A picture drawn to the screen, then a wait of `ticks`; false once interrupted. */
 	bool showAndWait(int dstOffset, int srcOffset, int w, int h, int ticks, AnimBlend blend = kAnimBlendCopy);
 	/** The hero says the lines and the scene waits for their end; false once interrupted. */
@@ -637,6 +637,16 @@ public:
 	void part15FloppyHandOver(bool project);
 	bool part15FloppyStairs(int x, int y, int facing, int firstFrame, const uint8 *heights, int count);
 	void part15FloppyDrawFigure(int frame);
+	void part16();
+	void part16LoadRoomPictures();
+	void part16ExecuteAction(int action);
+	void part16TakeFlask();
+	void part16DrawFrames(int first, int last, int ticks);
+	void part16PhotoCutscene();
+	void part16PlayPhotoCutscene();
+	void part16DisplayPhoto();
+	void part16UpdateMargaretHarrisonDialogue(int action);
+	void part16UpdateMargaretDialogue(int action);
 	void part17();
 	void part17ExecuteAction(int action);
 	void part17ApplyObjectState(int which);
@@ -700,7 +710,8 @@ public:
 
 	// --- Inventory list (room/inventory.cpp) ---
 	/** False (nothing changes) when the object is held already or the list is full. */
-	bool addObjectToInventory(int object, int key);
+	/** Without `show` the panel is neither redrawn nor sounded. */
+	bool addObjectToInventory(int object, int key, bool show = true);
 	void removeObjectFromInventory(int key);
 	void removeInventoryEntry(int key);
 	void packInventory();
@@ -983,6 +994,7 @@ public:
 	uint8 _tovikTalkFacing = 0;
 	/** The Margaret scene being played, 1-8. */
 	int32 _margaretScene = 0;
+	int32 _harrisonPose = 0; // the photo scene: Harrison's first or second pose
 	/** The coordinate panel: glyphs, entered digits (0xFF empty), cursors and outcome. */
 	uint8 _controlsDigitGlyphs[420] = {};
 	uint8 _declinationDigits[2] = {};

@@ -16,6 +16,7 @@ const RoomIds kRooms[] = {
     {171, 170, 173, 172, 169},
     {136, 135, 138, 137, 134},
     {124, 123, 126, 125, 122},
+    {145, 144, 147, 146, 143},
     {117, 116, 119, 118, 115},
     {1279, 1278, 1281, 1280, 1277},
     {85, 84, 87, 86, 83},
@@ -26,9 +27,9 @@ const RoomIds kRooms[] = {
     {75, 74, 77, 76, 73},
     {39, 38, 41, 40, 37},
 };
-const int kActionTables[] = {163, 127, 108, 109, 1276, 78, 59, 51, 42, 99, 69, 33};
+const int kActionTables[] = {163, 127, 139, 108, 109, 1276, 78, 59, 51, 42, 99, 69, 33};
 const int kDialogues[] = {164, 128, 34};
-const std::pair<int, int> kBanks[] = {{165, 168}, {129, 133}, {120, 121}, {110, 114},
+const std::pair<int, int> kBanks[] = {{165, 168}, {129, 133}, {140, 142}, {120, 121}, {110, 114},
                                       {79, 82},   {1257, 1258}, {60, 63},   {1269, 1270},
                                       {52, 53},   {1250, 1251}, {43, 45},   {1267, 1268},
                                       {100, 102}, {1271, 1272}, {70, 72},   {1252, 1256}, {35, 36}};
@@ -59,6 +60,8 @@ TableFileBuilder collegeGame(int edition) {
 	for (const auto &range : kBanks)
 		for (int id = range.first; id <= range.second; id++)
 			game.resource(id, Bytes(600, 1));
+	if (!game.resources.count(331))
+		game.resource(331, Bytes(768, 0)); // the photo's palette
 	return game;
 }
 

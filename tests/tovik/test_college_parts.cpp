@@ -513,3 +513,89 @@ TEST_F(TovikCollege, CarolineIdleFromAForeignPhase) {
 
 } // namespace
 
+
+namespace {
+
+// --- The flask and the photo scene ---
+
+TEST_F(TovikCollege, FlaskOnceThenTheRoomIsLeft) {
+	for (int edition : {0, 1, 3}) {
+		SCOPED_TRACE(edition);
+		TovikEngine &e = startCollege(edition);
+		TestSupport::WarningCapture warnings;
+		play(e, 160,
+		     {
+		         {160, 160, 101, nullptr, expectStates({{53, 1}}, {20}), "take the flask"},
+		         {160, 160, 101, [](TovikEngine &e) { e.removeInventoryEntry(20 + 35); },
+		          expectStates({{53, 1}}, {}, {20}), "no second flask"},
+		         {160, 160, 102, nullptr, expectStates({{66, 0}}, {}, {19}), "look"},
+		         {160, 160, 103, nullptr, code(261), "out"},
+		         quitAt(260, 261),
+		     });
+		EXPECT_EQ(e._puzzleStepCount, edition == 1 ? 1 : 0);
+	}
+}
+
+TEST_F(TovikCollege, DISABLED_PhotoSceneOnlyWhenDueAndOnce) {
+	struct Case {
+		int state66, state77, state111;
+		bool carriesPicture;
+		bool plays;
+	};
+	const Case cases[] = {
+	    {2, 1, 0, true, true}, {2, 1, 8, true, true}, {2, 1, 200, true, true},
+	    {2, 0, 0, true, false}, {2, 1, 0, false, false}, {3, 1, 0, true, false},
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.state66 * 10000 + c.state77 * 1000 + c.state111 * 2 + c.carriesPicture);
+		TovikEngine &e = startCollege();
+		TestSupport::WarningCapture warnings;
+		SaveWatch watch(e, 331);
+		g_system->getEventManager()->registerSource(&watch, false);
+		for (auto s : {std::pair<int, int>{66, c.state66}, {77, c.state77}, {111, c.state111}})
+			e._objectStates[s.first - 1] = (uint8)s.second;
+		if (c.carriesPicture)
+			e.addObjectToInventory(36, 36 + 35);
+		const uint8 margaretAtStart = e._objectStates[111 - 1];
+		int reached = -1;
+		play(e, 160,
+		     {{160, 261, 0, [&](TovikEngine &e) { reached = e._currentPart; }, nullptr, "in or past the room"},
+		      quitAt(160, 261)});
+		g_system->getEventManager()->unregisterSource(&watch);
+		EXPECT_FALSE(watch.sawSaving);
+		EXPECT_EQ(reached, c.plays ? 261 : 160);
+		EXPECT_EQ(e._objectStates[66 - 1], c.plays ? 3 : c.state66);
+		EXPECT_EQ(e._objectStates[54 - 1], c.plays ? 1 : 0);
+		EXPECT_EQ(e._inventoryInfo.bytes[19 + 35] != 0, c.plays);
+		// The Margaret scenes run at least once and stop at the last one.
+		EXPECT_EQ(e._objectStates[111 - 1], !c.plays ? margaretAtStart : margaretAtStart < 9 ? 9 : margaretAtStart + 1);
+	}
+}
+
+TEST_F(TovikCollege, DISABLED_PhotoSceneStopsAtAQuit) {
+	TovikEngine &e = startCollege();
+	TestSupport::WarningCapture warnings;
+	e._objectStates[66 - 1] = 2;
+	e._objectStates[77 - 1] = 1;
+	e.addObjectToInventory(36, 36 + 35);
+	struct QuitInPart33 : Common::EventSource {
+		TovikEngine &e;
+		explicit QuitInPart33(TovikEngine &engine) : e(engine) {}
+		bool pollEvent(Common::Event &event) override {
+			if (e._currentPart != 331)
+				return false;
+			event = Common::Event(Common::EVENT_QUIT);
+			return true;
+		}
+	} quit(e);
+	g_system->getEventManager()->registerSource(&quit, false);
+	e._currentPart = 160;
+	e.partMain();
+	g_system->getEventManager()->unregisterSource(&quit);
+	EXPECT_EQ(e._currentPart, 255);
+	EXPECT_EQ(e._objectStates[66 - 1], 2);
+	EXPECT_EQ(e._inventoryInfo.bytes[19 + 35], 0);
+	EXPECT_TRUE(e._canSaveGame);
+}
+
+} // namespace

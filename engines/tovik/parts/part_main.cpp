@@ -44,7 +44,7 @@ const PartRange kPartRanges[] = {
     {130, 131, "part13", &TovikEngine::part13},
     {140, 142, "part14", &TovikEngine::part14},
     {150, 150, "part15", &TovikEngine::part15},
-    {160, 160, "part16", nullptr},
+    {160, 160, "part16", &TovikEngine::part16},
     {170, 171, "part17", &TovikEngine::part17},
     {180, 181, "part18", &TovikEngine::part18},
     {190, 191, "part19", &TovikEngine::part19},
@@ -939,14 +939,15 @@ bool TovikEngine::climbUp(int x, int y, int dyRows) {
 	return true;
 }
 
-bool TovikEngine::climbDown(int x, int y, int facing) {
-	static const uint8 kFrames[kStairPoses] = {0, 1, 2, 3, 4, 5, 6, 1, 2, 3};
-	for (int i = 0; i < kStairPoses; i++) {
-		placeHero(x, y, facing, kFrames[i]);
+bool TovikEngine::climbDown(int x, int y, int facing, int poses) {
+	// Standing first, then the walking frames 1-6 over and over, 3 rows shorter each pose.
+	for (int i = 0; i < poses; i++) {
+		const int frame = i == 0 ? 0 : (i - 1) % 6 + 1;
+		placeHero(x, y, facing, frame);
 		_walkData[0].scaledHeight = (uint16)(50 - 3 * i);
 		_walkData[0].dyPos = 3;
 		_walkDataCurrentIndex = 0;
-		moveTovik(facing, kFrames[i]);
+		moveTovik(facing, frame);
 		waitForTimer(15, true, 0);
 		if (sceneInterrupted())
 			return false;

@@ -17,7 +17,7 @@ constexpr int kKeyBase = 35;
 
 } // namespace
 
-bool TovikEngine::addObjectToInventory(int object, int key) {
+bool TovikEngine::addObjectToInventory(int object, int key, bool show) {
 	debugC(kDebugEngine, "addObjectToInventory %d %d", object, key);
 	InventoryInfo &inv = _inventoryInfo;
 	if (object < 1 || object > kInventoryObjectCount || key <= kKeyBase || key > kKeyBase + kInventoryObjectCount) {
@@ -37,8 +37,10 @@ bool TovikEngine::addObjectToInventory(int object, int key) {
 	} else {
 		inv.firstVisible() = kInventoryOffsetTable[(inv.count() - 1) / 7];
 	}
-	drawInventory(inv.firstVisible(), 0);
-	playSound(51, 1);
+	if (show) {
+		drawInventory(inv.firstVisible(), 0);
+		playSound(51, 1);
+	}
 	return true;
 }
 
