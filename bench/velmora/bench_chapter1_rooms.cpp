@@ -8,6 +8,7 @@
 // the brain patch and the hotspot table.
 
 #include <benchmark/benchmark.h>
+#include "velmora_bench_host.h"
 
 #include "backend/headless/headless_system.h"
 #include "common/config-manager.h"
@@ -112,26 +113,8 @@ void fillRoom(PlayableScene &room) {
 
 /** A headless engine for the length of one benchmark. */
 void withEngine(uint16 roomState, const std::function<void(VelmoraEngine &)> &run) {
-	Common::setLogSink([](const char *) {});
-	HeadlessSystem *system = new HeadlessSystem();
-	system->initBackend();
-	g_system = system;
-	system->initSize(640, 480);
-	ConfMan.addGameDomain("bench");
-	ConfMan.setActiveDomain("bench");
-	ADGameDescription desc{};
-	desc.gameId = "grumlets";
-	desc.extra = "";
-	desc.language = Common::ES_ESP;
-	desc.platform = Common::kPlatformWindows;
-	desc.guiOptions = "";
-	{
-		VelmoraEngine engine(system, &desc);
-		engine.gameplayState().gameplayState = roomState;
-		run(engine);
-	}
-	g_system = nullptr;
-	delete system;
+	VelmoraBenchHost host(roomState);
+	run(*host.engine);
 }
 
 void BM_Room1070GameplayTick(benchmark::State &state) {

@@ -5,6 +5,7 @@
 // fill runs) to a scene buffer.
 
 #include <benchmark/benchmark.h>
+#include "velmora_bench_host.h"
 
 #include "backend/headless/headless_system.h"
 #include "common/config-manager.h"
@@ -19,33 +20,7 @@ namespace {
 
 using namespace Velmora;
 
-/** A headless engine around one presentation scene for the benchmark's life. */
-struct Host {
-	HeadlessSystem *system;
-	ADGameDescription desc{};
-	std::unique_ptr<VelmoraEngine> engine;
-
-	Host() {
-		Common::setLogSink([](const char *) {});
-		system = new HeadlessSystem();
-		system->initBackend();
-		g_system = system;
-		system->initSize(640, 480);
-		ConfMan.addGameDomain("bench");
-		ConfMan.setActiveDomain("bench");
-		desc.gameId = "grumlets";
-		desc.extra = "";
-		desc.language = Common::ES_ESP;
-		desc.platform = Common::kPlatformWindows;
-		desc.guiOptions = "";
-		engine = std::make_unique<VelmoraEngine>(system, &desc);
-	}
-	~Host() {
-		engine.reset();
-		g_system = nullptr;
-		delete system;
-	}
-};
+using Host = VelmoraBenchHost;
 
 void put16(Common::Array<byte> &out, uint32 v) {
 	out.push_back((byte)v);

@@ -8,6 +8,7 @@
 // restored under it, and the palette fades (every entry changes each tick).
 
 #include <benchmark/benchmark.h>
+#include "velmora_bench_host.h"
 
 #include "backend/headless/headless_system.h"
 #include "common/config-manager.h"
@@ -175,22 +176,9 @@ private:
 /** One gameplay tick per iteration in a headless engine, after the extra step `setup` returns for the room. */
 template<typename Setup>
 void runTicks(benchmark::State &state, Setup setup) {
-	Common::setLogSink([](const char *) {});
-	HeadlessSystem *system = new HeadlessSystem();
-	system->initBackend();
-	g_system = system;
-	system->initSize(640, 480);
-	ConfMan.addGameDomain("bench");
-	ConfMan.setActiveDomain("bench");
-	ADGameDescription desc{};
-	desc.gameId = "grumlets";
-	desc.extra = "";
-	desc.language = Common::ES_ESP;
-	desc.platform = Common::kPlatformWindows;
-	desc.guiOptions = "";
 	{
-		VelmoraEngine engine(system, &desc);
-		engine.gameplayState().gameplayState = 1010;
+		VelmoraBenchHost host(1010);
+		VelmoraEngine &engine = *host.engine;
 		BenchRoom room(&engine);
 		SceneHoverCaption caption(engine.gameStrings());
 		GameplayPanelState panel;
@@ -203,8 +191,6 @@ void runTicks(benchmark::State &state, Setup setup) {
 			room.presentGameplayFrame(caption, panel);
 		}
 	}
-	g_system = nullptr;
-	delete system;
 }
 
 void BM_GameplayTick(benchmark::State &state) {
