@@ -8,7 +8,7 @@
 // the brain patch and the hotspot table.
 
 #include <benchmark/benchmark.h>
-#include "velmora_bench_host.h"
+#include "velmora_bench.h"
 
 #include "backend/headless/headless_system.h"
 #include "common/config-manager.h"
@@ -25,15 +25,8 @@ namespace {
 
 using namespace Velmora;
 
-void put16(Common::Array<byte> &out, uint32 v) {
-	out.push_back((byte)v);
-	out.push_back((byte)(v >> 8));
-}
-
-void put32(Common::Array<byte> &out, uint32 v) {
-	put16(out, v & 0xFFFF);
-	put16(out, v >> 16);
-}
+using VelmoraBench::put16;
+using VelmoraBench::put32;
 
 /** Appends a chunk to the room's arena and records it in its slot. */
 void addChunk(PlayableScene &room, uint32 chunk, const Common::Array<byte> &bytes) {
@@ -46,24 +39,7 @@ void addChunk(PlayableScene &room, uint32 chunk, const Common::Array<byte> &byte
 
 /** A strip sprite of `frames` frames, each a `size`-pixel square at (x, y). */
 Common::Array<byte> stripSprite(uint32 frames, int x, int y, int size) {
-	Common::Array<byte> table, runs;
-	for (uint32 f = 0; f < frames; f++) {
-		put32(table, runs.size());
-		put16(table, x);
-		put16(table, size);
-		put16(table, y);
-		put16(table, y + size - 1);
-		put16(table, size);
-		for (int row = 0; row < size; row++) {
-			put32(runs, (uint32)x | ((uint32)(y + row) << 16));
-			runs.push_back((byte)size);
-			for (int i = 0; i < size; i++)
-				runs.push_back((byte)(60 + f));
-		}
-	}
-	for (byte b : runs)
-		table.push_back(b);
-	return table;
+	return VelmoraBench::stripSprite(frames, x, y, size, [](uint32 f, int) { return (byte)(60 + f); });
 }
 
 /** A block list of `rows` rows of `width` pixels at (x, y). */

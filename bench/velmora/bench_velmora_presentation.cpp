@@ -5,7 +5,7 @@
 // fill runs) to a scene buffer.
 
 #include <benchmark/benchmark.h>
-#include "velmora_bench_host.h"
+#include "velmora_bench.h"
 
 #include "backend/headless/headless_system.h"
 #include "common/config-manager.h"
@@ -22,10 +22,7 @@ using namespace Velmora;
 
 using Host = VelmoraBenchHost;
 
-void put16(Common::Array<byte> &out, uint32 v) {
-	out.push_back((byte)v);
-	out.push_back((byte)(v >> 8));
-}
+using VelmoraBench::put16;
 
 /** One frame rewriting rows 0 to 479 over columns 0 to 639: copy runs of 200 and fills of 120. */
 Common::Array<byte> fullWindowClip() {

@@ -8,7 +8,7 @@
 // restored under it, and the palette fades (every entry changes each tick).
 
 #include <benchmark/benchmark.h>
-#include "velmora_bench_host.h"
+#include "velmora_bench.h"
 
 #include "backend/headless/headless_system.h"
 #include "common/config-manager.h"
@@ -32,37 +32,14 @@ const int kLayerSize = 48;
 const int kActorWidth = 40;
 const int kActorHeight = 100;
 
-void put16(Common::Array<byte> &out, uint32 v) {
-	out.push_back((byte)v);
-	out.push_back((byte)(v >> 8));
-}
-
-void put32(Common::Array<byte> &out, uint32 v) {
-	put16(out, v & 0xFFFF);
-	put16(out, v >> 16);
-}
+using VelmoraBench::put16;
+using VelmoraBench::put32;
 
 /** A strip sprite of square frames at (x, y), each frame a different colour. */
 void appendStripSprite(Common::Array<byte> &arena, int x, int y) {
-	Common::Array<byte> runs;
-	Common::Array<byte> table;
-	for (int f = 0; f < kLayerFrames; f++) {
-		put32(table, runs.size());
-		put16(table, x);
-		put16(table, kLayerSize);
-		put16(table, y);
-		put16(table, y + kLayerSize - 1);
-		put16(table, kLayerSize);
-		for (int row = 0; row < kLayerSize; row++) {
-			put32(runs, (uint32)x | ((uint32)(y + row) << 16));
-			runs.push_back(kLayerSize);
-			for (int i = 0; i < kLayerSize; i++)
-				runs.push_back((byte)(100 + f * 3 + (i & 1)));
-		}
-	}
-	for (byte b : table)
-		arena.push_back(b);
-	for (byte b : runs)
+	const Common::Array<byte> sprite = VelmoraBench::stripSprite(
+	    kLayerFrames, x, y, kLayerSize, [](uint32 f, int i) { return (byte)(100 + f * 3 + (i & 1)); });
+	for (byte b : sprite)
 		arena.push_back(b);
 }
 
