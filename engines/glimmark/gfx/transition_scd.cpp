@@ -128,14 +128,7 @@ void TransitionManager_SCD::doCommand(int command) {
 		return;
 	case 0xFC:
 	case 0xFF:
-		for (Layer &l : _layers) {
-			l.pendingStep = l.speed = l.position = 0;
-			l.intPosition = 0;
-		}
-		_out = Output();
-		_out.lineScroll = _hScrollTable;
-		_engineScrollFlags = 0;
-		_pendingTransition = _pendingCommand = 0;
+		clear();
 		_pendingReset = (uint8)command;
 		return;
 	default:
