@@ -169,7 +169,8 @@ void Qorv2Engine::softRestart() {
 	stopSample();
 	stopSpeech();
 	clearDeltaAnim();
-	_panelVisible = 1;
+	_panelPage = 1;
+	resetPanelState();
 	Script::ScriptExecutor &x = Script::ScriptExecutor::instance();
 	x._deltaWait = x._deltaSpeedWait = x._soundWait = x._musicWait = x._adlibWait = false;
 	x._objectAnimWait = x._specialAnimWait = x._textBoxWait = false;

@@ -72,14 +72,14 @@ void Qorv2Engine::setCursorMode(Script::MouseMode mode) {
 }
 
 void Qorv2Engine::setBottomHudVisible(bool visible) {
-	if (_panelTop && _panelHeight) {
+	if (hasPanel()) {
 		Script::ScriptExecutor &executor = Script::ScriptExecutor::instance();
 		if (!visible) {
-			if (_panelVisible == 1)
+			if (_panelPage == 1)
 				_savedCursorMode = executor._cursorMode;
-			_panelVisible = 0;
-		} else if (_panelVisible == 0) {
-			_panelVisible = 1;
+			_panelPage = 0;
+		} else if (_panelPage == 0) {
+			_panelPage = 1;
 			setCursorMode((Script::MouseMode)_savedCursorMode);
 		}
 	}

@@ -5,6 +5,7 @@
 #include "graphics/hotspot.h"
 
 #include "character.h"
+#include "names.h"
 #include "qorv2.h"
 #include "view/view1.h"
 
@@ -132,15 +133,20 @@ void Qorv2Engine::getHotspotPositions(Common::Array<Graphics::HotspotInfo> &out)
 	if (_gameView && _gameView->_viewMode == 1)
 		return;
 	const Common::Rect area(0, 0, screenWidth(), screenHeight());
+	// The names are in the game's DOS code page.
+	const auto label = [](const Common::String &name) { return Common::U32String(name, Common::kDos850); };
+	const uint16 scene = (uint16)Scenes::instance().currentScene;
 	for (const HotspotSnapshot::SceneHotspotEntry &h : _hotspotSnapshot.hotspots)
 		if (h.id && area.contains(h.position))
-			out.push_back(Graphics::HotspotInfo(h.position, Common::U32String(), 1));
+			out.push_back(Graphics::HotspotInfo(h.position, label(lookupSceneHotspotName(scene, h.id)),
+			                                    (int)lookupSceneHotspotType(scene, h.id)));
 	const uint16 actor = (uint16)Scenes::instance().mainActor;
 	for (const HotspotSnapshot::SceneObjectEntry &o : _hotspotSnapshot.objects) {
 		if (o.object == actor || !area.contains(o.position))
 			continue;
 		const Character *c = _gameView ? _gameView->getCharacterByIndex(o.object) : nullptr;
-		out.push_back(Graphics::HotspotInfo(o.position, Common::U32String(), c && !c->_removed ? 3 : 1));
+		const bool npc = c && !c->_removed && isNpcIndex(o.object);
+		out.push_back(Graphics::HotspotInfo(o.position, label(lookupObjectHotspotName(o.object)), npc ? 3 : 1));
 	}
 }
 

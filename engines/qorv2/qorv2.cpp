@@ -84,7 +84,8 @@ void Qorv2Engine::changeScene(uint32 scene, bool runEntryPasses) {
 	}
 	if ((isAmiga() || _resourceStream) && !loadSceneGraphics(scene))
 		error("changeScene(): Failed to load scene graphics for scene %u", scene);
-	_panelVisible = 1;
+	_panelPage = 1;
+	_saveLoadMode = 0;
 	_bottomHudVisible = true;
 
 	View1 *view = findGameView();

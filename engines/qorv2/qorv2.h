@@ -32,16 +32,19 @@ class View1;
 /** The game description flag of the demo. */
 enum : uint32 { kGameFlagDemo = 0x40000000 };
 
-/** A generation-2 panel button (or pointer-image record). */
+/** A button of the generation-2 panel; it owns its images and its animation. */
 struct HudButton {
-	uint16 x = 0;
-	uint16 y = 0;
-	uint16 imageSteps[3] = {0, 0, 0};
-	uint16 id = 0;
-	uint16 kind = 0;
-	uint16 step = 0; ///< the animation step shown
-	AnimFrame images[3];
-	Common::Array<byte> blob;
+	int16 x = 0;          ///< screen column of the images
+	uint16 y = 0;         ///< row relative to the panel's top
+	uint16 step = 0;      ///< the animation step whose frame is the normal image
+	uint16 activeStep = 0; ///< 0: none
+	uint16 hoverStep = 0;  ///< 0: none
+	uint16 id = 0;        ///< what the button does
+	uint16 page = 0;      ///< the panel page (1-6) that shows it
+	AnimFrame normalImage;
+	AnimFrame activeImage;
+	AnimFrame hoverImage;
+	Common::Array<byte> animationBlob; ///< in the background-animation blob format
 };
 
 /** A translation package found in the game folder. */
@@ -310,26 +313,40 @@ public:
 	Audio::SoundHandle _speechHandle;
 
 	DeltaAnimState _deltaAnim;
-	uint16 _deltaDetailLevel = 1;
 
+	// ---- the generation-2 panel ---------------------------------------------------
 	uint16 _panelTop = 0;
 	uint16 _panelHeight = 0;
-	Graphics::ManagedSurface _panelPictures[kPanelPictures];
-	bool _panelPictureLoaded[kPanelPictures] = {};
-	uint16 _panelPictureIndex = 0;
-	uint32 _savedCursorMode = 0;
-	uint16 _panelHoverButton = 0;
-	byte _panelVisible = 0;
+	Graphics::ManagedSurface _pageBackgrounds[kPanelPictures];
+	bool _pageHasBackground[kPanelPictures] = {};
+	uint32 _savedCursorMode = Script::kMouseWalk;
+	/** 0 hidden, 1 main page, 2 game menu, 4 dialogue choices. */
+	uint16 _panelPage = 1;
+	/** The save-slot list: 0 none, 1 save, 2 load. */
+	uint16 _saveLoadMode = 0;
+	/** 1-based index, in the shown inventory, of the item in the grid's first cell. */
+	uint16 _firstInventoryItem = 1;
+	/** 1-based number of the save slot in the list's first row, 1 to 100. */
+	uint16 _firstSaveSlot = 1;
+	/** Choice 1-4 of buttons 0x42-0x45: the delta animations' detail level. */
+	uint16 _panelOption = 1;
 	bool _bottomHudVisible = true;
 	Common::Array<HudButton> _hudButtons;
-	uint16 _inventoryX = 0;
-	uint16 _inventoryY = 0;
-	uint16 _inventoryColumns = 0;
-	uint16 _inventoryRows = 0;
-	uint16 _panelLayout[10] = {};
+	uint16 _panelGridX = 0, _panelGridY = 0;
+	uint16 _panelGridColumns = 0, _panelGridRows = 0;
+	uint16 _panelCellWidth = 0, _panelCellHeight = 0;
+	uint16 _slotListX = 0, _slotListY = 0;
+	uint16 _slotListWidth = 0, _slotListRows = 0, _slotListRowHeight = 0;
+	uint16 _choiceListX = 0, _choiceListY = 0;
 	uint16 _waveVolume = 0;
-	uint16 _saveSlotPage = 0;
 	Common::Array<Common::String> _saveSlotNames;
+	/** Whether the game has a generation-2 panel. */
+	bool hasPanel() const { return _panelTop && _panelHeight; }
+	/** Puts the four panel state words back to their initial values. */
+	void resetPanelState() {
+		_saveLoadMode = 0;
+		_firstInventoryItem = _firstSaveSlot = _panelOption = 1;
+	}
 
 	Text _text;
 

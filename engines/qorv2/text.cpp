@@ -52,6 +52,21 @@ int Text::measureString(const Common::String &s) const {
 	return width;
 }
 
+int Text::measureString(const Common::String &s, const GlyphData *table, uint16 count) {
+	const uint n = table ? MIN<uint>(count, GlyphTable::kMaxGlyphs) : 0;
+	int widest = 1;
+	for (uint i = 0; i < n; i++)
+		widest = MAX<int>(widest, table[i].width);
+	int width = 0;
+	for (char c : s) {
+		uint i = 0;
+		while (i < n && table[i].code != (byte)c)
+			i++;
+		width += i < n ? table[i].width + 1 : widest;
+	}
+	return width;
+}
+
 int Text::measureStrings(const Common::Array<Common::String> &lines) const {
 	int widest = -1;
 	for (const Common::String &line : lines)

@@ -57,6 +57,11 @@ public:
 	const GlyphData *findDialogueGlyph(char c) const;
 	/** Pixel width of `s` in the dialogue font; characters without a glyph count as its widest glyph. */
 	int measureString(const Common::String &s) const;
+	/** Pixel width of `s` in the font `table` of `count` glyphs, as the explicit-font renderer advances. */
+	static int measureString(const Common::String &s, const GlyphData *table, uint16 count);
+	static int measureString(const Common::String &s, const GlyphTable &font) {
+		return measureString(s, font.glyphs, font.count);
+	}
 	/** The widest of `lines`; -1 for no lines. */
 	int measureStrings(const Common::Array<Common::String> &lines) const;
 

@@ -263,7 +263,7 @@ Bytes buildGen2(const Gen2Layout &layout) {
 	}
 	w.le16((uint16_t)layout.hud.size());
 	for (const HudSpec &h : layout.hud) {
-		w.le16(h.x).le16(h.y).le16(h.step0).le16(h.step1).le16(h.step2).le16(h.id).le16(h.kind);
+		w.le16(h.x).le16(h.y).le16(h.step).le16(h.activeStep).le16(h.hoverStep).le16(h.id).le16(h.page);
 		w.le32((uint32_t)h.blob.size()).bytes(h.blob);
 	}
 	w.le16(layout.invX).le16(layout.invY).le16(layout.invColumns).le16(layout.invRows).fill(20).le16(layout.waveVolume);

@@ -163,7 +163,7 @@ Bytes buildGen1SceneGraphics(const Gen1SceneGraphics &g);
 Bytes buildGen1(const Gen1Layout &layout);
 
 struct HudSpec {
-	uint16_t x = 0, y = 0, step0 = 0, step1 = 0, step2 = 0, id = 0, kind = 0;
+	uint16_t x = 0, y = 0, step = 0, activeStep = 0, hoverStep = 0, id = 0, page = 0;
 	Bytes blob;
 };
 

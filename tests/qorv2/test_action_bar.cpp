@@ -64,7 +64,8 @@ TEST_F(Qorv2ActionBar, StripGeometryFollowsTheScrollImages) {
 TEST_F(Qorv2ActionBar, OffWithoutTheOptionAndUiBand) {
 	ConfMan.setInt("enhancements", 7);
 	world(false);
-	ActionBar &b = *view()._actionBar;
+	EXPECT_FALSE(view()._actionBar) << "the view makes no bar without the option or a panel";
+	ActionBar b(&view());
 	EXPECT_FALSE(b.active());
 	EXPECT_FALSE(b.handleClick(Common::Point(10, 220), false));
 	Graphics::ManagedSurface s(320, 264);
@@ -117,7 +118,7 @@ TEST_F(Qorv2ActionBar, SentenceLines) {
 	};
 	for (const Case &c : cases) {
 		exec()._cursorMode = c.mode;
-		EXPECT_EQ(b.buildSentenceLine(c.target, c.held), Common::String(c.expected)) << c.expected;
+		EXPECT_EQ(b.composeSentenceLine(c.target, c.held), Common::String(c.expected)) << c.expected;
 	}
 }
 

@@ -65,7 +65,7 @@ TEST_F(Qorv2Resources, DeltaAnimationsPickTheirTableByDetailLevel) {
 	                                       {10, 0, false, 10},
 	                                       {10, 7, false, 10}}) {
 		Qorv2Engine &e = withResources({deltaPayload(c.total)});
-		e._deltaDetailLevel = c.level;
+		e._panelOption = c.level;
 		e._deltaAnim.sfxEvents.push_back({1, "BOOM", false});
 		e._resourceStream->seek(5);
 		EXPECT_EQ(e.loadDeltaAnimResource(1, 0, c.fullRate), c.frames >= 0) << c.total << "/" << c.level;

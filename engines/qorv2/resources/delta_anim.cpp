@@ -43,7 +43,7 @@ bool Qorv2Engine::loadDeltaAnimResource(byte type, uint16 objectIndex, bool full
 
 	uint table = 1;
 	if (!fullRate) {
-		const uint level = (_deltaDetailLevel >= 1 && _deltaDetailLevel <= 4) ? _deltaDetailLevel : 1;
+		const uint level = (_panelOption >= 1 && _panelOption <= 4) ? _panelOption : 1;
 		table = level == 1 ? 1 : level == 2 ? 2 : 3;
 	}
 	stream->skip((table - 1) * kFrameTableSize);

@@ -79,16 +79,13 @@ void Qorv2Engine::loadResourceFileV2() {
 		hotspot = Common::Point();
 	_hudButtons.clear();
 	for (uint k = 0; k < kPanelPictures; k++) {
-		_panelPictureLoaded[k] = false;
-		_panelPictures[k].free();
+		_pageHasBackground[k] = false;
+		_pageBackgrounds[k].free();
 	}
 	_panelTop = _panelHeight = 0;
-	_panelPictureIndex = 1;
 	_savedCursorMode = Script::kMouseWalk;
-	_panelHoverButton = 0;
-	_panelVisible = 1;
-	for (uint k = 3; k < 10; k++)
-		_panelLayout[k] = 0;
+	_panelPage = 1;
+	resetPanelState();
 	_waveVolume = 0;
 
 	Common::SeekableReadStream *stream = _resourceStream;
@@ -110,16 +107,15 @@ void Qorv2Engine::loadResourceFileV2() {
 	readPanelPicturesV2(stream);
 	readHudRecordsV2(stream);
 
-	_inventoryX = stream->readUint16LE();
-	_inventoryY = stream->readUint16LE();
-	_inventoryColumns = stream->readUint16LE();
-	_inventoryRows = stream->readUint16LE();
-	for (uint16 &word : _panelLayout)
-		word = stream->readUint16LE();
-	if (!_inventoryColumns)
-		_inventoryColumns = 4;
-	if (!_inventoryRows)
-		_inventoryRows = 2;
+	uint16 unused = 0;
+	for (uint16 *word : {&_panelGridX, &_panelGridY, &_panelGridColumns, &_panelGridRows, &_panelCellWidth,
+	                     &_panelCellHeight, &unused, &_slotListX, &_slotListY, &_slotListWidth, &_slotListRows,
+	                     &_slotListRowHeight, &_choiceListX, &_choiceListY})
+		*word = stream->readUint16LE();
+	if (!_panelGridColumns)
+		_panelGridColumns = 4;
+	if (!_panelGridRows)
+		_panelGridRows = 2;
 	_waveVolume = stream->readUint16LE();
 
 	if (!readFontBlockV2(stream, _text._dialogueFont))
@@ -128,19 +124,19 @@ void Qorv2Engine::loadResourceFileV2() {
 		warning("readGlobalAssetsV2: failed loading SysFont");
 	for (uint32 &offset : _globalResourceOffsets)
 		offset = stream->readUint32LE();
-	_saveSlotPage = 1;
+	_firstSaveSlot = 1;
 	_saveSlotNames.clear();
 
 	uint pictures = 0;
-	for (bool loaded : _panelPictureLoaded)
+	for (bool loaded : _pageHasBackground)
 		pictures += loaded;
 	uint cursors = 0;
 	for (const AnimFrame &image : _cursorImages)
 		cursors += !image.pixels.empty();
 	debugC(1, kDebugResources,
 	       "readGlobalAssetsV2: panel=%u+%u megapics=%u buttons=%u cursors=%u invent=%ux%u @(%u,%u) fonts=%u/%u",
-	       _panelTop, _panelHeight, pictures, (uint)_hudButtons.size(), cursors, _inventoryColumns, _inventoryRows,
-	       _inventoryX, _inventoryY, _text._dialogueFont.count, _text._systemFont.count);
+	       _panelTop, _panelHeight, pictures, (uint)_hudButtons.size(), cursors, _panelGridColumns, _panelGridRows,
+	       _panelGridX, _panelGridY, _text._dialogueFont.count, _text._systemFont.count);
 
 	stream->seek(_directoryOffset - 4);
 	bootstrapQrvActorsObjectsAndScene();
@@ -152,9 +148,9 @@ void Qorv2Engine::readPanelPicturesV2(Common::SeekableReadStream *stream) {
 			continue;
 		// Without its panel pictures the game has no interface and no objects:
 		// the start-up cannot go on.
-		if (!readMegaPicImage(stream, 640, _panelHeight, _panelPictures[k]))
+		if (!readMegaPicImage(stream, 640, _panelHeight, _pageBackgrounds[k]))
 			error("readGlobalAssetsV2: failed loading UI megapic %d", (int)k);
-		_panelPictureLoaded[k] = true;
+		_pageHasBackground[k] = true;
 	}
 }
 
@@ -164,39 +160,42 @@ void Qorv2Engine::readHudRecordsV2(Common::SeekableReadStream *stream) {
 		if (stream->eos() || stream->pos() >= stream->size())
 			return;
 		HudButton button;
-		button.x = stream->readUint16LE();
+		button.x = (int16)stream->readUint16LE();
 		button.y = stream->readUint16LE();
-		for (uint16 &step : button.imageSteps)
-			step = stream->readUint16LE();
+		button.step = stream->readUint16LE();
+		button.activeStep = stream->readUint16LE();
+		button.hoverStep = stream->readUint16LE();
 		button.id = stream->readUint16LE();
-		button.kind = stream->readUint16LE();
+		button.page = stream->readUint16LE();
 		const uint32 size = stream->readUint32LE();
 		if (size == 0 || size > kMaxBlobSize || stream->pos() >= stream->size())
 			return;
 		const int64 start = stream->pos();
 		if (stream->size() - start < (int64)size)
 			return;
-		button.blob.resize(size, 0);
-		stream->read(button.blob.data(), size);
+		button.animationBlob.resize(size, 0);
+		stream->read(button.animationBlob.data(), size);
 
-		const uint16 step0 = button.imageSteps[0] ? button.imageSteps[0] : 1;
-		bool hasImage0 = frameAtStep(button.blob, step0, button.images[0]);
-		if (!hasImage0)
-			hasImage0 = firstFrame(button.blob, button.images[0]);
-		for (uint k = 1; k < 3; k++)
-			if (button.imageSteps[k] && button.imageSteps[k] != step0)
-				frameAtStep(button.blob, button.imageSteps[k], button.images[k]);
+		const Common::Array<byte> &blob = button.animationBlob;
+		const uint16 step = button.step ? button.step : 1;
+		bool hasImage = frameAtStep(blob, step, button.normalImage);
+		if (!hasImage)
+			hasImage = firstFrame(blob, button.normalImage);
+		if (button.activeStep && button.activeStep != step)
+			frameAtStep(blob, button.activeStep, button.activeImage);
+		if (button.hoverStep && button.hoverStep != step)
+			frameAtStep(blob, button.hoverStep, button.hoverImage);
 
-		if (hasImage0 && button.kind == 7) {
+		if (hasImage && button.page == 7) {
 			if (const CursorButton *row = findCursorButton(button.id)) {
 				const uint slot = row->mode - 1;
 				if (_cursorImages[slot].pixels.empty() || row->preferImage1) {
-					const bool useImage1 = row->preferImage1 && !button.images[1].pixels.empty();
-					_cursorImages[slot] = useImage1 ? button.images[1] : button.images[0];
-					_cursorHotspots[slot] = Common::Point((int16)button.x, (int16)button.y);
+					const bool useActive = row->preferImage1 && !button.activeImage.pixels.empty();
+					_cursorImages[slot] = useActive ? button.activeImage : button.normalImage;
+					_cursorHotspots[slot] = Common::Point(button.x, (int16)button.y);
 				}
 			}
-		} else if (hasImage0) {
+		} else if (hasImage) {
 			_hudButtons.push_back(std::move(button));
 		}
 		stream->seek(start + size);

@@ -21,6 +21,11 @@ struct AnimFrame {
 	uint16 anchorY = 0;
 
 	bool hasPixels() const { return !pixels.empty() && width && height; }
+	/** Whether `p` lies inside the image on a pixel that is not transparent. */
+	bool pixelHit(const Common::Point &p) const {
+		return p.x >= 0 && p.y >= 0 && p.x < width && p.y < height &&
+		       (uint32)p.y * width + p.x < pixels.size() && pixels[(uint32)p.y * width + p.x] != 0;
+	}
 
 	/**
 	 * Reads an image record (u16 width, u16 height, the pixels); the anchors

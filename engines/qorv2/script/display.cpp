@@ -244,7 +244,7 @@ HudButton *findHudButton(Qorv2Engine *engine, uint16 operand) {
 	if (!engine || !engine->_panelTop || !engine->_panelHeight || b == 0 || b > engine->_hudButtons.size())
 		return nullptr;
 	HudButton &button = engine->_hudButtons[b - 1];
-	return button.blob.empty() ? nullptr : &button;
+	return button.animationBlob.empty() ? nullptr : &button;
 }
 
 } // namespace
@@ -259,13 +259,13 @@ int ScriptExecutor::opSetButtonStep() {
 		setScriptError(kErrorHudButton);
 		return kContinue;
 	}
-	Common::Array<byte> copy = button->blob;
+	Common::Array<byte> copy = button->animationBlob;
 	const uint off = BackgroundAnimationBlob::advanceAnimFrame(copy, true, (uint16)(step + 100));
 	if (off == 0 || (uint64)off + 10 > copy.size()) {
 		setScriptError(kErrorHudFrame);
 		return kContinue;
 	}
-	AnimFrame &image = button->images[0];
+	AnimFrame &image = button->normalImage;
 	const uint16 width = READ_LE_UINT16(copy.data() + off + 6);
 	const uint16 height = READ_LE_UINT16(copy.data() + off + 8);
 	image.width = width;

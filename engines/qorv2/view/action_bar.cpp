@@ -2,6 +2,10 @@
 
 #include <algorithm>
 
+#include "backend/system.h"
+#include "common/events.h"
+
+#include "names.h"
 #include "qorv2.h"
 #include "world.h"
 #include "view/view1.h"
@@ -63,31 +67,30 @@ Common::String fillPattern(const Common::String &pattern, const Common::String &
 	return out;
 }
 
-int measureWith(const GlyphTable &font, const Common::String &s) {
-	int width = 0;
-	for (char c : s)
-		for (uint g = 0; g < font.count && g < GlyphTable::kMaxGlyphs; g++)
-			if (font.glyphs[g].code == (byte)c) {
-				width += font.glyphs[g].width + 1;
-				break;
-			}
-	return width;
-}
-
 } // namespace
 
 ActionBar::ActionBar(View1 *view) : _view(view) {}
 
+bool ActionBar::hasPanel() const {
+	return _view->_engine->hasPanel();
+}
+
 bool ActionBar::active() const {
-	const Qorv2Engine *e = _view->_engine;
-	return !(e->_panelTop && e->_panelHeight) && e->enhancementEnabled(0x100);
+	return !hasPanel() && _view->_engine->enhancementEnabled(0x100);
 }
 
 bool ActionBar::isPointInUI(const Common::Point &pos) const {
 	const Qorv2Engine *e = _view->_engine;
-	if (e->_panelTop && e->_panelHeight)
-		return e->_panelVisible && pos.y >= e->_panelTop;
+	if (e->hasPanel())
+		return e->_panelPage && pos.y >= e->_panelTop;
 	return pos.y >= kBarTop;
+}
+
+int ActionBar::gameAreaBottomY() const {
+	const Qorv2Engine *e = _view->_engine;
+	if (e->hasPanel())
+		return e->_panelTop;
+	return e->_dataGeneration == 2 ? 400 : 200;
 }
 
 void ActionBar::syncActiveVerbFromCursorMode() {
@@ -101,7 +104,32 @@ Common::String ActionBar::translatedVerbLabel(Script::MouseMode mode) const {
 	return _view->_engine->translateUiLabel(kActionBarVerbs[verb < 0 ? 0 : verb].label);
 }
 
-Common::String ActionBar::buildSentenceLine(const Common::String &target, const Common::String &held) const {
+Common::String ActionBar::currentTargetDisplayName() const {
+	if (!_hoverText.empty())
+		return _hoverText;
+	const Qorv2Engine *e = _view->_engine;
+	const Common::Point pos = g_system ? g_system->getEventManager()->getMousePos() : Common::Point();
+	if (!e->hasPanel() ? pos.y >= kBarTop : e->_panelPage && pos.y >= e->_panelTop)
+		return {};
+	if (_view->_panelState == View1::kUiPanelInventory || _view->_panelState == View1::kUiPanelContainer) {
+		const GameObject *item = _view->getClickedInventoryItem(pos);
+		return item ? lookupObjectHotspotName(item->index) : Common::String();
+	}
+	uint16 target = _view->getHitObjectID(pos);
+	if (!target)
+		target = e->getHotspotAtPoint(pos);
+	return lookupInteractionDisplayName(target);
+}
+
+Common::String ActionBar::buildSentenceLine() const {
+	const Script::MouseMode mode = executor()._cursorMode;
+	if (mode == Script::kMousePanelCursor || mode == Script::kMouseDisabled)
+		return {};
+	const GameObject *held = _view->_inventorySelection;
+	return composeSentenceLine(currentTargetDisplayName(), held ? lookupObjectHotspotName(held->index) : "");
+}
+
+Common::String ActionBar::composeSentenceLine(const Common::String &target, const Common::String &held) const {
 	const Script::MouseMode mode = executor()._cursorMode;
 	if (mode == Script::kMousePanelCursor || mode == Script::kMouseDisabled)
 		return {};
@@ -127,6 +155,10 @@ Common::String ActionBar::buildSentenceLine(const Common::String &target, const 
 }
 
 void ActionBar::draw(Graphics::ManagedSurface &surface) {
+	if (hasPanel()) {
+		drawNative(surface);
+		return;
+	}
 	if (!active())
 		return;
 	syncActiveVerbFromCursorMode();
@@ -138,12 +170,12 @@ void ActionBar::draw(Graphics::ManagedSurface &surface) {
 }
 
 void ActionBar::drawSentenceLine(Graphics::ManagedSurface &s) {
-	const Common::String line = buildSentenceLine(_hoverText, {});
+	const Common::String line = buildSentenceLine();
 	if (line.empty())
 		return;
 	const Text &text = _view->_engine->_text;
 	const GlyphTable &font = !text._dialogueFont.count && text._systemFont.count ? text._systemFont : text._dialogueFont;
-	const int x = MAX(0, (320 - measureWith(font, line)) / 2);
+	const int x = MAX(0, (320 - Text::measureString(line, font)) / 2);
 	const int y = kBarTop + MAX(0, (14 - (int)font.lineHeight) / 2);
 	_view->renderStringWithFontTo(x, y, line, font.glyphs, font.count, s, false);
 }
@@ -161,7 +193,7 @@ void ActionBar::drawVerbBar(Graphics::ManagedSurface &s) {
 		Common::String label = _view->_engine->translateUiLabel(kActionBarVerbs[verb].label);
 		if (system)
 			label.toUppercase();
-		const int x = r.left + (kVerbWidth - measureWith(font, label)) / 2;
+		const int x = r.left + (kVerbWidth - Text::measureString(label, font)) / 2;
 		const int y = r.top + (kVerbHeight - (int)font.lineHeight) / 2;
 		_view->renderStringWithFontTo(x, y, label, font.glyphs, font.count, s, false);
 	}
@@ -333,8 +365,14 @@ void ActionBar::useStripItem(GameObject *item) {
 }
 
 bool ActionBar::handleClick(const Common::Point &pos, bool scriptBusy) {
+	if (hasPanel())
+		return handleClickNative(pos);
 	if (!active())
 		return false;
+	return handleClickQuarn(pos, scriptBusy);
+}
+
+bool ActionBar::handleClickQuarn(const Common::Point &pos, bool scriptBusy) {
 	Script::ScriptExecutor &x = executor();
 	const int verb = verbAt(pos);
 	if (verb >= 0) {
@@ -378,8 +416,21 @@ bool ActionBar::handleClick(const Common::Point &pos, bool scriptBusy) {
 }
 
 void ActionBar::handleMouseMove(const Common::Point &pos) {
-	if (!active())
+	if (hasPanel()) {
+		const uint16 hovered = _hoveredButton;
+		_hoveredButton = _pressedButton = 0;
+		_hoverText.clear();
+		if (const HudButton *button = findHudButtonAt(pos))
+			_hoveredButton = button->id;
+		if (_hoveredButton != hovered)
+			_view->presentFrame();
 		return;
+	}
+	if (active())
+		handleMouseMoveQuarn(pos);
+}
+
+void ActionBar::handleMouseMoveQuarn(const Common::Point &pos) {
 	const int verb = _hoveredVerb, slot = _hoveredSlot, scroll = _hoveredScroll;
 	_hoveredVerb = _hoveredSlot = _hoveredScroll = -1;
 	_hoverText.clear();
@@ -389,8 +440,8 @@ void ActionBar::handleMouseMove(const Common::Point &pos) {
 			_hoveredScroll = 0;
 		else if (getInvScrollRightRect().contains(pos))
 			_hoveredScroll = 1;
-		else
-			_hoveredSlot = itemSlotAt(pos);
+		else if ((_hoveredSlot = itemSlotAt(pos)) >= 0)
+			_hoverText = lookupObjectHotspotName(_items[_firstItem + _hoveredSlot]->index);
 	}
 	if (verb != _hoveredVerb || slot != _hoveredSlot || scroll != _hoveredScroll)
 		_view->presentFrame();

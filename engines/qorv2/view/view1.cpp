@@ -13,7 +13,7 @@
 namespace Qorv2 {
 
 View1::View1(Qorv2Engine *engine)
-    : UIElement("View1"), _engine(engine), _actionBar(std::make_unique<ActionBar>(this)) {
+    : UIElement("View1"), _engine(engine) {
 	_sceneBackground.copyFrom(engine->_backgroundSurface);
 	updateCursor(nullptr);
 	setViewPaletteSafely(engine->_palette);
@@ -28,6 +28,10 @@ View1::View1(Qorv2Engine *engine)
 		_characters.push_back(c);
 		rebuildCharacterLookupTable();
 		_inventorySource = c->_object;
+	}
+	if (hasPersistentActionBar()) {
+		_actionBar = std::make_unique<ActionBar>(this);
+		setInventorySource(_inventorySource);
 	}
 }
 
@@ -93,7 +97,8 @@ void View1::setInventorySource(GameObject *source) {
 
 void View1::refreshProtagonistInventoryAfterLoad(uint16 protagonist) {
 	setInventorySource(GameObjects::getObjectByIndex(protagonist));
-	_actionBar->resetInventoryAfterLoad();
+	if (_actionBar)
+		_actionBar->resetInventoryAfterLoad();
 }
 
 void View1::openInventory(GameObject *holder) {
@@ -198,7 +203,31 @@ void View1::clearOverlayTextEntries() {
 
 
 bool View1::hasPersistentActionBar() const {
-	return _engine && (_engine->enhancementEnabled(0x100) || (_engine->_panelTop && _engine->_panelHeight));
+	return _engine && (_engine->enhancementEnabled(0x100) || _engine->hasPanel());
+}
+
+bool View1::shouldShowActionBar() const {
+	if (!hasPersistentActionBar() || !_engine->_bottomHudVisible)
+		return false;
+	if (_viewMode == 1 || _panelState == kUiPanelSaveLoad)
+		return false;
+	if (!_engine->hasPanel() && (_speechBoxVisible || _dialogueChoiceActive || _stringBoxVisible))
+		return false;
+	const GameObject *actor = GameObjects::getObjectByIndex((uint16)Scenes::instance().mainActor);
+	return actor && actor->owner == Scenes::instance().currentScene;
+}
+
+void View1::ensureActionBar() {
+	if (!hasPersistentActionBar())
+		return;
+	if (!_actionBar) {
+		_actionBar = std::make_unique<ActionBar>(this);
+		if (_inventorySource)
+			setInventorySource(_inventorySource);
+	}
+	const Common::Point size = _engine->gameScreenSize();
+	if (_bounds.width() != size.x || _bounds.height() != size.y)
+		_bounds = Common::Rect(0, 0, size.x, size.y);
 }
 
 } // namespace Qorv2

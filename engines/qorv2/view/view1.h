@@ -148,8 +148,14 @@ public:
 	/** The interaction-target id of the frontmost object at `p`, or 0. */
 	uint16 getHitObjectID(const Common::Point &p);
 	void walkToScreenPosition(const Common::Point &p);
-	/** The top of the action-bar area (the game area's bottom while there is none). */
+	/** The next cursor mode for a right click or 'n' with a persistent bar: nothing held, the bar's verb follows. */
+	void cycleCursorMode();
+	/** The first row below the game area. */
 	int actionBarTopY() const;
+	/** Whether the action bar or the panel is to be shown and to take input now. */
+	bool shouldShowActionBar() const;
+	/** Creates the action bar when the game has one and sizes the view to the screen. */
+	void ensureActionBar();
 
 	// ---- characters ------------------------------------------------------------
 	/** The scene character of object `index` (from the lookup table), or null. */

@@ -64,13 +64,15 @@ void View1::draw() {
 }
 
 int View1::gameAreaBottom() const {
-	if (_engine->_panelTop && _engine->_panelHeight && _engine->_bottomHudVisible && _engine->_panelVisible)
-		return _engine->_panelTop;
-	return _engine->screenHeight();
+	return actionBarTopY();
 }
 
 int View1::actionBarTopY() const {
-	return gameAreaBottom();
+	if (_actionBar && shouldShowActionBar())
+		return _actionBar->gameAreaBottomY();
+	if (_engine->hasPanel() && _engine->_bottomHudVisible && _engine->_panelPage)
+		return _engine->_panelTop;
+	return _engine->screenHeight();
 }
 
 void View1::drawSceneFrame(bool advance) {
@@ -105,11 +107,17 @@ void View1::drawSceneFrame(bool advance) {
 		drawMainMenu(*s);
 	else if (_panelState == kUiPanelSaveLoad)
 		drawOriginalSaveLoadPanel(*s);
+	if (!hasPersistentActionBar())
+		return;
+	ensureActionBar();
 	const int top = actionBarTopY();
-	if (_actionBar->active())
+	if (_actionBar && shouldShowActionBar()) {
 		_actionBar->draw(*s);
-	else if (_engine->_panelTop && _engine->_panelHeight && _engine->_panelVisible && top >= 0 && top < s->h)
+		s->addDirtyRect(Common::Rect(0, (int16)CLIP<int>(top, 0, s->h), s->w, s->h));
+	} else if (!(_engine->hasPanel() && !_engine->_panelPage) && top >= 0 && top < s->h) {
 		s->fillRect(Common::Rect(0, top, s->w, s->h), 0);
+		s->addDirtyRect(Common::Rect(0, top, s->w, s->h));
+	}
 }
 
 void View1::collectSceneObjects() {

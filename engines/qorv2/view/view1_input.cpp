@@ -9,6 +9,7 @@
 
 #include "character.h"
 #include "debug_channels.h"
+#include "names.h"
 #include "qorv2.h"
 #include "view/view1.h"
 #include "view/action_bar.h"
@@ -87,6 +88,13 @@ bool View1::handleInput(const MouseDownMessage &msg) {
 	if (msg._button == 0) {
 		if (_viewMode == 1)
 			return handleHelpClick(pos);
+		if (_actionBar && shouldShowActionBar() && _actionBar->isPointInUI(pos)) {
+			if (x._cursorMode == Script::kMouseDisabled)
+				return true;
+			_actionBar->handleClick(pos, x.state() != 0);
+			presentFrame();
+			return true;
+		}
 		if (_panelState == kUiPanelSaveLoad) {
 			handleOriginalSaveLoadClick(pos);
 			return true;
@@ -118,9 +126,7 @@ bool View1::handleInput(const MouseDownMessage &msg) {
 			runExecutor();
 			return true;
 		}
-		if (_actionBar->active() && _actionBar->isPointInUI(pos))
-			return _actionBar->handleClick(pos, x.state() != 0);
-		if (x.state() || pos.y >= actionBarTopY())
+		if (x.state() || (shouldShowActionBar() && pos.y >= actionBarTopY()))
 			return true;
 		const Script::MouseMode mode = x._cursorMode;
 		if (mode == Script::kMouseWalk) {
@@ -163,11 +169,8 @@ bool View1::handleInput(const MouseDownMessage &msg) {
 			updateCursor(nullptr);
 			return true;
 		}
-		_engine->nextCursorMode();
-		_inventorySelection = nullptr;
-		x._interactionTarget2 = 0;
-		updateCursor(nullptr);
-		presentFrame();
+		if (shouldShowActionBar() || _engine->hasPanel())
+			cycleCursorMode();
 		return true;
 	}
 	if (_speechBoxVisible || _dialogueChoiceActive || _stringBoxVisible || x._overlayTextActive || x._soundWait ||
@@ -260,9 +263,36 @@ bool View1::msgMouseMove(const MouseMoveMessage &msg) {
 	const Common::Point &p = msg._pos;
 	_hoverArea = p.x >= 0 && p.y >= 0 ? executor().getAreaAtPoint((uint16)p.x, (uint16)p.y) : 0;
 	_hoverHotspot = _engine->getHotspotAtPoint(p);
-	if (_actionBar->active() && _actionBar->isPointInUI(p))
+	if (!_actionBar || !shouldShowActionBar())
+		return true;
+	if (_actionBar->isPointInUI(p)) {
 		_actionBar->handleMouseMove(p);
+	} else if (_panelState == kUiPanelInventory || _panelState == kUiPanelContainer) {
+		_actionBar->clearSentenceObject();
+		const GameObject *item = getClickedInventoryItem(p);
+		const Common::String name = item ? lookupObjectHotspotName(item->index) : Common::String();
+		if (!name.empty())
+			_actionBar->updateSentenceLine(name);
+	} else if (p.y < actionBarTopY()) {
+		_actionBar->clearSentenceObject();
+		uint16 target = getHitObjectID(p);
+		if (!target)
+			target = _engine->getHotspotAtPoint(p);
+		const Common::String name = lookupInteractionDisplayName(target);
+		if (!name.empty())
+			_actionBar->updateSentenceLine(name);
+	}
 	return true;
+}
+
+void View1::cycleCursorMode() {
+	_engine->nextCursorMode();
+	_inventorySelection = nullptr;
+	executor()._interactionTarget2 = 0;
+	if (_actionBar && shouldShowActionBar())
+		_actionBar->syncActiveVerbFromCursorMode();
+	updateCursor(nullptr);
+	presentFrame();
 }
 
 bool View1::msgKeypress(const KeypressMessage &msg) {
@@ -291,12 +321,8 @@ bool View1::msgKeypress(const KeypressMessage &msg) {
 		} else if (msg.ascii == 'n') {
 			if (!hasPersistentActionBar()) {
 				openMainMenu(g_system ? g_system->getEventManager()->getMousePos() : Common::Point());
-			} else {
-				_engine->nextCursorMode();
-				_inventorySelection = nullptr;
-				x._interactionTarget2 = 0;
-				updateCursor(nullptr);
-				presentFrame();
+			} else if (shouldShowActionBar()) {
+				cycleCursorMode();
 			}
 		}
 	}
