@@ -6,6 +6,7 @@
 #include "common/savefile.h"
 #include "common/translation.h"
 
+#include "options_widget.h"
 #include "qorv2.h"
 
 #include <cstring>
@@ -52,6 +53,12 @@ void Qorv2MetaEngine::registerDefaultSettings(const Common::String &) const {
 	ConfMan.registerDefault("original_menus", false);
 	ConfMan.registerDefault("enhancements", 7);
 	ConfMan.registerDefault("qorv2_game_speed_mode", 0);
+}
+
+GUI::OptionsContainerWidget *Qorv2MetaEngine::buildEngineOptionsWidget(GUI::GuiObject *boss,
+                                                                        const Common::String &name,
+                                                                        const Common::String &domain) const {
+	return new Qorv2OptionsWidget(boss, name, domain);
 }
 
 Common::KeymapArray Qorv2MetaEngine::initKeymaps(const char *target) const {

@@ -12,6 +12,8 @@ public:
 	SaveStateList listSaves(const char *target) const override;
 	Common::KeymapArray initKeymaps(const char *target) const override;
 	void registerDefaultSettings(const Common::String &target) const override;
+	GUI::OptionsContainerWidget *buildEngineOptionsWidget(GUI::GuiObject *boss, const Common::String &name,
+	                                                      const Common::String &domain) const override;
 	bool hasFeature(MetaEngineFeature f) const override;
 	using AdvancedMetaEngine<ADGameDescription>::createInstance;
 	Common::Error createInstance(OSystem *syst, Engine **engine, const ADGameDescription *desc) const override;

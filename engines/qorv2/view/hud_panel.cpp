@@ -244,8 +244,10 @@ bool ActionBar::clickPanelGrid(const Common::Point &pos, int ly) {
 		break;
 	case Script::kMouseWalk:
 	case Script::kMouseUseInventory:
+		// The held item is named by its object number, as everywhere else an
+		// item goes on the cursor; its place in the grid names nothing the scripts know.
 		_view->_inventorySelection = item;
-		x._interactionTarget2 = (uint16)(kObjectTargetBase + index);
+		x._interactionTarget2 = (uint16)(kObjectTargetBase + item->index);
 		e->setCursorMode(Script::kMouseUseInventory);
 		_view->setUseInventoryCursorImage(item);
 		_view->updateCursor(nullptr);
