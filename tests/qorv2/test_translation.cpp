@@ -1,6 +1,14 @@
 #include "qorv2_fixtures.h"
 
+#include "common/config-manager.h"
+#include "common/language.h"
 #include "common/memstream.h"
+#include "gui/theme.h"
+
+#include "metaengine.h"
+#include "options_widget.h"
+
+#include <memory>
 
 using namespace Qorv2;
 using namespace Qorv2Test;
@@ -110,3 +118,79 @@ TEST(Qorv2DemoTranslation, RemapsObjectsAndSceneOrdinals) {
 	EXPECT_EQ(remapDemoTranslationSceneStringIndex(29, 5), 5);
 	EXPECT_EQ(normalizeTranslationString(""), "");
 }
+
+namespace {
+
+class Qorv2OptionsPage : public EngineFixture {
+protected:
+	std::unique_ptr<Qorv2OptionsWidget> makePage() {
+		Qorv2MetaEngine meta;
+		GUI::OptionsContainerWidget *w = meta.buildEngineOptionsWidget(nullptr, "GameOptions_Engine", "qorv2test");
+		return std::unique_ptr<Qorv2OptionsWidget>(dynamic_cast<Qorv2OptionsWidget *>(w));
+	}
+};
+
+TEST_F(Qorv2OptionsPage, WithoutTheTranslationOptionNoPopUpAndTheKeyStays) {
+	writeFile("qorv2-translation-de.dat", package({}, {}, {}, {}));
+	ConfMan.set("qorv2_translation", "de", "qorv2test");
+	auto page = makePage();
+	ASSERT_TRUE(page);
+	EXPECT_EQ(page->_translationPopUp, nullptr);
+	EXPECT_EQ(page->findWidget("translation"), nullptr);
+	page->load();
+	EXPECT_TRUE(page->save());
+	EXPECT_EQ(ConfMan.get("qorv2_translation", "qorv2test"), "de");
+	GUI::ThemeEval eval;
+	page->defineLayout(eval, "Qorv2GameOptionsDialog", "GameOptions");
+	EXPECT_EQ(eval.widgetOrder("Qorv2GameOptionsDialog"),
+	          Common::Array<Common::String>({"originalMenus", "enhancementsLabel", "enhancementGroup1",
+	                                         "enhancementGroup2", "enhancementGroup3", "enhancementGroup4"}));
+}
+
+TEST_F(Qorv2OptionsPage, TranslationChoiceRoundTrip) {
+	writeFile("qorv2-translation-de.dat", package({}, {}, {}, {}));
+	writeFile("qorv2-translation-fr.dat", package({}, {}, {}, {}));
+	ConfMan.set("guioptions", GUIO_GAMEOPTIONS4, "qorv2test");
+	ConfMan.set("gameid", "qorv2", "qorv2test");
+	ConfMan.set("qorv2_translation", "FR", "qorv2test");
+	auto page = makePage();
+	ASSERT_NE(page->_translationPopUp, nullptr);
+	ASSERT_EQ(page->_translationPopUp->numEntries(), 3);
+	EXPECT_EQ(page->_translationPopUp->getEntries()[0].label, Common::U32String("Original"));
+	EXPECT_NE(page->findWidget("Qorv2GameOptionsDialog.translationLabel"), nullptr)
+	    << "children are named after the dialog layout";
+	page->load();
+	EXPECT_EQ(page->_translationPopUp->getSelectedTag(), 2u);
+	page->_translationPopUp->setSelectedTag(1);
+	page->save();
+	EXPECT_EQ(ConfMan.get("qorv2_translation", "qorv2test"), "de");
+	page->_translationPopUp->setSelectedTag(0);
+	page->save();
+	EXPECT_FALSE(ConfMan.hasKey("qorv2_translation", "qorv2test"));
+	GUI::ThemeEval eval;
+	page->defineLayout(eval, "Qorv2GameOptionsDialog", "GameOptions");
+	EXPECT_EQ(eval.widgetOrder("Qorv2GameOptionsDialog")[1], "translation");
+}
+
+TEST_F(Qorv2OptionsPage, EnhancementGroupsRoundTrip) {
+	struct Case {
+		int stored;
+		bool audioVisual, modern;
+		int saved;
+	} cases[] = {{7, false, false, 1}, {0x108, true, true, 0x179}, {0x008, true, false, 0x079},
+	             {0x101, false, true, 0x101}, {0x080, false, false, 1}};
+	auto page = makePage();
+	ASSERT_EQ(page->_enhancementCheckboxes.size(), 2u);
+	for (const Case &c : cases) {
+		ConfMan.setInt("enhancements", c.stored, "qorv2test");
+		ConfMan.setBool("original_menus", c.modern, "qorv2test");
+		page->load();
+		EXPECT_EQ(page->_enhancementCheckboxes[0]->getState(), c.audioVisual) << c.stored;
+		EXPECT_EQ(page->_enhancementCheckboxes[1]->getState(), c.modern) << c.stored;
+		EXPECT_EQ(page->_originalMenusCheckbox->getState(), c.modern);
+		page->save();
+		EXPECT_EQ(ConfMan.getInt("enhancements", "qorv2test"), c.saved) << c.stored;
+	}
+}
+
+} // namespace
