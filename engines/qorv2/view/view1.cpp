@@ -1,6 +1,7 @@
 #include "view/view1.h"
 
 #include "common/debug.h"
+#include "common/algorithm.h"
 #include "common/textconsole.h"
 #include "graphics/cursorman.h"
 
@@ -84,20 +85,34 @@ void View1::transferPickupTarget(GameObject *target) {
 }
 
 void View1::setInventorySource(GameObject *source) {
+	if (!source) {
+		warning("Tried to set inventory source to a null object");
+		return;
+	}
 	_inventorySource = source;
 	_inventoryItems.clear();
-	if (!source)
-		return;
 	for (GameObject *object : GameObjects::instance().objects)
 		if (object && object->owner == 0x400 + source->index)
 			_inventoryItems.push_back(object);
-	if (_actionBar)
+	if (_actionBar && hasPersistentActionBar())
 		_actionBar->syncInventory();
 }
 
 void View1::refreshProtagonistInventoryAfterLoad(uint16 protagonist) {
-	setInventorySource(GameObjects::getObjectByIndex(protagonist));
-	if (_actionBar)
+	GameObject *holder = GameObjects::getObjectByIndex(protagonist);
+	if (holder)
+		_inventorySource = holder;
+	// Items already shown keep their order; new ones follow in object order.
+	const uint16 location = (uint16)(0x400 + protagonist);
+	Common::Array<GameObject *> items;
+	for (GameObject *o : _inventoryItems)
+		if (o && o->owner == location)
+			items.push_back(o);
+	for (GameObject *o : GameObjects::instance().objects)
+		if (o && o->owner == location && Common::find(items.begin(), items.end(), o) == items.end())
+			items.push_back(o);
+	_inventoryItems = items;
+	if (_actionBar && hasPersistentActionBar())
 		_actionBar->resetInventoryAfterLoad();
 }
 

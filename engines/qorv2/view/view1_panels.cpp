@@ -10,6 +10,7 @@
 #include "character.h"
 #include "qorv2.h"
 #include "sound/music.h"
+#include "view/action_bar.h"
 #include "view/view1.h"
 #include "world.h"
 
@@ -207,6 +208,8 @@ void View1::transferInventoryItem(GameObject *item, GameObject *newHolder) {
 		if (_inventoryItems[i] == item)
 			_inventoryItems.remove_at(i--);
 	item->owner = (uint16)(kObjectTargetBase + newHolder->index);
+	if (_actionBar && hasPersistentActionBar())
+		_actionBar->syncInventory();
 }
 
 void View1::closeInventory() {

@@ -1,0 +1,163 @@
+// The inventory panels: their buttons, item clicks by cursor mode, giving an
+// item away ("Ablegen"), taking one out of a container, the close button, and
+// the rebuild after a load.
+
+#include "world_fixture.h"
+
+using namespace Qorv2;
+using namespace Qorv2Test;
+
+namespace {
+
+class Qorv2InventoryPanel : public WorldFixture {
+protected:
+	/** Actor 1 in scene 1 carrying objects 2 to 1 + `carried`; object `carried` + 2 is a chest in the scene. */
+	View1 &panel(uint carried, bool container = false) {
+		world(false);
+		actor(1, 1, Common::Point(100, 150), 19); // no icon: the actor takes no items given away
+		for (uint i = 0; i < carried; i++)
+			actor((uint16_t)(2 + i), 0x401, Common::Point(0, 0));
+		chest = actor((uint16_t)(2 + carried), 1, Common::Point(200, 150));
+		View1 &v = view();
+		v.openInventory(container ? chest : GameObjects::getObjectByIndex(1));
+		draw();
+		return v;
+	}
+	/** Draws the panel, which lays out its buttons and grid. */
+	void draw() {
+		Graphics::ManagedSurface s(320, 200);
+		view().drawInventory(s);
+	}
+	Common::Point buttonAt(uint position) {
+		const Common::Rect &r = view()._inventoryButtonRects[position];
+		return Common::Point(r.left, r.top);
+	}
+	Common::Point cell(uint k) {
+		const View1 &v = view();
+		return Common::Point((int16)(v._inventoryGridX + (k % 5) * (v._inventoryCellWidth + 4)),
+		                     (int16)(v._inventoryGridY + (k / 5) * (v._inventoryCellHeight + 4)));
+	}
+	/** A press and its release. */
+	bool click(const Common::Point &p) {
+		const bool handled = view().handleInput(MouseDownMessage(0, p));
+		view().handlePanelRelease(MouseUpMessage(0, p));
+		return handled;
+	}
+	GameObject *chest = nullptr;
+};
+
+TEST_F(Qorv2InventoryPanel, ButtonsSetModesAndScroll) {
+	View1 &v = panel(11);
+	EXPECT_EQ(v._panelState, View1::kUiPanelInventory);
+	EXPECT_EQ(exec()._cursorMode, Script::kMouseUse);
+	EXPECT_TRUE(v.handleInput(MouseDownMessage(0, buttonAt(0))));
+	EXPECT_EQ(exec()._cursorMode, Script::kMouseLook);
+	EXPECT_EQ(v._pressedPanelButton, 1);
+	v.handleInput(MouseDownMessage(0, buttonAt(1)));
+	EXPECT_EQ(exec()._cursorMode, Script::kMouseLook) << "a second press waits for the release";
+	v.handlePanelRelease(MouseUpMessage(0, buttonAt(0)));
+	EXPECT_EQ(v._panelState, View1::kUiPanelInventory);
+	click(buttonAt(1));
+	EXPECT_EQ(exec()._cursorMode, Script::kMouseUse);
+	click(buttonAt(3));
+	EXPECT_EQ(v._inventoryScroll, 5);
+	click(buttonAt(3));
+	EXPECT_EQ(v._inventoryScroll, 5) << "11 items: 5 + 9 is not below 11";
+	click(buttonAt(2));
+	click(buttonAt(2));
+	EXPECT_EQ(v._inventoryScroll, 0);
+}
+
+TEST_F(Qorv2InventoryPanel, ItemClicksByCursorMode) {
+	View1 &v = panel(3);
+	Script::ScriptExecutor &x = exec();
+	GameObject *first = GameObjects::getObjectByIndex(2), *second = GameObjects::getObjectByIndex(3);
+	EXPECT_EQ(v.getClickedInventoryItem(cell(1)), second);
+	EXPECT_EQ(v.getClickedInventoryItem(cell(3)), nullptr);
+	// Use picks the item up; without a 23rd cursor image its icon goes nowhere.
+	engine->_cursorImages.clear();
+	click(cell(0));
+	EXPECT_EQ(v._inventorySelection, first);
+	EXPECT_EQ(x._interactionTarget1, 0x402);
+	EXPECT_EQ(x._cursorMode, Script::kMouseUseInventory);
+	EXPECT_TRUE(engine->_cursorImages.empty());
+	// Using it on another item runs the scripts with both.
+	click(cell(1));
+	EXPECT_EQ(x._interactionTarget1, 0x402);
+	EXPECT_EQ(x._interactionTarget2, 0x403);
+	EXPECT_EQ(v._pendingPanelRequest, 0) << "the run ends the interaction's request";
+	// With the image table the held item's icon becomes the UseInventory image.
+	engine->_cursorImages.resize(33);
+	engine->setCursorMode(Script::kMouseUse);
+	click(cell(1));
+	EXPECT_EQ(v._inventorySelection, second);
+	EXPECT_EQ(engine->_cursorImages[22].width, 2);
+	engine->setCursorMode(Script::kMouseLook);
+	click(cell(2));
+	EXPECT_EQ(x._interactionTarget1, 0x404);
+	EXPECT_EQ(x._interactionTarget2, 0);
+}
+
+TEST_F(Qorv2InventoryPanel, GivingAwayAndTakingOut) {
+	View1 &v = panel(2);
+	Script::ScriptExecutor &x = exec();
+	GameObject *item = GameObjects::getObjectByIndex(2);
+	click(cell(0));
+	ASSERT_EQ(v._inventorySelection, item);
+	click(buttonAt(4));
+	EXPECT_EQ(item->owner, 0x400 + chest->index) << "to the first shown object of the scene with an icon";
+	EXPECT_TRUE(x._itemGiven);
+	EXPECT_EQ(v._inventorySelection, nullptr);
+	EXPECT_EQ(x._cursorMode, Script::kMouseUse);
+	ASSERT_EQ(v._inventoryItems.size(), 1u);
+
+	// Out of the chest again, through the container panel.
+	v.closeInventory();
+	v.openInventory(chest);
+	EXPECT_EQ(v._panelState, View1::kUiPanelContainer);
+	draw();
+	click(cell(0));
+	ASSERT_EQ(v._inventorySelection, item);
+	click(cell(0));
+	EXPECT_EQ(v._inventorySelection, item) << "an item click in UseInventory does nothing in a container";
+	click(buttonAt(4));
+	EXPECT_EQ(item->owner, 0x401);
+	EXPECT_TRUE(x._itemTaken);
+	EXPECT_TRUE(v._inventoryItems.empty());
+}
+
+TEST_F(Qorv2InventoryPanel, AblegenWithoutATakerDoesNothing) {
+	View1 &v = panel(1);
+	chest->animSlotBlobs.resize(19);
+	click(cell(0));
+	click(buttonAt(4));
+	EXPECT_EQ(GameObjects::getObjectByIndex(2)->owner, 0x401);
+	EXPECT_EQ(v._inventorySelection, GameObjects::getObjectByIndex(2));
+	EXPECT_FALSE(exec()._itemGiven);
+}
+
+TEST_F(Qorv2InventoryPanel, TheCloseButtonKeepsAHeldItem) {
+	View1 &v = panel(2);
+	v._savedCursorMode = Script::kMouseWalk;
+	click(cell(1));
+	v.handleInput(MouseDownMessage(0, buttonAt(5)));
+	EXPECT_EQ(v._savedCursorMode, Script::kMouseUseInventory);
+	EXPECT_EQ(exec()._interactionTarget2, 0x403);
+	EXPECT_EQ(v._panelState, View1::kUiPanelInventory) << "the release closes";
+	v.handlePanelRelease(MouseUpMessage(0, buttonAt(5)));
+	EXPECT_EQ(v._panelState, View1::kUiPanelNone);
+	EXPECT_EQ(exec()._cursorMode, Script::kMouseUseInventory);
+	EXPECT_EQ(v._inventorySelection, GameObjects::getObjectByIndex(3));
+}
+
+TEST_F(Qorv2InventoryPanel, RebuildAfterALoadKeepsTheShownOrder) {
+	View1 &v = panel(3);
+	v._inventoryItems = {GameObjects::getObjectByIndex(4), GameObjects::getObjectByIndex(2)};
+	GameObjects::getObjectByIndex(2)->owner = 1;
+	chest->owner = 0x401;
+	v.refreshProtagonistInventoryAfterLoad(1);
+	EXPECT_EQ(v._inventoryItems, Common::Array<GameObject *>({GameObjects::getObjectByIndex(4),
+	                                                          GameObjects::getObjectByIndex(3), chest}));
+}
+
+} // namespace
