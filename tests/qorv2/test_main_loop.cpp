@@ -13,6 +13,7 @@
 
 #include "character.h"
 #include "qorv2_fixtures.h"
+#include "view/action_bar.h"
 #include "view/view1.h"
 
 using namespace Qorv2;
@@ -300,6 +301,110 @@ TEST_F(Qorv2MainLoop, MetaEngineSettingsAndKeymap) {
 	for (Common::Keymap *k : keymaps)
 		delete k;
 	EXPECT_TRUE(meta.hasFeature(MetaEngine::kSupportsLoadingDuringStartup));
+}
+
+TEST_F(Qorv2MainLoop, TheGamesOwnSaveAndLoadPanel) {
+	Qorv2Engine &e = boot(tinyGame());
+	system->setFrameLimit(2);
+	ASSERT_EQ(e.run().getCode(), Common::kNoError);
+	Qorv2MetaEngine meta;
+	e.setMetaEngine(&meta);
+	View1 &v = *e.findGameView();
+	Script::ScriptExecutor &x = Script::ScriptExecutor::instance();
+	const auto press = [&](const Common::Point &p) {
+		v.handleInput(MouseDownMessage(0, p));
+		v.handlePanelRelease(MouseUpMessage(0, p));
+	};
+	// 4 x 4 images: a 212 x 142 panel with 10 x 10 buttons 14 apart from x 113, rows 12 apart from y 35.
+	const auto button = [](int i) { return Common::Point((int16)(113 + 14 * (i - 1) + 5), 162); };
+	const auto row = [](int k, int dy) { return Common::Point(100, (int16)(29 + 6 + 12 * k + dy)); };
+	v.openOriginalSaveLoadPanel();
+	EXPECT_EQ(v._panelState, View1::kUiPanelSaveLoad);
+	EXPECT_EQ(v._saveLoadPanelRect, Common::Rect(54, 29, 266, 171));
+	press(button(4));
+	press(button(4));
+	press(button(2));
+	EXPECT_EQ(v._saveLoadPage, 2) << "a mode change keeps the page";
+	EXPECT_EQ(v._saveLoadPanelMode, 2u);
+	x.setVariableValue(4, 77);
+	press(row(3, 0));
+	EXPECT_EQ(v._saveLoadSlotTexts[23], "Save 24");
+	EXPECT_EQ(meta.querySaveMetaInfos("qorv2test", 23).getDescription().encode(), "Save 24");
+	EXPECT_EQ(v._saveLoadPanelMode, 2u) << "the mode stays save";
+	press(Common::Point(113, 162));
+	EXPECT_EQ(v._saveLoadPanelMode, 0u) << "a button's edge line presses nothing and leaves the mode";
+	press(button(1));
+	x.setVariableValue(4, 5);
+	press(row(2, 11));
+	EXPECT_EQ(x.getVariableValue(4), 5u) << "y = top + 17 of row 2 is no row, and row 3 is not reached";
+	press(button(1));
+	press(row(3, 10));
+	EXPECT_EQ(x.getVariableValue(4), 77u);
+	EXPECT_EQ(v._panelState, View1::kUiPanelSaveLoad) << "the panel stays open after a load";
+	EXPECT_EQ(v._saveLoadPanelMode, 0u);
+	EXPECT_EQ(v._pendingPanelRequest, 4);
+
+	// Buttons 5 and 6 disarm each other; the second press in a row ends the pass and closes the panel.
+	x.clearScriptError();
+	press(button(5));
+	press(button(6));
+	press(button(5));
+	EXPECT_EQ(x.scriptError(), 0);
+	press(button(5));
+	EXPECT_EQ(x.scriptError(), 0x1C);
+	EXPECT_EQ(v._panelState, View1::kUiPanelNone);
+	x.clearScriptError();
+
+	// Generation 2 cannot save: the row keeps its text and no file appears.
+	v.openOriginalSaveLoadPanel();
+	e._dataGeneration = 2;
+	press(button(2));
+	press(row(1, 0));
+	e._dataGeneration = 1;
+	EXPECT_TRUE(v._saveLoadSlotTexts[1].empty());
+	EXPECT_EQ(meta.querySaveMetaInfos("qorv2test", 1).getSaveSlot(), -1);
+}
+
+TEST_F(Qorv2MainLoop, ThePanelsSlotListSavesAndLoads) {
+	Qorv2Engine &e = boot(tinyGame());
+	system->setFrameLimit(2);
+	ASSERT_EQ(e.run().getCode(), Common::kNoError);
+	Qorv2MetaEngine meta;
+	e.setMetaEngine(&meta);
+	View1 &v = *e.findGameView();
+	Script::ScriptExecutor &x = Script::ScriptExecutor::instance();
+	e._panelTop = 150;
+	e._panelHeight = 50;
+	e._slotListX = 10;
+	e._slotListY = 5;
+	e._slotListWidth = 100;
+	e._slotListRows = 3;
+	e._slotListRowHeight = 10;
+	e._panelPage = 2;
+	e._firstSaveSlot = 3; // slot 0 is the autosave
+	ActionBar bar(&v);
+	const auto row = [](int r) { return Common::Point(20, (int16)(150 + 5 + 10 * r)); };
+	ASSERT_EQ(e.saveGameState(3, "Kapitel").getCode(), Common::kNoError);
+	bar.refreshSaveSlotNames();
+	EXPECT_EQ(e._saveSlotNames, Common::Array<Common::String>({"--- Platz 3 ---", "Kapitel", "--- Platz 5 ---"}));
+	e._saveLoadMode = 1;
+	x.setVariableValue(4, 42);
+	ASSERT_TRUE(bar.handleClickNative(row(0)));
+	EXPECT_EQ(meta.querySaveMetaInfos("qorv2test", 2).getDescription().encode(), "Spielstand 3");
+	EXPECT_EQ(e._saveSlotNames[0], "Spielstand 3") << "the list is read again after a save";
+	ASSERT_TRUE(bar.handleClickNative(row(1)));
+	EXPECT_EQ(meta.querySaveMetaInfos("qorv2test", 3).getDescription().encode(), "Kapitel") << "a named save keeps its name";
+	e._saveLoadMode = 2;
+	x.setVariableValue(4, 1);
+	ASSERT_TRUE(bar.handleClickNative(row(0)));
+	EXPECT_EQ(x.getVariableValue(4), 42u);
+	// Generation 2: the panel's save ends in error 17 and writes nothing.
+	e._dataGeneration = 2;
+	e._saveLoadMode = 1;
+	EXPECT_EQ(e.saveGameState(4, "x").getCode(), Common::kUnsupported);
+	ASSERT_TRUE(bar.handleClickNative(row(2)));
+	EXPECT_EQ(meta.querySaveMetaInfos("qorv2test", 4).getSaveSlot(), -1);
+	e._dataGeneration = 1;
 }
 
 } // namespace
