@@ -81,6 +81,10 @@ public:
 	/** Sorts entries first to last of `_sortedObjects` by the objects' y. */
 	void buildSortedObjectList(int first, int last);
 	void drawBackgroundAnimations(Graphics::ManagedSurface &surface);
+	/** The tooltip of the panel button (and inventory item) under the mouse. */
+	void drawTooltips(Graphics::ManagedSurface &s, const Common::Point &mouse);
+	/** The "." beside the dialogue choice under the mouse. */
+	void drawChoiceMarker(Graphics::ManagedSurface &s, const Common::Point &mouse);
 	/** Fills `_sortedObjects` with the scene's shown objects in drawing order. */
 	void collectSceneObjects();
 	/** The lowest row (exclusive) images may cover: the top of the panel, or the screen's height. */

@@ -11,7 +11,11 @@
 #include "graphics/screen.h"
 
 #include "character.h"
+#include "backend/system.h"
+#include "common/events.h"
+
 #include "debug_channels.h"
+#include "names.h"
 #include "qorv2.h"
 #include "view/view1.h"
 #include "view/action_bar.h"
@@ -95,8 +99,12 @@ void View1::drawSceneFrame(bool advance) {
 		return;
 	drawAllCharacters(s, advance);
 	drawOverlayTextEntries(*s);
+	const Common::Point mouse = g_system ? g_system->getEventManager()->getMousePos() : Common::Point();
+	const bool modern = _engine->enhancementEnabled(0x100);
 	if (_stringBoxVisible || _speechBoxVisible) {
 		showStringBox(_stringBoxLines, *s);
+		if (modern && _dialogueChoiceActive)
+			drawChoiceMarker(*s, mouse);
 		if (_speaker)
 			drawCurrentSpeaker(*s);
 	}
@@ -107,6 +115,8 @@ void View1::drawSceneFrame(bool advance) {
 		drawMainMenu(*s);
 	else if (_panelState == kUiPanelSaveLoad)
 		drawOriginalSaveLoadPanel(*s);
+	if (modern)
+		drawTooltips(*s, mouse);
 	if (!hasPersistentActionBar())
 		return;
 	ensureActionBar();
@@ -117,6 +127,74 @@ void View1::drawSceneFrame(bool advance) {
 	} else if (!(_engine->hasPanel() && !_engine->_panelPage) && top >= 0 && top < s->h) {
 		s->fillRect(Common::Rect(0, top, s->w, s->h), 0);
 		s->addDirtyRect(Common::Rect(0, top, s->w, s->h));
+	}
+}
+
+namespace {
+
+// The tooltips of the main menu's buttons, the inventory panel's and the save
+// and load panel's, in the game's code page.
+const char *const kMainMenuTooltips[] = {"Reden",    "Schauen", "Benutzen", "Gehen", "Inventar", "Gegenstand benutzen",
+                                         "Hilfe", "Speichern/Laden", "Schliessen"};
+const char *const kInventoryTooltips[] = {"Schauen", "Benutzen", "Hoch", "Runter", "Ablegen", "Schliessen"};
+const char *const kSaveLoadTooltips[] = {"Laden",          "Speichern",         "Musik an/aus",
+                                         "Textur Men\x81 \x84ndern", "Zur\x81\x63k zum Spielbeginn", "Exit to DOS",
+                                         "Schliessen"};
+
+/** The first of `count` rectangles that holds `p` (left and top inclusive), or -1. */
+int rectAt(const Common::Rect *rects, uint count, const Common::Point &p) {
+	for (uint i = 0; i < count; i++)
+		if (rects[i].contains(p))
+			return (int)i;
+	return -1;
+}
+
+} // namespace
+
+void View1::drawTooltips(Graphics::ManagedSurface &s, const Common::Point &mouse) {
+	Common::String text;
+	if (_panelState == kUiPanelMainMenu) {
+		const int i = rectAt(_mainMenuButtonRects.data(), MIN<uint>(_mainMenuButtonRects.size(), 9), mouse);
+		if (i >= 0)
+			text = kMainMenuTooltips[i];
+	} else if (_panelState == kUiPanelInventory) {
+		const int i = rectAt(_inventoryButtonRects, 6, mouse);
+		if (i >= 0)
+			text = kInventoryTooltips[i];
+		if (const GameObject *item = getClickedInventoryItem(mouse)) {
+			const Common::String name = lookupObjectHotspotName(item->index);
+			text += name.empty() ? Common::String::format("%2.x", item->index) : name;
+		}
+	} else if (_panelState == kUiPanelSaveLoad) {
+		const int i = rectAt(_saveLoadButtonRects, 7, mouse);
+		if (i >= 0)
+			text = kSaveLoadTooltips[i];
+	}
+	if (!text.empty())
+		renderString(mouse.x + 20, mouse.y + 20, text, s);
+}
+
+void View1::drawChoiceMarker(Graphics::ManagedSurface &s, const Common::Point &mouse) {
+	const Text &t = _engine->_text;
+	int lineHeight, margin;
+	if (_engine->isAmiga()) {
+		lineHeight = t._amigaLinePitch ? t._amigaLinePitch : t._dialogueFont.lineHeight;
+		margin = 4;
+	} else {
+		lineHeight = t._dialogueFont.lineHeight + 2;
+		margin = 9;
+	}
+	const int offset = mouse.y - (_textBoxPos.y + margin);
+	if (offset < 0 || lineHeight <= 0)
+		return;
+	const uint row = (uint)(offset / lineHeight);
+	uint before = 0;
+	for (uint16 count : _choiceLineCounts) {
+		if (row < before + count) {
+			renderString(_textBoxPos.x + 2, _textBoxPos.y + margin + (int)before * lineHeight, ".", s);
+			return;
+		}
+		before += count;
 	}
 }
 

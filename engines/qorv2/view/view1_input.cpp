@@ -60,6 +60,7 @@ bool View1::msgAction(const ActionMessage &msg) {
 	}
 	case 6:
 		_engine->setGameSpeedMode((uint16)(_engine->gameSpeedMode() + 1));
+		debug("Game speed mode: %u", _engine->gameSpeedMode());
 		return true;
 	case 7: {
 		Script::ScriptExecutor &x = executor();
