@@ -12,3 +12,4 @@ quarnel_add_fuzzer(qorv2_save ${CMAKE_CURRENT_LIST_DIR}/save.cpp LIBS qorv2_core
 quarnel_add_fuzzer(qorv2_song ${CMAKE_CURRENT_LIST_DIR}/song.cpp LIBS qorv2_core)
 quarnel_add_fuzzer(qorv2_glyphs ${CMAKE_CURRENT_LIST_DIR}/glyphs.cpp LIBS qorv2_core)
 quarnel_add_fuzzer(qorv2_map_picture ${CMAKE_CURRENT_LIST_DIR}/map_picture.cpp LIBS qorv2_core)
+quarnel_add_fuzzer(qorv2_delta_strips ${CMAKE_CURRENT_LIST_DIR}/delta_strips.cpp LIBS qorv2_core)
