@@ -160,4 +160,37 @@ TEST_F(Qorv2InventoryPanel, RebuildAfterALoadKeepsTheShownOrder) {
 	                                                          GameObjects::getObjectByIndex(3), chest}));
 }
 
+TEST_F(Qorv2InventoryPanel, TooltipsAndTheChoiceMarker) {
+	View1 &v = panel(1);
+	GlyphTable &font = engine->_text._dialogueFont;
+	font.count = 2;
+	font.lineHeight = 4;
+	for (uint i = 0; i < 2; i++) {
+		font.glyphs[i].code = i ? '.' : 'L';
+		font.glyphs[i].width = font.glyphs[i].height = 2;
+		font.glyphs[i].pixels = Common::Array<byte>(4, (byte)(70 + i));
+	}
+	Graphics::ManagedSurface s(320, 200);
+	s.clear(0);
+	// The save and load panel's first button says "Laden" beside the pointer.
+	v._panelState = View1::kUiPanelSaveLoad;
+	v._saveLoadButtonRects[0] = Common::Rect(100, 100, 110, 110);
+	v.drawTooltips(s, Common::Point(100, 100));
+	EXPECT_EQ(pixelAt(s, 120, 120), 70);
+	s.clear(0);
+	v.drawTooltips(s, Common::Point(110, 100));
+	EXPECT_EQ(pixelAt(s, 130, 120), 0) << "right edges are outside";
+	// Choices of 2, 0 and 1 lines: the pointer on line 2 marks the third choice's first line.
+	v._textBoxPos = Common::Point(10, 20);
+	v._choiceLineCounts = {2, 0, 1};
+	const int pitch = 6, margin = 9;
+	v.drawChoiceMarker(s, Common::Point(50, (int16)(20 + margin + 2 * pitch + 1)));
+	EXPECT_EQ(pixelAt(s, 12, 20 + margin + 2 * pitch), 71);
+	s.clear(0);
+	v.drawChoiceMarker(s, Common::Point(50, (int16)(20 + margin + 3 * pitch)));
+	v.drawChoiceMarker(s, Common::Point(50, (int16)(20 + margin - 1)));
+	for (int y = 0; y < 200; y++)
+		ASSERT_EQ(pixelAt(s, 12, y), 0) << "below the last line and above the first nothing is marked";
+}
+
 } // namespace
