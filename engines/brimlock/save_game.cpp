@@ -21,10 +21,6 @@ const uint32 kSaveVersion = 2;
 const int16 kDigitalMusicType = 12;
 const int16 kMidiMusicType = 13;
 
-// Sizes of the tables a saved game holds.
-const int kSceneItemCount = 10;
-const int kInventoryCombinationCount = 10;
-const int kInventoryItemCount = 50;
 /** The order the text colour pairs are saved in. */
 const int kSavedTextColorOrder[kTextDisplayColorCount] = {2, 4, 5, 1, 0, 3};
 
@@ -527,6 +523,78 @@ void BrimlockEngine::syncZones(Common::Serializer &s) {
 	s.syncAsSint16LE(_fallbackZoneActionIndex);
 }
 
+void BrimlockEngine::syncSceneItems(Common::Serializer &s) {
+	for (SceneItem &item : _sceneItems) {
+		s.syncAsSint16LE(item.actorIndex);
+		if (item.actorIndex == -1) {
+			item.inventoryItem = -1;
+			continue;
+		}
+		s.syncAsSint16LE(item.inventoryItem);
+		if (s.isLoading() && (item.actorIndex < 0 || item.actorIndex >= kActorCount || item.inventoryItem < 0 ||
+		                      item.inventoryItem >= kInventoryItemCount)) {
+			refuseSavedGame("a scene item names an actor or an item outside their tables");
+			item = SceneItem();
+		}
+	}
+}
+
+void BrimlockEngine::syncInventory(Common::Serializer &s) {
+	const auto isItem = [](int16 item) { return item >= 0 && item < kInventoryItemCount; };
+	for (InventoryItemCombination &c : _inventoryCombinations) {
+		s.syncAsByte(c.used);
+		if (!c.used)
+			continue;
+		s.syncAsSint16LE(c.item1);
+		s.syncAsSint16LE(c.item2);
+		s.syncAsSint16LE(c.script);
+		if (s.isLoading() && (!isItem(c.item1) || !isItem(c.item2))) {
+			refuseSavedGame("an inventory combination names an item outside the table");
+			c = InventoryItemCombination();
+		}
+	}
+	s.syncAsSint16LE(_heldInventoryItem);
+	s.syncAsSint16LE(_inventoryItemCount);
+	if (s.isLoading() && (_heldInventoryItem < -1 || _heldInventoryItem >= kInventoryItemCount ||
+	                      _inventoryItemCount < 0 || _inventoryItemCount > kInventoryItemCount)) {
+		refuseSavedGame("the held item or the item count is outside the inventory");
+		_heldInventoryItem = -1;
+		_inventoryItemCount = 0;
+	}
+	for (InventoryItem &item : _inventoryItems) {
+		int16 slot = item.cacheSlot;
+		s.syncAsSint16LE(slot);
+		if (slot == -1) {
+			item = InventoryItem();
+			continue;
+		}
+		s.syncAsSint16LE(item.frameList);
+		s.syncAsByte(item.inInventory);
+		syncString(s, item.name);
+		s.syncAsSint16LE(item.combination);
+		slot = syncAnimationSlot(s, slot);
+		if (s.isSaving())
+			continue;
+		item.cacheSlot = slot;
+		if (item.combination < -1 || item.combination >= kInventoryCombinationCount)
+			refuseSavedGame("an inventory item names a combination outside the table");
+	}
+	if (s.isLoading() && canLoadSavedRecords(s))
+		for (int16 i = 0; i < kInventoryItemCount; i++)
+			if (_inventoryItems[i].cacheSlot != -1)
+				loadInventoryItemText(i);
+	s.syncAsSint16LE(_inventorySlotBaseIndex);
+	int16 bar = _inventoryAnimCacheSlot;
+	s.syncAsSint16LE(bar);
+	if (s.isLoading())
+		_inventoryAnimCacheSlot = -1;
+	if (bar != -1) {
+		bar = syncAnimationSlot(s, bar);
+		if (s.isLoading())
+			_inventoryAnimCacheSlot = bar;
+	}
+}
+
 void BrimlockEngine::syncGameState(Common::Serializer &s) {
 	s.syncAsSint16LE(_currentModule);
 	s.syncAsSint16LE(_currentScene);
@@ -564,13 +632,8 @@ void BrimlockEngine::syncGameState(Common::Serializer &s) {
 	if (s.isLoading() && canLoadSavedRecords(s))
 		restartPaletteTasks();
 	syncPathSystem(s);
-	syncEmptyRecords(s, kSceneItemCount, 2, -1);
-	syncEmptyRecords(s, kInventoryCombinationCount, 1, 0);
-	s.syncAsSint16LE(_heldInventoryItem);
-	syncUnkeptValues(s, 1, 0);                   // items in the inventory
-	syncEmptyRecords(s, kInventoryItemCount, 2, -1);
-	syncUnkeptValues(s, 1, 0);                   // first inventory slot shown
-	syncEmptyRecords(s, 1, 2, -1);               // inventory animation
+	syncSceneItems(s);
+	syncInventory(s);
 	syncActorFrameSounds(s);
 	syncActors(s);
 	syncZones(s);
@@ -675,6 +738,8 @@ void BrimlockEngine::releaseRunningGame() {
 	_currentModule = 0;
 	_nextModule = 1;
 	leaveScene();
+	// The items were released with the module; their records go too, so nothing releases them twice.
+	clearInventoryItems();
 	_nextScene = _nextModule = -1;
 	clearActors();
 	_enterSceneScriptIndex = _enterSceneScriptProgram = -1;
