@@ -161,11 +161,13 @@ void BrimlockEngine::updateEvents() {
 			}
 			_keyCode = event.kbd.ascii && event.kbd.ascii < 128 ? tolower(event.kbd.ascii) : (int)event.kbd.keycode;
 			_keyAscii = event.kbd.ascii;
+			_keyHeld = true;
 			_shiftHeld = (event.kbd.flags & Common::KBD_SHIFT) != 0;
 			if (event.kbd.keycode == Common::KEYCODE_RETURN || event.kbd.keycode == Common::KEYCODE_ESCAPE)
 				_keyCode = event.kbd.keycode;
 			break;
 		case Common::EVENT_KEYUP:
+			_keyHeld = false;
 			_waitReleaseKeys = false;
 			break;
 		case Common::EVENT_LBUTTONDOWN:
@@ -192,6 +194,9 @@ void BrimlockEngine::updateEvents() {
 			_mouseY = event.mouse.y;
 		}
 	}
+	// With no key down a wait for its release is over.
+	if (!_keyHeld && !_keyCode)
+		_waitReleaseKeys = false;
 	_buttons = _heldButtons | pressed;
 	if (!_heldButtons && !pressed)
 		_waitReleaseButtons = false;

@@ -806,6 +806,8 @@ public:
 	int _keyAscii = 0;
 	int _buttons = 0;
 	bool _shiftHeld = false;
+	/** A key is down (its release has not come yet). */
+	bool _keyHeld = false;
 	int _heldButtons = 0;
 	int16 _mouseX = 0;
 	int16 _mouseY = 0;
