@@ -317,6 +317,8 @@ public:
 	int16 addItemZone(int16 sceneItem, int16 mouseCursor, const Common::String &pakName, int16 pakSlot,
 	                  const Common::String &identifier);
 	void syncInventory(Common::Serializer &s);
+	/** The lip-synced face: its place, script and actor, its animation and its channels' progress. */
+	void syncLipSync(Common::Serializer &s);
 	void syncSceneItems(Common::Serializer &s);
 
 	// Screen texts.

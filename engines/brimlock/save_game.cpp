@@ -12,6 +12,7 @@
 #include "resources/resource_manager.h"
 #include "sound/audio_slots.h"
 #include "sound/sound_resources.h"
+#include "sound/talkie.h"
 
 namespace Brimlock {
 
@@ -595,6 +596,44 @@ void BrimlockEngine::syncInventory(Common::Serializer &s) {
 	}
 }
 
+void BrimlockEngine::syncLipSync(Common::Serializer &s) {
+	// Without speech (no mixer) the record is read and dropped, and saved empty.
+	TalkieSpeech none(nullptr, nullptr, nullptr, _languageLetter);
+	TalkieSpeech &talkie = _talkie ? *_talkie : none;
+	if (s.isLoading())
+		talkie.stopLipSync();
+	int16 *place[] = {&talkie._lipSyncX, &talkie._lipSyncY, &talkie._lipSyncScriptIndex, &talkie._lipSyncActorIndex};
+	for (int16 *value : place)
+		s.syncAsSint16LE(*value);
+	int16 slot = talkie._lipSyncAnimationCacheSlot;
+	s.syncAsSint16LE(slot);
+	if (s.isLoading())
+		talkie._lipSyncAnimationCacheSlot = -1;
+	if (slot == -1)
+		return;
+	const SavedResource ref = syncResourceReference(s, slot);
+	uint16 count = (uint16)talkie._lipSyncChannelStatus.size();
+	s.syncAsUint16LE(count);
+	if (s.isLoading()) {
+		talkie._lipSyncStatusRestored = true;
+		talkie._lipSyncChannelStatus.clear();
+		talkie._lipSyncChannelStatus.resize(count);
+	}
+	for (LipSyncChannelStatus &status : talkie._lipSyncChannelStatus) {
+		s.syncAsSint16LE(status.ticksLeft);
+		s.syncAsSint16LE(status.itemNumber);
+	}
+	if (s.isSaving() || !canLoadSavedRecords(s) || !_talkie)
+		return;
+	if (talkie._lipSyncScriptIndex < 0 || talkie._lipSyncScriptIndex >= kScriptsPerProgram ||
+	    talkie._lipSyncActorIndex < -1 || talkie._lipSyncActorIndex >= kActorCount) {
+		refuseSavedGame("the lip-synced face names a script or an actor outside their tables");
+		return;
+	}
+	talkie.startLipSync(ref.pakName, ref.pakSlot, talkie._lipSyncScriptIndex, talkie._lipSyncActorIndex,
+	                    talkie._lipSyncX, talkie._lipSyncY);
+}
+
 void BrimlockEngine::syncGameState(Common::Serializer &s) {
 	s.syncAsSint16LE(_currentModule);
 	s.syncAsSint16LE(_currentScene);
@@ -637,8 +676,7 @@ void BrimlockEngine::syncGameState(Common::Serializer &s) {
 	syncActorFrameSounds(s);
 	syncActors(s);
 	syncZones(s);
-	syncUnkeptValues(s, 4, 0);                   // lip-sync place, script and actor
-	syncEmptyRecords(s, 1, 2, -1);               // lip-sync animation
+	syncLipSync(s);
 	s.syncAsSint16LE(_enterSceneScriptIndex);
 	s.syncAsSint16LE(_enterSceneScriptProgram);
 	s.syncAsSint16LE(_leaveSceneScriptIndex);
