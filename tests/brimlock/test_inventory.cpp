@@ -2,11 +2,13 @@
 // items lying in the scene with their zones, the bar's slots, the modal bar
 // driven by scripted host input, and the inventory in a saved game.
 
+#include "seeds.h"
 #include "world_fixture.h"
 
 #include "backend/headless/script.h"
 #include "common/memstream.h"
 #include "resources/resource_manager.h"
+#include "sound/talkie.h"
 #include "support/warning_capture.h"
 
 #include <algorithm>
@@ -322,4 +324,20 @@ TEST_F(InventoryFixture, SaveLoadSaveKeepsTheInventory) {
 	EXPECT_EQ(engine->loadGameStream(&bad).getCode(), Common::kReadingFailed);
 	EXPECT_TRUE(engine->_menuActive);
 	EXPECT_TRUE(warnings.saw("names a combination outside the table"));
+}
+
+TEST_F(InventoryFixture, WriteFuzzSeed) {
+	if (!getenv("BRIMLOCK_SEED_DIR"))
+		GTEST_SKIP() << "BRIMLOCK_SEED_DIR not set";
+	// A walking main actor, zones and their actions, carried and lying items, the bar and a lip-synced face.
+	enterInventoryScene();
+	engine->_heldInventoryItem = 2;
+	engine->actorWalkToPoint(engine->_mainActorIndex, 150, 150);
+	gameFrames(3);
+	loader->add("SFACE", 2, 14, buildActorAnimation());
+	engine->_talkie->startLipSync("SFACE", 2, 1, engine->_mainActorIndex, 120, 140);
+	engine->_talkie->_lipSyncChannelStatus.resize(2);
+	Common::MemoryWriteStreamDynamic out(Common::DisposeAfterUse::YES);
+	ASSERT_EQ(engine->saveGameStream(&out).getCode(), Common::kNoError);
+	writeSeed({"brimlock_savegame", "inventory_scene", Bytes(out.getData(), out.getData() + out.size())});
 }
