@@ -118,6 +118,8 @@ public:
 	bool canSaveGameStateCurrently(Common::U32String *msg = nullptr) override;
 	Common::Error saveGameStream(Common::WriteStream *stream, bool isAutosave = false) override;
 	Common::Error loadGameStream(Common::SeekableReadStream *stream) override;
+	/** The game picture a menu keeps while it is open, else the screen shown. */
+	void getSavegameThumbnail(Graphics::Surface &thumb);
 
 	// The saved game.
 	/** A cached resource as a saved game names it. */

@@ -4,7 +4,9 @@
 
 #include "brimlock.h"
 
+#include "backend/system.h"
 #include "common/serializer.h"
+#include "graphics/thumbnail.h"
 #include "common/stream.h"
 #include "gfx/screen.h"
 #include "resources/animation_resource.h"
@@ -713,6 +715,17 @@ void BrimlockEngine::syncGameState(Common::Serializer &s) {
 	s.syncAsByte(_screenTextHasSpeech);
 	syncMusicSlots(s);
 	syncSoundSlots(s);
+}
+
+void BrimlockEngine::getSavegameThumbnail(Graphics::Surface &thumb) {
+	if (!_menuBackgroundSaved || !_menuBackgroundSurface) {
+		Graphics::createThumbnailFromScreen(&thumb);
+		return;
+	}
+	byte palette[768];
+	g_system->getPaletteManager()->grabPalette(palette, 0, 256);
+	Graphics::createThumbnail(&thumb, (const byte *)_menuBackgroundSurface->getPixels(), kScreenWidth, kScreenHeight,
+	                          palette);
 }
 
 Common::Error BrimlockEngine::saveGameStream(Common::WriteStream *stream, bool) {

@@ -6,6 +6,7 @@
 #include "seeds.h"
 
 #include "common/memstream.h"
+#include "gfx/screen.h"
 #include "resources/resource_manager.h"
 #include "sound/audio_slots.h"
 #include "sound/talkie.h"
@@ -224,6 +225,30 @@ TEST_F(SaveGameFixture, TheLipSyncedFaceComesBackWithItsChannels) {
 	TestSupport::WarningCapture warnings;
 	EXPECT_EQ(load(badScript).getCode(), Common::kReadingFailed);
 	EXPECT_EQ(talkie._lipSyncAnimationCacheSlot, -1);
+}
+
+TEST_F(SaveGameFixture, TheThumbnailShowsTheGameUnderTheMenu) {
+	startGame();
+	byte palette[768] = {};
+	palette[5 * 3] = 255;
+	engine->_screen->setFullPalette(palette);
+	engine->_screen->fillRect(0, 0, 639, 479, 5);
+	engine->_screen->update();
+	engine->openMainMenu();
+	engine->_screen->clear();
+	engine->_screen->update();
+	Graphics::Surface underMenu, shown;
+	engine->getSavegameThumbnail(underMenu);
+	engine->_menuBackgroundSaved = false;
+	engine->getSavegameThumbnail(shown);
+	ASSERT_FALSE(underMenu.empty());
+	ASSERT_EQ(underMenu.w, shown.w);
+	uint32_t red = 0, black = 0;
+	memcpy(&red, underMenu.getBasePtr(5, 5), underMenu.format.bytesPerPixel);
+	memcpy(&black, shown.getBasePtr(5, 5), shown.format.bytesPerPixel);
+	EXPECT_NE(red, black);
+	underMenu.free();
+	shown.free();
 }
 
 TEST_F(SaveGameFixture, WriteFuzzSeed) {
