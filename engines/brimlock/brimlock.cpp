@@ -40,6 +40,7 @@ const int kMidiDeviceFlags = 0xC08;
 const uint32 kMT32ChannelMask = 0x3FE;
 const char *const kGlobalTextPak = "F_QELTXT";
 const int16 kTextResourceType = 3;
+const int16 kInventoryBarBottom = 81;
 
 } // namespace
 
@@ -152,6 +153,7 @@ void BrimlockEngine::updateEvents() {
 	while (g_system->getEventManager()->pollEvent(event)) {
 		switch (event.type) {
 		case Common::EVENT_KEYDOWN:
+			_lastInputTicks = getTicks();
 			if (const int bit = clickKeyButton(event.kbd.keycode); bit && !isDeleteForSaveList(event.kbd.keycode)) {
 				// Insert and Delete (and their keypad twins) click once per press.
 				pressed |= bit;
@@ -159,11 +161,13 @@ void BrimlockEngine::updateEvents() {
 			}
 			_keyCode = event.kbd.ascii && event.kbd.ascii < 128 ? tolower(event.kbd.ascii) : (int)event.kbd.keycode;
 			_keyAscii = event.kbd.ascii;
+			_keyHeld = true;
 			_shiftHeld = (event.kbd.flags & Common::KBD_SHIFT) != 0;
 			if (event.kbd.keycode == Common::KEYCODE_RETURN || event.kbd.keycode == Common::KEYCODE_ESCAPE)
 				_keyCode = event.kbd.keycode;
 			break;
 		case Common::EVENT_KEYUP:
+			_keyHeld = false;
 			_waitReleaseKeys = false;
 			break;
 		case Common::EVENT_LBUTTONDOWN:
@@ -182,11 +186,17 @@ void BrimlockEngine::updateEvents() {
 		default:
 			break;
 		}
+		if (event.type == Common::EVENT_MOUSEMOVE || event.type == Common::EVENT_LBUTTONDOWN ||
+		    event.type == Common::EVENT_RBUTTONDOWN)
+			_lastInputTicks = getTicks();
 		if (Common::eventCarriesMousePosition(event.type)) {
 			_mouseX = event.mouse.x;
 			_mouseY = event.mouse.y;
 		}
 	}
+	// With no key down a wait for its release is over.
+	if (!_keyHeld && !_keyCode)
+		_waitReleaseKeys = false;
 	_buttons = _heldButtons | pressed;
 	if (!_heldButtons && !pressed)
 		_waitReleaseButtons = false;
@@ -204,11 +214,14 @@ Common::Error BrimlockEngine::mainLoop() {
 			_menuCursorActive = true;
 			_menuCursorNumber = kMenuCursor;
 			updateFrameClock();
+			if (_screensaverInMenu)
+				checkScreensaver();
 			updateMenu();
 			handleMenuInput();
 			updateMouseCursorAnimation();
 		} else {
 			_menuBackgroundSaved = false;
+			_screensaverInMenu = false;
 			if (_menuCursorActive) {
 				_menuCursorActive = false;
 				_menuCursorNumber = -1;
@@ -239,7 +252,7 @@ void BrimlockEngine::runGameFrame() {
 		updateScreen(true, (int16)(_mouseX + _cameraX), (int16)(_mouseY + _cameraY));
 	}
 	updateScreen(true, (int16)(_mouseX + _cameraX), (int16)(_mouseY + _cameraY));
-	if (!isFadeRunning() && _currentScene != -1 && _sceneInputReady && !_moduleScriptRunning)
+	if (!isFadeRunning() && _currentScene != -1 && _sceneInputReady && (!_moduleScriptRunning || _screenTextActive))
 		handleGameInput();
 	else
 		_sceneInputReady = true;
@@ -269,26 +282,35 @@ void BrimlockEngine::handleGameInput() {
 		}
 		return;
 	}
+	if (_inventoryEnabled && _updateDirtyRectsFlag) {
+		if (!_inventoryBarArmed) {
+			_inventoryBarArmed = _mouseY > kInventoryBarBottom;
+		} else if ((_cursorNumber == 0 || _cursorNumber == 12) &&
+		           (_mouseY <= kInventoryBarBottom || _inventoryPointerReturn) && _inventoryItemCount > 0) {
+			debug(1, "inv!");
+			handleInventoryInput();
+			return;
+		}
+	}
 	if (_gameStarted && handleGameHotKey(keyCode))
 		return;
-	if (handleWalkKeys(keyCode))
-		return;
+	// The walk keys count as no key afterwards; the buttons still act.
+	handleWalkKeys(keyCode);
 	if (_dialogRunning) {
 		if (buttons)
 			chooseDialogKeyword(_mouseX, _mouseY, buttons);
-		return;
-	}
-	if (_screenTextActive) {
+	} else if (_screenTextActive) {
 		// A click or the end of the speech turns every shown text one page on.
 		if (buttons || _screenTextAutoAdvance) {
 			if (buttons)
 				inpMouseSetWaitRelease(true);
 			advanceScreenTexts();
 		}
-		return;
-	}
-	if (buttons && _sceneActive)
+	} else if (buttons && _sceneActive) {
 		handleSceneClick((int16)(_mouseX + _cameraX), (int16)(_mouseY + _cameraY), buttons);
+	}
+	if (!isPaused())
+		checkScreensaver();
 }
 
 bool BrimlockEngine::handleGameHotKey(int keyCode) {
@@ -305,6 +327,10 @@ bool BrimlockEngine::handleGameHotKey(int keyCode) {
 	case Common::KEYCODE_F4:
 		inpKeybSetWaitRelease(true);
 		openOptionsMenuFromGame();
+		return true;
+	case Common::KEYCODE_p:
+		inpKeybSetWaitRelease(true);
+		runPauseScreen();
 		return true;
 	default:
 		return false;
@@ -347,7 +373,7 @@ void BrimlockEngine::setupAudio() {
 }
 
 bool BrimlockEngine::canLoadGameStateCurrently(Common::U32String *) {
-	return !_muxPlaying && !_muxPending && !_screensaverRunning && !_dialogMenuOpen;
+	return !_muxPlaying && !_muxPending && !_screensaverRunning && !_dialogMenuOpen && !_inventoryLoopRunning;
 }
 
 bool BrimlockEngine::canSaveGameStateCurrently(Common::U32String *msg) {

@@ -118,6 +118,8 @@ public:
 	bool canSaveGameStateCurrently(Common::U32String *msg = nullptr) override;
 	Common::Error saveGameStream(Common::WriteStream *stream, bool isAutosave = false) override;
 	Common::Error loadGameStream(Common::SeekableReadStream *stream) override;
+	/** The game picture a menu keeps while it is open, else the screen shown. */
+	void getSavegameThumbnail(Graphics::Surface &thumb);
 
 	// The saved game.
 	/** A cached resource as a saved game names it. */
@@ -217,6 +219,14 @@ public:
 	void openOptionsMenuFromGame();
 	void pauseGame();
 	void resumeGame();
+	/** The host's pause: under the game's own menu the mixer plays on. */
+	void pauseEngineIntern(bool pause) override;
+	/** The p key: the view at half size in grey over the pause panel, until a key or a button. */
+	void runPauseScreen();
+	/** The movies over and over until the player stops one (or they are missing). */
+	void runScreensaver();
+	/** Starts the screensaver once the player has been idle longer than the standby time. */
+	void checkScreensaver();
 	/** Draws the active menu at the panel origin, as the main loop's menu frame does. */
 	void updateMenu();
 	void handleMenuInput();
@@ -280,6 +290,38 @@ public:
 	void buildDialogVisibleList(int16 dialog);
 	void setDialogColors(int kind);
 	void syncDialog(Common::Serializer &s, Dialog &dialog);
+
+	// The inventory and the items lying in the scene.
+	/** A registered item record (its number within the table and its animation loaded). */
+	bool isValidInventoryItem(int16 item) const;
+	int16 registerInventoryItem(const Common::String &pakName, int16 pakSlot, int16 frameList);
+	void loadInventoryItemText(int16 item);
+	int16 addInventoryItemCombination(int16 item1, int16 item2, int16 script);
+	void removeInventoryItemCombination(int16 combination);
+	/** The module script the two items start when used on each other; -1 when they do not combine. */
+	int16 getInventoryCombinationScript(int16 item1, int16 item2) const;
+	void addItemToInventory(int16 item);
+	void removeItemFromInventory(int16 item);
+	void clearInventoryItems();
+	void unloadInventoryItems();
+	void loadInventoryItemsAnimation(const Common::String &pakName, int16 pakSlot, int16 slotBaseIndex);
+	/** The item picture to show: the first frame's element of `frameList`, -1 when the list has no frame. */
+	int16 getInventoryItemElement(int16 item, int16 frameList) const;
+	void updateInventoryItems();
+	void handleInventoryInput();
+	/** Moves the pointer by the pointer keys (arrows, Home, End, Page Up and Down); true when one was taken. */
+	bool movePointerByKey(int keyCode);
+	/** Shows the look text of the current item and waits, as the inventory does, until it is read. */
+	void showInventoryLookText();
+	int16 addSceneItem(int16 inventoryItem, int16 pathNode);
+	void removeSceneItem(int16 inventoryItem);
+	void clearSceneItemActors();
+	int16 addItemZone(int16 sceneItem, int16 mouseCursor, const Common::String &pakName, int16 pakSlot,
+	                  const Common::String &identifier);
+	void syncInventory(Common::Serializer &s);
+	/** The lip-synced face: its place, script and actor, its animation and its channels' progress. */
+	void syncLipSync(Common::Serializer &s);
+	void syncSceneItems(Common::Serializer &s);
 
 	// Screen texts.
 	int16 addActorScreenText(int16 actorIndex, int16 textCacheSlot, Common::String &identifier);
@@ -542,6 +584,8 @@ public:
 	void loadMouseCursors();
 	void setMouseCursor(int16 element, AnimationResource *anim);
 	void updateMouseCursor();
+	/** The held item's cursor picture (its frame list + 1) as cursor 12. */
+	void setItemMouseCursor(int16 item);
 	void updateMouseCursorAnimation();
 	void syncSoundSettings() override;
 
@@ -579,6 +623,22 @@ public:
 	bool _dialogClosedEmpty = false;
 	int16 _interactionKind = 0;
 	int16 _heldInventoryItem = -1;
+	InventoryItem _inventoryItems[kInventoryItemCount];
+	InventoryItemCombination _inventoryCombinations[kInventoryCombinationCount];
+	SceneItem _sceneItems[kSceneItemCount];
+	int16 _inventoryItemCount = 0;
+	int16 _inventoryAnimCacheSlot = -1;
+	int16 _inventorySlotBaseIndex = 0;
+	int16 _inventorySlotElement = 0;
+	int16 _inventoryCurrentItem = 0;
+	int16 _inventoryHoverSlot = -1;
+	bool _inventoryRebuildBoxes = false;
+	bool _inventoryPointerReturn = false;
+	/** The bar may open: off while an enter-scene or leave-scene script runs. */
+	bool _inventoryEnabled = true;
+	/** The pointer has been below the bar since it was last open. */
+	bool _inventoryBarArmed = false;
+	bool _inventoryLoopRunning = false;
 	Common::RandomSource _rnd{"brimlock"};
 	ScriptOpcodes *_scriptOpcodes = nullptr;
 	ScriptProgram _scriptPrograms[kScriptProgramCount];
@@ -737,6 +797,9 @@ public:
 	int _introKeyCode = 0;
 	int _introKeyMatches = 0;
 	bool _screensaverRunning = false;
+	/** The start-up menu has not yet given way to a game frame: its idle time starts the screensaver. */
+	bool _screensaverInMenu = true;
+	bool _menuPaused = false;
 	bool _gameJustLoaded = false;
 	/** The saved game being loaded holds something this engine cannot restore. */
 	bool _saveStreamRefused = false;
@@ -747,6 +810,8 @@ public:
 	int _keyAscii = 0;
 	int _buttons = 0;
 	bool _shiftHeld = false;
+	/** A key is down (its release has not come yet). */
+	bool _keyHeld = false;
 	int _heldButtons = 0;
 	int16 _mouseX = 0;
 	int16 _mouseY = 0;

@@ -40,6 +40,13 @@ int BrimlockMetaEngine::getMaximumSaveSlot() const {
 	return kMaximumSaveSlot;
 }
 
+void BrimlockMetaEngine::getSavegameThumbnail(Graphics::Surface &thumb) {
+	if (BrimlockEngine *engine = dynamic_cast<BrimlockEngine *>(g_engine))
+		engine->getSavegameThumbnail(thumb);
+	else
+		MetaEngine::getSavegameThumbnail(thumb);
+}
+
 Common::Error BrimlockMetaEngine::createInstance(OSystem *syst, Engine **engine, const ADGameDescription *desc) const {
 	*engine = new (std::nothrow) BrimlockEngine(syst, desc);
 	if (!*engine)

@@ -15,6 +15,8 @@ public:
 	const ADExtraGuiOptionsMap *getAdvancedExtraGuiOptions() const override;
 	bool hasFeature(MetaEngineFeature f) const override;
 	int getMaximumSaveSlot() const override;
+	/** The running game's own thumbnail. */
+	void getSavegameThumbnail(Graphics::Surface &thumb) override;
 	using AdvancedMetaEngine<ADGameDescription>::createInstance;
 	Common::Error createInstance(OSystem *syst, Engine **engine, const ADGameDescription *desc) const override;
 };

@@ -4,7 +4,9 @@
 
 #include "brimlock.h"
 
+#include "backend/system.h"
 #include "common/serializer.h"
+#include "graphics/thumbnail.h"
 #include "common/stream.h"
 #include "gfx/screen.h"
 #include "resources/animation_resource.h"
@@ -12,6 +14,7 @@
 #include "resources/resource_manager.h"
 #include "sound/audio_slots.h"
 #include "sound/sound_resources.h"
+#include "sound/talkie.h"
 
 namespace Brimlock {
 
@@ -21,10 +24,6 @@ const uint32 kSaveVersion = 2;
 const int16 kDigitalMusicType = 12;
 const int16 kMidiMusicType = 13;
 
-// Sizes of the tables a saved game holds.
-const int kSceneItemCount = 10;
-const int kInventoryCombinationCount = 10;
-const int kInventoryItemCount = 50;
 /** The order the text colour pairs are saved in. */
 const int kSavedTextColorOrder[kTextDisplayColorCount] = {2, 4, 5, 1, 0, 3};
 
@@ -527,6 +526,116 @@ void BrimlockEngine::syncZones(Common::Serializer &s) {
 	s.syncAsSint16LE(_fallbackZoneActionIndex);
 }
 
+void BrimlockEngine::syncSceneItems(Common::Serializer &s) {
+	for (SceneItem &item : _sceneItems) {
+		s.syncAsSint16LE(item.actorIndex);
+		if (item.actorIndex == -1) {
+			item.inventoryItem = -1;
+			continue;
+		}
+		s.syncAsSint16LE(item.inventoryItem);
+		if (s.isLoading() && (item.actorIndex < 0 || item.actorIndex >= kActorCount || item.inventoryItem < 0 ||
+		                      item.inventoryItem >= kInventoryItemCount)) {
+			refuseSavedGame("a scene item names an actor or an item outside their tables");
+			item = SceneItem();
+		}
+	}
+}
+
+void BrimlockEngine::syncInventory(Common::Serializer &s) {
+	const auto isItem = [](int16 item) { return item >= 0 && item < kInventoryItemCount; };
+	for (InventoryItemCombination &c : _inventoryCombinations) {
+		s.syncAsByte(c.used);
+		if (!c.used)
+			continue;
+		s.syncAsSint16LE(c.item1);
+		s.syncAsSint16LE(c.item2);
+		s.syncAsSint16LE(c.script);
+		if (s.isLoading() && (!isItem(c.item1) || !isItem(c.item2))) {
+			refuseSavedGame("an inventory combination names an item outside the table");
+			c = InventoryItemCombination();
+		}
+	}
+	s.syncAsSint16LE(_heldInventoryItem);
+	s.syncAsSint16LE(_inventoryItemCount);
+	if (s.isLoading() && (_heldInventoryItem < -1 || _heldInventoryItem >= kInventoryItemCount ||
+	                      _inventoryItemCount < 0 || _inventoryItemCount > kInventoryItemCount)) {
+		refuseSavedGame("the held item or the item count is outside the inventory");
+		_heldInventoryItem = -1;
+		_inventoryItemCount = 0;
+	}
+	for (InventoryItem &item : _inventoryItems) {
+		int16 slot = item.cacheSlot;
+		s.syncAsSint16LE(slot);
+		if (slot == -1) {
+			item = InventoryItem();
+			continue;
+		}
+		s.syncAsSint16LE(item.frameList);
+		s.syncAsByte(item.inInventory);
+		syncString(s, item.name);
+		s.syncAsSint16LE(item.combination);
+		slot = syncAnimationSlot(s, slot);
+		if (s.isSaving())
+			continue;
+		item.cacheSlot = slot;
+		if (item.combination < -1 || item.combination >= kInventoryCombinationCount)
+			refuseSavedGame("an inventory item names a combination outside the table");
+	}
+	if (s.isLoading() && canLoadSavedRecords(s))
+		for (int16 i = 0; i < kInventoryItemCount; i++)
+			if (_inventoryItems[i].cacheSlot != -1)
+				loadInventoryItemText(i);
+	s.syncAsSint16LE(_inventorySlotBaseIndex);
+	int16 bar = _inventoryAnimCacheSlot;
+	s.syncAsSint16LE(bar);
+	if (s.isLoading())
+		_inventoryAnimCacheSlot = -1;
+	if (bar != -1) {
+		bar = syncAnimationSlot(s, bar);
+		if (s.isLoading())
+			_inventoryAnimCacheSlot = bar;
+	}
+}
+
+void BrimlockEngine::syncLipSync(Common::Serializer &s) {
+	// Without speech (no mixer) the record is read and dropped, and saved empty.
+	TalkieSpeech none(nullptr, nullptr, nullptr, _languageLetter);
+	TalkieSpeech &talkie = _talkie ? *_talkie : none;
+	if (s.isLoading())
+		talkie.stopLipSync();
+	int16 *place[] = {&talkie._lipSyncX, &talkie._lipSyncY, &talkie._lipSyncScriptIndex, &talkie._lipSyncActorIndex};
+	for (int16 *value : place)
+		s.syncAsSint16LE(*value);
+	int16 slot = talkie._lipSyncAnimationCacheSlot;
+	s.syncAsSint16LE(slot);
+	if (s.isLoading())
+		talkie._lipSyncAnimationCacheSlot = -1;
+	if (slot == -1)
+		return;
+	const SavedResource ref = syncResourceReference(s, slot);
+	uint16 count = (uint16)talkie._lipSyncChannelStatus.size();
+	s.syncAsUint16LE(count);
+	if (s.isLoading()) {
+		talkie._lipSyncStatusRestored = true;
+		talkie._lipSyncChannelStatus.clear();
+		talkie._lipSyncChannelStatus.resize(count);
+	}
+	for (LipSyncChannelStatus &status : talkie._lipSyncChannelStatus) {
+		s.syncAsSint16LE(status.ticksLeft);
+		s.syncAsSint16LE(status.itemNumber);
+	}
+	if (s.isSaving() || !canLoadSavedRecords(s) || !_talkie)
+		return;
+	if (talkie._lipSyncScriptIndex < 0 || talkie._lipSyncScriptIndex >= kScriptsPerProgram ||
+	    talkie._lipSyncActorIndex < -1 || talkie._lipSyncActorIndex >= kActorCount) {
+		refuseSavedGame("the lip-synced face names a script or an actor outside their tables");
+		return;
+	}
+	talkie.startLipSync(ref.pakName, ref.pakSlot, talkie._lipSyncScriptIndex, talkie._lipSyncActorIndex,
+	                    talkie._lipSyncX, talkie._lipSyncY);
+}
+
 void BrimlockEngine::syncGameState(Common::Serializer &s) {
 	s.syncAsSint16LE(_currentModule);
 	s.syncAsSint16LE(_currentScene);
@@ -564,18 +673,12 @@ void BrimlockEngine::syncGameState(Common::Serializer &s) {
 	if (s.isLoading() && canLoadSavedRecords(s))
 		restartPaletteTasks();
 	syncPathSystem(s);
-	syncEmptyRecords(s, kSceneItemCount, 2, -1);
-	syncEmptyRecords(s, kInventoryCombinationCount, 1, 0);
-	s.syncAsSint16LE(_heldInventoryItem);
-	syncUnkeptValues(s, 1, 0);                   // items in the inventory
-	syncEmptyRecords(s, kInventoryItemCount, 2, -1);
-	syncUnkeptValues(s, 1, 0);                   // first inventory slot shown
-	syncEmptyRecords(s, 1, 2, -1);               // inventory animation
+	syncSceneItems(s);
+	syncInventory(s);
 	syncActorFrameSounds(s);
 	syncActors(s);
 	syncZones(s);
-	syncUnkeptValues(s, 4, 0);                   // lip-sync place, script and actor
-	syncEmptyRecords(s, 1, 2, -1);               // lip-sync animation
+	syncLipSync(s);
 	s.syncAsSint16LE(_enterSceneScriptIndex);
 	s.syncAsSint16LE(_enterSceneScriptProgram);
 	s.syncAsSint16LE(_leaveSceneScriptIndex);
@@ -612,6 +715,17 @@ void BrimlockEngine::syncGameState(Common::Serializer &s) {
 	s.syncAsByte(_screenTextHasSpeech);
 	syncMusicSlots(s);
 	syncSoundSlots(s);
+}
+
+void BrimlockEngine::getSavegameThumbnail(Graphics::Surface &thumb) {
+	if (!_menuBackgroundSaved || !_menuBackgroundSurface) {
+		Graphics::createThumbnailFromScreen(&thumb);
+		return;
+	}
+	byte palette[768];
+	g_system->getPaletteManager()->grabPalette(palette, 0, 256);
+	Graphics::createThumbnail(&thumb, (const byte *)_menuBackgroundSurface->getPixels(), kScreenWidth, kScreenHeight,
+	                          palette);
 }
 
 Common::Error BrimlockEngine::saveGameStream(Common::WriteStream *stream, bool) {
@@ -675,6 +789,8 @@ void BrimlockEngine::releaseRunningGame() {
 	_currentModule = 0;
 	_nextModule = 1;
 	leaveScene();
+	// The items were released with the module; their records go too, so nothing releases them twice.
+	clearInventoryItems();
 	_nextScene = _nextModule = -1;
 	clearActors();
 	_enterSceneScriptIndex = _enterSceneScriptProgram = -1;

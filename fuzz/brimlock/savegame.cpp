@@ -29,6 +29,28 @@ void putTag(std::vector<byte> &out, const char *tag) {
 	out.insert(out.end(), tag, tag + 4);
 }
 
+/**
+ * An animation of one element without commands, no cels, and 16 frame lists
+ * of one frame each: enough for actors, items, the inventory bar and a face.
+ */
+void putAnimation(std::vector<byte> &out) {
+	const uint32 kLists = 16;
+	const uint32 elements = 16, cels = elements + 6, frames = cels + 4, end = frames + kLists * 4 + kLists * 10;
+	for (uint32 start : {elements, cels, frames, end})
+		putLong(out, start);
+	putLong(out, 4); // the element table
+	putWord(out, 0); // no flags, no commands
+	putLong(out, 4); // an empty cel table
+	for (uint32 i = 0; i < kLists; i++)
+		putLong(out, kLists * 4 + i * 10);
+	for (uint32 i = 0; i < kLists; i++) {
+		putWord(out, 1 << 8); // one frame
+		putWord(out, 0);      // element 0
+		putWord(out, 1);      // one tick
+		putLong(out, 0);      // at the origin
+	}
+}
+
 /** Small resources of each kind a saved game names, whatever their pak name and slot. */
 class BuiltinLoader : public Brimlock::ResourceLoader {
 public:
@@ -48,6 +70,13 @@ public:
 			break;
 		case 6:
 			data.resize(768, 9);
+			break;
+		case 2:
+		case 4:
+		case 9:
+		case 11:
+		case 14:
+			putAnimation(data);
 			break;
 		case 12: // 64 samples of 8-bit mono
 			putTag(data, "RIFF");

@@ -38,7 +38,7 @@ void writeGame(const TestSupport::TempDir &home) {
 	// Module 2: its program, and its entry scene, whose script 1 reaches an opcode this build lacks.
 	using namespace Op;
 	graphics[1138] = {buildScriptProgram({Code().add(setGlobal(1, k(1))).add(stopSelf(0))}), true};
-	graphics[1139] = {buildScriptProgram({Code().add(unary(0x03, k(1))).add(stopSelf(0)), Code().w({0x27, 2, 39})}),
+	graphics[1139] = {buildScriptProgram({Code().add(unary(0x03, k(1))).add(stopSelf(0)), Code().add(unary(0x83, k(9))).add(stopSelf(1))}),
 	                  false};
 	for (int panel = 0; panel < 14; panel++)
 		graphics[1320 + panel] = {buildAnimation({{0, {{1, 0, {{0, 0}}}}}}, {{2, 2, encodeCel(2, 2, Bytes(4, 3))}}, {}),
@@ -69,13 +69,13 @@ TEST(BrimlockLaunch, StartsHeadlessAndANewGameEntersTheFirstModule) {
 	EXPECT_EQ(output.find("KroArchive"), std::string::npos) << output;
 	EXPECT_EQ(output.find("ResourceManager"), std::string::npos) << output;
 
-	// New game, then OK in the message box: module 2's entry scene runs until its script reaches the opcode.
+	// New game, then OK in the message box: module 2's entry scene runs its script, which asks for a missing one.
 	home.write("input.txt", std::string("200 click 267 227\n300 click 187 387\n"));
 	const std::string newGame = run(common + "--headless --savepath '" + (home.path() / "saves").string() +
 	                                "' --input '" + (home.path() / "input.txt").string() +
 	                                "' --engine brimlock --gameid brimlock --frames 200 '" +
 	                                (home.path() / "game").string() + "'");
-	EXPECT_NE(newGame.find("opcode 0x27 is not available in this build"), std::string::npos) << newGame;
+	EXPECT_NE(newGame.find("module script 9 does not exist"), std::string::npos) << newGame;
 	EXPECT_EQ(newGame.find("ResourceManager"), std::string::npos) << newGame;
 
 	// A save slot that loads nothing leaves the main menu, without the start-up movies.

@@ -6,8 +6,10 @@
 #include "seeds.h"
 
 #include "common/memstream.h"
+#include "gfx/screen.h"
 #include "resources/resource_manager.h"
 #include "sound/audio_slots.h"
+#include "sound/talkie.h"
 #include "support/warning_capture.h"
 
 #include <algorithm>
@@ -187,6 +189,66 @@ TEST_F(SaveGameFixture, DamagedStreamsEndInTheMainMenuWithNothingHeld) {
 	// The menu's load starts the game again from a sound stream.
 	EXPECT_EQ(load(saved).getCode(), Common::kNoError);
 	EXPECT_EQ(save().size(), saved.size());
+}
+
+TEST_F(SaveGameFixture, TheLipSyncedFaceComesBackWithItsChannels) {
+	startGame();
+	loader->add("SFACE", 2, 14, buildAnimation({{0, {{1, 0, {{0, 0}}}}}}, {{2, 2, encodeCel(2, 2, Bytes(4, 3))}}, {{{0, 1, 0, 0}}}));
+	Brimlock::TalkieSpeech &talkie = *engine->_talkie;
+	talkie.startLipSync("SFACE", 2, 1, -1, 120, 140);
+	talkie._lipSyncChannelStatus.resize(2);
+	talkie._lipSyncChannelStatus[1].ticksLeft = 7;
+	talkie._lipSyncChannelStatus[1].itemNumber = 3;
+	const Bytes saved = save();
+	talkie.stopLipSync();
+	talkie._lipSyncChannelStatus.clear();
+
+	ASSERT_EQ(load(saved).getCode(), Common::kNoError);
+	EXPECT_EQ(talkie._lipSyncScriptIndex, 1);
+	EXPECT_EQ(talkie._lipSyncX, 120);
+	EXPECT_EQ(talkie._lipSyncY, 140);
+	EXPECT_NE(talkie._lipSyncAnimationCacheSlot, -1);
+	EXPECT_TRUE(talkie._lipSyncStatusRestored);
+	ASSERT_EQ(talkie._lipSyncChannelStatus.size(), 2u);
+	EXPECT_EQ(talkie._lipSyncChannelStatus[1].ticksLeft, 7);
+	EXPECT_EQ(talkie._lipSyncChannelStatus[1].itemNumber, 3);
+	EXPECT_EQ(engine->_resourceManager->getRefCount(talkie._lipSyncAnimationCacheSlot), 1);
+
+	const Bytes again = save();
+	ASSERT_EQ(load(again).getCode(), Common::kNoError);
+	EXPECT_EQ(save(), again);
+	EXPECT_EQ(engine->_resourceManager->getRefCount(talkie._lipSyncAnimationCacheSlot), 1);
+
+	// A face on a script outside the program refuses the game.
+	talkie._lipSyncScriptIndex = 60;
+	const Bytes badScript = save();
+	TestSupport::WarningCapture warnings;
+	EXPECT_EQ(load(badScript).getCode(), Common::kReadingFailed);
+	EXPECT_EQ(talkie._lipSyncAnimationCacheSlot, -1);
+}
+
+TEST_F(SaveGameFixture, TheThumbnailShowsTheGameUnderTheMenu) {
+	startGame();
+	byte palette[768] = {};
+	palette[5 * 3] = 255;
+	engine->_screen->setFullPalette(palette);
+	engine->_screen->fillRect(0, 0, 639, 479, 5);
+	engine->_screen->update();
+	engine->openMainMenu();
+	engine->_screen->clear();
+	engine->_screen->update();
+	Graphics::Surface underMenu, shown;
+	engine->getSavegameThumbnail(underMenu);
+	engine->_menuBackgroundSaved = false;
+	engine->getSavegameThumbnail(shown);
+	ASSERT_FALSE(underMenu.empty());
+	ASSERT_EQ(underMenu.w, shown.w);
+	uint32_t red = 0, black = 0;
+	memcpy(&red, underMenu.getBasePtr(5, 5), underMenu.format.bytesPerPixel);
+	memcpy(&black, shown.getBasePtr(5, 5), shown.format.bytesPerPixel);
+	EXPECT_NE(red, black);
+	underMenu.free();
+	shown.free();
 }
 
 TEST_F(SaveGameFixture, WriteFuzzSeed) {

@@ -168,17 +168,20 @@ TEST_F(ScriptFixture, DamagedCodeIsRefused) {
 	EXPECT_THROW(engine->loadScriptProgram("SA03", 0, 0), Common::FatalError);
 }
 
-TEST_F(ScriptFixture, BadIndicesAndUnbuiltOpcodesStopWithAWarning) {
+TEST_F(ScriptFixture, BadIndicesWarnAndOpcodesWithoutOperandsReadNothing) {
 	using namespace Op;
-	loadScene({Code(), Code().add(unary(0x03, k(7))).add(setGlobal(1, k(1))).w({0x27, 1, 2, 3}).add(setGlobal(2, k(2)))});
+	Code script = Code().add(unary(0x03, k(7))).add(setGlobal(1, k(1)));
+	for (int opcode : {0x23, 0x25, 0x27, 0x28, 0x2B, 0x41, 0x46, 0x47, 0x71, 0x96, 0x97, 0x4B, 0x4C, 0x94})
+		script.w({opcode});
+	loadScene({Code(), script.add(setGlobal(2, k(2))).add(stopSelf(1))});
 	TestSupport::WarningCapture warnings;
 	engine->startScript(0, 9);
 	engine->startScript(0, 1);
-	frames(4);
+	frames(20);
 	EXPECT_EQ(var(1), 1);
-	EXPECT_EQ(var(2), 0);
+	EXPECT_EQ(var(2), 2);
 	EXPECT_EQ(engine->_scriptPrograms[0].scripts[1].status, Brimlock::kScriptStopped);
-	EXPECT_EQ(warnings.count(), 3u);
+	EXPECT_EQ(warnings.count(), 2u);
 }
 
 TEST_F(ScriptFixture, InitScriptRunsToItsEndButNotThroughAWait) {

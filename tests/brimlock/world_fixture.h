@@ -50,12 +50,13 @@ protected:
 	/**
 	 * Module 2, scene 39: the main actor stands on node 3 (0, 200); zone 0 covers
 	 * (150, 110)-(190, 150) with a move action that walks to node 2 and runs script 1.
+	 * The module program is `moduleProgram`.
 	 */
-	void enterScene(const Code &extraInit = Code()) {
+	void enterScene(const Code &extraInit = Code(), const std::vector<Code> &moduleProgram = {Op::stopSelf(0)}) {
 		using namespace Op;
 		engine->setupAudio();
 		loader->add("SACTOR", 0, 4, buildActorAnimation());
-		loader->add("SM02", 0, 0, buildScriptProgram({stopSelf(0)}));
+		loader->add("SM02", 0, 0, buildScriptProgram(moduleProgram));
 		loader->add("SM02", 1, 10, buildScriptProgram({stopSelf(0)}));
 		Code init = buildTwoSquaresCode();
 		init.w({0x37}).str("actor").add(k(0)).add(k(4)).add(k(3));

@@ -21,6 +21,8 @@ const int16 kCursorResourceType = 17;
 const int16 kWaitCursor = 9;
 const int16 kTextCursor = 4;
 const int16 kDialogCursor = 8;
+/** The held inventory item's own picture. */
+const int16 kItemCursor = 12;
 /** Shown instead while a spoken text has no subtitles. */
 const int16 kSilentTextCursor = 6;
 const int32 kCursorScale = 0x10000;
@@ -109,9 +111,15 @@ void BrimlockEngine::updateMouseCursor() {
 		number = kWaitCursor;
 	} else if (_zoneCursorRequested) {
 		number = _zoneCursor;
+	} else if (isValidInventoryItem(_heldInventoryItem)) {
+		setItemMouseCursor(_heldInventoryItem);
+		return;
 	} else {
 		number = 0;
 	}
+	if (number != _cursorNumber && (number == kDialogCursor || number == kTextCursor || number == kSilentTextCursor ||
+	                                number == kWaitCursor))
+		clearTextStrip();
 	_mouseCursorItem = -1;
 	if (number == _cursorNumber)
 		return;
@@ -138,6 +146,20 @@ void BrimlockEngine::updateMouseCursor() {
 	_cursorAnimFrameCount = (int16)anim->_frameLists[cursor.frameList]->_frames.size();
 	_cursorAnimFrameTicks = (int16)first->_ticks;
 	_cursorAnimTicks = getTicks();
+}
+
+void BrimlockEngine::setItemMouseCursor(int16 item) {
+	if (_cursorNumber == kItemCursor && _mouseCursorItem == item)
+		return;
+	const int16 element = getInventoryItemElement(item, (int16)(_inventoryItems[item].frameList + 1));
+	if (element == -1) {
+		warning("BrimlockEngine::updateMouseCursor() item %d has no cursor picture", item);
+		return;
+	}
+	setMouseCursor(element, _resourceManager->get<AnimationResource>(_inventoryItems[item].cacheSlot));
+	_cursorNumber = kItemCursor;
+	_mouseCursorItem = item;
+	_animatedMouseCursor = -1;
 }
 
 void BrimlockEngine::updateMouseCursorAnimation() {

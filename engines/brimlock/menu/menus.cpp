@@ -105,6 +105,8 @@ void BrimlockEngine::drawTextEx(int16 x1, int16 x2, int16 y1, int16 y2, const Co
 }
 
 void BrimlockEngine::setInput(int keyCode, int buttons, int16 mouseX, int16 mouseY, int keyAscii) {
+	if (keyCode || buttons || mouseX != _mouseX || mouseY != _mouseY)
+		_lastInputTicks = getTicks();
 	_keyCode = keyCode;
 	_keyAscii = keyAscii >= 0 ? keyAscii : (keyCode < 256 ? keyCode : 0);
 	_buttons = buttons;
@@ -175,19 +177,6 @@ void BrimlockEngine::openOptionsMenuFromGame() {
 	loadOptionsMenu(fromGame);
 }
 
-void BrimlockEngine::pauseGame() {
-	if (!_pauseToken.isActive())
-		_pauseToken = pauseEngine();
-	updateActiveMenuItems();
-}
-
-void BrimlockEngine::resumeGame() {
-	_menuIndex = kMenuMain;
-	_menuActive = false;
-	_screen->clear();
-	_pauseToken.clear();
-}
-
 void BrimlockEngine::updateMenu() {
 	if (_menuBackgroundSaved)
 		_screen->copyRectFrom(_menuBackgroundSurface, 0, 0, 0, 0, kScreenWidth, kScreenHeight);
@@ -220,7 +209,6 @@ bool BrimlockEngine::handleMenuHotKeys() {
 			return false;
 		inpKeybSetWaitRelease(true);
 		resumeGame();
-		resetFrameValues();
 		return true;
 	case kKeyF2:
 	case kKeyF3:

@@ -28,11 +28,17 @@ void BrimlockEngine::gotoScene(int16 module, int16 scene) {
 void BrimlockEngine::setEnterSceneScript(int16 program, int16 script) {
 	_enterSceneScriptProgram = program;
 	_enterSceneScriptIndex = script;
+	if (script == -1) {
+		_inventoryEnabled = true;
+		_inventoryBarArmed = false;
+	}
 }
 
 void BrimlockEngine::setLeaveSceneScript(int16 program, int16 script) {
 	_leaveSceneScriptProgram = program;
 	_leaveSceneScriptIndex = script;
+	if (script != -1)
+		_inventoryEnabled = false;
 }
 
 bool BrimlockEngine::hasScriptEnded(int16 program, int16 &script) {
@@ -45,7 +51,19 @@ bool BrimlockEngine::hasScriptEnded(int16 program, int16 &script) {
 }
 
 bool BrimlockEngine::isEnterSceneScriptFinished() {
-	return hasScriptEnded(_enterSceneScriptProgram, _enterSceneScriptIndex);
+	if (_enterSceneScriptIndex == -1) {
+		if (!_inventoryEnabled) {
+			_inventoryEnabled = true;
+			_inventoryBarArmed = false;
+		}
+		return true;
+	}
+	if (!hasScriptEnded(_enterSceneScriptProgram, _enterSceneScriptIndex))
+		return false;
+	_inventoryEnabled = true;
+	_inventoryBarArmed = false;
+	setUserInput(true);
+	return true;
 }
 
 bool BrimlockEngine::isLeaveSceneScriptFinished() {
@@ -96,6 +114,8 @@ void BrimlockEngine::enterScene(int16 module, int16 scene) {
 	_pathSystem->clearPathWalker();
 	_animationFrameTicks = 0;
 	clearActorFrameSounds();
+	for (SceneItem &item : _sceneItems)
+		item = SceneItem();
 	setEnterSceneScript(-1, -1);
 	setLeaveSceneScript(-1, -1);
 	if (scene == -1) {
@@ -105,6 +125,7 @@ void BrimlockEngine::enterScene(int16 module, int16 scene) {
 		runInitScript(1);
 		setDefaultTextDisplayColors();
 		initDialog();
+		clearInventoryItems();
 		_menuCursorActive = false;
 		_zoneCursorRequested = false;
 		_zoneCursor = -1;
@@ -143,6 +164,7 @@ void BrimlockEngine::leaveScene() {
 	_pathSystem->_built = 0;
 	unloadScreenTexts();
 	stopScriptProgram(0);
+	clearSceneItemActors();
 	clearZones();
 	clearZoneActions();
 	const bool moduleChange = _nextModule != _currentModule;
@@ -161,6 +183,7 @@ void BrimlockEngine::leaveScene() {
 		unloadScriptProgram(1);
 		for (int16 &v : _moduleScriptVars)
 			v = -1;
+		unloadInventoryItems();
 		_resourceManager->purge(false);
 	}
 	resetFrameValues();

@@ -204,10 +204,30 @@ void ScriptOpcodes::setupOpcodes() {
 		{0x84, &ScriptOpcodes::op_death, "op_death"},
 		{0x5F, &ScriptOpcodes::op_startPaletteTask, "op_startPaletteTask"},
 		{0x98, &ScriptOpcodes::op_autoSave, "op_autoSave"},
+		{0x3C, &ScriptOpcodes::op_addSceneItem, "op_addSceneItem"},
+		{0x3D, &ScriptOpcodes::op_addItemZone, "op_addItemZone"},
+		{0x3F, &ScriptOpcodes::op_registerInventoryItem, "op_registerInventoryItem"},
+		{0x40, &ScriptOpcodes::op_addInventoryItemCombination, "op_addInventoryItemCombination"},
+		{0x43, &ScriptOpcodes::op_addItemToInventory, "op_addItemToInventory"},
+		{0x52, &ScriptOpcodes::op_removeItemFromInventory, "op_removeItemFromInventory"},
+		{0x78, &ScriptOpcodes::op_removeInventoryItemCombination, "op_removeInventoryItemCombination"},
+		{0x7C, &ScriptOpcodes::op_resetCurrInventoryItemCursor, "op_resetCurrInventoryItemCursor"},
+		{0x89, &ScriptOpcodes::op_loadInventoryItemsAnimation, "op_loadInventoryItemsAnimation"},
+		{0x23, &ScriptOpcodes::op_noOperands, "op_sub_22310"},
+		{0x25, &ScriptOpcodes::op_noOperands, "op_sub_2234D"},
+		{0x27, &ScriptOpcodes::op_noOperands, "op_paletteFunc"},
+		{0x28, &ScriptOpcodes::op_noOperands, "op_copyPalette"},
+		{0x2B, &ScriptOpcodes::op_noOperands, "op_setSomeArrayValue"},
+		{0x41, &ScriptOpcodes::op_noOperands, "op_getSomeArrayValue"},
+		{0x46, &ScriptOpcodes::op_noOperands, "op_sub_23259"},
+		{0x47, &ScriptOpcodes::op_noOperands, "op_sub_2328A"},
+		{0x71, &ScriptOpcodes::op_noOperands, "op_setMouseAddXY"},
+		{0x96, &ScriptOpcodes::op_noOperands, "op_sub_21FD9"},
+		{0x97, &ScriptOpcodes::op_noOperands, "op_sub_220B8"},
 	};
+	static_assert(ARRAYSIZE(kRows) == kOpcodeCount, "one handler for every opcode");
 	_opcodes.clear();
-	for (int i = 0; i < kOpcodeCount; i++)
-		_opcodes.push_back({&ScriptOpcodes::op_notAvailable, Common::String::format("opcode 0x%02X", i)});
+	_opcodes.resize(kOpcodeCount);
 	for (const OpcodeRow &row : kRows)
 		_opcodes[row.number] = {row.handler, row.name};
 }
@@ -444,8 +464,17 @@ int16 ScriptOpcodes::op_getValue(Script *script) {
 		}
 		return scene.scripts[index].status != kScriptStopped;
 	}
-	// Path edges and polygons (types 0 and 1) and carried items (2) come with the walk graph and the inventory.
-	return 0;
+	const PathSystem &graph = *_vm->_pathSystem;
+	switch (type) {
+	case 0:
+		return graph.isValidEdge(index) ? graph._edges[index].enabled : 0;
+	case 1:
+		return graph.isValidPolygon(index) ? graph._polygons[index].enabled : 0;
+	case 2:
+		return index >= 0 && index < kInventoryItemCount && _vm->_inventoryItems[index].inInventory == 1;
+	default:
+		return 0;
+	}
 }
 
 // ---- control flow ----
@@ -527,15 +556,6 @@ int16 ScriptOpcodes::op_startModuleScript(Script *script) {
 	_vm->stopScriptProgram(0);
 	_vm->startScript(1, index);
 	_vm->_moduleScriptRunning = true;
-	return 0;
-}
-
-int16 ScriptOpcodes::op_notAvailable(Script *script) {
-	const uint16 opcode = script->code && script->ip >= 2 ? script->code->_code[script->ip - 2] : 0;
-	warning("ScriptOpcodes::execOpcode() opcode 0x%02X is not available in this build; the script stops", opcode);
-	// The operands cannot be read past: the script ends here, and reads for this instruction give 0.
-	script->status = kScriptStopped;
-	script->code = nullptr;
 	return 0;
 }
 

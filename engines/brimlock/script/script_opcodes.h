@@ -199,11 +199,19 @@ private:
 	int16 op_disableDialogKeyword(Script *script);
 	int16 op_unloadDialog(Script *script);
 	int16 op_resetMessageValues(Script *script);
+	// The inventory and the items lying in the scene.
+	bool checkItem(int16 item, const char *op);
+	int16 op_addSceneItem(Script *script);
+	int16 op_addItemZone(Script *script);
+	int16 op_registerInventoryItem(Script *script);
+	int16 op_addInventoryItemCombination(Script *script);
+	int16 op_addItemToInventory(Script *script);
+	int16 op_removeItemFromInventory(Script *script);
+	int16 op_removeInventoryItemCombination(Script *script);
+	int16 op_resetCurrInventoryItemCursor(Script *script);
+	int16 op_loadInventoryItemsAnimation(Script *script);
 	/** The script waits in `status` until screen text `index` is gone; the result of a shown text. */
 	int16 waitForScreenText(Script *script, int16 index, uint8 status);
-
-	/** An opcode whose operands this build cannot read: the script stops. */
-	int16 op_notAvailable(Script *script);
 
 	int16 stepVar(Script *script, int16 delta);
 	void readTwo(Script *script, int16 &value1, int16 &value2);

@@ -88,12 +88,11 @@ void TalkieSpeech::startLipSync(const Common::String &pakName, int16 pakSlot, in
 }
 
 void TalkieSpeech::stopLipSync() {
-	if (_lipSyncScriptIndex != -1) {
-		_lipSyncScriptIndex = -1;
-		if (_lipSyncAnimationCacheSlot != -1) {
-			_resourceManager->unload(_lipSyncAnimationCacheSlot);
-			_lipSyncAnimationCacheSlot = -1;
-		}
+	_lipSyncScriptIndex = -1;
+	// Released even when a stopped program already cleared the script, so no reference is lost.
+	if (_lipSyncAnimationCacheSlot != -1) {
+		_resourceManager->unload(_lipSyncAnimationCacheSlot);
+		_lipSyncAnimationCacheSlot = -1;
 	}
 	_lipSyncActorIndex = -1;
 }

@@ -203,6 +203,9 @@ void BrimlockEngine::chooseDialogKeyword(int16 x, int16 y, int buttons) {
 	if (!((buttons & 1) && isPointInDialogRect(x, y)))
 		_dialogSelectedKeyword = -1;
 	_dialogRunning = false;
+	// The inventory bar and the text strip lose what the dialog left there.
+	_screen->fillRect(0, 0, kScreenWidth - 1, 81, 0);
+	clearTextStrip();
 	inpMouseSetWaitRelease(true);
 }
 

@@ -164,11 +164,7 @@ bool BrimlockEngine::handleWalkKeys(int keyCode) {
 			_keyWalkKey = keyCode;
 			_keyWalkActive = true;
 		} else {
-			_mouseX = (int16)CLIP<int>(_mouseX + (keyCode == Common::KEYCODE_RIGHT) - (keyCode == Common::KEYCODE_LEFT), 0,
-			                           kScreenWidth - 1);
-			_mouseY = (int16)CLIP<int>(_mouseY + (keyCode == Common::KEYCODE_DOWN) - (keyCode == Common::KEYCODE_UP), 0,
-			                           kScreenHeight - 1);
-			g_system->warpMouse(_mouseX, _mouseY);
+			movePointerByKey(keyCode);
 		}
 		return true;
 	}
@@ -196,6 +192,8 @@ void BrimlockEngine::death() {
 	_gameStarted = false;
 	_nextModule = -1;
 	leaveScene();
+	// The items were released with the module; their records go too, so nothing releases them twice.
+	clearInventoryItems();
 	_screen->clear();
 }
 

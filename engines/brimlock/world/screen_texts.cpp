@@ -175,8 +175,11 @@ void BrimlockEngine::updateScreenTexts() {
 	for (ScreenText &text : _screenTexts) {
 		if (!text.used || text.inventoryText != _inventoryTextShown)
 			continue;
-		if (_talkie)
+		if (_talkie) {
+			// The first frame after a load shows the restored face without moving it on.
+			_talkie->_gameJustLoaded = _gameJustLoaded;
 			_talkie->updateTalkieSpeech(text.speechSample, text.timer, text.textCacheSlot);
+		}
 		setFontColors(text.fontIndex, text.inkColor, text.outlineColor);
 		setActiveFont(text.fontIndex);
 		if (isFontLoaded(text.fontIndex) && (!_noSubtitles || !_screenTextHasSpeech)) {

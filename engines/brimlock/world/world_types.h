@@ -191,6 +191,35 @@ struct ZoneAction {
 	int16 moduleIndex = -1, sceneIndex = -1;
 };
 
+const int kInventoryItemCount = 50;
+const int kInventoryCombinationCount = 10;
+const int kSceneItemCount = 10;
+
+/** An item the player can carry: its pictures, its name and the combination it belongs to. */
+struct InventoryItem {
+	/** The cache slot of the item's animation; -1 marks a free record. */
+	int16 cacheSlot = -1;
+	/** The bar picture; + 1 is the cursor picture, + 2 the picture lying in a scene. */
+	int16 frameList = -1;
+	/** 1 while carried, 255 once taken out again, 0 never carried. */
+	uint8 inInventory = 0;
+	Common::String name;
+	int16 combination = -1;
+};
+
+/** Two items that can be used on each other, and the module script that does it. */
+struct InventoryItemCombination {
+	bool used = false;
+	int16 item1 = -1, item2 = -1;
+	int16 script = -1;
+};
+
+/** An inventory item lying in the scene, shown by an actor. */
+struct SceneItem {
+	int16 actorIndex = -1;
+	int16 inventoryItem = -1;
+};
+
 } // namespace Brimlock
 
 #endif
