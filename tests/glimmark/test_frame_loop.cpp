@@ -210,7 +210,7 @@ TEST_F(FrameLoopTest, SavingIsOfferedOnlyWhileTheScriptRunsInPlay) {
 		GameState s;
 		s.mainState = c.mainState;
 		s.mainFlags = 0x80;
-		engine->cmdQueue()->writeUInt16(1); // keeps the main state waiting
+		engine->cmdQueue()->writeUInt16(Glimmark::kCmdWaitForStartButton); // keeps the main state waiting
 		engine->cmdQueue()->commit();
 		s.modState = c.modState;
 		s.modSubState = 9;

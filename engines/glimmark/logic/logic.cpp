@@ -6,6 +6,8 @@
 #include "backend/system.h"
 #include "gamestate.h"
 
+#include <cstring>
+
 namespace Glimmark {
 
 void ScriptEngine::run(Script &) {
@@ -20,6 +22,25 @@ void ScriptEngine::saveState(Common::WriteStream &, const Script &, uint16) cons
 
 bool ScriptEngine::loadState(Common::SeekableReadStream &, Script &, uint16) {
 	return true;
+}
+
+bool UI::displayDialog(uint16, uint16, uint16) {
+	return true;
+}
+
+void UI::setScriptText(const byte *data, uint32 size, uint32 textOffset) {
+	_scriptData = data;
+	_scriptSize = size;
+	_scriptTextResource = textOffset;
+}
+
+int16 ActionSequenceHandler::run(bool, const InputState &) {
+	return 0;
+}
+
+bool ActionSequenceHandler::resetScore() {
+	memset(_result, 0, sizeof(_result));
+	return false;
 }
 
 void UI::saveState(Common::WriteStream &, uint16) const {}

@@ -29,14 +29,34 @@ enum CmdNumber : uint16 {
 	kCmdInitAnimations = 1,
 	kCmdAnimPauseAll = 2,
 	kCmdDrawCommands = 3,
+	kCmdFmSfxBlock = 4,
+	kCmdPrintText = 5,
 	kCmdFmMusicStart = 7,
+	kCmdDisplayDialog = 8,
+	kCmdAnimOps = 9,
 	kCmdPcmWait = 10,
+	kCmdCdaWait = 11,
+	kCmdPcmSound = 12,
 	kCmdChatWithPortraitAnim = 13,
+	kCmdCdaPlay = 14,
 	kCmdGfxReset = 15,
+	kCmdWaitFrames = 16,
 	kCmdLoadResource = 17,
+	kCmdGfxStart = 18,
+	kCmdFmMusicWait = 19,
+	kCmdInvItemCloseUp = 21,
 	kCmdResetTextFields = 22,
+	kCmdShooterSequenceRun = 24,
+	kCmdFmSfxWait = 25,
+	kCmdCdaSync = 27,
+	kCmdFmSoundEffect = 28,
+	kCmdPcmBlock = 29,
+	kCmdSaveGame = 30,
+	kCmdShooterSequenceResetScore = 31,
 	kCmdGfxPostLoadProcess = 32,
-	kCmdPalOps = 34
+	kCmdWaitForStartButton = 33,
+	kCmdPalOps = 34,
+	kCmdClearTextInputLine = 35
 };
 
 /**
@@ -61,7 +81,7 @@ public:
 	bool pending() const { return _pending; }
 	/** Runs commands until one waits or the batch ends. */
 	void run(GameState &state);
-	/** Fills the procedure table; until then `run` drops every batch with a warning. */
+	/** Fills the procedure table. */
 	void makeFunctions();
 
 	/** The words appended since the last reset, for inspection. */
@@ -85,6 +105,11 @@ private:
 	void m_initAnimations(uint32 &pos);
 	void m_animPauseAll(uint32 &pos);
 	void m_drawCommands(uint32 &pos);
+	void m_printText(uint32 &pos);
+	void m_displayDialog(uint32 &pos);
+	void m_loadResource(uint32 &pos);
+	void m_shooterSequenceRun(uint32 &pos);
+	void m_shooterSequenceResetScore(uint32 &pos);
 	void m_gfxStart(uint32 &pos);
 	void m_gfxPostLoadProcess(uint32 &pos);
 	void m_palOps(uint32 &pos);
@@ -146,6 +171,10 @@ public:
 	virtual void moveFlashLight() {}
 	virtual bool drawVerbs() { return false; }
 	virtual bool verbsTabInputPrompt(InputState &) { return false; }
+	/** One frame of a dialogue box; true once it is closed. */
+	virtual bool displayDialog(uint16 arg1, uint16 arg2, uint16 pressedMapped);
+	/** The loaded script, whose texts the verbs, dialogues and keyboard show. */
+	void setScriptText(const byte *data, uint32 size, uint32 textOffset);
 	virtual void saveState(Common::WriteStream &out, uint16 flags) const;
 	virtual bool loadState(Common::SeekableReadStream &in, uint16 flags);
 
@@ -160,6 +189,12 @@ public:
 	uint8 _result = 0;
 	/** The verb last chosen; a new script position clears it. */
 	uint16 _lastVerb = 0;
+
+protected:
+	const byte *_scriptData = nullptr;
+	uint32 _scriptSize = 0;
+	/** Where the script's texts start, as an offset into the script. */
+	uint32 _scriptTextResource = 0;
 };
 
 /** Host events and keymap actions as the pad words of each frame. */
@@ -186,6 +221,10 @@ public:
 	virtual ~ActionSequenceHandler() = default;
 	virtual bool canSaveHere() const { return true; }
 	virtual void setDifficulty(uint16 value) { _difficulty = value; }
+	/** One frame of the running sequence: non-zero while it goes on. */
+	virtual int16 run(bool lightGun, const InputState &input);
+	/** One frame of clearing the score; true while more frames are needed. */
+	virtual bool resetScore();
 	uint16 difficulty() const { return _difficulty; }
 
 	/** Damage taken, shots fired, misses, hits on odd types, hits on even types, all type-2 hit, weapon drawn. */
