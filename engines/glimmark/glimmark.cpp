@@ -9,6 +9,7 @@
 #include "translations/fantranslations.h"
 #include "gfx/graphics.h"
 #include "logic/logic.h"
+#include "logic/script.h"
 #include "memaccess.h"
 #include "saveload.h"
 #include "resources/scene_handler.h"
@@ -130,7 +131,10 @@ Common::Error GlimmarkEngine::initialize() {
 	_input = new InputHandler();
 	_actionSeq = new ActionSequenceHandler();
 	_memHandler = new MemAccessHandler(this, _ui, _actionSeq, _saveLoad);
-	_script = new ScriptEngine();
+	_script = new ScriptInterpreter(*_scd);
+	_script->setQueue(_cmdQueue);
+	_script->setUI(_ui);
+	_script->connect(_actionSeq, _memHandler);
 	_gfx->reset(0x39);
 	return Common::Error(Common::kNoError);
 }
@@ -328,7 +332,7 @@ void GlimmarkEngine::updateMainState(GameState &state) {
 				state.mainFlags |= 0x80;
 			}
 		} else if (!state.mainFlags) {
-			_script->run(state.script);
+			_script->runPass(state.script);
 			commitQueue();
 			state.mainFlags |= 0xC0;
 		}

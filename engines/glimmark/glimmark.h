@@ -17,7 +17,7 @@ class GraphicsEngine;
 class InputHandler;
 class MemAccessHandler;
 class SaveLoadManager;
-class ScriptEngine;
+class ScriptInterpreter;
 class SoundEngine;
 class UI;
 
@@ -79,7 +79,7 @@ public:
 	InputHandler *input() const { return _input; }
 	ActionSequenceHandler *actionSeq() const { return _actionSeq; }
 	MemAccessHandler *memHandler() const { return _memHandler; }
-	ScriptEngine *script() const { return _script; }
+	ScriptInterpreter *script() const { return _script; }
 	FanTranslationHandler *translator() const { return _translator; }
 	const VMInfo &vmInfo() const { return _vmInfo; }
 	bool settingsChanged() const { return _settingsChanged; }
@@ -123,7 +123,7 @@ private:
 	SoundEngine *_snd = nullptr;
 	CmdQueue *_cmdQueue = nullptr;
 	MemAccessHandler *_memHandler = nullptr;
-	ScriptEngine *_script = nullptr;
+	ScriptInterpreter *_script = nullptr;
 	FanTranslationHandler *_translator = nullptr;
 	InputHandler *_input = nullptr;
 	bool _lightGunEnabled = false;

@@ -161,7 +161,7 @@ std::vector<uint16> address(uint32 a) {
 
 TEST_F(CmdQueueTest, ATextWaitsForTheOneBeforeItWithoutReadingItsAddress) {
 	// The fixture's subcode image holds no end code: the text stops at the image's end.
-	const uint32 text = Glimmark::MemMapping::MEM_SUBCODE_LOCATION + 0x7FF0;
+	const uint32 text = Glimmark::MemMapping::MEM_SUBCODE_LOCATION + 0xFFF0;
 	std::vector<uint16> words = {5};
 	for (uint16 w : address(text))
 		words.push_back(w);

@@ -58,7 +58,7 @@ void writeDisc(const TestSupport::TempDir &home, bool withSubcode) {
 	write("PCMLT_01.BIN", GlimmarkTest::pcmTables());
 	write("PCMDRMDT.BIN", GlimmarkTest::pcmResident());
 	if (withSubcode)
-		home.write("game/SUBCODE.BIN", std::string(0x8000, '\0'));
+		home.write("game/SUBCODE.BIN", std::string(0x10000, '\0'));
 }
 
 TEST(GlimmarkLaunch, StartsHeadlessAndSaysWhatIsNotBuilt) {

@@ -10,20 +10,6 @@
 
 namespace Glimmark {
 
-void ScriptEngine::run(Script &) {
-	warning("The glimmark script engine is not available in this build");
-}
-
-bool ScriptEngine::postProcess(Script &) {
-	return false;
-}
-
-void ScriptEngine::saveState(Common::WriteStream &, const Script &, uint16) const {}
-
-bool ScriptEngine::loadState(Common::SeekableReadStream &, Script &, uint16) {
-	return true;
-}
-
 bool UI::displayDialog(uint16, uint16, uint16) {
 	return true;
 }

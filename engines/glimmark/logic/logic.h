@@ -150,19 +150,6 @@ private:
 	std::vector<Procedure> _functions;
 };
 
-/** Runs the game's byte-code script one pass at a time. */
-class ScriptEngine {
-public:
-	virtual ~ScriptEngine() = default;
-	/** One top-level instruction with everything nested in it. */
-	virtual void run(Script &script);
-	/** After a pass; true when the pass offered verbs to choose from. */
-	virtual bool postProcess(Script &script);
-	virtual void processInput() {}
-	virtual void saveState(Common::WriteStream &out, const Script &script, uint16 flags) const;
-	virtual bool loadState(Common::SeekableReadStream &in, Script &script, uint16 flags);
-};
-
 /** The verb, dialogue, keyboard and flashlight interface. */
 class UI {
 public:
@@ -171,6 +158,8 @@ public:
 	virtual void moveFlashLight() {}
 	virtual bool drawVerbs() { return false; }
 	virtual bool verbsTabInputPrompt(InputState &) { return false; }
+	/** The verb area the script chooses. */
+	virtual void setVerbInterfaceMode(uint16 mode) { _verbInterfaceMode = mode; }
 	/** One frame of a dialogue box; true once it is closed. */
 	virtual bool displayDialog(uint16 arg1, uint16 arg2, uint16 pressedMapped);
 	/** The loaded script, whose texts the verbs, dialogues and keyboard show. */
@@ -189,6 +178,7 @@ public:
 	uint8 _result = 0;
 	/** The verb last chosen; a new script position clears it. */
 	uint16 _lastVerb = 0;
+	uint16 _verbInterfaceMode = 0;
 
 protected:
 	const byte *_scriptData = nullptr;
@@ -221,6 +211,8 @@ public:
 	virtual ~ActionSequenceHandler() = default;
 	virtual bool canSaveHere() const { return true; }
 	virtual void setDifficulty(uint16 value) { _difficulty = value; }
+	/** Prepares sequence `seq` for the run command. */
+	virtual void setup(uint16 seq) { _sequence = seq; }
 	/** One frame of the running sequence: non-zero while it goes on. */
 	virtual int16 run(bool lightGun, const InputState &input);
 	/** One frame of clearing the score; true while more frames are needed. */
@@ -230,8 +222,9 @@ public:
 	/** Damage taken, shots fired, misses, hits on odd types, hits on even types, all type-2 hit, weapon drawn. */
 	uint8 _result[7] = {};
 
-private:
+protected:
 	uint16 _difficulty = 0;
+	uint16 _sequence = 0;
 };
 
 } // namespace Glimmark
