@@ -143,21 +143,14 @@ Common::Error GlimmarkEngine::run() {
 	const Common::Error result = initialize();
 	if (result.getCode() != Common::kNoError)
 		return result;
-	while (!shouldQuit() && _missing.empty()) {
+	while (!shouldQuit()) {
 		_gfx->reset(0x39);
 		_snd->fmSendCommand(0xF1, 1, 0);
 		_snd->pcmSendCommand(0xFF, -1);
 		_snd->cdaStop();
 		start();
 	}
-	if (!_missing.empty())
-		return Common::Error(Common::kUnsupported, _missing);
 	return Common::Error(Common::kNoError);
-}
-
-void GlimmarkEngine::notAvailable(const char *what) {
-	_missing = Common::String::format("%s is not available in this build", what);
-	warning("%s", _missing.c_str());
 }
 
 // ---- Game cycle and frames ----------------------------------------------------------
@@ -174,7 +167,7 @@ void GlimmarkEngine::start() {
 	_clock.reset();
 	_restartCountdown = 0;
 
-	while (!shouldQuit() && _restartCountdown != 1 && _missing.empty()) {
+	while (!shouldQuit() && _restartCountdown != 1) {
 		beginFrame();
 		runFrame(state);
 		endFrame();
@@ -356,15 +349,11 @@ void GlimmarkEngine::updateMainState(GameState &state) {
 	}
 }
 
-bool GlimmarkEngine::loadModule(int no) {
+void GlimmarkEngine::loadModule(int no) {
 	setModule(nullptr);
 	setModule(_fio->loadModule(no));
 	assert(_module);
 	_translator->loadFile(no, FanTranslationHandler::kResourceModule);
-	if (_module->handler())
-		return true;
-	notAvailable(Common::String::format("The scene of %s", discFileName(no)).c_str());
-	return false;
 }
 
 void GlimmarkEngine::runModule(GameState &state) {
@@ -384,8 +373,9 @@ void GlimmarkEngine::updateModuleState(GameState &state) {
 		if (state.modSubState == 0) {
 			state.modSubState = 1;
 		} else if (state.modSubState == 1) {
-			if (_snd->cdaIsPlaying() || !loadModule(kFileModuleD2))
+			if (_snd->cdaIsPlaying())
 				return;
+			loadModule(kFileModuleD2);
 			state.modSubState = 2;
 		} else if (state.modSubState == 2) {
 			state.modSubState = 3;
@@ -468,8 +458,7 @@ void GlimmarkEngine::updateOpening(GameState &state) {
 			break;
 		}
 		assert(state.modIndex >= 0 && state.modIndex < (int16)ARRAYSIZE(kOpeningModules));
-		if (!loadModule(kOpeningModules[state.modIndex]))
-			return;
+		loadModule(kOpeningModules[state.modIndex]);
 		state.modSubState = 1;
 		break;
 	case 1:
@@ -526,8 +515,9 @@ void GlimmarkEngine::updateClosing(GameState &state) {
 		state.modSubState = 1;
 		break;
 	case 1:
-		if (_snd->cdaIsPlaying() || !loadModule(kFileModuleY16))
+		if (_snd->cdaIsPlaying())
 			break;
+		loadModule(kFileModuleY16);
 		state.modSubState = 2;
 		break;
 	case 2:

@@ -100,11 +100,9 @@ private:
 	void endFrame();
 	/** Commits what the state machine queued. */
 	void commitQueue();
-	/** Replaces the current module with disc file `no`; false (the game ends) when its scene is not built. */
-	bool loadModule(int no);
+	/** Replaces the current module with disc file `no`. */
+	void loadModule(int no);
 	void runModule(GameState &state);
-	/** Ends the game: a part it needs is missing from this build. */
-	void notAvailable(const char *what);
 	void updateOpening(GameState &state);
 	void updateClosing(GameState &state);
 
@@ -128,8 +126,6 @@ private:
 	InputHandler *_input = nullptr;
 	bool _lightGunEnabled = false;
 	uint8 _reservedSaveByte = 0;
-	/** Set when the game reached a part this build lacks: run() ends with its message. */
-	Common::String _missing;
 };
 
 } // namespace Glimmark
