@@ -10,6 +10,7 @@
 #include "gfx/graphics.h"
 #include "logic/logic.h"
 #include "logic/script.h"
+#include "input/input.h"
 #include "memaccess.h"
 #include "saveload.h"
 #include "resources/scene_handler.h"
@@ -128,7 +129,9 @@ Common::Error GlimmarkEngine::initialize() {
 	_saveLoad = new SaveLoadManager(this);
 	_cmdQueue = new CmdQueue(this);
 	_ui = new UI();
-	_input = new InputHandler();
+	_input = InputHandler::create((Common::Platform)_desc.platform, _system->getEventManager(), _gfx, _ui);
+	if (!_input)
+		return Common::Error(Common::kUnsupported);
 	_actionSeq = new ActionSequenceHandler();
 	_memHandler = new MemAccessHandler(this, _ui, _actionSeq, _saveLoad);
 	_script = new ScriptInterpreter(*_scd);
@@ -586,9 +589,9 @@ bool GlimmarkEngine::canSaveGameStateCurrently(Common::U32String *msg) {
 }
 
 void GlimmarkEngine::calibrateLightGun(GameState &state) {
-	int x = 0;
-	int y = 0;
-	_input->getLightGunLastRealPos(x, y);
+	const Common::Point &shot = _input->getLightGunLastRealPos();
+	const int x = shot.x;
+	const int y = shot.y;
 	const int w = _gfx->screenWidth();
 	const int h = _gfx->screenHeight();
 	state.config.lightGunBiasX = (int16)(x - w / 2);

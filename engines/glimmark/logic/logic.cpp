@@ -1,9 +1,7 @@
 #include "logic/logic.h"
 
-#include "common/events.h"
 #include "common/textconsole.h"
 
-#include "backend/system.h"
 #include "gamestate.h"
 
 #include <cstring>
@@ -33,12 +31,6 @@ void UI::saveState(Common::WriteStream &, uint16) const {}
 
 bool UI::loadState(Common::SeekableReadStream &, uint16) {
 	return true;
-}
-
-void InputHandler::update(GameState &) {
-	Common::Event event;
-	while (g_system->getEventManager()->pollEvent(event)) {
-	}
 }
 
 } // namespace Glimmark

@@ -187,24 +187,6 @@ protected:
 	uint32 _scriptTextResource = 0;
 };
 
-/** Host events and keymap actions as the pad words of each frame. */
-class InputHandler {
-public:
-	virtual ~InputHandler() = default;
-	/** Takes the host's events of this frame. */
-	virtual void update(GameState &state);
-	virtual void enableLightGun(bool enable) { _lightGun = enable; }
-	virtual void getLightGunLastRealPos(int &x, int &y) const {
-		x = _lastX;
-		y = _lastY;
-	}
-
-protected:
-	bool _lightGun = false;
-	int _lastX = 0;
-	int _lastY = 0;
-};
-
 /** The light-gun action sequences. */
 class ActionSequenceHandler {
 public:
