@@ -9,6 +9,8 @@
 #include "translations/fantranslations.h"
 #include "gfx/graphics.h"
 #include "logic/logic.h"
+#include "logic/script.h"
+#include "input/input.h"
 #include "memaccess.h"
 #include "saveload.h"
 #include "resources/scene_handler.h"
@@ -127,10 +129,15 @@ Common::Error GlimmarkEngine::initialize() {
 	_saveLoad = new SaveLoadManager(this);
 	_cmdQueue = new CmdQueue(this);
 	_ui = new UI();
-	_input = new InputHandler();
+	_input = InputHandler::create((Common::Platform)_desc.platform, _system->getEventManager(), _gfx, _ui);
+	if (!_input)
+		return Common::Error(Common::kUnsupported);
 	_actionSeq = new ActionSequenceHandler();
 	_memHandler = new MemAccessHandler(this, _ui, _actionSeq, _saveLoad);
-	_script = new ScriptEngine();
+	_script = new ScriptInterpreter(*_scd);
+	_script->setQueue(_cmdQueue);
+	_script->setUI(_ui);
+	_script->connect(_actionSeq, _memHandler);
 	_gfx->reset(0x39);
 	return Common::Error(Common::kNoError);
 }
@@ -139,21 +146,14 @@ Common::Error GlimmarkEngine::run() {
 	const Common::Error result = initialize();
 	if (result.getCode() != Common::kNoError)
 		return result;
-	while (!shouldQuit() && _missing.empty()) {
+	while (!shouldQuit()) {
 		_gfx->reset(0x39);
 		_snd->fmSendCommand(0xF1, 1, 0);
 		_snd->pcmSendCommand(0xFF, -1);
 		_snd->cdaStop();
 		start();
 	}
-	if (!_missing.empty())
-		return Common::Error(Common::kUnsupported, _missing);
 	return Common::Error(Common::kNoError);
-}
-
-void GlimmarkEngine::notAvailable(const char *what) {
-	_missing = Common::String::format("%s is not available in this build", what);
-	warning("%s", _missing.c_str());
 }
 
 // ---- Game cycle and frames ----------------------------------------------------------
@@ -170,7 +170,7 @@ void GlimmarkEngine::start() {
 	_clock.reset();
 	_restartCountdown = 0;
 
-	while (!shouldQuit() && _restartCountdown != 1 && _missing.empty()) {
+	while (!shouldQuit() && _restartCountdown != 1) {
 		beginFrame();
 		runFrame(state);
 		endFrame();
@@ -328,7 +328,7 @@ void GlimmarkEngine::updateMainState(GameState &state) {
 				state.mainFlags |= 0x80;
 			}
 		} else if (!state.mainFlags) {
-			_script->run(state.script);
+			_script->runPass(state.script);
 			commitQueue();
 			state.mainFlags |= 0xC0;
 		}
@@ -352,15 +352,11 @@ void GlimmarkEngine::updateMainState(GameState &state) {
 	}
 }
 
-bool GlimmarkEngine::loadModule(int no) {
+void GlimmarkEngine::loadModule(int no) {
 	setModule(nullptr);
 	setModule(_fio->loadModule(no));
 	assert(_module);
 	_translator->loadFile(no, FanTranslationHandler::kResourceModule);
-	if (_module->handler())
-		return true;
-	notAvailable(Common::String::format("The scene of %s", discFileName(no)).c_str());
-	return false;
 }
 
 void GlimmarkEngine::runModule(GameState &state) {
@@ -380,8 +376,9 @@ void GlimmarkEngine::updateModuleState(GameState &state) {
 		if (state.modSubState == 0) {
 			state.modSubState = 1;
 		} else if (state.modSubState == 1) {
-			if (_snd->cdaIsPlaying() || !loadModule(kFileModuleD2))
+			if (_snd->cdaIsPlaying())
 				return;
+			loadModule(kFileModuleD2);
 			state.modSubState = 2;
 		} else if (state.modSubState == 2) {
 			state.modSubState = 3;
@@ -464,8 +461,7 @@ void GlimmarkEngine::updateOpening(GameState &state) {
 			break;
 		}
 		assert(state.modIndex >= 0 && state.modIndex < (int16)ARRAYSIZE(kOpeningModules));
-		if (!loadModule(kOpeningModules[state.modIndex]))
-			return;
+		loadModule(kOpeningModules[state.modIndex]);
 		state.modSubState = 1;
 		break;
 	case 1:
@@ -522,8 +518,9 @@ void GlimmarkEngine::updateClosing(GameState &state) {
 		state.modSubState = 1;
 		break;
 	case 1:
-		if (_snd->cdaIsPlaying() || !loadModule(kFileModuleY16))
+		if (_snd->cdaIsPlaying())
 			break;
+		loadModule(kFileModuleY16);
 		state.modSubState = 2;
 		break;
 	case 2:
@@ -592,9 +589,9 @@ bool GlimmarkEngine::canSaveGameStateCurrently(Common::U32String *msg) {
 }
 
 void GlimmarkEngine::calibrateLightGun(GameState &state) {
-	int x = 0;
-	int y = 0;
-	_input->getLightGunLastRealPos(x, y);
+	const Common::Point &shot = _input->getLightGunLastRealPos();
+	const int x = shot.x;
+	const int y = shot.y;
 	const int w = _gfx->screenWidth();
 	const int h = _gfx->screenHeight();
 	state.config.lightGunBiasX = (int16)(x - w / 2);

@@ -17,7 +17,7 @@ class GraphicsEngine;
 class InputHandler;
 class MemAccessHandler;
 class SaveLoadManager;
-class ScriptEngine;
+class ScriptInterpreter;
 class SoundEngine;
 class UI;
 
@@ -79,7 +79,7 @@ public:
 	InputHandler *input() const { return _input; }
 	ActionSequenceHandler *actionSeq() const { return _actionSeq; }
 	MemAccessHandler *memHandler() const { return _memHandler; }
-	ScriptEngine *script() const { return _script; }
+	ScriptInterpreter *script() const { return _script; }
 	FanTranslationHandler *translator() const { return _translator; }
 	const VMInfo &vmInfo() const { return _vmInfo; }
 	bool settingsChanged() const { return _settingsChanged; }
@@ -100,11 +100,9 @@ private:
 	void endFrame();
 	/** Commits what the state machine queued. */
 	void commitQueue();
-	/** Replaces the current module with disc file `no`; false (the game ends) when its scene is not built. */
-	bool loadModule(int no);
+	/** Replaces the current module with disc file `no`. */
+	void loadModule(int no);
 	void runModule(GameState &state);
-	/** Ends the game: a part it needs is missing from this build. */
-	void notAvailable(const char *what);
 	void updateOpening(GameState &state);
 	void updateClosing(GameState &state);
 
@@ -123,13 +121,11 @@ private:
 	SoundEngine *_snd = nullptr;
 	CmdQueue *_cmdQueue = nullptr;
 	MemAccessHandler *_memHandler = nullptr;
-	ScriptEngine *_script = nullptr;
+	ScriptInterpreter *_script = nullptr;
 	FanTranslationHandler *_translator = nullptr;
 	InputHandler *_input = nullptr;
 	bool _lightGunEnabled = false;
 	uint8 _reservedSaveByte = 0;
-	/** Set when the game reached a part this build lacks: run() ends with its message. */
-	Common::String _missing;
 };
 
 } // namespace Glimmark

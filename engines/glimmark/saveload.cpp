@@ -12,6 +12,7 @@
 #include "glimmark.h"
 #include "gfx/graphics.h"
 #include "logic/logic.h"
+#include "logic/script.h"
 #include "sound/sound.h"
 #include "resources/util.h"
 

@@ -13,7 +13,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	if (size > 0x4000)
 		return 0;
 	Glimmark::CmdQueue queue(engine);
-	queue.makeFunctions();
 	for (size_t i = 0; i + 1 < size; i += 2)
 		queue.writeUInt16((uint16)(data[i] << 8 | data[i + 1]));
 	queue.commit();

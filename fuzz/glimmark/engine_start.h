@@ -28,7 +28,7 @@ inline Glimmark::GlimmarkEngine *startEngine() {
 	const std::filesystem::path folder =
 	    std::filesystem::temp_directory_path() / ("glimmark-fuzz-" + std::to_string(getpid()));
 	std::filesystem::create_directories(folder);
-	std::ofstream(folder / "SUBCODE.BIN", std::ios::binary) << std::string(0x8000, '\0');
+	std::ofstream(folder / "SUBCODE.BIN", std::ios::binary) << std::string(0x10000, '\0');
 	// The sound data: FM data of its smallest size, and PCM tables whose resident drums are one sample.
 	std::ofstream(folder / "FMWR_1.BIN", std::ios::binary) << std::string(0x1E00 + 0xA46, '\0');
 	std::string tables(0x44A0, '\0');

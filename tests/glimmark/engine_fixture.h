@@ -39,11 +39,11 @@ protected:
 	Glimmark::GlimmarkMetaEngine meta;
 };
 
-/** A 32 KB subcode image of 0x11 bytes and the sound data on the game path. */
+/** A 64 KB subcode image of 0x11 bytes and the sound data on the game path. */
 class EngineWithDisc : public EngineTest {
 protected:
 	void SetUp() override {
-		home.write("game/SUBCODE.BIN", std::string(0x8000, '\x11'));
+		home.write("game/SUBCODE.BIN", std::string(0x10000, '\x11'));
 		EngineTest::SetUp();
 		writeGameFile("FMWR_1.BIN", fmFile());
 		writeGameFile("PCMLT_01.BIN", pcmTables());

@@ -6,6 +6,8 @@
 
 #include "fm_fixture.h"
 
+#include <cstring>
+
 namespace GlimmarkTest {
 
 const uint32 kPCMTablesSize = 0x44A0;
@@ -39,6 +41,33 @@ inline Bytes fmFile() {
 	for (uint8 id = 63; id <= 122; id++)
 		data.sound(id, std::vector<Bytes>(8, Bytes{0xFF}));
 	return data.bytes;
+}
+
+/** A mono 8-bit 8 kHz WAV file of `seconds` of silence. */
+inline Bytes silentWav(int seconds) {
+	const uint32 samples = 8000u * (uint32)seconds;
+	Bytes wav(44 + samples, 0x80);
+	auto le32 = [&](size_t at, uint32 v) {
+		for (int i = 0; i < 4; i++)
+			wav[at + i] = (byte)(v >> (8 * i));
+	};
+	auto le16 = [&](size_t at, uint16 v) {
+		wav[at] = (byte)v;
+		wav[at + 1] = (byte)(v >> 8);
+	};
+	memcpy(&wav[0], "RIFF", 4);
+	le32(4, 36 + samples);
+	memcpy(&wav[8], "WAVEfmt ", 8);
+	le32(16, 16);
+	le16(20, 1);
+	le16(22, 1);
+	le32(24, 8000);
+	le32(28, 8000);
+	le16(32, 1);
+	le16(34, 8);
+	memcpy(&wav[36], "data", 4);
+	le32(40, samples);
+	return wav;
 }
 
 } // namespace GlimmarkTest

@@ -6,6 +6,7 @@
 #include "gamestate.h"
 #include "gfx/graphics.h"
 #include "logic/logic.h"
+#include "resources/resource.h"
 #include "saveload.h"
 #include "sound/sound.h"
 
@@ -20,9 +21,11 @@ using Glimmark::SoundEngine;
 class CmdQueueTest : public StartedEngine {
 protected:
 	void SetUp() override {
+		// The game folder is listed once the engine starts: its files are written before.
+		home.write(std::string("game/") + Glimmark::discFileName(Glimmark::kFileNewGameScript), std::string(0x2000, '\x2A'));
+		home.write("game/DATA_H03.BIN", std::string(0x100, '\x33'));
 		StartedEngine::SetUp();
 		queue = engine->cmdQueue();
-		queue->makeFunctions();
 	}
 	void batch(const std::vector<uint16> &words) {
 		for (uint16 w : words)
@@ -151,6 +154,77 @@ TEST_F(CmdQueueTest, TheGamesOwnSaveCommandRequestsAnInGameSave) {
 	EXPECT_EQ(engine->saveLoad()->pendingSaveFlags(), Glimmark::kSaveFlagInGame);
 }
 
+/** The two words of a 32-bit operand. */
+std::vector<uint16> address(uint32 a) {
+	return {(uint16)(a >> 16), (uint16)a};
+}
+
+TEST_F(CmdQueueTest, ATextWaitsForTheOneBeforeItWithoutReadingItsAddress) {
+	// The fixture's subcode image holds no end code: the text stops at the image's end.
+	const uint32 text = Glimmark::MemMapping::MEM_SUBCODE_LOCATION + 0xFFF0;
+	std::vector<uint16> words = {5};
+	for (uint16 w : address(text))
+		words.push_back(w);
+	words.push_back(5);
+	for (uint16 w : address(text))
+		words.push_back(w);
+	batch(words);
+	queue->run(state);
+	EXPECT_TRUE(engine->gfx()->isTextInQueue());
+	EXPECT_TRUE(queue->pending()) << "the second text waits";
+	EXPECT_EQ(queue->progress(), 0);
+	const std::vector<uint16> before = queue->words();
+	queue->run(state);
+	EXPECT_EQ(queue->words(), before);
+}
+
+TEST_F(CmdQueueTest, ADialogueConsumesItsWordsWhenItCloses) {
+	batch({8, 1, 2, 29, 3});
+	EXPECT_EQ(framesUntilIdle(1), 1);
+	EXPECT_EQ(pcm()[SoundEngine::kPCMBlock], 3);
+}
+
+TEST_F(CmdQueueTest, LoadingAScriptStopsTheCdThenWaitsForTheLoadingTime) {
+	std::vector<uint16> words = {17};
+	for (uint16 w : address(Glimmark::MemMapping::MEM_SCRIPT_LOCATION))
+		words.push_back(w);
+	words.insert(words.end(), {Glimmark::kFileNewGameScript, 29, 8});
+	batch(words);
+	queue->run(state);
+	EXPECT_FALSE(state.script.data) << "the first frame only stops the CD";
+	queue->run(state);
+	ASSERT_TRUE(state.script.data);
+	EXPECT_EQ(state.script.size, 0x2000u);
+	EXPECT_EQ(state.script.data[0x1FFF], 0x2A);
+	EXPECT_TRUE(queue->pending()) << "four sectors take 54 ms";
+	system->delayMillis(Glimmark::FIO::loadingTime(0x2000));
+	queue->run(state);
+	EXPECT_FALSE(queue->pending());
+	EXPECT_EQ(pcm()[SoundEngine::kPCMBlock], 8);
+}
+
+TEST_F(CmdQueueTest, LoadingAModuleReplacesTheCurrentOne) {
+	std::vector<uint16> words = {17};
+	for (uint16 w : address(Glimmark::MemMapping::MEM_MODULE_LOCATION))
+		words.push_back(w);
+	words.push_back(11);
+	batch(words);
+	queue->run(state);
+	queue->run(state);
+	ASSERT_TRUE(engine->module());
+	EXPECT_EQ(engine->module()->fileNumber(), 11);
+	EXPECT_EQ(engine->module()->size(), 0x100u);
+}
+
+TEST_F(CmdQueueTest, ActionSequenceCommandsEndWithTheirSequence) {
+	engine->actionSeq()->_result[2] = 5;
+	batch({31, 24, 29, 2});
+	EXPECT_EQ(framesUntilIdle(1), 1);
+	EXPECT_EQ(engine->actionSeq()->_result[2], 0);
+	EXPECT_EQ(state.actionSeqActive, 0);
+	EXPECT_EQ(pcm()[SoundEngine::kPCMBlock], 2);
+}
+
 TEST_F(CmdQueueTest, UnknownCommandsAreFatal) {
 	struct Case {
 		std::vector<uint16> words;
@@ -162,11 +236,19 @@ TEST_F(CmdQueueTest, UnknownCommandsAreFatal) {
 	    // The subcode image of the fixture holds no 0xFF terminator.
 	    {{1, 0, 0x100}, "m_initAnimations(): Error reading animation data"},
 	    {{18, 1}, "m_gfxStart(): No program module loaded"},
+	    {{17, 0, 0x1000, 1}, "m_loadResource(): Unexpected target address 0x00001000"},
+	    {{17, 0x20, 0, 1}, "m_loadResource(): Unexpected target address 0x00200000"},
+	    {{17, 1, 0xA800, 99}, "m_loadResource(): Unable to load script file 99"},
 	};
 	for (const Case &c : cases) {
 		queue->reset();
 		batch(c.words);
-		EXPECT_EQ(fatalMessage([&] { queue->run(state); }), c.message);
+		// A load spends its first frame stopping the CD.
+		EXPECT_EQ(fatalMessage([&] {
+			          queue->run(state);
+			          queue->run(state);
+		          }),
+		          c.message);
 	}
 }
 

@@ -139,14 +139,14 @@ TEST_F(EngineTest, RunNeedsTheSubcodeImage) {
 	EXPECT_TRUE(warnings.has("fileData(): Unable to open file SUBCODE.BIN")) << warnings.all();
 }
 
-TEST_F(EngineWithDisc, RunReportsWhatIsNotBuilt) {
+TEST_F(EngineWithDisc, RunEndsWhenTheHostQuits) {
 	std::unique_ptr<GlimmarkEngine> engine = create(megaCD());
+	system->setFrameLimit(30);
 	const Common::Error result = engine->run();
-	EXPECT_EQ(result.getCode(), Common::kUnsupported);
-	EXPECT_NE(std::string(result.getDesc().c_str()).find("not available in this build"), std::string::npos);
+	EXPECT_EQ(result.getCode(), Common::kNoError);
 	ASSERT_NE(engine->subcode(), nullptr);
 	EXPECT_TRUE(engine->subcode()->ownsBuffer());
-	EXPECT_EQ(engine->subcode()->makePtr(0x0D400 + 0x7FFF)[0], 0x11);
+	EXPECT_EQ(engine->subcode()->makePtr(0x0D400 + 0xFFFF)[0], 0x11);
 }
 
 } // namespace

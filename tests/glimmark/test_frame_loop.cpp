@@ -1,6 +1,7 @@
 // The frame loop and the main and module state machines of a started engine.
 
 #include "engine_fixture.h"
+#include "scene_fixture.h"
 
 #include "common/config-manager.h"
 #include "support/warning_capture.h"
@@ -158,15 +159,14 @@ TEST_F(FrameLoopTest, FirstOpeningPlayedToTheEndGoesOnToTheSecond) {
 	EXPECT_EQ(state.modState, 7) << "the second opening leads to play";
 }
 
-TEST_F(FrameLoopTest, ScenesThisBuildLacksEndTheGame) {
-	TestSupport::WarningCapture warnings;
+TEST_F(FrameLoopTest, TheStartMenuModuleComesWithItsScene) {
 	home.write("game/DATA_D2.BIN", std::string(16, '\0'));
 	state.modSubState = 1;
 	engine->updateModuleState(state);
-	EXPECT_EQ(state.modSubState, 1);
-	EXPECT_TRUE(warnings.has("The scene of DATA_D2.BIN is not available in this build")) << warnings.all();
+	EXPECT_EQ(state.modSubState, 2);
 	ASSERT_NE(engine->module(), nullptr);
 	EXPECT_EQ(engine->module()->fileNumber(), 4);
+	EXPECT_NE(engine->module()->handler(), nullptr);
 }
 
 TEST_F(FrameLoopTest, PlayTimeCountsOnlyDuringPlay) {
@@ -210,7 +210,7 @@ TEST_F(FrameLoopTest, SavingIsOfferedOnlyWhileTheScriptRunsInPlay) {
 		GameState s;
 		s.mainState = c.mainState;
 		s.mainFlags = 0x80;
-		engine->cmdQueue()->writeUInt16(1); // keeps the main state waiting
+		engine->cmdQueue()->writeUInt16(Glimmark::kCmdWaitForStartButton); // keeps the main state waiting
 		engine->cmdQueue()->commit();
 		s.modState = c.modState;
 		s.modSubState = 9;
@@ -228,16 +228,17 @@ TEST_F(FrameLoopTest, LightGunCalibrationCentresTheLastShot) {
 	EXPECT_TRUE(engine->lightGunEnabled());
 }
 
-TEST_F(EngineWithDisc, RunPlaysFramesOnTheVirtualClockUntilTheStartMenu) {
-	home.write("game/DATA_D2.BIN", std::string(16, '\0'));
+TEST_F(EngineWithDisc, RunPlaysFramesOnTheVirtualClockIntoTheStartMenu) {
+	writeSceneDisc(home, sceneModule(), 2);
 	std::unique_ptr<Glimmark::GlimmarkEngine> engine = create(megaCD());
+	system->setFrameLimit(1200);
 	const Common::Error result = engine->run();
-	EXPECT_EQ(result.getCode(), Common::kUnsupported);
-	EXPECT_NE(std::string(result.getDesc().c_str()).find("The scene of DATA_D2.BIN is not available in this build"),
-	          std::string::npos);
-	// The boot logo's sixteen seconds, then a fresh clock for module state 0's sub-states 0 and 1.
-	EXPECT_NEAR(system->getMillis(), 16200, 100);
+	EXPECT_EQ(result.getCode(), Common::kNoError);
+	// 1200 frames of 16.68 ms: the boot logo's sixteen seconds, then the start menu.
+	EXPECT_NEAR(system->getMillis(), 20020, 100);
 	EXPECT_EQ(engine->vmInfo().lateFrames, 0);
+	ASSERT_NE(engine->module(), nullptr);
+	EXPECT_EQ(engine->module()->fileNumber(), Glimmark::kFileModuleD2);
 }
 
 TEST_F(EngineWithDisc, ALaunchSlotSkipsTheBootLogo) {

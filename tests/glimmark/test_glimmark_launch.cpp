@@ -4,7 +4,7 @@
 #include "support/stream_text.h"
 #include "support/tempdir.h"
 
-#include "sound_files.h"
+#include "scene_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -49,8 +49,8 @@ LaunchResult launch(const TestSupport::TempDir &home, bool named) {
 }
 
 void writeDisc(const TestSupport::TempDir &home, bool withSubcode) {
-	for (const char *name : {"SP06.BIN", "DATA_D2.BIN"})
-		home.write(std::string("game/") + name, std::string(64, '\0'));
+	home.write("game/SP06.BIN", std::string(64, '\0'));
+	GlimmarkTest::writeSceneDisc(home, GlimmarkTest::sceneModule(), 2);
 	auto write = [&](const char *name, const GlimmarkTest::Bytes &bytes) {
 		home.write(std::string("game/") + name, std::vector<unsigned char>(bytes.begin(), bytes.end()));
 	};
@@ -58,18 +58,17 @@ void writeDisc(const TestSupport::TempDir &home, bool withSubcode) {
 	write("PCMLT_01.BIN", GlimmarkTest::pcmTables());
 	write("PCMDRMDT.BIN", GlimmarkTest::pcmResident());
 	if (withSubcode)
-		home.write("game/SUBCODE.BIN", std::string(0x8000, '\0'));
+		home.write("game/SUBCODE.BIN", std::string(0x10000, '\0'));
 }
 
-TEST(GlimmarkLaunch, StartsHeadlessAndSaysWhatIsNotBuilt) {
+TEST(GlimmarkLaunch, StartsHeadlessAndPlaysIntoTheStartMenu) {
 	TestSupport::TempDir home;
 	writeDisc(home, true);
 	const LaunchResult result = launch(home, false);
-	// Exit status 1 is the launcher's report of an engine error; a crash or a hang would not end with it.
-	EXPECT_EQ(result.status, 1) << result.err;
+	// The frame limit ends the run with status 0; an engine error ends it with 1, a crash with neither.
+	EXPECT_EQ(result.status, 0) << result.err;
 	EXPECT_EQ(result.err.find("Sanitizer"), std::string::npos) << result.err;
 	EXPECT_EQ(result.err.find("runtime error"), std::string::npos) << result.err;
-	EXPECT_NE(result.err.find("not available in this build"), std::string::npos) << result.err;
 }
 
 TEST(GlimmarkLaunch, WithoutTheSubcodeImageStopsAtStartUp) {

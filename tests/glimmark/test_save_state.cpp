@@ -102,15 +102,18 @@ TEST_F(SaveStateTest, FlagsAndFixedWordsByteByByte) {
 		uint16 location;
 		uint16 flags;
 		uint16 mainFlagsAfterLoad;
-		size_t graphics, sound; // section sizes
+		size_t script, graphics, sound; // section sizes
 	};
 	// Graphics: magic, 64 object states, 13 variables, the transition block (5 bytes in game,
 	// else 79) and at the flagged location the records' length. Sound: 9 bytes, and the CD
-	// track (none: 0xFF) in an ordinary save.
-	const Case cases[] = {{"ordinary", false, 0x0102, 0, 0x01, 160, 10},
-	                      {"in game", true, 0x0102, 2, 0, 86, 9},
-	                      {"at the flagged location", false, 0x0F02, 4, 0x01, 162, 10},
-	                      {"in game at the flagged location", true, 0x0F02, 6, 0, 86, 9}};
+	// track (none: 0xFF) in an ordinary save. Script: magic, the array area (in game only the
+	// recorded history's count and entries), the flag area and nine bytes of position.
+	const size_t script = 4 + 256 + 0x160 + 9;
+	const size_t inGameScript = 4 + 1 + 0x160 + 9;
+	const Case cases[] = {{"ordinary", false, 0x0102, 0, 0x01, script, 160, 10},
+	                      {"in game", true, 0x0102, 2, 0, inGameScript, 86, 9},
+	                      {"at the flagged location", false, 0x0F02, 4, 0x01, script, 162, 10},
+	                      {"in game at the flagged location", true, 0x0F02, 6, 0, inGameScript, 86, 9}};
 	for (const Case &c : cases) {
 		SCOPED_TRACE(c.name);
 		GameState s;
@@ -126,7 +129,8 @@ TEST_F(SaveStateTest, FlagsAndFixedWordsByteByByte) {
 		ASSERT_GE(file.size(), at + fixed.size() + 4);
 		EXPECT_EQ(Bytes(file.begin() + at, file.begin() + at + fixed.size()), fixed);
 		const Bytes magic = {'G', 'L', 'M', 'K'};
-		const size_t graphics = at + fixed.size();
+		EXPECT_EQ(Bytes(file.begin() + at + fixed.size(), file.begin() + at + fixed.size() + 4), magic);
+		const size_t graphics = at + fixed.size() + c.script;
 		ASSERT_EQ(file.size(), graphics + c.graphics + c.sound + 4);
 		EXPECT_EQ(Bytes(file.begin() + graphics, file.begin() + graphics + 4), magic);
 		EXPECT_EQ(Bytes(file.begin() + graphics + c.graphics, file.begin() + graphics + c.graphics + 4), magic);
@@ -160,7 +164,7 @@ TEST_F(SaveStateTest, DamagedFilesChangeNothing) {
 	wrongStart[0] = 'X';
 	Bytes truncated(good.begin(), good.end() - 1);
 	Bytes longSnapshot = good;
-	longSnapshot[at + 26] = 0x01; // the snapshot's length now reaches past the file
+	longSnapshot[at + 26] = 0xFF; // the snapshot's length now reaches past the file
 	Bytes shortBody(good.begin(), good.begin() + at + 10);
 	shortBody.insert(shortBody.end(), {'G', 'L', 'M', 'K'});
 	Bytes trailing = good;

@@ -88,7 +88,6 @@ TEST(GlimmarkScriptFormat, DamagedScripts) {
 		{"opcode beyond the table", {75}, "getOpcode(): Opcode 75 is out of bounds"},
 		{"an operand that is no value", {5, 0, 0}, "runOpcodeOrReadVar(): Invalid opcode length 2"},
 		{"a literal past the end", {1, 0}, "runOpcodeOrReadVar(): Offset 1 is out of bounds (data size 2)"},
-		{"an opcode without a handler", {61}, "runOpcode(): Invalid opcode 61"},
 		{"instructions nested without end", deep, "runOpcode(): Instructions nested too deep at offset 256"},
 	};
 	for (const Case &c : cases) {

@@ -1,6 +1,7 @@
 // The Mega-CD sound device: the FM command ring, the music fader and CD audio, on a headless host.
 
 #include "host_fixture.h"
+#include "sound_files.h"
 
 #include "resources/util.h"
 #include "sound/sound_device_scd.h"
@@ -126,33 +127,6 @@ TEST_F(SoundDeviceTest, CDWithoutATrack) {
 } // namespace
 
 namespace {
-
-/** A mono 8-bit 8 kHz WAV file of `seconds` of silence. */
-Bytes silentWav(int seconds) {
-	const uint32 samples = 8000u * (uint32)seconds;
-	Bytes wav(44 + samples, 0x80);
-	auto le32 = [&](size_t at, uint32 v) {
-		for (int i = 0; i < 4; i++)
-			wav[at + i] = (byte)(v >> (8 * i));
-	};
-	auto le16 = [&](size_t at, uint16 v) {
-		wav[at] = (byte)v;
-		wav[at + 1] = (byte)(v >> 8);
-	};
-	memcpy(&wav[0], "RIFF", 4);
-	le32(4, 36 + samples);
-	memcpy(&wav[8], "WAVEfmt ", 8);
-	le32(16, 16);
-	le16(20, 1);
-	le16(22, 1);
-	le32(24, 8000);
-	le32(28, 8000);
-	le16(32, 1);
-	le16(34, 8);
-	memcpy(&wav[36], "data", 4);
-	le32(40, samples);
-	return wav;
-}
 
 TEST_F(SoundDeviceTest, CDTimeAcrossAPause) {
 	writeGameFile("track05.wav", silentWav(10));

@@ -2,17 +2,22 @@
 
 #include "common/str.h"
 #include "common/textconsole.h"
+#include "common/util.h"
 
 #include "gamestate.h"
 #include "gfx/graphics.h"
+#include "gfx/text_scd.h"
 #include "glimmark.h"
 #include "resources/resource.h"
 #include "saveload.h"
 #include "sound/sound.h"
+#include "translations/fantranslations.h"
 
 namespace Glimmark {
 
-CmdQueue::CmdQueue(GlimmarkEngine *engine) : _engine(engine), _buffer(kBufferSize, 0) {}
+CmdQueue::CmdQueue(GlimmarkEngine *engine) : _engine(engine), _buffer(kBufferSize, 0) {
+	makeFunctions();
+}
 
 void CmdQueue::reset() {
 	_buffer.assign(kBufferSize, 0);
@@ -58,11 +63,6 @@ uint32 CmdQueue::readUInt32(uint32 &pos) const {
 void CmdQueue::run(GameState &state) {
 	if (!_pending)
 		return;
-	if (_functions.empty()) {
-		warning("The glimmark command queue is not available in this build");
-		reset();
-		return;
-	}
 	_state = &state;
 	// Every completed command moves the read position on, and zero words end
 	// the buffer, so a batch always reaches its end.
@@ -85,6 +85,11 @@ void CmdQueue::makeFunctions() {
 	_functions[1] = &CmdQueue::m_initAnimations;
 	_functions[2] = &CmdQueue::m_animPauseAll;
 	_functions[3] = &CmdQueue::m_drawCommands;
+	_functions[5] = &CmdQueue::m_printText;
+	_functions[8] = &CmdQueue::m_displayDialog;
+	_functions[17] = &CmdQueue::m_loadResource;
+	_functions[24] = &CmdQueue::m_shooterSequenceRun;
+	_functions[31] = &CmdQueue::m_shooterSequenceResetScore;
 	_functions[18] = &CmdQueue::m_gfxStart;
 	_functions[32] = &CmdQueue::m_gfxPostLoadProcess;
 	_functions[34] = &CmdQueue::m_palOps;
@@ -169,6 +174,67 @@ void CmdQueue::m_animPauseAll(uint32 &) {
 void CmdQueue::m_drawCommands(uint32 &pos) {
 	_engine->gfx()->enqueueDrawCommands(resolve(readUInt32(pos)));
 	done();
+}
+
+void CmdQueue::m_printText(uint32 &pos) {
+	GraphicsEngine *gfx = _engine->gfx();
+	if (gfx->isTextInQueue())
+		return;
+	const uint32 address = readUInt32(pos);
+	// The text is copied up to the end of its image, so the renderer never reads past it.
+	const ResourcePointer text = resolve(address);
+	const uint32 length = MIN<uint32>(text.size() - text.pos(), TextRenderer_SCD::kMaxText);
+	std::vector<byte> copy(text(), text() + length);
+	copy.insert(copy.end(), 4, 0xFF);
+	gfx->printText(_engine->translator()->process(address, copy.data()));
+	done();
+}
+
+void CmdQueue::m_displayDialog(uint32 &pos) {
+	uint32 p = pos;
+	const uint16 arg1 = readUInt16(p);
+	const uint16 arg2 = readUInt16(p);
+	if (_engine->ui()->displayDialog(arg1, arg2, _state->input.pressedMapped)) {
+		pos = p;
+		done();
+	}
+}
+
+void CmdQueue::m_loadResource(uint32 &pos) {
+	switch (_progress) {
+	case 0:
+		_engine->sound()->cdaStop();
+		_progress = 1;
+		return;
+	case 1:
+		break;
+	default:
+		if (_engine->fio()->loadingCompleted())
+			done();
+		return;
+	}
+	const uint32 address = readUInt32(pos);
+	const uint16 file = readUInt16(pos);
+	_progress = 2;
+	FIO *fio = _engine->fio();
+	if (address == MemMapping::MEM_SCRIPT_LOCATION) {
+		Script &script = _state->script;
+		uint32 size = 0;
+		script.data.reset(fio->fileData(file, &size));
+		script.size = script.data ? size : 0;
+		if (!script.data)
+			error("%s(): Unable to load script file %d", "m_loadResource", file);
+		_engine->translator()->loadFile(file, FanTranslationHandler::kResourceScript);
+		_engine->ui()->setScriptText(script.data.get(), script.size, script.textOffset);
+	} else if (address == MemMapping::MEM_MODULE_LOCATION) {
+		_engine->setModule(nullptr);
+		_engine->setModule(fio->loadModule(file));
+		if (!_engine->module() || !_engine->module()->data())
+			error("%s(): Unable to load module file %d", "m_loadResource", file);
+		_engine->translator()->loadFile(file, FanTranslationHandler::kResourceModule);
+	} else {
+		error("%s(): Unexpected target address 0x%08x", "m_loadResource", address);
+	}
 }
 
 void CmdQueue::m_gfxStart(uint32 &pos) {
@@ -346,6 +412,18 @@ void CmdQueue::fmWait(uint16 limit, int statusByte) {
 
 void CmdQueue::m_fmMusicWait(uint32 &) {
 	fmWait(2699, SoundEngine::kFMMusic);
+}
+
+void CmdQueue::m_shooterSequenceRun(uint32 &) {
+	const int16 active = _engine->actionSeq()->run(_state->config.lightGunUsage != 0, _state->input);
+	_state->actionSeqActive = active;
+	if (!active)
+		done();
+}
+
+void CmdQueue::m_shooterSequenceResetScore(uint32 &) {
+	if (!_engine->actionSeq()->resetScore())
+		done();
 }
 
 void CmdQueue::m_fmSfxWait(uint32 &) {

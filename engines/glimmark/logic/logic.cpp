@@ -1,37 +1,36 @@
 #include "logic/logic.h"
 
-#include "common/events.h"
 #include "common/textconsole.h"
 
-#include "backend/system.h"
 #include "gamestate.h"
+
+#include <cstring>
 
 namespace Glimmark {
 
-void ScriptEngine::run(Script &) {
-	warning("The glimmark script engine is not available in this build");
-}
-
-bool ScriptEngine::postProcess(Script &) {
-	return false;
-}
-
-void ScriptEngine::saveState(Common::WriteStream &, const Script &, uint16) const {}
-
-bool ScriptEngine::loadState(Common::SeekableReadStream &, Script &, uint16) {
+bool UI::displayDialog(uint16, uint16, uint16) {
 	return true;
+}
+
+void UI::setScriptText(const byte *data, uint32 size, uint32 textOffset) {
+	_scriptData = data;
+	_scriptSize = size;
+	_scriptTextResource = textOffset;
+}
+
+int16 ActionSequenceHandler::run(bool, const InputState &) {
+	return 0;
+}
+
+bool ActionSequenceHandler::resetScore() {
+	memset(_result, 0, sizeof(_result));
+	return false;
 }
 
 void UI::saveState(Common::WriteStream &, uint16) const {}
 
 bool UI::loadState(Common::SeekableReadStream &, uint16) {
 	return true;
-}
-
-void InputHandler::update(GameState &) {
-	Common::Event event;
-	while (g_system->getEventManager()->pollEvent(event)) {
-	}
 }
 
 } // namespace Glimmark

@@ -29,14 +29,34 @@ enum CmdNumber : uint16 {
 	kCmdInitAnimations = 1,
 	kCmdAnimPauseAll = 2,
 	kCmdDrawCommands = 3,
+	kCmdFmSfxBlock = 4,
+	kCmdPrintText = 5,
 	kCmdFmMusicStart = 7,
+	kCmdDisplayDialog = 8,
+	kCmdAnimOps = 9,
 	kCmdPcmWait = 10,
+	kCmdCdaWait = 11,
+	kCmdPcmSound = 12,
 	kCmdChatWithPortraitAnim = 13,
+	kCmdCdaPlay = 14,
 	kCmdGfxReset = 15,
+	kCmdWaitFrames = 16,
 	kCmdLoadResource = 17,
+	kCmdGfxStart = 18,
+	kCmdFmMusicWait = 19,
+	kCmdInvItemCloseUp = 21,
 	kCmdResetTextFields = 22,
+	kCmdShooterSequenceRun = 24,
+	kCmdFmSfxWait = 25,
+	kCmdCdaSync = 27,
+	kCmdFmSoundEffect = 28,
+	kCmdPcmBlock = 29,
+	kCmdSaveGame = 30,
+	kCmdShooterSequenceResetScore = 31,
 	kCmdGfxPostLoadProcess = 32,
-	kCmdPalOps = 34
+	kCmdWaitForStartButton = 33,
+	kCmdPalOps = 34,
+	kCmdClearTextInputLine = 35
 };
 
 /**
@@ -61,7 +81,7 @@ public:
 	bool pending() const { return _pending; }
 	/** Runs commands until one waits or the batch ends. */
 	void run(GameState &state);
-	/** Fills the procedure table; until then `run` drops every batch with a warning. */
+	/** Fills the procedure table. */
 	void makeFunctions();
 
 	/** The words appended since the last reset, for inspection. */
@@ -85,6 +105,11 @@ private:
 	void m_initAnimations(uint32 &pos);
 	void m_animPauseAll(uint32 &pos);
 	void m_drawCommands(uint32 &pos);
+	void m_printText(uint32 &pos);
+	void m_displayDialog(uint32 &pos);
+	void m_loadResource(uint32 &pos);
+	void m_shooterSequenceRun(uint32 &pos);
+	void m_shooterSequenceResetScore(uint32 &pos);
 	void m_gfxStart(uint32 &pos);
 	void m_gfxPostLoadProcess(uint32 &pos);
 	void m_palOps(uint32 &pos);
@@ -125,19 +150,6 @@ private:
 	std::vector<Procedure> _functions;
 };
 
-/** Runs the game's byte-code script one pass at a time. */
-class ScriptEngine {
-public:
-	virtual ~ScriptEngine() = default;
-	/** One top-level instruction with everything nested in it. */
-	virtual void run(Script &script);
-	/** After a pass; true when the pass offered verbs to choose from. */
-	virtual bool postProcess(Script &script);
-	virtual void processInput() {}
-	virtual void saveState(Common::WriteStream &out, const Script &script, uint16 flags) const;
-	virtual bool loadState(Common::SeekableReadStream &in, Script &script, uint16 flags);
-};
-
 /** The verb, dialogue, keyboard and flashlight interface. */
 class UI {
 public:
@@ -146,6 +158,12 @@ public:
 	virtual void moveFlashLight() {}
 	virtual bool drawVerbs() { return false; }
 	virtual bool verbsTabInputPrompt(InputState &) { return false; }
+	/** The verb area the script chooses. */
+	virtual void setVerbInterfaceMode(uint16 mode) { _verbInterfaceMode = mode; }
+	/** One frame of a dialogue box; true once it is closed. */
+	virtual bool displayDialog(uint16 arg1, uint16 arg2, uint16 pressedMapped);
+	/** The loaded script, whose texts the verbs, dialogues and keyboard show. */
+	void setScriptText(const byte *data, uint32 size, uint32 textOffset);
 	virtual void saveState(Common::WriteStream &out, uint16 flags) const;
 	virtual bool loadState(Common::SeekableReadStream &in, uint16 flags);
 
@@ -160,24 +178,13 @@ public:
 	uint8 _result = 0;
 	/** The verb last chosen; a new script position clears it. */
 	uint16 _lastVerb = 0;
-};
-
-/** Host events and keymap actions as the pad words of each frame. */
-class InputHandler {
-public:
-	virtual ~InputHandler() = default;
-	/** Takes the host's events of this frame. */
-	virtual void update(GameState &state);
-	virtual void enableLightGun(bool enable) { _lightGun = enable; }
-	virtual void getLightGunLastRealPos(int &x, int &y) const {
-		x = _lastX;
-		y = _lastY;
-	}
+	uint16 _verbInterfaceMode = 0;
 
 protected:
-	bool _lightGun = false;
-	int _lastX = 0;
-	int _lastY = 0;
+	const byte *_scriptData = nullptr;
+	uint32 _scriptSize = 0;
+	/** Where the script's texts start, as an offset into the script. */
+	uint32 _scriptTextResource = 0;
 };
 
 /** The light-gun action sequences. */
@@ -186,13 +193,20 @@ public:
 	virtual ~ActionSequenceHandler() = default;
 	virtual bool canSaveHere() const { return true; }
 	virtual void setDifficulty(uint16 value) { _difficulty = value; }
+	/** Prepares sequence `seq` for the run command. */
+	virtual void setup(uint16 seq) { _sequence = seq; }
+	/** One frame of the running sequence: non-zero while it goes on. */
+	virtual int16 run(bool lightGun, const InputState &input);
+	/** One frame of clearing the score; true while more frames are needed. */
+	virtual bool resetScore();
 	uint16 difficulty() const { return _difficulty; }
 
 	/** Damage taken, shots fired, misses, hits on odd types, hits on even types, all type-2 hit, weapon drawn. */
 	uint8 _result[7] = {};
 
-private:
+protected:
 	uint16 _difficulty = 0;
+	uint16 _sequence = 0;
 };
 
 } // namespace Glimmark

@@ -5,6 +5,7 @@
 
 #include "resources/resource.h"
 
+#include <initializer_list>
 #include <vector>
 
 namespace Common {
@@ -15,8 +16,10 @@ class WriteStream;
 namespace Glimmark {
 
 struct Script;
-class UI;
+class ActionSequenceHandler;
 class CmdQueue;
+class MemAccessHandler;
+class UI;
 
 /**
  * The instruction format of the game's byte-code script: the operand-type
@@ -81,8 +84,10 @@ public:
 	const uint8 *arrayArea() const { return _arrayArea; }
 	/** The interface whose verb menu the pass cycle answers through. */
 	void setUI(UI *ui) { _ui = ui; }
-	/** The queue that script-file loads go to. */
+	/** The queue that the pass's commands go to. */
 	void setQueue(CmdQueue *queue) { _queue = queue; }
+	/** The action sequences and the console RAM words that the system operations reach. */
+	void connect(ActionSequenceHandler *actionSeq, MemAccessHandler *memHandler);
 	/** Whether an action of the running pass takes effect. */
 	bool isActionEnabled() const;
 	/** Ends a pass: commits a pending position; true when verbs are offered. */
@@ -116,6 +121,8 @@ protected:
 	Script *_script = nullptr;
 	UI *_ui = nullptr;
 	CmdQueue *_queue = nullptr;
+	ActionSequenceHandler *_actionSeq = nullptr;
+	MemAccessHandler *_memHandler = nullptr;
 	uint32 _pos = 0;
 	uint32 _skipPos = 0;
 	uint16 _opResult = 0;
@@ -162,6 +169,23 @@ protected:
 	void o_sentenceRecurseEnd();
 	void o_nop() {}
 
+	// The opcodes that queue commands and reach the rest of the engine.
+	void o_animOps();
+	void o_chatWithPortraitAnim();
+	void o_pcmSound();
+	void o_fmMusicStart();
+	void o_cdaPlay();
+	void o_fmSoundEffect();
+	void o_waitFrames();
+	void o_animWait();
+	void o_pcmSoundWait();
+	void o_fmMusicWait();
+	void o_cdaWait();
+	void o_fmSfxWait();
+	void o_displayDialog();
+	void o_loadModuleAndStartGfx();
+	void o_sysOps();
+
 private:
 	void installHandlers();
 	/** Reads the first operand, and the second when `two`, of the evaluating opcode at the cursor. */
@@ -169,6 +193,16 @@ private:
 	void evalBinary(uint16 (*op)(uint16 a, uint16 b));
 	/** The word at `offset` from the instruction at the cursor. */
 	uint16 operandWord(uint32 offset, const char *who) const { return readWord(_pos + offset, who); }
+	/** Appends words to the queue. */
+	void queue(std::initializer_list<uint16> words);
+	/** Appends `cmd` and the word at offset 1, when actions are enabled. */
+	void queueWithWord(uint16 cmd, const char *who);
+	/** Appends `cmd` alone, when actions are enabled. */
+	void queueOnly(uint16 cmd);
+	/** Whether the opcode at the cursor has the operand layout with an embedded instruction. */
+	bool longForm() const;
+	/** The position, script file and history that the game's own save resumes at. */
+	void recordSavePoint();
 	/** Queues a load of script file `file`. */
 	void queueScriptLoad(uint16 file);
 	/** Where array `arrNo` starts in the array area. */

@@ -49,6 +49,21 @@ void ScriptInterpreter::installHandlers() {
 	    {62, 62, &ScriptInterpreter::o_randomSwitch},
 	    {63, 63, &ScriptInterpreter::o_sequentialSwitch},
 	    {64, 64, &ScriptInterpreter::o_nop},
+	    {0, 0, &ScriptInterpreter::o_animOps},
+	    {4, 4, &ScriptInterpreter::o_chatWithPortraitAnim},
+	    {5, 5, &ScriptInterpreter::o_pcmSound},
+	    {10, 10, &ScriptInterpreter::o_fmMusicStart},
+	    {13, 13, &ScriptInterpreter::o_cdaPlay},
+	    {15, 15, &ScriptInterpreter::o_fmSoundEffect},
+	    {61, 61, &ScriptInterpreter::o_loadModuleAndStartGfx},
+	    {65, 66, &ScriptInterpreter::o_sysOps},
+	    {67, 68, &ScriptInterpreter::o_displayDialog},
+	    {69, 69, &ScriptInterpreter::o_animWait},
+	    {70, 70, &ScriptInterpreter::o_pcmSoundWait},
+	    {71, 71, &ScriptInterpreter::o_fmMusicWait},
+	    {72, 72, &ScriptInterpreter::o_cdaWait},
+	    {73, 73, &ScriptInterpreter::o_fmSfxWait},
+	    {74, 74, &ScriptInterpreter::o_waitFrames},
 	};
 	for (const Range &r : kTable)
 		for (int op = r.first; op <= r.last; op++)

@@ -7,6 +7,7 @@
 
 #include "backend/system.h"
 #include "resources/scene_handler.h"
+#include "scenes/scenes.h"
 
 #include <utility>
 
@@ -319,9 +320,6 @@ const char *const kDiscFiles[kDiscFileCount] = {
 	"SP26.BIN", "SP27.BIN", "SP28.BIN", "SP29.BIN", "SP30.BIN", "SP31.BIN", "SP32.BIN", "SP33.BIN", "SP34.BIN",
 	"SP35.BIN", "SP36.BIN", "SP37.BIN", "SP38.BIN", "SUBCODE.BIN"};
 
-// The scenes with native code register here as they are built.
-const SceneHandlerFactory kSceneHandlers[kDiscFileCount] = {};
-
 } // namespace
 
 const char *discFileName(int no) {
@@ -329,7 +327,18 @@ const char *discFileName(int no) {
 }
 
 SceneHandlerFactory sceneHandlerFactory(int no) {
-	return no >= 0 && no < kDiscFileCount ? kSceneHandlers[no] : nullptr;
+	switch (no) {
+	case kFileModuleD0:
+		return createSceneHandler_D0;
+	case kFileModuleD1:
+		return createSceneHandler_D1;
+	case kFileModuleD2:
+		return createSceneHandler_D2;
+	case kFileModuleY16:
+		return createSceneHandler_Y16;
+	default:
+		return nullptr;
+	}
 }
 
 FIO::FIO(GlimmarkEngine *engine) : _engine(engine) {}
