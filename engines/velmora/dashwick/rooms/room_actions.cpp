@@ -359,7 +359,9 @@ void DashwickRoomScene::skipExit(uint8 id) {
 	resetIdle(_now);
 	_actor.setFrame(_facing, 0, -1);
 	_committedCaption = actionCaption(id, kDashwickVerbWalk, 0);
+	_skippingExit = true;
 	execute(hotspot(id)->useAction);
+	_skippingExit = false;
 	if (!speaking())
 		_committedCaption.clear();
 }

@@ -393,6 +393,8 @@ public:
 	void updateCamera();
 	void updateMaps();
 
+	/** True while the action of a skipped exit runs. */
+	bool skippingExit() const { return _skippingExit; }
 	uint16 room() const { return _room; }
 	const DashwickRoom *record() const { return _record; }
 	Common::Point heroPosition() const { return _position; }
@@ -473,6 +475,7 @@ protected:
 	bool _inventoryWasOpen = false;
 	bool _chapterStarted = false;
 	bool _escaped = false;
+	bool _skippingExit = false;
 	DashwickRoomStory _story;
 
 	DashwickAnimation _roomAnimation;
