@@ -105,19 +105,27 @@ Bytes animation(const std::vector<std::vector<AnimationRun>> &frames) {
 	return table;
 }
 
-std::string remarkText(uint32 text, uint32 variant) {
-	return "Remark " + std::to_string(text) + "/" + std::to_string(variant);
+std::string remarkText(uint32 text, uint32 variant, uint32 line) {
+	std::string out = "Remark " + std::to_string(text) + "/" + std::to_string(variant);
+	return line ? out + " +" + std::to_string(line) : out;
 }
 
-Bytes stageTexts(const std::vector<uint32> &stages) {
+Bytes stageTexts(const std::vector<uint32> &stages, const std::map<uint32, uint8> &extra) {
 	TextFixtures::StageTextFileBuilder builder;
 	std::vector<std::string> large; // record n is row n - 1
+	const auto remark = [&](uint32 text, uint32 variant, uint8 lines) {
+		builder.staticCue(TextFixtures::StageTextFileBuilder::kFirstStaticBlock, text, variant,
+		                  TextFixtures::Cue{(uint16)(large.size() + 1), lines, 0});
+		for (uint32 line = 0; line < lines; ++line)
+			large.push_back(remarkText(text, variant, line));
+	};
 	for (uint32 text = 1; text <= 16; ++text) {
-		for (uint32 variant = 0; variant < 3; ++variant) {
-			builder.staticCue(TextFixtures::StageTextFileBuilder::kFirstStaticBlock, text, variant,
-			                  TextFixtures::Cue{(uint16)(large.size() + 1), 1, 0});
-			large.push_back(remarkText(text, variant));
-		}
+		for (uint32 variant = 0; variant < 3; ++variant)
+			remark(text, variant, 1);
+	}
+	for (const auto &e : extra) {
+		for (uint32 variant = 0; variant < 6; ++variant)
+			remark(e.first, variant, e.second);
 	}
 	builder.staticRows(0, TextFixtures::StageTextFileBuilder::kFirstStaticBlock, {"-"}, large)
 	    .staticRows(50, TextFixtures::StageTextFileBuilder::kSecondStaticBlock, {"-"}, {"-"});

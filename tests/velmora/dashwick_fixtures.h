@@ -9,6 +9,7 @@
 #include "velmora_fixtures.h"
 
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -59,10 +60,14 @@ Bytes animation(const std::vector<std::vector<AnimationRun>> &frames);
 /** The tiny hero of every model: in "RESOURCE.000" and in the files of the two models kept apart. */
 void writeHero(VelmoraFixtures::GameFolder &folder);
 
-/** "RESOURCE.003" with static remarks (text ids 1..16, variants 0..2) and the given room stages. */
-Bytes stageTexts(const std::vector<uint32> &stages);
-/** The subtitle the static remark (text, variant) of stageTexts() shows. */
-std::string remarkText(uint32 text, uint32 variant);
+/**
+ * "RESOURCE.003" with static remarks (text ids 1..16, variants 0..2, one
+ * line each), the `extra` remarks (text id -> lines; variants 0..5) and the
+ * given room stages.
+ */
+Bytes stageTexts(const std::vector<uint32> &stages, const std::map<uint32, uint8> &extra = {});
+/** The subtitle line `line` of the static remark (text, variant) of stageTexts() shows. */
+std::string remarkText(uint32 text, uint32 variant, uint32 line = 0);
 
 } // namespace DashwickFixtures
 

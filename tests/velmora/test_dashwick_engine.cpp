@@ -195,6 +195,8 @@ TEST_F(DashwickEngineTest, ConsoleGivesItemsAndUnlocksChapters) {
 	ASSERT_EQ(play(4030, 1).getCode(), Common::kNoError); // chapter 2: items 1..19
 	GUI::Debugger *console = engine->getDebugger();
 	ASSERT_NE(console, nullptr);
+	for (uint8 item : {1, 2, 3, 4, 7}) // the chapter's first items, so the console adds every one
+		engine->inventory()->remove(item);
 	std::string output;
 	console->setOutput([&output](const char *text) { output += text; });
 	const struct {

@@ -571,13 +571,13 @@ TEST_F(DashwickConversationTest, EmptyMenusFallBackAndTheEndRunsTheFollowUp) {
 	EXPECT_EQ(room->conversation(), 0);
 	EXPECT_EQ(room->conversationsEnded, 1);
 
-	// A follow-up action waits for the idle hero, then runs.
+	// A follow-up action waits for the idle hero, then reaches the museum room as an animation's end.
 	room->startConversation(2);
 	room->dialogueFollowUpAction = 350;
 	talk();
 	EXPECT_EQ(room->conversation(), 0);
 	EXPECT_EQ(room->conversationsEnded, 1);
-	EXPECT_EQ(room->handled.back(), 350);
+	EXPECT_EQ(room->finished, std::vector<uint16>{350});
 
 	// A room that keeps the reply keeps its menu too.
 	room->startConversation(4);

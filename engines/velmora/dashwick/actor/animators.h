@@ -58,6 +58,7 @@ public:
 	void update(uint32 now, Common::RandomSource &random);
 
 	State state() const { return _state; }
+	uint16 hold() const { return _hold; }
 	uint8 position() const { return _position; }
 	uint8 frame() const { return _frame; }
 

@@ -103,9 +103,9 @@ Common::U32String DashwickRoomScene::actionCaption(uint8 id, DashwickVerb verb, 
 // --- Clicks -------------------------------------------------------------------------
 
 bool DashwickRoomScene::busy() const {
-	return _inventory.handling() || _inventory.pickingUp() || speechBlocking() || _conversation != 0 ||
-	       _clickedHotspot != 0 || nextRoom != 0 || _queuedRoom != 0 ||
-	       _arrivalFacing != kNoFacing || speaking();
+	return filmRunning() || _inventory.handling() || _inventory.pickingUp() || speechBlocking() || headMoving() ||
+	       _clickedHotspot != 0 || nextRoom != 0 || _queuedRoom != 0 || _arrivalFacing != kNoFacing ||
+	       _animationAction != 0 || _conversation != 0 || _inventoryPresentation || speaking();
 }
 
 bool DashwickRoomScene::findItemAction(uint8 spot, uint8 item, uint16 &action, int8 &approach) const {
@@ -193,7 +193,9 @@ void DashwickRoomScene::arrive() {
 		_committedCaption.clear();
 }
 
-void DashwickRoomScene::execute(uint16 action, bool) {
+void DashwickRoomScene::execute(uint16 action, bool immediate) {
+	if (!immediate && beginActionHeadMovement(action))
+		return;
 	const int handled = dispatchCustomSceneAction(action);
 	if (handled == 2) {
 		if (!loadBackground() || !applyCustomBackgroundPatches())
@@ -309,7 +311,40 @@ void DashwickRoomScene::executeItemAction(uint16 action) {
 
 bool DashwickRoomScene::canSkipExit(uint8 id) const {
 	const DashwickHotspot *h = hotspot(id);
-	return _gameType == kDashwickFullGame && h && h->skippableExit;
+	if (_gameType != kDashwickFullGame || !h || !h->skippableExit)
+		return false;
+	// Some exits may be skipped only once the story has passed a point.
+	const DashwickRoomStory &s = _story;
+	switch (_room) {
+	case 2020:
+		return id != 8 || s.hospital[7];
+	case 4030:
+		return !s.flags[1];
+	case 5020:
+		return id != 6 || s.desert[1];
+	case 5080:
+		return id == 1 || s.desert[20];
+	case 6180:
+		return id != 2 || s.town[41];
+	case 6190:
+		return id != 2 || s.town[84];
+	case 6200:
+		return id != 2 || s.town[12];
+	case 6260:
+		return id != 2 || s.town[24];
+	case 6263:
+		return s.town[25];
+	case 8090:
+		if (id == 6)
+			return s.finale[4];
+		if (id == 2)
+			return s.finale[4] && (!s.finale[10] || !s.finale[11] || s.finale[11] == 2);
+		return true;
+	case 8200:
+		return id != 2 || !s.finale[4];
+	default:
+		return true;
+	}
 }
 
 void DashwickRoomScene::skipExit(uint8 id) {
@@ -321,13 +356,19 @@ void DashwickRoomScene::skipExit(uint8 id) {
 	_arrivalFacing = kNoFacing;
 	_clickItem = 0;
 	_clickedHotspot = 0;
+	resetIdle(_now);
+	_actor.setFrame(_facing, 0, -1);
 	_committedCaption = actionCaption(id, kDashwickVerbWalk, 0);
+	_skippingExit = true;
 	execute(hotspot(id)->useAction);
+	_skippingExit = false;
 	if (!speaking())
 		_committedCaption.clear();
 }
 
 void DashwickRoomScene::waitForExitClick(uint32 now) {
+	_idleHead.pause(now - _lastUpdate);
+	_idleBody.pause(now - _lastUpdate);
 	_now = _lastUpdate = now;
 }
 
@@ -341,15 +382,18 @@ void DashwickRoomScene::say(uint16 text, uint8 variant, bool isStatic, uint8 spe
 		cue = _texts.stageCue(text, variant);
 	assert(speaker < ARRAYSIZE(_speechColors));
 	stopAmbientSpeech();
-	if (!cue.textRecord)
-		return;
 	const uint32 first = _speechQueue.size();
-	say(_texts, cue, isStatic, speaker, colour);
+	if (cue.textRecord)
+		say(_texts, cue, isStatic, speaker, colour);
 	// Static remarks show the hero in the pose the inventory gives the text.
-	if (isStatic && _gameType != kDashwickMuseumDemo) {
-		for (uint32 i = first; i < _speechQueue.size(); ++i)
-			_speechQueue[i].pose = _inventory.speechPose(text, variant);
+	if (!isStatic)
+		return;
+	if (_gameType == kDashwickMuseumDemo) {
+		setMuseumInventorySpeechPoses(text, variant, first);
+		return;
 	}
+	for (uint32 i = first; i < _speechQueue.size(); ++i)
+		_speechQueue[i].pose = _inventory.speechPose(text, variant);
 }
 
 void DashwickRoomScene::say(const SceneTextStore &store, const SceneSpeechCue &cue, bool isStatic, uint8 speaker,
@@ -431,6 +475,7 @@ void DashwickRoomScene::showLine() {
 		return;
 	}
 	_speech.start(line.text, line.sample, line.isStatic, _now, line.colour, 1000);
+	resetIdle(_now);
 }
 
 void DashwickRoomScene::skipSpeech() {
@@ -481,6 +526,20 @@ void DashwickRoomScene::sayInventory(const DashwickInventory::Reply &reply) {
 			say(store, cue, false, 0, 0);
 		return;
 	}
+	const bool full = _gameType == kDashwickFullGame;
+	bool handled = false;
+	if (inTown())
+		handled = sayTownInventory(reply);
+	else if (full && _room >= 7000 && _room <= 7999)
+		handled = sayHopiInventory(reply);
+	else if (full && _room >= 8000 && _room <= 8999)
+		handled = sayFinaleInventory(reply);
+	else if (inMuseum())
+		handled = sayMuseumInventory(reply);
+	else if (full && _room >= 2000 && _room <= 2999)
+		handled = sayHospitalInventory(reply);
+	if (handled)
+		return;
 	for (DashwickInventory::Reply r = reply; r.text; r = _inventory.nextReply(r))
 		say(r.text, r.line);
 }

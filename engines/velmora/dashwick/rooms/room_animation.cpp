@@ -31,6 +31,7 @@ void DashwickRoomScene::beginAnimation(uint16 action, uint frameCount, const uin
 	}
 	_animationAction = action;
 	_animationIndex = 0;
+	_inventoryStage = 0;
 	_animationHidesHero = hidesHero;
 	_frameDuration = frameDuration;
 	_frameTime = _now;
@@ -141,8 +142,7 @@ void DashwickRoomScene::finishRoomAnimation() {
 		finishCustomAnimation(action);
 		return;
 	}
-	if (!beginActionHeadMovement((uint16)(action + 1000)))
-		execute((uint16)(action + 1000));
+	execute((uint16)(action + 1000));
 }
 
 bool DashwickRoomScene::roomAnimationShown() const {
@@ -226,8 +226,7 @@ void DashwickRoomScene::runDeferredAction() {
 		return;
 	const uint16 action = _animationAction;
 	_animationAction = 0;
-	if (!beginActionHeadMovement(action))
-		execute(action);
+	execute(action);
 }
 
 void DashwickRoomScene::takeQueuedExit() {

@@ -102,8 +102,10 @@ void DashwickRoomScene::finishConversation() {
 		finishCustomConversation();
 		return;
 	}
-	// The town's and the museum's deferred actions both wait for the idle hero.
-	deferAction(dialogueFollowUpAction);
+	if (inTown())
+		deferTownAction(dialogueFollowUpAction);
+	else
+		deferMuseumAction(dialogueFollowUpAction);
 	dialogueFollowUpAction = 0;
 }
 

@@ -107,6 +107,7 @@ bool DashwickRoomScene::enterRoom(uint16 room, Common::Point position, uint8 fac
 	_position = position;
 	_walk.reset(position, 0);
 	_facing = facing;
+	resetIdle(_now);
 	_clickedHotspot = 0;
 	_clickedAction = 0;
 	_clickItem = 0;
@@ -152,21 +153,24 @@ void DashwickRoomScene::leaveRoom(uint16 room) {
 
 void DashwickRoomScene::start(uint32 now) {
 	_now = _lastUpdate = now;
+	resetIdle(now);
+	if (_gameType == kDashwickFullGame && _room >= 6000 && _room <= 8999) {
+		_inventory.startChapter(_room < 7000 ? 4 : _room < 8000 ? 5 : 6);
+		_chapterStarted = true;
+		resume();
+		return;
+	}
 	if (inDesert()) {
 		startDesert();
 		return;
 	}
-	if (_gameType == kDashwickFullGame && _room >= 6000 && _room <= 8999) {
-		_inventory.startChapter(_room < 7000 ? 4 : _room < 8000 ? 5 : 6);
-		_chapterStarted = true;
-	} else if (_room >= 4000 && _room <= 4999) {
-		// The museum's rules of a new game are not part of this build: it owes the entry sequence.
-		_chapterStarted = true;
-	} else {
-		for (uint8 item : {1, 2, 3, 4, 7})
-			_inventory.add(item, false);
-		_inventory.clearHeldItem();
+	if (inMuseum()) {
+		startMuseum();
+		return;
 	}
+	for (uint8 item : {1, 2, 3, 4, 7})
+		_inventory.add(item, false);
+	_inventory.clearHeldItem();
 	resume();
 }
 
@@ -179,20 +183,23 @@ bool DashwickRoomScene::inDesert() const {
 }
 
 void DashwickRoomScene::resume() {
-	if (inDesert()) {
-		resumeDesert();
-		return;
-	}
-	if (inHospital()) {
-		resumeHospital();
-		return;
-	}
-	if (_gameType == kDashwickFullGame && _room >= 7000 && _room <= 8999)
+	if (_gameType == kDashwickFullGame && _room >= 7000 && _room <= 8999) {
 		prepareCustomGameplayLoop();
-	resumeAmbientAudio(_chapterStarted);
-	if (_chapterStarted) {
-		_chapterStarted = false;
-		runCustomEntrySequence();
+		resumeAmbientAudio(_chapterStarted);
+		if (_chapterStarted) {
+			_chapterStarted = false;
+			runCustomEntrySequence();
+		}
+	} else if (inTown()) {
+		resumeTown();
+	} else if (inDesert()) {
+		resumeDesert();
+	} else if (inMuseum()) {
+		resumeMuseum();
+	} else if (inHospital()) {
+		resumeHospital();
+	} else if (!_audio.musicPlaying()) {
+		_audio.playMusic(11, true, false);
 	}
 }
 
@@ -215,6 +222,68 @@ void DashwickRoomScene::resumeAmbientAudio(bool force) {
 	_audio.playMusic(cue, _gameType != kDashwickFullGame, false);
 }
 
+void DashwickRoomScene::updateAmbientMusic() {
+	// A rotation plays a random cue of its range after a random pause once the music falls silent.
+	struct Rotation {
+		uint16 first;
+		uint16 count;
+		uint8 volume;
+	};
+	const auto rotate = [this](Rotation r) { _audio.updateBackgroundMusic(_now, _random, r.first, r.count, r.volume, -1); };
+	const auto loopWhenSilent = [this](uint16 cue, uint8 volume, bool setVolume) {
+		if (!_audio.musicPlaying())
+			_audio.playMusic(cue, true, false);
+		if (setVolume)
+			_audio.setMusicVolume(volume, 0);
+	};
+	if (inMuseum()) {
+		if (_room == 4100)
+			loopWhenSilent(11, 100, false);
+		else if (_room != 4090 && _room != 4140)
+			rotate({14, 3, 100});
+		return;
+	}
+	if (_gameType == kDashwickMuseumDemo)
+		return;
+	if (_room >= 5000 && _room <= 5999) {
+		if (_room == 5160 || _room == 5170)
+			loopWhenSilent(16, _room == 5160 ? 100 : 70, true);
+		else if (_gameType == kDashwickFullGame && _room != 5060 && _room != 5130 && _room != 5140)
+			rotate({13, 2, 100});
+		return;
+	}
+	if (!inTown())
+		return; // the other areas play their own music
+	switch (_room) {
+	case 6200:
+	case 6210:
+		rotate({18, 1, 75});
+		break;
+	case 6250:
+		rotate({22, 1, 100});
+		break;
+	case 6270:
+	case 6280:
+	case 6370:
+	case 6390:
+		break;
+	case 6290:
+		rotate(_story.town[67] ? Rotation{12, 5, 100} : Rotation{19, 1, 100});
+		break;
+	case 6300:
+		if (_story.town[65])
+			rotate({12, 5, 100});
+		break;
+	default:
+		rotate({12, 5, 100});
+		break;
+	}
+}
+
+void DashwickRoomScene::updateOutdoorMusic(uint8 count) {
+	_audio.updateBackgroundMusic(_now, _random, 12, count, 100, -1);
+}
+
 void DashwickRoomScene::setOptions(bool antialias, bool fastScrolling) {
 	_antialias = antialias;
 	_fastScrolling = fastScrolling;
@@ -224,11 +293,17 @@ void DashwickRoomScene::setOptions(bool antialias, bool fastScrolling) {
 
 void DashwickRoomScene::update(uint32 now, int pan, bool inventoryOpen) {
 	_now = now;
+	if (inventoryOpen || _inventoryWasOpen) {
+		// The open inventory stops the hero's idle life and holds the head turn.
+		resetIdle(now);
+		_headMovement.pause(now - _lastUpdate);
+	}
 	_inventoryWasOpen = inventoryOpen;
 	uint32 elapsed = now - _lastUpdate;
 	_lastUpdate = now;
 
 	if (filmRunning()) {
+		resetIdle(now);
 		_film->update(now);
 		if (_film->running())
 			return;
@@ -241,46 +316,95 @@ void DashwickRoomScene::update(uint32 now, int pan, bool inventoryOpen) {
 		return;
 	}
 
-	// The speech queue: a line ends at its time, a declined line is offered
-	// again, an item's pickup ends with the inventory's presentation.
-	if (_speech.shown() && !_lineWaiting && (int32)(now - _speech.endTime()) >= 0)
-		skipSpeech();
+	// The speech queue: a declined line is offered again, a line ends at its
+	// time, an item's pickup ends with the inventory's presentation.
 	if (_lineWaiting)
 		showLine();
+	else if (_speech.shown() && (int32)(now - _speech.endTime()) >= 0)
+		skipSpeech();
 	if (_speechIndex < _speechQueue.size() && _speechQueue[_speechIndex].item && !_inventory.pickingUp()) {
 		++_speechIndex;
 		showLine();
 	}
+	updateAmbientMusic();
 	if (speechBlocking()) {
 		_frameTime = now;
 		return;
 	}
-	if (_inventory.handling())
+	if (_inventory.handling()) {
+		const DashwickInventory::Reply reply = _inventory.updateHandling(now, _audio, speaking());
+		if (reply.stage || reply.handling) {
+			sayInventory(reply);
+		} else if (reply.text) {
+			say(reply.text, reply.line);
+			if (reply.text == 68 && reply.line == 3)
+				_story.hospital[12] = 1;
+		}
 		return;
+	}
+
+	_headMovement.update(now, _random);
 	if (elapsed > kMaxElapsed)
 		elapsed = kMaxElapsed;
-	// Only the hospital and the desert have rules of their own in this build;
-	// every other room runs the generic update.
-	if (inDesert())
-		updateDesert(elapsed);
-	else if (inHospital())
-		updateHospital(elapsed);
-	else
-		updateGameplay(elapsed);
-	if (filmRunning() || nextRoom)
-		return;
+	const bool heldUntilTold = _headMovement.state() == DashwickHeadMovement::kHolding &&
+	                           _headMovement.hold() == DashwickHeadMovement::kHoldUntilTold;
+	if (headMoving() && !heldUntilTold) {
+		advanceCustomGameplayLoop(elapsed);
+	} else {
+		if (_headAction) {
+			const uint16 action = _headAction;
+			_headAction = 0;
+			execute(action, true);
+		}
+		if (_gameType == kDashwickFullGame && _room >= 6000 && _room <= 8999)
+			updateGameplay(elapsed);
+		else if (inDesert())
+			updateDesert(elapsed);
+		else if (inMuseum())
+			updateMuseum(elapsed);
+		else if (inHospital())
+			updateHospital(elapsed);
+		if (filmRunning() || nextRoom)
+			return;
+	}
 	updateActor(elapsed, pan, inventoryOpen);
 }
 
 void DashwickRoomScene::updateActor(uint32 elapsed, int pan, bool inventoryOpen) {
-	if (inventoryOpen)
+	if (inventoryOpen || speechBlocking())
 		return;
-	if (!shouldUpdateActor())
+	if (!shouldUpdateActor()) {
+		resetIdle(_now);
 		return;
+	}
+	const bool held = (speaking() && !canWalkDuringSpeech()) || headMoving();
+	if (_idleBody.state() != DashwickIdleBody::kIdle && walking() && !held) {
+		// A walk interrupts the idle animation, which first winds back to standing.
+		_idleBody.interact(_now);
+		_idleHead.reset(_now);
+		byte facing = _facing;
+		_idleBody.update(_now, true, false, facing, _actor, _random);
+		_facing = facing;
+		if (_idleBody.state() != DashwickIdleBody::kIdle)
+			return;
+	}
 	bool walked = false;
-	if (walking() && !(speaking() && !canWalkDuringSpeech()))
+	if (walking() && !held)
 		walked = advanceWalk(elapsed, pan);
-	showHeroFrame();
+
+	const bool calm = !walking() && !busy() && shouldDrawActor();
+	const bool headEnabled = calm && _idleBody.state() == DashwickIdleBody::kIdle;
+	_idleHead.update(_now, headEnabled, _random, _gameType == kDashwickMuseumDemo);
+	bool bodyShown = false;
+	if (_gameType != kDashwickMuseumDemo) {
+		const bool headCentred =
+		    _idleHead.position() == kDashwickHeadCentre && _idleHead.target() == kDashwickHeadCentre;
+		byte facing = _facing;
+		bodyShown = _idleBody.update(_now, calm, headCentred, facing, _actor, _random);
+		_facing = facing;
+	}
+	if (!bodyShown)
+		showHeroFrame(headEnabled);
 
 	if (pan != 0) {
 		_camera.resetIdle();
@@ -294,17 +418,23 @@ void DashwickRoomScene::updateActor(uint32 elapsed, int pan, bool inventoryOpen)
 	}
 }
 
-void DashwickRoomScene::showHeroFrame() {
-	if (_heroAnimation && !_animationFrames.empty() && !walking() && !speaking()) {
+void DashwickRoomScene::showHeroFrame(bool idleHead) {
+	if (_heroAnimation && !_animationFrames.empty() && !walking() && !headMoving() && !speaking()) {
 		_actor.setActionFrame(_animationFrames[MIN<uint32>(_animationIndex, _animationFrames.size() - 1)]);
 		return;
 	}
-	const bool exitWalk = _queuedRoom && !speaking() && !(_animationAction && !_animationFrames.empty());
+	const bool exitWalk = _queuedRoom && !speaking() && !_animationAction;
 	const uint frame = walking() || exitWalk ? _walk.frame() : 0;
 	int head = -1;
-	if (!walking() && speaking() &&
-	    (_lineWaiting || (_speechIndex < _speechQueue.size() && _speechQueue[_speechIndex].speaker == 0)))
+	if (headMoving())
+		head = _headMovement.frame();
+	else if (walking())
+		head = -1;
+	else if (speaking() &&
+	         (_lineWaiting || (_speechIndex < _speechQueue.size() && _speechQueue[_speechIndex].speaker == 0)))
 		head = (int)speechFrame();
+	else if (idleHead)
+		head = _idleHead.frame();
 	_actor.setFrame(_facing, frame, head);
 }
 

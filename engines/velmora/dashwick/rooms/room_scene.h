@@ -7,6 +7,7 @@
 
 #include "chunk_archive.h"
 #include "dashwick/actor/actor.h"
+#include "dashwick/actor/animators.h"
 #include "dashwick/actor/walk_path.h"
 #include "dashwick/film/sequence.h"
 #include "dashwick/film/speech.h"
@@ -56,8 +57,10 @@ struct DashwickRoomStory {
  * view and exchanges the story with the save state. Room classes customise
  * it through the hooks below.
  *
- * Not in this build: the hero's idle animators and the rules of every area
- * but the desert and (without its item sequence) the hospital.
+ * The rooms fall into six areas (hospital, museum, desert, town, Hopi
+ * village, finale), each with its own rules for starting, resuming, the
+ * frame, leaving, deferred actions and inventory replies; the base picks
+ * the family by room number and game type.
  */
 class DashwickRoomScene : public DashwickScene {
 public:
@@ -108,6 +111,7 @@ public:
 	void skipSpeech() override;
 	void chooseDialogue(uint index) override;
 	void sayInventory(const DashwickInventory::Reply &reply) override;
+	uint8 inventoryFrame() const override;
 	bool escaped() const override { return _escaped; }
 	bool canSave() const override;
 	void captureState(DashwickSaveState &state) const override;
@@ -129,6 +133,7 @@ public:
 	virtual uint16 defaultItemAction(uint8, uint8) const { return 1; }
 	virtual void resumeAmbientAudio(bool force);
 	virtual void stopAmbientSpeech() {}
+	virtual void runExitSideEffectsAfterLoop() {}
 	virtual bool prepareSpeech(uint8) { return true; }
 	virtual void updateActor(uint32 elapsed, int pan, bool inventoryOpen);
 	virtual int16 sceneViewportYOffset() const;
@@ -193,6 +198,28 @@ public:
 	void findGameplayWalkPath(Common::Point target);
 	void changeFloor(uint8 floor, Common::Point position);
 
+	// The hero's head and idle body.
+	/**
+	 * In the full game turns the hero's head (`hold` quarter seconds, 65535
+	 * until returnHeadToCenter()) and runs `action` when the turn ends;
+	 * elsewhere runs the action at once.
+	 */
+	void beginHeadMovement(uint16 action, DashwickHeadMovement::Direction direction, uint16 hold);
+	/** Ends a held head turn; `action` runs once the head is back. */
+	void returnHeadToCenter(uint16 action);
+	/** Whether a scripted head turn is under way (one held until told counts only while turning). */
+	bool headMoving() const { return _headMovement.state() != DashwickHeadMovement::kIdle; }
+	const DashwickHeadMovement &headMovement() const { return _headMovement; }
+	const DashwickIdleHead &idleHead() const { return _idleHead; }
+	const DashwickIdleBody &idleBody() const { return _idleBody; }
+	uint16 headAction() const { return _headAction; }
+
+	// Music.
+	/** The room's music rotation, every frame. */
+	void updateAmbientMusic();
+	/** Rotates the outdoor music over cues 12 .. 12 + count - 1. */
+	void updateOutdoorMusic(uint8 count);
+
 	// Room animations, foregrounds and patches.
 	/** A footstep an animation plays at one of its frames. */
 	struct AnimationFootstep {
@@ -218,6 +245,8 @@ public:
 	void deferAction(uint16 action);
 	/** Runs the deferred action once nothing is said and the hero stands. */
 	void runDeferredAction();
+	/** Whether the slot holds an action without frames that waits to run. */
+	bool actionDeferred() const { return _animationAction && _animationFrames.empty(); }
 	/** Copies the queued exit into the exit request once nothing is said and the hero stands. */
 	void takeQueuedExit();
 	void copyQueuedExit();
@@ -227,8 +256,49 @@ public:
 	bool inHospital() const;
 	void resumeHospital();
 	void updateHospital(uint32 elapsed);
+	/** One step of the sequence of reply 54: the machine's sounds and an item it may give. */
+	void updateHospitalInventory();
+	/** Reply 54 becomes the machine's sequence; any other is left to the base. */
+	bool sayHospitalInventory(const DashwickInventory::Reply &reply);
 	/** Queues the exit to `room` as given, behind the door's sound on effect channel 0. */
 	void leaveHospitalRoom(uint16 room, Common::Point position, uint8 facing);
+
+	// The museum's rules.
+	bool inMuseum() const { return _room >= 4000 && _room <= 4999; }
+	void startMuseum();
+	void resumeMuseum();
+	void updateMuseum(uint32 elapsed);
+	/** Runs the effect sequence of the slot's action; false when the action has none. */
+	bool updateMuseumInventory();
+	/** Says only the first line of a reply, or plays its picture or sequence; always handled. */
+	bool sayMuseumInventory(const DashwickInventory::Reply &reply);
+	/** Gives the lines queued from `first` on the pose text `text`, variant `variant` asks for. */
+	void setMuseumInventorySpeechPoses(uint16 text, uint8 variant, uint first);
+	void deferMuseumAction(uint16 action);
+	/** Rebuilds the background and the maps; a failure is fatal. */
+	void refreshMuseum();
+	/** Leaves at once, even while a line is said. */
+	void leaveMuseumRoom(uint16 room, Common::Point position, uint8 facing, bool exitSound);
+
+	// The town's rules.
+	bool inTown() const { return _gameType == kDashwickFullGame && _room >= 6000 && _room <= 6999; }
+	void resumeTown();
+	bool sayTownInventory(const DashwickInventory::Reply &reply);
+	void walkTown(Common::Point target) { findGameplayWalkPath(target); }
+	void deferTownAction(uint16 action) { deferAction(action); }
+	void leaveTownRoom(uint16 room) { leaveRoom(room); }
+
+	// The Hopi village's and the finale's rules.
+	bool sayHopiInventory(const DashwickInventory::Reply &reply);
+	bool sayFinaleInventory(const DashwickInventory::Reply &reply);
+	/** Which of Gina's updates is due (0 none, 1..3). */
+	uint8 pendingGinaUpdate() const;
+	/** Restarts the outdoor ambience on effect channel 2 and, when needed, an outdoor music cue. */
+	void resumeFinaleOutdoorAudio(bool force, uint16 cue, uint8 volume);
+	/** The outdoor music rotation and, at `volume` (0 none), now and then a random outdoor sound. */
+	void updateFinaleOutdoorAudio(uint8 volume);
+	void resumeFinaleJailAudio(bool force);
+	void updateFinaleJailAudio();
 
 	// The desert's rules.
 	bool inDesert() const;
@@ -246,6 +316,8 @@ public:
 	void playAnimationFootsteps(uint frame, uint8 surface, const AnimationFootstep *table, uint count);
 	void updateRoomAnimation();
 	virtual void drawRoomAnimation(Graphics::ManagedSurface &view);
+	/** The stage of an inventory sequence that runs in the slot. */
+	uint8 inventoryStage() const { return _inventoryStage; }
 	void drawAmbientAnimations(Graphics::ManagedSurface &view, const DashwickAnimation *animations, uint count);
 	bool loadForeground(uint layer, uint chunk, bool withPixels);
 	void drawForeground(Graphics::ManagedSurface &view, uint layer);
@@ -260,7 +332,8 @@ public:
 	// Hooks of the animation slot.
 	virtual void handleAnimationFrameHook() {}
 	virtual void finishCustomAnimation(uint16) {}
-	virtual bool beginActionHeadMovement(uint16) { return false; }
+	/** In the full game some actions turn the hero's head first; true when `action` now waits for the turn. */
+	bool beginActionHeadMovement(uint16 action);
 	virtual bool roomAnimationInForeground() const { return false; }
 	// Films.
 	/** Plays a film sequence over the room; at its end the room's music resumes or finishCustomFilm() runs. */
@@ -320,6 +393,8 @@ public:
 	void updateCamera();
 	void updateMaps();
 
+	/** True while the action of a skipped exit runs. */
+	bool skippingExit() const { return _skippingExit; }
 	uint16 room() const { return _room; }
 	const DashwickRoom *record() const { return _record; }
 	Common::Point heroPosition() const { return _position; }
@@ -400,6 +475,7 @@ protected:
 	bool _inventoryWasOpen = false;
 	bool _chapterStarted = false;
 	bool _escaped = false;
+	bool _skippingExit = false;
 	DashwickRoomStory _story;
 
 	DashwickAnimation _roomAnimation;
@@ -410,6 +486,7 @@ protected:
 	uint32 _animationIndex = 0;
 	uint32 _frameDuration = 80;
 	uint32 _frameTime = 0;
+	uint8 _inventoryStage = 0; ///< stage of an inventory sequence; its variant waits in _animationIndex
 	bool _heroAnimation = false;
 	bool _animationHidesHero = false;
 	bool _animationShownDuringSpeech = false;
@@ -431,14 +508,27 @@ protected:
 	Common::Array<uint8> _dialogueChoiceIds;
 	bool _dialogueFinishing = false;
 
+	DashwickIdleHead _idleHead;
+	DashwickHeadMovement _headMovement;
+	DashwickIdleBody _idleBody;
+	uint16 _headAction = 0; ///< runs when the head movement ends
+	uint32 _outdoorTimer = 0;
+	uint8 _lastOutdoorEffect = 0;
+
 private:
+	/** Starts the idle head and idle body over from `now`. */
+	void resetIdle(uint32 now);
+	/** Builds the picture film of an inventory reply into _filmCommands and starts it. */
+	void playBuiltInventoryFilm(uint16 image, const char *name, uint16 text, uint8 variant, char filmLetter);
 	void endSpeechQueue();
 	void finishRoomAnimation();
 	bool loadHero();
-	void showHeroFrame();
+	void showHeroFrame(bool idleHead);
 	void drawHero();
 	void queueSpeech(const SpeechLine &line);
 	bool findItemAction(uint8 hotspot, uint8 item, uint16 &action, int8 &approach) const;
+	/** The head turn of (room, action), if any: direction and hold. */
+	bool actionHeadTurn(uint16 action, DashwickHeadMovement::Direction &direction, uint16 &hold) const;
 	/** Plays the walk for `elapsed` ms; true when the hero moved. */
 	bool advanceWalk(uint32 elapsed, int pan);
 	DashwickWalkMap walkMap() const;

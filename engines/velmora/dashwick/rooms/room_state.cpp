@@ -45,15 +45,17 @@ bool DashwickRoomScene::restoreState(const DashwickSaveState &state, uint32 now,
 		_story.counters[i] = state.roomCounters[i];
 	for (int i = 0; i < 5; ++i)
 		_story.flags[i] = state.roomFlags[i] != 0;
-	if (!loadBackground() || !applyCustomBackgroundPatches())
+	if (!loadBackground() || !applyCustomBackgroundPatches() || !_actor.setFrame(state.facing, 0, -1))
 		return false;
 	updateMaps();
 
 	_position = Common::Point((int16)state.position[0], (int16)state.position[1]);
 	_walk.reset(_position, 0);
+	_camera.resetIdle();
 	_facing = state.facing;
 	_now = _lastUpdate = now;
 	_random.setSeed(state.randomSeed);
+	resetIdle(now);
 	if (roomChange) {
 		_story.value = 0;
 		updateCamera();

@@ -34,7 +34,7 @@ public:
 		uint8 handling = 0;
 	};
 
-	static const uint8 kNoFrame = 255;
+	static constexpr uint8 kNoFrame = 255;
 
 	DashwickInventory(const DashwickStrings &strings, DashwickGameType type);
 
