@@ -2,6 +2,8 @@
 // parameter, the intro chain's order, the debug start's preparation, the
 // travel step, and whole runs of the engine on small game folders.
 
+#include "backend/headless/script.h"
+
 #include "engine_fixture.h"
 #include "font_fixture.h"
 #include "velmora_fixtures.h"
@@ -302,10 +304,27 @@ TEST_F(VelmoraRun, DemoHasNoRowForTheTravelScreen) {
 TEST_F(VelmoraRun, SpanishDemoEndingAloneEndsTheRunWithItsResult) {
 	writeGameData(false);
 	ConfMan.setInt("boot_param", 9001);
-	TestSupport::WarningCapture warnings;
-	EXPECT_EQ(run(VelmoraTest::spanishDemo()).getCode(), Common::kNotAvailable);
-	EXPECT_TRUE(warnings.has("The Spanish demo ending is not available in this build"));
-	EXPECT_FALSE(warnings.has("Scene 9000 is not available in this build"));
+	{
+		TestSupport::WarningCapture warnings;
+		EXPECT_EQ(run(VelmoraTest::spanishDemo()).getCode(), Common::kReadingFailed);
+		EXPECT_TRUE(warnings.has("Failed to read RESOURCE.I00 header")) << warnings.all();
+		EXPECT_FALSE(warnings.has("Scene 9000 is not available in this build"));
+	}
+
+	// With the card's picture and palette the run ends when a key cuts the card short.
+	VelmoraFixtures::ChunkArchiveBuilder card;
+	for (uint32 chunk = 0; chunk < 8; chunk++)
+		card.chunk(chunk, Bytes(4, 0));
+	card.chunk(8, Bytes(1024 * 480, 1)).chunk(9, Bytes(768, 20));
+	folder.write("RESOURCE.I00", card.build());
+	InputScript input;
+	Common::Event key;
+	key.type = Common::EVENT_KEYDOWN;
+	key.kbd.keycode = Common::KEYCODE_a;
+	input.add(system->getMillis() + 200, key);
+	system->setInputScript(input);
+	EXPECT_EQ(run(VelmoraTest::spanishDemo()).getCode(), Common::kNoError);
+	EXPECT_EQ(engine->gameplayState().gameplayState, 0);
 }
 
 TEST_F(VelmoraRun, StartupSaveThatCannotBeLoadedIsTheRunsError) {

@@ -46,9 +46,4 @@ bool playIntroScenes9010And9030(VelmoraEngine *vm) {
 	return scene9030.play();
 }
 
-bool playSpanishDemoEnding(VelmoraEngine *vm, bool) {
-	vm->reportUnavailable("The Spanish demo ending");
-	return false;
-}
-
 } // namespace Velmora
