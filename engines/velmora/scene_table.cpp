@@ -11,6 +11,7 @@
 #include "chapter1/scene1080.h"
 #include "chapter1/scene1090.h"
 #include "scenes/scene2000.h"
+#include "chapter2/scene2010.h"
 #include "scenes/scene7000.h"
 #include "scenes/scene9090.h"
 #include "scenes/scene9100.h"
@@ -39,7 +40,7 @@ const GameplaySceneRow kGameplaySceneTable[kGameplaySceneCount] = {
 	{1080, 1089, 1080, playScene<Scene1080>},
 	{1090, 1099, 1090, playScene<Scene1090>},
 	{2000, 2000, 2000, playScene<Scene2000>},
-	{2010, 2012, 2010, playUnbuiltScene<2010>},
+	{2010, 2012, 2010, playScene<Scene2010>},
 	{2020, 2029, 2020, playUnbuiltScene<2020>},
 	{2030, 2039, 2030, playUnbuiltScene<2030>},
 	{2040, 2049, 2040, playUnbuiltScene<2040>},
