@@ -13,6 +13,7 @@
 #include "scenes/scene2000.h"
 #include "chapter2/scene2010.h"
 #include "chapter2/scene2020.h"
+#include "chapter2/scene2030.h"
 #include "scenes/scene7000.h"
 #include "scenes/scene9090.h"
 #include "scenes/scene9100.h"
@@ -43,7 +44,7 @@ const GameplaySceneRow kGameplaySceneTable[kGameplaySceneCount] = {
 	{2000, 2000, 2000, playScene<Scene2000>},
 	{2010, 2012, 2010, playScene<Scene2010>},
 	{2020, 2029, 2020, playScene<Scene2020>},
-	{2030, 2039, 2030, playUnbuiltScene<2030>},
+	{2030, 2039, 2030, playScene<Scene2030>},
 	{2040, 2049, 2040, playUnbuiltScene<2040>},
 	{2050, 2051, 2050, playUnbuiltScene<2050>},
 	{2060, 2065, 2062, playUnbuiltScene<2060>},
