@@ -14,6 +14,7 @@
 #include "chapter2/scene2010.h"
 #include "chapter2/scene2020.h"
 #include "chapter2/scene2030.h"
+#include "chapter2/scene2040.h"
 #include "scenes/scene7000.h"
 #include "scenes/scene9090.h"
 #include "scenes/scene9100.h"
@@ -45,7 +46,7 @@ const GameplaySceneRow kGameplaySceneTable[kGameplaySceneCount] = {
 	{2010, 2012, 2010, playScene<Scene2010>},
 	{2020, 2029, 2020, playScene<Scene2020>},
 	{2030, 2039, 2030, playScene<Scene2030>},
-	{2040, 2049, 2040, playUnbuiltScene<2040>},
+	{2040, 2049, 2040, playScene<Scene2040>},
 	{2050, 2051, 2050, playUnbuiltScene<2050>},
 	{2060, 2065, 2062, playUnbuiltScene<2060>},
 	{2070, 2071, 2070, playUnbuiltScene<2070>},
