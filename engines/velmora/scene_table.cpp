@@ -11,6 +11,10 @@
 #include "chapter1/scene1080.h"
 #include "chapter1/scene1090.h"
 #include "scenes/scene2000.h"
+#include "chapter2/scene2010.h"
+#include "chapter2/scene2020.h"
+#include "chapter2/scene2030.h"
+#include "chapter2/scene2040.h"
 #include "scenes/scene7000.h"
 #include "scenes/scene9090.h"
 #include "scenes/scene9100.h"
@@ -39,10 +43,10 @@ const GameplaySceneRow kGameplaySceneTable[kGameplaySceneCount] = {
 	{1080, 1089, 1080, playScene<Scene1080>},
 	{1090, 1099, 1090, playScene<Scene1090>},
 	{2000, 2000, 2000, playScene<Scene2000>},
-	{2010, 2012, 2010, playUnbuiltScene<2010>},
-	{2020, 2029, 2020, playUnbuiltScene<2020>},
-	{2030, 2039, 2030, playUnbuiltScene<2030>},
-	{2040, 2049, 2040, playUnbuiltScene<2040>},
+	{2010, 2012, 2010, playScene<Scene2010>},
+	{2020, 2029, 2020, playScene<Scene2020>},
+	{2030, 2039, 2030, playScene<Scene2030>},
+	{2040, 2049, 2040, playScene<Scene2040>},
 	{2050, 2051, 2050, playUnbuiltScene<2050>},
 	{2060, 2065, 2062, playUnbuiltScene<2060>},
 	{2070, 2071, 2070, playUnbuiltScene<2070>},

@@ -3,10 +3,20 @@
 #include "text_fixtures.h"
 
 #include "rooms/room_skeleton.h"
+#include "stage_text.h"
+
+#include <map>
 
 namespace ChapterRoomFixtures {
 
 using namespace VelmoraFixtures;
+
+namespace {
+
+const std::map<std::pair<uint32, uint32>, TextFixtures::Cue> kVoiceCue = {
+	{{0, 9}, {Velmora::SceneTextStore::kFirstStageRecord, 1, 100}}};
+
+} // namespace
 
 RoomFixtures::RoomFiles chapterRoomFiles(uint16 room, bool withArena) {
 	RoomFixtures::RoomFiles files = RoomFixtures::standardRoom();
@@ -23,14 +33,33 @@ RoomFixtures::RoomFiles chapterRoomFiles(uint16 room, bool withArena) {
 }
 
 Bytes chapterStageText(const std::vector<uint32> &stages) {
+	return chapterStageText(stages, {" nothing", " wall", " door"});
+}
+
+Bytes chapterStageText(const std::vector<uint32> &stages, const std::vector<std::string> &smallRows) {
 	TextFixtures::StageTextFileBuilder text;
 	std::vector<std::string> inventory(10, "");
 	inventory[RoomFixtures::kRelationItem - 1] = " key";
 	text.staticRows(0, TextFixtures::StageTextFileBuilder::kFirstStaticBlock, {"x"}, {"x"})
 	    .staticRows(50, TextFixtures::StageTextFileBuilder::kSecondStaticBlock, inventory, {"Static"});
 	for (uint32 stage : stages)
-		text.stage(stage, {}, {" nothing", " wall", " door"}, {"Hello"});
+		// Rooms of stages 201 and up load speech: one cue maps the stage's voice samples.
+		text.stage(stage, stage >= 201 ? kVoiceCue : std::map<std::pair<uint32, uint32>, TextFixtures::Cue>(),
+		           smallRows, {"Hello"});
 	return text.build();
+}
+
+void setRightFloorRegion(RoomFixtures::RoomFiles &files, uint8 region) {
+	files.chunks[3][RoomFixtures::kRightFloorColour] = region;
+	Bytes &meta = files.chunks[4];
+	for (const auto &[from, to] : {std::pair<uint32, uint32>(1, region), std::pair<uint32, uint32>(region, 1)}) {
+		const size_t at = 125 + (size_t)(from * 21 + to) * 3 * 4;
+		for (const auto &[i, y] : {std::pair<size_t, uint16>(0, 300), {4, 350}, {8, 250}}) {
+			setUint16LE(meta, at + i, 512);
+			setUint16LE(meta, at + i + 2, y);
+		}
+		meta[5417 + (from * 21 + to) * 19] = (uint8)to;
+	}
 }
 
 void installChapterRoom(GameFolder &folder, uint16 room, const RoomFixtures::RoomFiles &files) {

@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -29,6 +30,13 @@ using VelmoraFixtures::Bytes;
 RoomFixtures::RoomFiles chapterRoomFiles(uint16 room, bool withArena = true);
 /** A RESOURCE.003 with the given stages (three small rows and one large row each). */
 Bytes chapterStageText(const std::vector<uint32> &stages);
+/** The same with the given small rows (hotspot item names) for every stage. */
+Bytes chapterStageText(const std::vector<uint32> &stages, const std::vector<std::string> &smallRows);
+/**
+ * Makes the test room's right floor (colour 11) region `region` and lets the
+ * route table cross between it and region 1 at x 512, both ways.
+ */
+void setRightFloorRegion(RoomFixtures::RoomFiles &files, uint8 region);
 /** Writes the room's archive, RESOURCE.000 and RESOURCE.003. */
 void installChapterRoom(VelmoraFixtures::GameFolder &folder, uint16 room, const RoomFixtures::RoomFiles &files);
 

@@ -139,10 +139,15 @@ AmbientAudioProfile chapterRoomAmbientProfile(uint16 room) {
 }
 
 void copyFacingStepDeltas(PlayableScene &scene, const uint8 *table, uint8 facing) {
+	copyFacingStepDeltas(scene, table, facing, facing);
+}
+
+void copyFacingStepDeltas(PlayableScene &scene, const uint8 *table, uint8 fromFacing, uint8 toFacing) {
 	Common::Array<uint8> &live = scene.pathController().stepDeltas();
-	const uint32 first = (uint32)facing * 12;
-	for (uint32 i = first; i < first + 12 && i < kActorPathStepDeltaTableSize && i < live.size(); i++)
-		live[i] = table[i];
+	const uint32 from = (uint32)fromFacing * 12;
+	const uint32 to = (uint32)toFacing * 12;
+	for (uint32 i = 0; i < 12 && from + i < kActorPathStepDeltaTableSize && to + i < live.size(); i++)
+		live[to + i] = table[from + i];
 }
 
 uint32 roomRandom(PlayableScene &scene, uint32 n) {

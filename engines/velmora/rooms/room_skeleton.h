@@ -63,6 +63,8 @@ AmbientAudioProfile chapterRoomAmbientProfile(uint16 room);
 
 /** Copies the 12 step widths of `facing` from `table` into the room's live step table. */
 void copyFacingStepDeltas(PlayableScene &scene, const uint8 *table, uint8 facing);
+/** Copies the 12 step widths of `fromFacing` in `table` over those of `toFacing` in the live table. */
+void copyFacingStepDeltas(PlayableScene &scene, const uint8 *table, uint8 fromFacing, uint8 toFacing);
 
 /** A random number 0..n from the room's source. */
 uint32 roomRandom(PlayableScene &scene, uint32 n);
