@@ -107,6 +107,8 @@ void TovikCollege::play(Tovik::TovikEngine &e, int code, std::vector<StoryStep> 
 	steps.push_back(quitAt(0, 999));
 	StoryPlayer player(e, std::move(steps), frameLimit);
 	g_system->getEventManager()->registerSource(&player, false);
+	// As after a room left: no pointer until the first room's loop begins.
+	e.hideCursor();
 	e._currentPart = (int16)code;
 	e.partMain();
 	g_system->getEventManager()->unregisterSource(&player);
