@@ -90,6 +90,26 @@ std::function<void(Tovik::TovikEngine &)> expectStates(std::vector<std::pair<int
 	};
 }
 
+Hook::Hook(std::function<bool(Common::Event &)> f) : onPoll(std::move(f)) {
+	g_system->getEventManager()->registerSource(this, false);
+}
+
+Hook::~Hook() {
+	g_system->getEventManager()->unregisterSource(this);
+}
+
+std::function<bool(Common::Event &)> answerMenus(Tovik::TovikEngine &e, int id, int &menus) {
+	return [&e, id, &menus, wait = 0](Common::Event &event) mutable {
+		if (e._gameState.currentDialogue != id || !e._cursorVisible || ++wait < 3)
+			return false;
+		wait = 0;
+		menus++;
+		event = Common::Event(Common::EVENT_LBUTTONDOWN);
+		event.mouse = Common::Point(160, 150);
+		return true;
+	};
+}
+
 StoryStep quitAt(int first, int last) {
 	return {first, last, 0, [](Tovik::TovikEngine &e) { e._currentPart = 255; }, nullptr, "quit"};
 }

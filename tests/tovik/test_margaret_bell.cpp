@@ -9,35 +9,11 @@
 #include "common/events.h"
 
 #include <cstring>
-#include <functional>
 
 namespace {
 
 using namespace TovikFixtures;
 using Tovik::TovikEngine;
-
-/** An event source made of a function, registered for its lifetime. */
-struct Hook : Common::EventSource {
-	std::function<bool(Common::Event &)> onPoll;
-	explicit Hook(std::function<bool(Common::Event &)> f) : onPoll(std::move(f)) {
-		g_system->getEventManager()->registerSource(this, false);
-	}
-	~Hook() override { g_system->getEventManager()->unregisterSource(this); }
-	bool pollEvent(Common::Event &event) override { return onPoll(event); }
-};
-
-/** Picks the first question whenever conversation `id` offers its menu. */
-std::function<bool(Common::Event &)> answerMenus(TovikEngine &e, int id, int &menus) {
-	return [&e, id, &menus, wait = 0](Common::Event &event) mutable {
-		if (e._gameState.currentDialogue != id || !e._cursorVisible || ++wait < 3)
-			return false;
-		wait = 0;
-		menus++;
-		event = Common::Event(Common::EVENT_LBUTTONDOWN);
-		event.mouse = Common::Point(160, 150);
-		return true;
-	};
-}
 
 std::function<void(TovikEngine &)> code(int expected) {
 	return expectStates({}, {}, {}, expected);
