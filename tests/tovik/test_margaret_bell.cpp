@@ -177,10 +177,12 @@ TEST_F(TovikCollege, MargaretIdlesAndStaysInHerFrames) {
 	}
 }
 
-TEST_F(TovikCollege, MargaretsTalkResumesAfterALoad) {
-	for (int edition : {0, 3}) {
-		SCOPED_TRACE(edition);
-		TovikEngine &e = startCollege(edition);
+TEST_F(TovikCollege, ConversationsResumeAfterALoad) {
+	// Tobias, Philip, Margaret and Laura: a game saved inside their talk opens it again.
+	const std::pair<int, int> cases[] = {{0, 150}, {0, 171}, {0, 211}, {3, 211}, {0, 302}, {3, 302}};
+	for (const auto &c : cases) {
+		SCOPED_TRACE(c.first * 1000 + c.second);
+		TovikEngine &e = startCollege(c.first);
 		TestSupport::WarningCapture warnings;
 		e._gameState.currentDialogue = 1;
 		e._gameState.dialogueLevel = 1;
@@ -196,7 +198,7 @@ TEST_F(TovikCollege, MargaretsTalkResumesAfterALoad) {
 			return true;
 		});
 		e._loadPending = true;
-		e._currentPart = 211;
+		e._currentPart = (int16)c.second;
 		e.partMain();
 		EXPECT_GE(menus, 1);
 		EXPECT_EQ(e._gameState.currentDialogue, 0);
