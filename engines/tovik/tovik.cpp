@@ -154,7 +154,6 @@ void TovikEngine::restart() {
 
 	memset(_objectStates, 0, sizeof(_objectStates));
 	_part7Flag = false;
-	_puzzleStepCount = 0;
 	_roomScriptState.part34Flag = 1;
 	_roomScriptState.part68Flag = 1;
 	_roomScriptState.part69Flag = 0;

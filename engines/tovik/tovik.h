@@ -456,7 +456,11 @@ public:
 		int firstCode, lastCode;
 		RoomCallback entry; // the entry walk for the present code
 		RoomCallback prepare = nullptr; // before the fade-in of a fresh entry
+		bool panelColors = false;       // the panels' colours set before a load is restored
+		RoomCallback afterEnter = nullptr; // once the loop is entered (a conversation saved in progress)
 	};
+	/** Runs the walk just built from its first entry; false once interrupted. */
+	typedef bool (TovikEngine::*CollegeWalkRunner)();
 	void runCollegeRoom(const CollegeRoom &room);
 	/** An action answered by the hero's line or two lines (second.num 0: none). */
 	struct HeroLine {
@@ -468,6 +472,63 @@ public:
 	void part20Floppy();
 	void part20FloppyEnter();
 	void part20FloppyExecuteAction(int action);
+	void part21();
+	void part21Floppy();
+	void part21Prepare();
+	void part21Enter();
+	void part21FloppyEnter();
+	void part21ResumeConversation();
+	void part21FloppyResumeConversation();
+	void part21ExecuteAction(int action);
+	void part21FloppyExecuteAction(int action);
+	/** The actions of both editions; false for a code the room does not know. */
+	bool part21Action(int action, bool floppy);
+	void part21ApplyObjectState(int mode);
+	void part21FloppyApplyObjectState(int mode);
+	/** The door (mode 1), Margaret (mode 2) or both (255) as the object states say. */
+	void part21Refresh(bool floppy, int mode);
+	void part21UpdateBackground();
+	void part21FloppyUpdateBackground();
+	void part21StripStep(bool floppy);
+	/** Margaret's idle frames, on the frames of tick 56 while she is in the room. */
+	void part21IdleStep(bool floppy);
+	void part21DrawMargaret(int frame);
+	void part21DrawIdle(bool floppy, int frame);
+	void part21DrawStrip(bool floppy, int frame);
+	void part21UpdateMargaretNoteDialogue(int action);
+	void part21UpdateMargaretCompositedDialogue(int action);
+	void part21UpdateMargaretBackgroundDialogue(int action);
+	void part21FloppyUpdateMargaretDialogue(int action);
+	void part21FloppyUpdateMargaretNoteDialogue(int action);
+	bool part21RunWalk();
+	void part21WaitForTovikWalkWithAnimation();
+	void part21GoThroughDoor(bool floppy);
+	/** An exit at the left or right edge, with the note scene when it is due. */
+	void part21Leave(bool floppy, bool left);
+	void part21TalkToMargaret();
+	void part21FloppyTalkToMargaret();
+	void part21Talk(bool floppy);
+	void part21Conversation(bool floppy);
+	void part21UseNoteWithSandwiches();
+	void part21FloppyUseNoteWithSandwiches();
+	void part21NoteIntoSandwiches(bool floppy);
+	void part21MargaretTakesNote();
+	void part21FloppyMargaretTakesNote();
+	/** Margaret finds the note; false once interrupted. */
+	bool part21NoteScene(bool floppy);
+	void part21OpenPhysicsDoor();
+	void part21ClosePhysicsDoor();
+	void part22();
+	void part22ExecuteAction(int action);
+	void part22Enter();
+	void part22Leave();
+	void part22LookAtBell();
+	/** The view of scroll step s (0-16): room rows above the scroll picture. */
+	void part22ScrollView(int s);
+	/** Scroll steps from `first` to `last`, one on every second frame; false once interrupted. */
+	bool part22Scroll(int first, int last);
+	/** The hero on the ladder at step k (0-9), `frame`, then 15 ticks; false once interrupted. */
+	bool part22ClimbStep(int k, int facing, int frame);
 	void part23();
 	void part23Enter();
 	void part23ExecuteAction(int action);
@@ -613,7 +674,7 @@ public:
 	bool collegeOpenDoor(int id);
 	bool collegeCloseDoor(int id);
 	void collegeWalkThroughDoor(int id);
-	bool collegeEntryWalk(const CollegeEntry &entry);
+	bool collegeEntryWalk(const CollegeEntry &entry, CollegeWalkRunner run = &TovikEngine::runBuiltWalk);
 	void collegeCloseBehind(int id, const DialogueText &remark);
 	/** A background figure's frame: under the hero and the texts, kept in the room. */
 	void collegeDrawFigure(int x, int y, int block, int w, int h, bool refreshText);
@@ -976,14 +1037,15 @@ public:
 	char _globalObjectNames[37][31];
 	char _verbsName[9][12];
 	bool _part7Flag = false;
-	/** Puzzle steps solved, counted by the edition that counts them (not saved). */
-	int32 _puzzleStepCount = 0;
 	/** The dean's intercom call is running the secretary's answer. */
 	bool _part8CallsSecretary = false;
 	/** Philip faces the hero (1) or Jimmy (0) on the path. */
 	int32 _philipTalksToTovik = 0;
 	/** The woman whose head talks in part 19: 0 or 1. */
 	int32 _womenSpeaker = 0;
+	/** The sandwich strip of part 21 moves while set (CD and floppy rooms). */
+	uint8 _sandwichStripAnimated = 0;
+	uint8 _sandwichStripAnimatedFloppy = 0;
 
 	// Fields of single scenes and rooms, not saved.
 	/** The logo scene: 0 while Philip talks, 1 while Laura does. */
@@ -1023,6 +1085,7 @@ public:
 	DialogueCallback _updateDialogueCallback = nullptr;
 	uint8 _dialogueColors[2] = {0xF0, 0xF1};
 	RoomCallback _updateRoomBackground = nullptr;
+	/** Puzzle steps solved, counted by edition 1 only (not saved); from ten on each room entry remarks on it. */
 	int32 _stepCounter = 0;
 	int32 _gameTicks = 0;
 

@@ -40,6 +40,8 @@ const Room kRooms[] = {
     {&TovikEngine::part26FloppyApplyObjectState, nullptr},
     {&TovikEngine::part27ApplyObjectState, nullptr},
     {&TovikEngine::part27FloppyApplyObjectState, nullptr},
+    {&TovikEngine::part21ApplyObjectState, &TovikEngine::part21UpdateBackground},
+    {&TovikEngine::part21FloppyApplyObjectState, &TovikEngine::part21FloppyUpdateBackground},
 };
 
 constexpr size_t kHeader = 16 + 112;
@@ -71,6 +73,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	for (int i = 0; i < Tovik::kAnimFramesBufferSize; i++)
 		e->_animFramesBuffer[i] = n ? body[i % n] : 0;
 	e->_rnd.setSeed(data[1]);
+	e->_sandwichStripAnimated = e->_sandwichStripAnimatedFloppy = data[10] & 4;
 
 	if (room.refresh)
 		for (int which : {255, 1, 2, 3})
@@ -88,6 +91,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	e->part24DrawSharonTalkingFrame(frame);
 	e->part24DrawMichaelTalkingFrame(frame);
 	e->part26DrawMissSullivanFrame(frame);
+	const bool margaret = room.updater == &TovikEngine::part21UpdateBackground ||
+	                      room.updater == &TovikEngine::part21FloppyUpdateBackground;
+	TovikFuzz::check(!margaret || e->_objectStates[66 - 1] >= 2 ||
+	                 (e->_gameState.roomAnimState >= 1 && e->_gameState.roomAnimState <= 5));
 	TovikFuzz::check(e->_gameState.roomAnimCounter <= 7 || room.updater != &TovikEngine::part15UpdateBackground ||
 	                 e->_objectStates[49 - 1] == 1 || e->_gameState.counter[3] != 1);
 	return 0;

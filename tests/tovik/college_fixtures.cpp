@@ -90,6 +90,26 @@ std::function<void(Tovik::TovikEngine &)> expectStates(std::vector<std::pair<int
 	};
 }
 
+Hook::Hook(std::function<bool(Common::Event &)> f) : onPoll(std::move(f)) {
+	g_system->getEventManager()->registerSource(this, false);
+}
+
+Hook::~Hook() {
+	g_system->getEventManager()->unregisterSource(this);
+}
+
+std::function<bool(Common::Event &)> answerMenus(Tovik::TovikEngine &e, int id, int &menus) {
+	return [&e, id, &menus, wait = 0](Common::Event &event) mutable {
+		if (e._gameState.currentDialogue != id || !e._cursorVisible || ++wait < 3)
+			return false;
+		wait = 0;
+		menus++;
+		event = Common::Event(Common::EVENT_LBUTTONDOWN);
+		event.mouse = Common::Point(160, 150);
+		return true;
+	};
+}
+
 StoryStep quitAt(int first, int last) {
 	return {first, last, 0, [](Tovik::TovikEngine &e) { e._currentPart = 255; }, nullptr, "quit"};
 }
@@ -107,6 +127,8 @@ void TovikCollege::play(Tovik::TovikEngine &e, int code, std::vector<StoryStep> 
 	steps.push_back(quitAt(0, 999));
 	StoryPlayer player(e, std::move(steps), frameLimit);
 	g_system->getEventManager()->registerSource(&player, false);
+	// As after a room left: no pointer until the first room's loop begins.
+	e.hideCursor();
 	e._currentPart = (int16)code;
 	e.partMain();
 	g_system->getEventManager()->unregisterSource(&player);

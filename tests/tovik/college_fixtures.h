@@ -25,6 +25,17 @@ std::function<void(Tovik::TovikEngine &)> expectStates(std::vector<std::pair<int
                                                        std::vector<int> carried = {}, std::vector<int> gone = {},
                                                        int code = -1);
 
+/** An event source made of a function, registered for its lifetime. */
+struct Hook : Common::EventSource {
+	std::function<bool(Common::Event &)> onPoll;
+	explicit Hook(std::function<bool(Common::Event &)> f);
+	~Hook() override;
+	bool pollEvent(Common::Event &event) override { return onPoll(event); }
+};
+
+/** Picks the first question whenever conversation `id` offers its menu, counting the menus in `menus`. */
+std::function<bool(Common::Event &)> answerMenus(Tovik::TovikEngine &e, int id, int &menus);
+
 /** A step that ends the game once the part code is in [first, last]. */
 StoryStep quitAt(int first, int last);
 

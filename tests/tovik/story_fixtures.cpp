@@ -17,11 +17,11 @@ const RoomIds kRooms[] = {
     {247, 246, 249, 248, 245}, {272, 271, 274, 273, 270}, {920, 919, 922, 921, 918}, {377, 376, 379, 378, 375},
     {356, 355, 358, 357, 354}, {900, 901, 903, 902, 908}, {904, 905, 907, 906, 909}, {227, 226, 229, 228, 225},
     {208, 207, 210, 209, 206}, {202, 201, 204, 203, 200}, {30, 29, 32, 31, 28},
-    {66, 65, 68, 67, 64},
+    {66, 65, 68, 67, 64},        {96, 95, 98, 97, 94},        {179, 178, 181, 180, 177},
 };
 
-const int kActionTables[] = {380, 950, 964, 157, 234, 230, 916, 352, 353, 346, 912, 211, 205, 182, 24, 59};
-const int kDialogues[] = {233, 938, 1224, 984, 212};
+const int kActionTables[] = {380, 950, 964, 157, 234, 230, 916, 352, 353, 346, 912, 211, 205, 182, 24, 59, 88, 174};
+const int kDialogues[] = {233, 938, 1224, 984, 212, 89};
 const int kWalkLines[] = {231, 235, 910, 911};
 const int kOcclusions[] = {232, 236};
 const int kFullPictures[] = {299, 324, 328, 330};
@@ -67,7 +67,7 @@ TableFileBuilder storyGame(int edition) {
 	// frame starting below the screen is read and nothing drawn.
 	for (const auto &range : std::vector<std::pair<int, int>>{
 	         {939, 949}, {956, 963}, {970, 983}, {237, 244}, {917, 917}, {359, 374}, {923, 932}, {347, 351},
-	         {213, 224}, {186, 199}, {25, 27}, {1273, 1274}, {60, 63}})
+	         {213, 224}, {186, 199}, {25, 27}, {1273, 1274}, {60, 63}, {90, 93}, {1259, 1266}, {175, 176}})
 		addBanks(game, range.first, range.second);
 	// A conversation whose first question is offered and ends it.
 	Bytes dialogue(16000, 0);
@@ -150,6 +150,8 @@ bool StoryPlayer::pollEvent(Common::Event &event) {
 		return false;
 	const StoryStep &step = _steps[_next];
 	if (_engine._currentPart < step.firstCode || _engine._currentPart > step.lastCode)
+		return false;
+	if (step.ready && !step.ready(_engine))
 		return false;
 	_busy = true;
 	_click = 0;

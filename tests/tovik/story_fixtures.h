@@ -38,6 +38,8 @@ struct StoryStep {
 	std::string label;
 	/** Clicks the player makes while the action shows the pointer (choice menus, the puzzle). */
 	std::vector<std::pair<int, int>> clicks = {};
+	/** When given, the step also waits until this holds (a scene in the room is over). */
+	std::function<bool(const Tovik::TovikEngine &)> ready = nullptr;
 };
 
 /**

@@ -532,11 +532,25 @@ TEST_F(TovikCollege, FlaskOnceThenTheRoomIsLeft) {
 		         {160, 160, 103, nullptr, code(261), "out"},
 		         quitAt(260, 261),
 		     });
-		EXPECT_EQ(e._puzzleStepCount, edition == 1 ? 1 : 0);
+		EXPECT_EQ(e._stepCounter, edition == 1 ? 1 : 0);
 	}
 }
 
-TEST_F(TovikCollege, DISABLED_PhotoSceneOnlyWhenDueAndOnce) {
+/** From the corridor of part 25 into part 16 with the object states and objects given. */
+StoryStep intoPhotoRoom(std::vector<std::pair<int, int>> states, std::vector<int> objects) {
+	return {250, 252, 0,
+	        [=](TovikEngine &e) {
+		        seedStates(states, objects)(e);
+		        e._currentPart = 160;
+	        },
+	        nullptr, "into part 16"};
+}
+
+bool photoSceneDue(const TovikEngine &e) {
+	return e._objectStates[66 - 1] == 2 && e._objectStates[77 - 1] == 1 && e._inventoryInfo.bytes[36 + 35] != 0;
+}
+
+TEST_F(TovikCollege, PhotoSceneOnlyWhenDueAndOnce) {
 	struct Case {
 		int state66, state77, state111;
 		bool carriesPicture;
@@ -552,32 +566,30 @@ TEST_F(TovikCollege, DISABLED_PhotoSceneOnlyWhenDueAndOnce) {
 		TestSupport::WarningCapture warnings;
 		SaveWatch watch(e, 331);
 		g_system->getEventManager()->registerSource(&watch, false);
-		for (auto s : {std::pair<int, int>{66, c.state66}, {77, c.state77}, {111, c.state111}})
-			e._objectStates[s.first - 1] = (uint8)s.second;
+		std::vector<int> objects;
 		if (c.carriesPicture)
-			e.addObjectToInventory(36, 36 + 35);
-		const uint8 margaretAtStart = e._objectStates[111 - 1];
+			objects.push_back(36);
 		int reached = -1;
-		play(e, 160,
-		     {{160, 261, 0, [&](TovikEngine &e) { reached = e._currentPart; }, nullptr, "in or past the room"},
+		play(e, 250,
+		     {intoPhotoRoom({{66, c.state66}, {77, c.state77}, {111, c.state111}}, objects),
+		      {160, 261, 0, [&](TovikEngine &e) { reached = e._currentPart; }, nullptr, "in or past the room", {},
+		       [](const TovikEngine &e) { return e._currentPart != 160 || !photoSceneDue(e); }},
 		      quitAt(160, 261)});
 		g_system->getEventManager()->unregisterSource(&watch);
 		EXPECT_FALSE(watch.sawSaving);
 		EXPECT_EQ(reached, c.plays ? 261 : 160);
-		EXPECT_EQ(e._objectStates[66 - 1], c.plays ? 3 : c.state66);
+		// Back in the corridor from the laboratory, part 26 takes state 3 on to 4.
+		EXPECT_EQ(e._objectStates[66 - 1], c.plays ? 4 : c.state66);
 		EXPECT_EQ(e._objectStates[54 - 1], c.plays ? 1 : 0);
 		EXPECT_EQ(e._inventoryInfo.bytes[19 + 35] != 0, c.plays);
 		// The Margaret scenes run at least once and stop at the last one.
-		EXPECT_EQ(e._objectStates[111 - 1], !c.plays ? margaretAtStart : margaretAtStart < 9 ? 9 : margaretAtStart + 1);
+		EXPECT_EQ(e._objectStates[111 - 1], !c.plays ? c.state111 : c.state111 < 9 ? 9 : c.state111 + 1);
 	}
 }
 
-TEST_F(TovikCollege, DISABLED_PhotoSceneStopsAtAQuit) {
+TEST_F(TovikCollege, PhotoSceneStopsAtAQuit) {
 	TovikEngine &e = startCollege();
 	TestSupport::WarningCapture warnings;
-	e._objectStates[66 - 1] = 2;
-	e._objectStates[77 - 1] = 1;
-	e.addObjectToInventory(36, 36 + 35);
 	struct QuitInPart33 : Common::EventSource {
 		TovikEngine &e;
 		explicit QuitInPart33(TovikEngine &engine) : e(engine) {}
@@ -589,8 +601,7 @@ TEST_F(TovikCollege, DISABLED_PhotoSceneStopsAtAQuit) {
 		}
 	} quit(e);
 	g_system->getEventManager()->registerSource(&quit, false);
-	e._currentPart = 160;
-	e.partMain();
+	play(e, 250, {intoPhotoRoom({{66, 2}, {77, 1}}, {36})});
 	g_system->getEventManager()->unregisterSource(&quit);
 	EXPECT_EQ(e._currentPart, 255);
 	EXPECT_EQ(e._objectStates[66 - 1], 2);

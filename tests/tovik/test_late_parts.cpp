@@ -833,14 +833,14 @@ TEST_F(LateStory, ThePenRoomAndTheRoomOffPart21) {
 		    {360, 360, 109, nullptr, expect({}, {}, {}, 242), "back to part 24"},
 		};
 		play(e, 360, steps, {240, 242});
-		EXPECT_EQ(e._puzzleStepCount, edition == 1 ? 1 : 0);
+		EXPECT_EQ(e._stepCounter, edition == 1 ? 1 : 0);
 		std::vector<StoryStep> steps37 = {
 		    {370, 370, 102, nullptr, expect({{90, 1}}, {32}), "take object 32"},
 		    {370, 370, 102, nullptr, said(202), "already taken"},
 		    {370, 370, 101, nullptr, expect({}, {}, {}, 212), "back to part 21"},
 		};
 		play(e, 370, steps37, {210, 212});
-		EXPECT_EQ(e._puzzleStepCount, edition == 1 ? 2 : 0);
+		EXPECT_EQ(e._stepCounter, edition == 1 ? 2 : 0);
 	}
 }
 

@@ -60,6 +60,12 @@ const CollegeDoor kDoors[kCollegeDoorCount] = {
     {85, 3, 197, 60, 32, 56, 8568, 10360, 195, 61, 34, 63,
      {F(0), W(91), F(2142), W(91), F(4284), S(13)}, {F(4284), S(14), F(2142), W(91), F(0), W(91)},
      0, 0, 0, 0, 0, false, 0},
+    {65, 4, 141, 68, 33, 54, 0xE031, 0xE727, 142, 68, 33, 54,
+     {F(0x6F6), W(100), F(0xDEC), S(13)}, {F(0x6F6), S(14), W(100), F(0)},
+     119, 108, 1, 165, 126, false, 370},
+    {65, 32, 169, 57, 29, 60, 0, 0x6CC, 164, 58, 33, 62,
+     {F(0x1596), W(127), F(0x1D94), S(13), W(127)}, {F(0x1596), S(14), W(127), F(0xD98), W(127)},
+     181, 114, 2, 176, 119, true, 370},
 };
 
 } // namespace
@@ -142,7 +148,7 @@ void TovikEngine::collegeWalkThroughDoor(int id) {
 		_currentPart = d.code;
 }
 
-bool TovikEngine::collegeEntryWalk(const CollegeEntry &entry) {
+bool TovikEngine::collegeEntryWalk(const CollegeEntry &entry, CollegeWalkRunner run) {
 	placeHero(entry.x, entry.y, entry.facing, 0);
 	WalkData &w = _walkData[0];
 	w.clipStart = entry.clipStart;
@@ -158,7 +164,7 @@ bool TovikEngine::collegeEntryWalk(const CollegeEntry &entry) {
 		buildWalkPathSimple(entry.x, entry.y, entry.toX, entry.toY);
 	if (area)
 		*area = 0;
-	return runBuiltWalk();
+	return (this->*run)();
 }
 
 void TovikEngine::collegeCloseBehind(int id, const DialogueText &remark) {
@@ -203,6 +209,10 @@ void TovikEngine::runCollegeRoom(const CollegeRoom &room) {
 		(this->*room.applyObjectState)(255);
 	if (room.copyFirst)
 		copyLayerToScreen(_roomLayerSurface);
+	if (room.panelColors) {
+		setVerbPanelColors();
+		setInventoryPanelColors();
+	}
 	bool enter = true;
 	if (!restoreRoomAfterLoad(true, true)) {
 		if (!room.copyFirst)
@@ -217,6 +227,8 @@ void TovikEngine::runCollegeRoom(const CollegeRoom &room) {
 	}
 	if (enter)
 		enterPartLoop();
+	if (room.afterEnter)
+		(this->*room.afterEnter)();
 	while (_currentPart >= room.firstCode && _currentPart <= room.lastCode && !_loadPending)
 		runPartLoop();
 	leavePartLoop();

@@ -19,6 +19,8 @@ enum CollegeDoorId {
 	kDoor26Floppy,
 	kLocker27,
 	kLocker27Floppy,
+	kDoor21,
+	kDoor21Floppy,
 	kCollegeDoorCount
 };
 

@@ -86,7 +86,7 @@ void TovikEngine::part16TakeFlask() {
 	addObjectToInventory(20, 55);
 	objectState(53) = 1;
 	if (_edition == 1)
-		_puzzleStepCount++;
+		_stepCounter++;
 	tovikSay(204, 3, 728);
 }
 

@@ -251,7 +251,7 @@ void TovikEngine::part33GiveNoteToHarrison() {
 	removeObjectFromInventory(32 + 35);
 	part33ApplyObjectState();
 	if (_edition == 1)
-		_puzzleStepCount++;
+		_stepCounter++;
 	if (!part33HarrisonSays({{217, 2, 409}}) || !part33ShowHand(0, 0) || !part33HarrisonSays({{219, 1, 410}}) ||
 	    !part33ShowHand(0, 0))
 		return;

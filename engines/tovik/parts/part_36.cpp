@@ -107,7 +107,7 @@ void TovikEngine::part36TakePen() {
 	objectState(89) = 1;
 	part36ApplyObjectState();
 	if (_edition == 1)
-		_puzzleStepCount++;
+		_stepCounter++;
 }
 
 } // namespace Tovik

@@ -62,7 +62,7 @@ void TovikEngine::part37ExecuteAction(int action) {
 		addObjectToInventory(32, 32 + 35);
 		objectState(90) = 1;
 		if (_edition == 1)
-			_puzzleStepCount++;
+			_stepCounter++;
 		break;
 	default:
 		error("part37ExecuteAction unhandled action %d", action);

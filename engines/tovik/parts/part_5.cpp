@@ -151,7 +151,7 @@ void TovikEngine::part5TakePaper() {
 	addObjectToInventory(21, 21 + 35);
 	_objectStates[61 - 1] = 1;
 	if (_edition == 1)
-		_puzzleStepCount++;
+		_stepCounter++;
 	part5RemovePaper();
 }
 

@@ -48,8 +48,8 @@ const PartRange kPartRanges[] = {
     {170, 171, "part17", &TovikEngine::part17},
     {180, 181, "part18", &TovikEngine::part18},
     {190, 191, "part19", &TovikEngine::part19},
-    {210, 212, "part21", nullptr},
-    {220, 221, "part22", nullptr},
+    {210, 212, "part21", &TovikEngine::part21},
+    {220, 221, "part22", &TovikEngine::part22},
     {230, 232, "part23", &TovikEngine::part23},
     {240, 242, "part24", &TovikEngine::part24},
     {250, 252, "part25", &TovikEngine::part25},
@@ -86,7 +86,7 @@ const PartRange kPartRanges[] = {
 
 /** The floppy edition's own rooms for codes 150-313. */
 const PartRange kFloppyPartRanges[] = {
-    {150, 151, "part15Floppy", &TovikEngine::part15Floppy}, {200, 201, "part20Floppy", &TovikEngine::part20Floppy}, {210, 212, "part21Floppy", nullptr},
+    {150, 151, "part15Floppy", &TovikEngine::part15Floppy}, {200, 201, "part20Floppy", &TovikEngine::part20Floppy}, {210, 212, "part21Floppy", &TovikEngine::part21Floppy},
     {230, 232, "part23Floppy", &TovikEngine::part23Floppy}, {240, 242, "part24Floppy", &TovikEngine::part24Floppy}, {250, 252, "part25Floppy", &TovikEngine::part25Floppy},
     {260, 261, "part26Floppy", &TovikEngine::part26Floppy}, {270, 271, "part27Floppy", &TovikEngine::part27Floppy}, {280, 281, "part28Floppy", &TovikEngine::part28Floppy},
     {300, 303, "part30Floppy", &TovikEngine::part30Floppy}, {310, 313, "part31Floppy", &TovikEngine::part31Floppy},
