@@ -347,6 +347,29 @@ public:
 	void part72UpdateBlinkingEyes();
 	void part72UpdateBackground();
 
+	// --- The scenes of parts 73 to 75 and 80 (parts/part_73.cpp .. part_75.cpp, part_80.cpp) ---
+	void part73Cutscene();
+	void part73UpdateDialogue(int action);
+	void part74ShipCutscene();
+	void part74CycleColors();
+	void part74DrawHead(int frame);
+	/** A ship speaker's talking head, resting on frame `rest`. */
+	void part74Head(int rest, int action);
+	void part74UpdateCaptainADialogue(int action);
+	void part74UpdateCaptainBDialogue(int action);
+	void part74UpdateSailorDialogue(int action);
+	void part75();
+	/** The lines and frames of the Philip scene; returns early once interrupted. */
+	void part75Play();
+	void part75StartLine(int text);
+	void part75Frame(int n);
+	bool part75FrameAndWait(int n, int ticks);
+	void part75UpdatePhilipDialogue(int action);
+	void part80();
+	void part80DrawHead(int frame);
+	void part80UpdateLauraDialogue(int action);
+	void part80UpdateFriendDialogue(int action);
+
 	// --- Story parts (parts/part_N.cpp) ---
 	void part0();
 	void part0ExecuteAction(int action);

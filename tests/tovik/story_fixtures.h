@@ -24,6 +24,9 @@ void addLaterParts(TableFileBuilder &game, int edition);
 /** Boris's room, the fireflies, the map, the lighthouse, the closing scenes and the credits, added to `game`. */
 void addEndParts(TableFileBuilder &game, int edition);
 
+/** The resources of the Philip scene of part 75 in place of the standard room's. */
+void usePhilipScene(TableFileBuilder &game);
+
 /** A conversation whose first question is offered and ends it, with replies "Reply k" at `replyBase`. */
 Bytes conversation(int replyBase, int replies);
 

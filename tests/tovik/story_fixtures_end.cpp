@@ -86,6 +86,38 @@ void addEndParts(TableFileBuilder &game, int /*edition*/) {
 		std::fill(bank.begin() + 45, bank.begin() + 90, 0x82);
 		game.resource(1103, bank);
 	}
+	// The scenes of parts 73 and 80, the ship scene and its head bank.
+	copyRoom(game, {1180, 1179, 1182, 1181, 1178});
+	game.resource(1177, Bytes(1378 * 5, 0x91));
+	game.resource(1183, Bytes(64000, 0x0B));
+	copyRoom(game, {1187, 1186, 1189, 1188, 1185});
+	game.resource(1184, Bytes(11600 + 1932 * 4, 0x92));
+	game.resource(1127, game.resources.at(kRoomPalette).data);
+	game.resource(1128, Bytes(64000, 0x0C));
+	game.resource(1129, game.resources.at(kRoomTextId).data);
+	{
+		Bytes bank;
+		emptyBanks(bank, {{0, 5566}}, 17);
+		game.resource(1130, bank);
+	}
+}
+
+void usePhilipScene(TableFileBuilder &game) {
+	// The scene reads resources 2-8, which the standard game uses for its room.
+	const Bytes palette = game.resources.at(kRoomPalette).data;
+	const Bytes picture = game.resources.at(kRoomPicture).data;
+	const Bytes areas = game.resources.at(kRoomAreas).data;
+	const Bytes mask = game.resources.at(kRoomMask).data;
+	const Bytes texts = game.resources.at(kRoomTextId).data;
+	game.resource(6, palette);
+	game.resource(5, picture);
+	game.resource(8, areas);
+	game.resource(7, mask);
+	game.resource(4, texts);
+	Bytes bank;
+	emptyBanks(bank, {{0, 24173}}, 41);
+	game.resource(2, bank);
+	game.resource(3, Bytes(1, 0));
 }
 
 } // namespace TovikFixtures

@@ -287,3 +287,100 @@ TEST_F(LateStory, UnknownActionsOfTheMapRoomsAreFatal) {
 }
 
 } // namespace
+
+namespace {
+
+using namespace TovikFixtures;
+
+// --- The scenes of parts 73 to 75 and 80 ---
+
+TEST_F(LateStory, TheTalkBeforeTheMeanwhileCardEndsAtPart4) {
+	TovikEngine &e = startStory();
+	for (int o : {25, 6, 7, 8, 9, 10, 11, 12})
+		e.addObjectToInventory(o, o + 35, false);
+	e.objectState(107) = 1;
+	e._currentPart = 730;
+	e.part73Cutscene();
+	EXPECT_EQ(e._currentPart, 40);
+	EXPECT_EQ(e.objectState(8), 1);
+	EXPECT_EQ(e.objectState(107), 0);
+	const int count = e._inventoryInfo.count();
+	EXPECT_EQ(e._inventoryInfo.slot(count), 25) << "object 25 goes last";
+	EXPECT_EQ(e._inventoryInfo.bytes[25 + 35], count);
+	EXPECT_EQ(e._inventoryInfo.firstVisible(), 8) << "the page that shows it";
+	EXPECT_TRUE(e._canSaveGame);
+}
+
+TEST_F(LateStory, ScenesWriteNothingAfterAQuit) {
+	struct Case {
+		const char *name;
+		void (TovikEngine::*scene)();
+		int code;
+	};
+	const Case cases[] = {
+	    {"part 73", &TovikEngine::part73Cutscene, 730},
+	    {"the ship", &TovikEngine::part74ShipCutscene, 740},
+	    {"part 80", &TovikEngine::part80, 800},
+	};
+	for (const Case &c : cases) {
+		TovikEngine &e = startStory();
+		e.addObjectToInventory(25, 60, false);
+		e.objectState(107) = 1;
+		uint8 states[112];
+		memcpy(states, e._objectStates, sizeof(states));
+		e._currentPart = (int16)c.code;
+		QuitAtOnce q;
+		Hooked hook(q);
+		(e.*c.scene)();
+		EXPECT_EQ(memcmp(states, e._objectStates, sizeof(states)), 0) << c.name;
+		EXPECT_EQ(e._currentPart, 255) << c.name;
+		EXPECT_TRUE(e._canSaveGame) << c.name;
+	}
+}
+
+TEST_F(LateStory, ScenesPlayedAloneGoOnWhereTheirCallersGo) {
+	TovikEngine &e = startStory();
+	e._currentPart = 800;
+	e.part80();
+	EXPECT_EQ(e._currentPart, 40);
+	EXPECT_EQ(e._gameState.enableLight, 1);
+	EXPECT_FALSE(e._gameState.walkInProgress);
+
+	// The ship: the caller's picture at byte 0 comes back at x 106 between black borders.
+	memset(e._animFramesBuffer, 0x44, 130 * 144);
+	uint8 palette[624];
+	memcpy(palette, e._targetPalette, sizeof(palette));
+	memcpy(e._currentPalette, e._targetPalette, sizeof(palette)); // the room is faded in
+	const TovikEngine::RoomCallback updater = &TovikEngine::part68UpdateBackground;
+	e._updateRoomBackground = updater;
+	e._currentPart = 740;
+	e.part74ShipCutscene();
+	EXPECT_EQ(e._currentPart, 810);
+	EXPECT_EQ(memcmp(palette, e._targetPalette, sizeof(palette)), 0);
+	EXPECT_EQ(e._animFramesBuffer[0], 0x44);
+	EXPECT_EQ(e._screenLayer[10 * 320 + 105], 0);
+	EXPECT_EQ(e._screenLayer[10 * 320 + 106], 0x44);
+	EXPECT_EQ(e._screenLayer[143 * 320 + 235], 0x44);
+	EXPECT_EQ(e._screenLayer[143 * 320 + 236], 0);
+	EXPECT_EQ(e._gameState.enableLight, 2);
+	EXPECT_TRUE(e._updateRoomBackground == updater);
+	EXPECT_TRUE(e._canSaveGame);
+}
+
+TEST_F(LateStory, PhilipsMeanwhileSceneSendsThePlayerToPart12) {
+	TableFileBuilder game = storyGame();
+	usePhilipScene(game);
+	writeGame(game, 120);
+	TovikEngine &e = makeEngine();
+	e.startUp();
+	e._currentPart = 750;
+	e.part75();
+	EXPECT_EQ(e._currentPart, 122);
+	EXPECT_EQ(e._dialogueColors[0], 0xF0);
+	EXPECT_EQ(e._dialogueColors[1], 0xF1);
+	EXPECT_FALSE(e._updateDialogueCallback);
+	EXPECT_FALSE(e._gameState.dialogueTextRunning);
+	EXPECT_TRUE(e._canSaveGame);
+}
+
+} // namespace
