@@ -34,6 +34,17 @@ struct ActionRemark {
 };
 struct SaveData;
 
+/** The swarm of part 69: the strip frames, the places (object states 99 and 100) and the cycles. */
+struct FirefliesState {
+	int frame = 71;
+	int secondFrame = 0;
+	int cycles = 0;
+	uint8 place = 1;
+	uint8 secondPlace = 0;
+	int drawnFrame = 0;  // the swarm frame the last step drew
+	int drawnSecond = 0; // the second-strip frame it drew, 0 none
+};
+
 /**
  * The tovik engine: the whole game state in one object. The story parts are
  * member functions of this class and read and write its members directly,
@@ -285,6 +296,79 @@ public:
 	                    RoomCallback callback = nullptr, int lastFacing = -1);
 	/** The room entry of the two small rooms of parts 36 and 37: the hero walks in from an edge. */
 	void walkInFromEdge(int x, int y, int facing, int clipStart, int clipWidth, int toX, int toY);
+
+	// --- Boris, the fireflies, the map, the lightning and the flower (parts/part_68.cpp .. part_72.cpp) ---
+	void part68();
+	void part68ExecuteAction(int action);
+	void part68ApplyObjectState(int which);
+	void part68UpdateBackground();
+	void part68UpdateBackgroundTalk();
+	/** The ambient frames and sounds; with Boris's idle frames unless he talks. */
+	void part68Ambient(bool idleBoris);
+	void part68TakeVase();
+	void part68GiveRecordsToBoris();
+	void part68SayBorisReplies(int action);
+	/** Boris says `count` replies of the loaded conversation with their speech ids. */
+	void part68SayBorisReplies(const int *replies, const int *speech, int count);
+	/** Boris says the room's lines; false once interrupted. */
+	bool part68BorisSays(std::initializer_list<DialogueText> lines);
+	/** Boris's frame around his answers and a short wait; false once interrupted. */
+	bool part68BorisPause();
+	void part68DrawBoris(int frame);
+	void part68Conversation();
+	/** After a talk: Boris, about to leave, is taken out of the room. */
+	void part68BorisLeaves();
+	void part69();
+	void part69ExecuteAction(int action);
+	void part69UpdateBackground();
+	void part69AnimateFireflies();
+	void part69UseVaseWithFireflies();
+	void part69CaughtPatches();
+	void part69DrawBank(int base, int table, int frame);
+	/** One frame of the swarm's flight and the frame wait; false once interrupted. */
+	bool part69FireflyFrame();
+	/** The hero lowers the vase; false once interrupted. */
+	bool part69LowerVase();
+	void part70();
+	void part70ExecuteAction(int action);
+	void part70UpdateBackground();
+	void part71();
+	void part71ExecuteAction(int action);
+	void part71ApplyObjectState();
+	void part71NameObject();
+	void part71Look();
+	void part71TakeObject();
+	void part71Lightning();
+	void part71UpdateBackground();
+	void part72();
+	void part72ExecuteAction(int action);
+	void part72ApplyObjectState();
+	void part72TakeFlower();
+	void part72UpdateBlinkingEyes();
+	void part72UpdateBackground();
+
+	// --- The scenes of parts 73 to 75 and 80 (parts/part_73.cpp .. part_75.cpp, part_80.cpp) ---
+	void part73Cutscene();
+	void part73UpdateDialogue(int action);
+	void part74ShipCutscene();
+	void part74CycleColors();
+	void part74DrawHead(int frame);
+	/** A ship speaker's talking head, resting on frame `rest`. */
+	void part74Head(int rest, int action);
+	void part74UpdateCaptainADialogue(int action);
+	void part74UpdateCaptainBDialogue(int action);
+	void part74UpdateSailorDialogue(int action);
+	void part75();
+	/** The lines and frames of the Philip scene; returns early once interrupted. */
+	void part75Play();
+	void part75StartLine(int text);
+	void part75Frame(int n);
+	bool part75FrameAndWait(int n, int ticks);
+	void part75UpdatePhilipDialogue(int action);
+	void part80();
+	void part80DrawHead(int frame);
+	void part80UpdateLauraDialogue(int action);
+	void part80UpdateFriendDialogue(int action);
 
 	// --- Story parts (parts/part_N.cpp) ---
 	void part0();
@@ -1069,6 +1153,14 @@ public:
 	uint8 _controlsDone = 0;
 	/** The old lady's idle animation phase, 1-6. */
 	uint8 _oldLadyIdlePhase = 1;
+	/** Boris is drawn in his room. */
+	bool _borisPresent = false;
+	/** A room's small animation counter (the ambient frame, the thunder, the closed eyes). */
+	uint8 _roomAnimCounter = 0;
+	/** The next question text of Boris's list (1-15) and the code of his last reply. */
+	uint8 _borisListCounter = 1;
+	uint8 _borisLastCode = 0;
+	FirefliesState _fireflies;
 
 	/** Bytes and values owned by particular story parts. */
 	RoomScriptState _roomScriptState;
@@ -1212,6 +1304,20 @@ int mazeNeighbour(int node, int direction);
 int mazeRoomType(int node);
 /** The music cue of a maze node: by column, from 5 (CD audio) or 8 (AdLib). */
 int mazeMusicCue(int node, bool adlib);
+
+/** One step of the swarm: glowing, the second strip, the flight to the next place. */
+void firefliesStep(FirefliesState &s);
+
+/** The address of question record `question` of a level and group of Boris's talk, -1 outside the data. */
+int borisRecordAddress(int level, int group, int question);
+/** Boris's list questions refilled from `counter`; returns the next counter. */
+int borisRefillList(uint8 *data, int counter, bool borisMayLeave);
+/** The part code of a place on the map (actions 101-104), -1 for anything else. */
+int mapDestination(int action);
+/** The flash of a lightning: every component of colours 1-207 turned to 62 - c. */
+void lightningColors(uint8 *palette);
+/** Eye pair 1-5 of part 72 opened or closed on the screen, unless the hero or a text covers it. */
+void setEyePair(uint8 *screen, const uint8 *room, int pair, bool open);
 
 /** The running tovik engine, or null. */
 extern TovikEngine *g_engine;

@@ -21,6 +21,26 @@ TableFileBuilder storyGame(int edition = 0);
 /** The intro, the logo, the Margaret scenes, the later rooms and the maze, added to `game`. */
 void addLaterParts(TableFileBuilder &game, int edition);
 
+/** Boris's room, the fireflies, the map, the lighthouse, the closing scenes and the credits, added to `game`. */
+void addEndParts(TableFileBuilder &game, int edition);
+
+/** The resources of the Philip scene of part 75 in place of the standard room's. */
+void usePhilipScene(TableFileBuilder &game);
+
+/** A conversation whose first question is offered and ends it, with replies "Reply k" at `replyBase`. */
+Bytes conversation(int replyBase, int replies);
+
+/** A run-length frame of one row: `count` pixels of `color` at (x, y). */
+Bytes rowFrame(int x, int y, int count, uint8 color);
+/** An empty run-length frame: no rows. */
+extern const Bytes kEmptyFrame;
+/** `data` written into `bank` at `at`, growing it. */
+void put(Bytes &bank, int at, const Bytes &data);
+/** A text block of a string resource: the lines as a room text's second block. */
+Bytes textBlock(const std::vector<std::string> &lines);
+/** A frame table of `count` words at `at`, every entry `value`. */
+void table(Bytes &bank, int at, int count, int value);
+
 /** An event source that asks to quit on every poll. */
 struct QuitAtOnce : Common::EventSource {
 	bool pollEvent(Common::Event &event) override {

@@ -5,8 +5,6 @@
 
 namespace TovikFixtures {
 
-namespace {
-
 /** A run-length frame of one row: `count` pixels of `color` at (x, y). */
 Bytes rowFrame(int x, int y, int count, uint8 color) {
 	Bytes out;
@@ -19,7 +17,6 @@ Bytes rowFrame(int x, int y, int count, uint8 color) {
 	return out;
 }
 
-/** An empty run-length frame: no rows. */
 const Bytes kEmptyFrame = {0, 0, 0, 0};
 
 void put(Bytes &bank, int at, const Bytes &data) {
@@ -48,8 +45,6 @@ Bytes textBlock(const std::vector<std::string> &lines) {
 	out.push_back(0xF6);
 	return out;
 }
-
-} // namespace
 
 void addObservatory(TableFileBuilder &game);
 void addOldLadysPlace(TableFileBuilder &game);
@@ -155,6 +150,7 @@ void addLaterParts(TableFileBuilder &game, int edition) {
 	addObservatory(game);
 	addOldLadysPlace(game);
 	addMaze(game);
+	addEndParts(game, edition);
 }
 
 void addObservatory(TableFileBuilder &game) {

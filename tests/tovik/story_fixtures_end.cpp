@@ -1,0 +1,123 @@
+// The resources of Boris's room, the fireflies, the map, the lightning, the
+// flower, the lighthouse, the closing scenes and the credits, small and
+// synthetic.
+
+#include "story_fixtures.h"
+
+namespace TovikFixtures {
+
+namespace {
+
+/** Room resources copied from the standard room: palette, picture, areas, mask, texts. */
+void copyRoom(TableFileBuilder &game, std::initializer_list<int> ids) {
+	const int standard[5] = {kRoomPalette, kRoomPicture, kRoomAreas, kRoomMask, kRoomTextId};
+	int i = 0;
+	for (int id : ids)
+		game.resource(id, game.resources.at(standard[i++]).data);
+}
+
+/** A bank with an empty frame at each base and a frame table of 1s `count` long after it. */
+void emptyBanks(Bytes &bank, std::initializer_list<std::pair<int, int>> banks, int count) {
+	for (const auto &b : banks) {
+		put(bank, b.first, kEmptyFrame);
+		table(bank, b.first + b.second, count, 1);
+	}
+}
+
+/** Boris's talk: a first group of two questions, and the list below the first one. */
+Bytes borisConversation() {
+	Bytes out = conversation(3472, 40);
+	const Bytes records[] = {
+	    {1, 1, 1, 1, 0, 10}, // the list: refilled, one level down
+	    {1, 0, 0, 2, 0, 0},  // goodbye
+	};
+	for (int r = 0; r < 2; r++)
+		put(out, 6 * r, records[r]);
+	for (int k = 0; k < 5; k++)
+		put(out, 30 + 6 * k, Bytes{1, 1, k == 4 ? (byte)0 : (byte)3, 0, 0, 0});
+	return out;
+}
+
+} // namespace
+
+void addEndParts(TableFileBuilder &game, int /*edition*/) {
+	// Part 68: the vase patches, Boris, the records and the leaving bank.
+	copyRoom(game, {1114, 1113, 1116, 1115, 1112});
+	game.resource(1109, Bytes(4096, 0));
+	{
+		Bytes bank(29000, 0);
+		std::fill(bank.begin(), bank.begin() + 108, 0x51);
+		std::fill(bank.begin() + 108, bank.begin() + 216, 0x52);
+		emptyBanks(bank, {{23711, 5134}}, 6);
+		game.resource(1111, bank);
+	}
+	game.resource(1110, borisConversation());
+	// Part 69: the four banks and the hero holding out the vase.
+	copyRoom(game, {1142, 1141, 1144, 1143, 1140});
+	game.resource(1138, Bytes(4096, 0));
+	{
+		Bytes bank(57200, 0);
+		emptyBanks(bank, {{0, 45368}, {45568, 3002}, {48698, 1023}, {49765, 6044}}, 100);
+		game.resource(1139, bank);
+	}
+	// Part 70: the map and its two lighthouses.
+	copyRoom(game, {1099, 1098, 1101, 1100, 1097});
+	game.resource(1095, Bytes(4096, 0));
+	{
+		Bytes bank(2145 * 2, 0x61);
+		std::fill(bank.begin() + 2145, bank.end(), 0x62);
+		game.resource(1096, bank);
+	}
+	// Part 71: the take frames and the object's patches.
+	copyRoom(game, {1135, 1134, 1137, 1136, 1133});
+	game.resource(1131, Bytes(4096, 0));
+	{
+		Bytes bank(5160, 0x71);
+		std::fill(bank.begin() + 5100, bank.begin() + 5130, 0x72);
+		std::fill(bank.begin() + 5130, bank.end(), 0x73);
+		game.resource(1132, bank);
+	}
+	game.strings.push_back({449, 0, "strange thing"});
+	// Part 72: the flower patches and the take frames.
+	copyRoom(game, {1106, 1105, 1108, 1107, 1104});
+	game.resource(1102, Bytes(4096, 0));
+	{
+		Bytes bank(5300, 0x81);
+		std::fill(bank.begin() + 45, bank.begin() + 90, 0x82);
+		game.resource(1103, bank);
+	}
+	// The scenes of parts 73 and 80, the ship scene and its head bank.
+	copyRoom(game, {1180, 1179, 1182, 1181, 1178});
+	game.resource(1177, Bytes(1378 * 5, 0x91));
+	game.resource(1183, Bytes(64000, 0x0B));
+	copyRoom(game, {1187, 1186, 1189, 1188, 1185});
+	game.resource(1184, Bytes(11600 + 1932 * 4, 0x92));
+	game.resource(1127, game.resources.at(kRoomPalette).data);
+	game.resource(1128, Bytes(64000, 0x0C));
+	game.resource(1129, game.resources.at(kRoomTextId).data);
+	{
+		Bytes bank;
+		emptyBanks(bank, {{0, 5566}}, 17);
+		game.resource(1130, bank);
+	}
+}
+
+void usePhilipScene(TableFileBuilder &game) {
+	// The scene reads resources 2-8, which the standard game uses for its room.
+	const Bytes palette = game.resources.at(kRoomPalette).data;
+	const Bytes picture = game.resources.at(kRoomPicture).data;
+	const Bytes areas = game.resources.at(kRoomAreas).data;
+	const Bytes mask = game.resources.at(kRoomMask).data;
+	const Bytes texts = game.resources.at(kRoomTextId).data;
+	game.resource(6, palette);
+	game.resource(5, picture);
+	game.resource(8, areas);
+	game.resource(7, mask);
+	game.resource(4, texts);
+	Bytes bank;
+	emptyBanks(bank, {{0, 24173}}, 41);
+	game.resource(2, bank);
+	game.resource(3, Bytes(1, 0));
+}
+
+} // namespace TovikFixtures

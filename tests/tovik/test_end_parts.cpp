@@ -1,0 +1,386 @@
+// Boris's room, the fireflies, the map, the lightning and the flower, the
+// scenes of the last parts, the credits and the closing pictures, played on
+// the synthetic game.
+
+#include "late_story.h"
+#include "support/warning_capture.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace {
+
+using namespace TovikFixtures;
+
+/** Clicks on choice-menu line n (1-5). */
+std::pair<int, int> line(int n) {
+	return {160, 139 + 11 * n};
+}
+
+// --- Part 68 and the map ---
+
+TEST_F(LateStory, TheMapBorisTheFirefliesAndTheFlower) {
+	TovikEngine &e = startStory();
+	auto at = [](int code) { return expect({}, {}, {}, code); };
+	std::vector<StoryStep> steps = {
+	    {700, 700, 103, nullptr, at(680), "the map to Boris"},
+	    {680, 680, 102, nullptr, expect({{92, 0}, {94, 0}}), "the vase before the records"},
+	    {680, 680, 108, seed({}, {5}), expect({{94, 1}}, {}, {5}), "the records to Boris"},
+	    {680, 680, 102, nullptr, expect({{92, 1}}, {34}), "the vase"},
+	    {680, 680, 109, nullptr, expect({{91, 0}}, {}, {}, 700), "back to the map"},
+	    {700, 700, 102, nullptr, at(720), "the map to the flower"},
+	    {720, 720, 102, nullptr, expect({{103, 1}}, {33}), "the flower"},
+	    {720, 720, 101, seed({{7, 1}}), at(690), "to the fireflies"},
+	    {690, 690, 103, nullptr, expect({{98, 1}}), "look at the fireflies"},
+	    {690, 690, 107, nullptr, expect({{97, 1}, {7, 2}}), "catch them"},
+	    {690, 690, 101, nullptr, at(721), "back"},
+	    {721, 721, 106, nullptr, expect({{91, 0}}, {}, {}, 700), "to the map"},
+	    {700, 700, 101, nullptr, at(501), "the map to part 50"},
+	};
+	TestSupport::WarningCapture warnings;
+	play(e, 700, steps, {500, 501});
+	EXPECT_EQ(e.objectState(93), 0) << "Boris stays";
+	EXPECT_EQ(warnings.count("unhandled"), 0u) << warnings.all();
+}
+
+TEST_F(LateStory, BorisLeavesOnceTheKeeperHasTalked) {
+	TovikEngine &e = startStory();
+	std::vector<StoryStep> steps = {
+	    {680, 680, 104, seed({{105, 1}}),
+	     [](TovikEngine &e) {
+		     EXPECT_EQ(e.objectState(95), 1);
+		     EXPECT_EQ(e.objectState(93), 1);
+		     EXPECT_FALSE(e._borisPresent);
+		     EXPECT_EQ(e._gameState.dialogueData[9 * 6 + 3], 20);
+		     EXPECT_EQ(e._gameState.currentDialogue, 0);
+	     },
+	     "talk: the list, then goodbye",
+	     {line(1), line(5)}},
+	    {680, 680, 106, nullptr, expect({}, {}, {}, 710), "the way Boris stood in"},
+	    {710, 710, 102, nullptr,
+	     [](TovikEngine &e) {
+		     expect({{101, 1}, {102, 1}, {107, 1}}, {25})(e);
+		     EXPECT_STREQ(e._roomObjectNames[2], "name 400");
+	     },
+	     "the object"},
+	    {710, 710, 105, nullptr, expect({}, {}, {}, 681), "back to Boris's room"},
+	};
+	play(e, 680, steps, {681, 681});
+}
+
+TEST_F(LateStory, BorisListRefill) {
+	const struct {
+		bool mayLeave;
+		int counter;
+		std::vector<int> texts;
+		int next;
+	} cases[] = {
+	    {false, 1, {1, 2, 3, 4, 5}, 6},
+	    {false, 11, {11, 12, 13, 14, 15}, 1},
+	    {false, 14, {14, 15, 1, 2, 3}, 4},
+	    {true, 1, {1, 2, 3, 4, 20}, 5},
+	    {true, 13, {13, 14, 15, 1, 20}, 2},
+	};
+	for (const auto &c : cases) {
+		uint8 data[Tovik::kDialogueDataSize] = {};
+		for (int k = 0; k < 5; k++)
+			data[30 + 6 * k + 2] = 3;
+		EXPECT_EQ(Tovik::borisRefillList(data, c.counter, c.mayLeave), c.next);
+		for (int k = 0; k < 5; k++)
+			EXPECT_EQ(data[30 + 6 * k + 3], c.texts[k]) << c.counter << " " << k;
+		EXPECT_EQ(data[54 + 2], c.mayLeave ? 0 : 3);
+		EXPECT_EQ(data[54 + 5], c.mayLeave ? 100 : 0);
+	}
+	EXPECT_EQ(Tovik::borisRecordAddress(1, 1, 1), 0);
+	EXPECT_EQ(Tovik::borisRecordAddress(2, 1, 5), 54);
+	EXPECT_EQ(Tovik::borisRecordAddress(19, 2, 5), -1) << "past the 583 bytes";
+	EXPECT_EQ(Tovik::borisRecordAddress(0, 1, 1), -1);
+}
+
+TEST_F(LateStory, BorisSequencesWriteNothingAfterALoad) {
+	struct Case {
+		const char *name;
+		void (TovikEngine::*script)();
+		std::vector<std::pair<int, int>> before;
+	};
+	const Case cases[] = {
+	    {"the records", &TovikEngine::part68GiveRecordsToBoris, {}},
+	    {"the vase", &TovikEngine::part68TakeVase, {{94, 1}}},
+	    {"the talk", &TovikEngine::part68Conversation, {{105, 1}}},
+	};
+	for (const Case &c : cases) {
+		TovikEngine &e = startStory();
+		e._currentPart = 680;
+		static const int kAnims[] = {1111, 0};
+		e.loadAnimData(kAnims, 0);
+		e.loadRoomData(1114, 1113, 1116, 1115, 1112);
+		e.addObjectToInventory(5, 40);
+		for (const auto &s : c.before)
+			e.objectState(s.first) = (uint8)s.second;
+		uint8 states[112];
+		memcpy(states, e._objectStates, sizeof(states));
+		PollHook load([&](Common::Event &) {
+			e._loadPending = true;
+			return false;
+		});
+		Hooked hook(load);
+		(e.*c.script)();
+		EXPECT_EQ(memcmp(states, e._objectStates, sizeof(states)), 0) << c.name;
+		EXPECT_TRUE(e._inventoryInfo.bytes[35 + 34] == 0) << c.name;
+	}
+}
+
+TEST_F(LateStory, BorissTalkResumesAfterALoad) {
+	TovikEngine &e = startStory();
+	e._gameState.currentDialogue = 1;
+	e._gameState.dialogueLevel = 1;
+	e._gameState.dialogueChoiceOffset = 1;
+	e._gameState.dialogueData[6] = 1;
+	e._gameState.dialogueData[6 + 3] = 2;
+	int clicks = 0;
+	PollHook choose([&](Common::Event &event) {
+		if (e._gameState.currentDialogue == 0 && clicks) {
+			event = Common::Event(Common::EVENT_QUIT);
+			return true;
+		}
+		if (e._gameState.currentDialogue != 1 || !e._cursorVisible || clicks >= 4)
+			return false;
+		clicks++;
+		event = click(line(1).first, line(1).second);
+		return true;
+	});
+	Hooked hook(choose);
+	play(e, 680, {}, {-1, -1}, true);
+	EXPECT_GE(clicks, 1);
+	EXPECT_EQ(e.objectState(95), 0) << "no greeting after a load";
+	EXPECT_EQ(e._gameState.currentDialogue, 0);
+}
+
+// --- Part 69 ---
+
+TEST_F(LateStory, FirefliesMachine) {
+	Tovik::FirefliesState s;
+	std::vector<int> places;
+	int secondStrips = 0;
+	for (int i = 0; i < 2000; i++) {
+		const int before = s.secondPlace;
+		Tovik::firefliesStep(s);
+		if (s.secondPlace && !before)
+			secondStrips++;
+		if (places.empty() || places.back() != s.place)
+			places.push_back(s.place);
+		ASSERT_GE(s.drawnFrame, 1);
+		ASSERT_LE(s.drawnFrame, 100);
+	}
+	const std::vector<int> cycle = {1, 4, 2, 5, 3, 6};
+	for (size_t i = 0; i < places.size(); i++)
+		ASSERT_EQ(places[i], cycle[i % 6]) << i;
+	EXPECT_GT(secondStrips, 3);
+
+	// From an entry: five glow cycles at place 1 (50 steps), then the second strip.
+	Tovik::FirefliesState t;
+	int steps = 0;
+	while (t.secondPlace == 0 && steps < 1000) {
+		Tovik::firefliesStep(t);
+		steps++;
+	}
+	EXPECT_EQ(steps, 51);
+	EXPECT_EQ(t.secondPlace, 1);
+
+	// A frame above the strip is brought back to the place's glow.
+	TestSupport::WarningCapture warnings;
+	Tovik::FirefliesState bad;
+	bad.frame = 180;
+	Tovik::firefliesStep(bad);
+	EXPECT_EQ(bad.frame, 71);
+	EXPECT_EQ(warnings.count("outside the strip"), 1u);
+}
+
+TEST_F(LateStory, TheCatchEndsOnALoad) {
+	for (bool swarmGone : {false, true}) {
+		TovikEngine &e = startStory();
+		e._currentPart = 690;
+		static const int kAnims[] = {1139, 0};
+		e.loadAnimData(kAnims, 0);
+		e.objectState(7) = 1;
+		e.objectState(97) = swarmGone ? 1 : 0;
+		e.objectState(99) = 1;
+		int polls = 0;
+		PollHook load([&](Common::Event &) {
+			if (++polls == 20)
+				e._loadPending = true;
+			return false;
+		});
+		Hooked hook(load);
+		e.part69UseVaseWithFireflies();
+		EXPECT_LE(polls, 40) << swarmGone;
+		EXPECT_EQ(e.objectState(7), 1);
+	}
+}
+
+// --- Parts 70 to 72 ---
+
+TEST_F(LateStory, MapDestinationsAndTheLighthouse) {
+	EXPECT_EQ(Tovik::mapDestination(101), 501);
+	EXPECT_EQ(Tovik::mapDestination(102), 720);
+	EXPECT_EQ(Tovik::mapDestination(103), 680);
+	EXPECT_EQ(Tovik::mapDestination(104), 810);
+	EXPECT_EQ(Tovik::mapDestination(105), -1);
+	for (int lit : {0, 1}) {
+		TovikEngine &e = startStory();
+		e.objectState(105) = (uint8)lit;
+		StoryPlayer player(e, {{700, 700, 0,
+		                        [&](TovikEngine &e) {
+			                        EXPECT_EQ(e._roomLayer[6 * 320 + 265], lit ? 0x62 : 0x61);
+			                        e._currentPart = 255;
+		                        },
+		                        nullptr, "look at the map"}});
+		Hooked hook(player);
+		e._currentPart = 700;
+		e.part70();
+		EXPECT_EQ(player.stepsDone(), 1u);
+		EXPECT_THROW(e.part70ExecuteAction(105), Common::FatalError);
+	}
+}
+
+TEST_F(LateStory, LightningAndEyes) {
+	uint8 palette[768] = {};
+	palette[3] = 0;
+	palette[4] = 63;
+	palette[623] = 10;
+	palette[624] = 5;
+	Tovik::lightningColors(palette);
+	EXPECT_EQ(palette[0], 0) << "colour 0 stays";
+	EXPECT_EQ(palette[3], 62);
+	EXPECT_EQ(palette[4], 255);
+	EXPECT_EQ(palette[623], 52);
+	EXPECT_EQ(palette[624], 5) << "the hero and panel colours stay";
+
+	const struct {
+		uint8 first, second;
+		bool open;
+		uint8 wantFirst, wantSecond;
+	} eyes[] = {
+	    {0x10, 0x10, true, 179, 179},   {179, 179, false, 0x20, 0x21}, {0xC3, 0x10, true, 0xC3, 0x10},
+	    {0x10, 0xF0, true, 179, 0xF0}, {0xF1, 179, false, 0xF1, 179},
+	};
+	for (const auto &c : eyes) {
+		std::vector<uint8> screen(64000, 0), room(46080, 0);
+		const int at = 35 * 320 + 70;
+		screen[at] = c.first;
+		screen[at + 2] = c.second;
+		room[at] = 0x20;
+		room[at + 2] = 0x21;
+		Tovik::setEyePair(screen.data(), room.data(), 1, c.open);
+		EXPECT_EQ(screen[at], c.wantFirst);
+		EXPECT_EQ(screen[at + 2], c.wantSecond);
+	}
+}
+
+TEST_F(LateStory, UnknownActionsOfTheMapRoomsAreFatal) {
+	TovikEngine &e = startStory();
+	EXPECT_THROW(e.part68ExecuteAction(107), Common::FatalError);
+	EXPECT_THROW(e.part69ExecuteAction(109), Common::FatalError);
+	EXPECT_THROW(e.part71ExecuteAction(108), Common::FatalError);
+	EXPECT_THROW(e.part72ExecuteAction(107), Common::FatalError);
+}
+
+} // namespace
+
+namespace {
+
+using namespace TovikFixtures;
+
+// --- The scenes of parts 73 to 75 and 80 ---
+
+TEST_F(LateStory, TheTalkBeforeTheMeanwhileCardEndsAtPart4) {
+	TovikEngine &e = startStory();
+	for (int o : {25, 6, 7, 8, 9, 10, 11, 12})
+		e.addObjectToInventory(o, o + 35, false);
+	e.objectState(107) = 1;
+	e._currentPart = 730;
+	e.part73Cutscene();
+	EXPECT_EQ(e._currentPart, 40);
+	EXPECT_EQ(e.objectState(8), 1);
+	EXPECT_EQ(e.objectState(107), 0);
+	const int count = e._inventoryInfo.count();
+	EXPECT_EQ(e._inventoryInfo.slot(count), 25) << "object 25 goes last";
+	EXPECT_EQ(e._inventoryInfo.bytes[25 + 35], count);
+	EXPECT_EQ(e._inventoryInfo.firstVisible(), 8) << "the page that shows it";
+	EXPECT_TRUE(e._canSaveGame);
+}
+
+TEST_F(LateStory, ScenesWriteNothingAfterAQuit) {
+	struct Case {
+		const char *name;
+		void (TovikEngine::*scene)();
+		int code;
+	};
+	const Case cases[] = {
+	    {"part 73", &TovikEngine::part73Cutscene, 730},
+	    {"the ship", &TovikEngine::part74ShipCutscene, 740},
+	    {"part 80", &TovikEngine::part80, 800},
+	};
+	for (const Case &c : cases) {
+		TovikEngine &e = startStory();
+		e.addObjectToInventory(25, 60, false);
+		e.objectState(107) = 1;
+		uint8 states[112];
+		memcpy(states, e._objectStates, sizeof(states));
+		e._currentPart = (int16)c.code;
+		QuitAtOnce q;
+		Hooked hook(q);
+		(e.*c.scene)();
+		EXPECT_EQ(memcmp(states, e._objectStates, sizeof(states)), 0) << c.name;
+		EXPECT_EQ(e._currentPart, 255) << c.name;
+		EXPECT_TRUE(e._canSaveGame) << c.name;
+	}
+}
+
+TEST_F(LateStory, ScenesPlayedAloneGoOnWhereTheirCallersGo) {
+	TovikEngine &e = startStory();
+	e._currentPart = 800;
+	e.part80();
+	EXPECT_EQ(e._currentPart, 40);
+	EXPECT_EQ(e._gameState.enableLight, 1);
+	EXPECT_FALSE(e._gameState.walkInProgress);
+
+	// The ship: the caller's picture at byte 0 comes back at x 106 between black borders.
+	memset(e._animFramesBuffer, 0x44, 130 * 144);
+	uint8 palette[624];
+	memcpy(palette, e._targetPalette, sizeof(palette));
+	memcpy(e._currentPalette, e._targetPalette, sizeof(palette)); // the room is faded in
+	const TovikEngine::RoomCallback updater = &TovikEngine::part68UpdateBackground;
+	e._updateRoomBackground = updater;
+	e._currentPart = 740;
+	e.part74ShipCutscene();
+	EXPECT_EQ(e._currentPart, 810);
+	EXPECT_EQ(memcmp(palette, e._targetPalette, sizeof(palette)), 0);
+	EXPECT_EQ(e._animFramesBuffer[0], 0x44);
+	EXPECT_EQ(e._screenLayer[10 * 320 + 105], 0);
+	EXPECT_EQ(e._screenLayer[10 * 320 + 106], 0x44);
+	EXPECT_EQ(e._screenLayer[143 * 320 + 235], 0x44);
+	EXPECT_EQ(e._screenLayer[143 * 320 + 236], 0);
+	EXPECT_EQ(e._gameState.enableLight, 2);
+	EXPECT_TRUE(e._updateRoomBackground == updater);
+	EXPECT_TRUE(e._canSaveGame);
+}
+
+TEST_F(LateStory, PhilipsMeanwhileSceneSendsThePlayerToPart12) {
+	TableFileBuilder game = storyGame();
+	usePhilipScene(game);
+	writeGame(game, 120);
+	TovikEngine &e = makeEngine();
+	e.startUp();
+	e._currentPart = 750;
+	e.part75();
+	EXPECT_EQ(e._currentPart, 122);
+	EXPECT_EQ(e._dialogueColors[0], 0xF0);
+	EXPECT_EQ(e._dialogueColors[1], 0xF1);
+	EXPECT_FALSE(e._updateDialogueCallback);
+	EXPECT_FALSE(e._gameState.dialogueTextRunning);
+	EXPECT_TRUE(e._canSaveGame);
+}
+
+} // namespace
