@@ -547,6 +547,7 @@ void Qorv2Engine::applySaveState(const SaveState &st, View1 &view) {
 	view.rebuildCharacterLookupTable();
 	view.refreshProtagonistInventoryAfterLoad(st.actor);
 	view._panelState = View1::kUiPanelNone;
+	view.ensureActionBar();
 	setCursorMode(st.cursorMode ? (Script::MouseMode)st.cursorMode : Script::kMouseWalk);
 	if (x._cursorMode == Script::kMouseUseInventory && view._inventorySelection)
 		view.setUseInventoryCursorImage(view._inventorySelection);

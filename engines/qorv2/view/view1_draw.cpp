@@ -141,24 +141,16 @@ const char *const kSaveLoadTooltips[] = {"Laden",          "Speichern",         
                                          "Textur Men\x81 \x84ndern", "Zur\x81\x63k zum Spielbeginn", "Exit to DOS",
                                          "Schliessen"};
 
-/** The first of `count` rectangles that holds `p` (left and top inclusive), or -1. */
-int rectAt(const Common::Rect *rects, uint count, const Common::Point &p) {
-	for (uint i = 0; i < count; i++)
-		if (rects[i].contains(p))
-			return (int)i;
-	return -1;
-}
-
 } // namespace
 
 void View1::drawTooltips(Graphics::ManagedSurface &s, const Common::Point &mouse) {
 	Common::String text;
 	if (_panelState == kUiPanelMainMenu) {
-		const int i = rectAt(_mainMenuButtonRects.data(), MIN<uint>(_mainMenuButtonRects.size(), 9), mouse);
+		const int i = hitRect(_mainMenuButtonRects.data(), MIN<uint>(_mainMenuButtonRects.size(), 9), mouse);
 		if (i >= 0)
 			text = kMainMenuTooltips[i];
 	} else if (_panelState == kUiPanelInventory) {
-		const int i = rectAt(_inventoryButtonRects, 6, mouse);
+		const int i = hitRect(_inventoryButtonRects, 6, mouse);
 		if (i >= 0)
 			text = kInventoryTooltips[i];
 		if (const GameObject *item = getClickedInventoryItem(mouse)) {
@@ -166,7 +158,7 @@ void View1::drawTooltips(Graphics::ManagedSurface &s, const Common::Point &mouse
 			text += name.empty() ? Common::String::format("%2.x", item->index) : name;
 		}
 	} else if (_panelState == kUiPanelSaveLoad) {
-		const int i = rectAt(_saveLoadButtonRects, 7, mouse);
+		const int i = hitRect(_saveLoadButtonRects, 7, mouse);
 		if (i >= 0)
 			text = kSaveLoadTooltips[i];
 	}

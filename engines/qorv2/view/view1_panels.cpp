@@ -24,19 +24,18 @@ Script::ScriptExecutor &executor() {
 	return Script::ScriptExecutor::instance();
 }
 
-/** The first of `rects` holding `p` (left and top inclusive), or -1. */
+GameObject *currentActor() {
+	return GameObjects::getObjectByIndex((uint16)Scenes::instance().mainActor);
+}
+
+} // namespace
+
 int hitRect(const Common::Rect *rects, uint count, const Common::Point &p) {
 	for (uint i = 0; i < count; i++)
 		if (rects[i].contains(p))
 			return (int)i;
 	return -1;
 }
-
-GameObject *currentActor() {
-	return GameObjects::getObjectByIndex((uint16)Scenes::instance().mainActor);
-}
-
-} // namespace
 
 // ---- the main menu ---------------------------------------------------------------
 
