@@ -81,7 +81,7 @@ int View1::actionBarTopY() const {
 
 void View1::drawSceneFrame(bool advance) {
 	if (_paletteRefreshPending && _fadeLevel < 0) {
-		setViewPaletteSafely(_engine->_palette);
+		setViewPaletteSafely(_engine->_workingPalette);
 		_paletteRefreshPending = false;
 	}
 	Graphics::ManagedSurface *s = screenSurface();
@@ -304,7 +304,7 @@ bool View1::drawObject(GameObject &o, Graphics::ManagedSurface &surface, bool ad
 	}
 	const int16 y = o.position.y;
 	// In 32 bits: a scale past what the drawer takes draws nothing rather than wrapping.
-	int scale = (int)(int16)e._walkScaleSlope * (y - (int16)e._walkScaleBaseY) / 100 + e._walkScalePercent;
+	int scale = (int)(int16)e._perspectiveScaleFactor * (y - (int16)e._perspectiveHorizonY) / 100 + e._perspectiveBaseScale;
 	if (o.displayFlag)
 		scale *= 2;
 	int elevation = 0;
@@ -317,10 +317,10 @@ bool View1::drawObject(GameObject &o, Graphics::ManagedSurface &surface, bool ad
 	if (o.yOffset)
 		elevation = scale * (int16)o.yOffset / 100;
 	int shade = 0;
-	if (!e._shadowMask.empty()) {
-		const int sx = CLIP<int>(o.position.x, 0, MIN<int>(e.screenWidth(), e._shadowMask.w) - 1);
-		const int sy = CLIP<int>(y, 0, MIN<int>(e.screenHeight(), e._shadowMask.h) - 1);
-		shade = MIN<int>(*(const byte *)e._shadowMask.getBasePtr(sx, sy), 31);
+	if (!e._shadingMap.empty()) {
+		const int sx = CLIP<int>(o.position.x, 0, MIN<int>(e.screenWidth(), e._shadingMap.w) - 1);
+		const int sy = CLIP<int>(y, 0, MIN<int>(e.screenHeight(), e._shadingMap.h) - 1);
+		shade = MIN<int>(*(const byte *)e._shadingMap.getBasePtr(sx, sy), 31);
 	}
 	int width = frame.width, height = frame.height;
 	int anchorX = (int16)frame.anchorX, anchorY = (int16)frame.anchorY;
