@@ -43,23 +43,23 @@ void BM_Gen2Frame(benchmark::State &state) {
 	desc.platform = Common::kPlatformDOS;
 	Qorv2Engine engine(nullptr, &desc);
 	engine._dataGeneration = 2;
-	engine._backgroundSurface.create(640, 400);
+	engine._sceneBackground.create(640, 400);
 	for (int y = 0; y < 400; y++)
 		for (int x = 0; x < 640; x++)
-			*(byte *)engine._backgroundSurface.getBasePtr(x, y) = (byte)((x + y) % 180);
-	engine._distanceMask.create(640, 400);
-	engine._distanceMask.clear(0);
-	engine._distanceMask.fillRect(Common::Rect(500, 0, 640, 400), 250);
-	engine._shadowMask.create(640, 400);
-	engine._shadowMask.clear(12);
+			*(byte *)engine._sceneBackground.getBasePtr(x, y) = (byte)((x + y) % 180);
+	engine._depthMap.create(640, 400);
+	engine._depthMap.clear(0);
+	engine._depthMap.fillRect(Common::Rect(500, 0, 640, 400), 250);
+	engine._shadingMap.create(640, 400);
+	engine._shadingMap.clear(12);
 	engine._pathfinding.createMap(320, 200);
 	engine._pathfinding._walkMap.clear(0xFF);
 	engine._shadingTable.resize(256 * 32);
 	for (uint i = 0; i < engine._shadingTable.size(); i++)
 		engine._shadingTable[i] = (byte)(i / 32);
-	engine._walkScaleBaseY = 0;
-	engine._walkScaleSlope = 40;
-	engine._walkScalePercent = 50;
+	engine._perspectiveHorizonY = 0;
+	engine._perspectiveScaleFactor = 40;
+	engine._perspectiveBaseScale = 50;
 	Scenes::instance().currentScene = 1;
 	Scenes::instance().mainActor = 1;
 	GameObjects &objects = GameObjects::instance();

@@ -151,9 +151,9 @@ int Character::walkSpeed() const {
 	if (s == 0)
 		s = 2;
 	const Qorv2Engine *e = engine();
-	const int64 horizon = e ? e->_walkScaleBaseY : 0;
-	const int64 factor = e ? e->_walkScaleSlope : 0;
-	const int64 base = e ? e->_walkScalePercent : 100;
+	const int64 horizon = e ? e->_perspectiveHorizonY : 0;
+	const int64 factor = e ? e->_perspectiveScaleFactor : 0;
+	const int64 base = e ? e->_perspectiveBaseScale : 100;
 	// Large setting or perspective words overflow 32 bits: the speed is reckoned in 64.
 	const int64 v = s * (base + ((int64)o.position.y - horizon) * factor / 100) / 100;
 	return (int)CLIP<int64>(v, 1, 0xFFFF);

@@ -11,7 +11,7 @@
 namespace Qorv2 {
 
 bool Qorv2Engine::startDeltaPlayback(uint16 first, uint16 last, uint16 interval, bool installPalette) {
-	DeltaAnimState &d = _deltaAnim;
+	DeltaAnimState &d = _deltaState;
 	if (!d.loaded || d.numFrames == 0)
 		return false;
 	if (first == 0)
@@ -28,8 +28,8 @@ bool Qorv2Engine::startDeltaPlayback(uint16 first, uint16 last, uint16 interval,
 	d.installPalette = installPalette;
 	if (installPalette || d.firstFrame == 0) {
 		_scenePalette = d.palette;
-		_palette = d.palette;
-		expandPalette6To8(_palette);
+		_workingPalette = d.palette;
+		expandPalette6To8(_workingPalette);
 	}
 	playDeltaFrameSfx(d.currentFrame);
 	if (d.currentFrame < d.frameList.size())
@@ -40,7 +40,7 @@ bool Qorv2Engine::startDeltaPlayback(uint16 first, uint16 last, uint16 interval,
 }
 
 bool Qorv2Engine::tickDeltaPlayback() {
-	DeltaAnimState &d = _deltaAnim;
+	DeltaAnimState &d = _deltaState;
 	if (!d.playing)
 		return false;
 	if (++d.counter < d.interval)
@@ -58,10 +58,10 @@ bool Qorv2Engine::tickDeltaPlayback() {
 }
 
 void Qorv2Engine::applyDeltaFrameToBackground(const DeltaFrame &frame) {
-	Graphics::ManagedSurface &bg = _backgroundSurface;
+	Graphics::ManagedSurface &bg = _sceneBackground;
 	if (bg.empty())
 		return;
-	const Common::Rect &clip = _deltaAnim.frameRange;
+	const Common::Rect &clip = _deltaState.frameRange;
 	for (const DeltaStrip &strip : frame.strips) {
 		const int y = strip.row;
 		if (y < clip.top || y > clip.bottom || y >= bg.h)
@@ -104,7 +104,7 @@ void Qorv2Engine::applyDeltaFrameToBackground(const DeltaFrame &frame) {
 }
 
 void Qorv2Engine::playDeltaFrameSfx(uint16 frame) {
-	for (const DeltaSfxEvent &event : _deltaAnim.sfxEvents) {
+	for (const DeltaSfxEvent &event : _deltaState.sfxEvents) {
 		if (event.frame != frame || event.file.empty())
 			continue;
 		if (event.duck)

@@ -204,7 +204,7 @@ void Qorv2Engine::softRestart() {
 	_resourceStream = nullptr;
 	readResourceFile();
 	if (View1 *view = findGameView()) {
-		view->_sceneBackground.copyFrom(_backgroundSurface);
+		view->_sceneBackground.copyFrom(_sceneBackground);
 		view->setInventorySource(GameObjects::getObjectByIndex(1));
 		view->instantSceneCut();
 		view->redraw();

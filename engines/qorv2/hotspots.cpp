@@ -45,8 +45,8 @@ Common::Array<Qorv2Engine::HotspotSnapshot::SceneObjectEntry> Qorv2Engine::overl
 bool Qorv2Engine::hotspotDirty() {
 	HotspotSnapshot &s = _hotspotSnapshot;
 	const bool mapMode = _gameView && _gameView->_viewMode == 1;
-	if (s.scene != (int)Scenes::instance().currentScene || s.hotspotCount != _hotspotCount ||
-	    s.colours != _hotspotColors || s.remap != _hotspotIdRemap || s.mapMode != mapMode) {
+	if (s.scene != (int)Scenes::instance().currentScene || s.hotspotCount != _sceneHotspotCount ||
+	    s.colours != _sceneHotspotColours || s.remap != _hotspotRemap || s.mapMode != mapMode) {
 		rebuildHotspotSnapshot();
 		return true;
 	}
@@ -66,25 +66,25 @@ bool Qorv2Engine::hotspotDirty() {
 void Qorv2Engine::rebuildHotspotSnapshot() {
 	HotspotSnapshot &s = _hotspotSnapshot;
 	s.scene = (int)Scenes::instance().currentScene;
-	s.hotspotCount = _hotspotCount;
-	s.colours = _hotspotColors;
-	s.remap = _hotspotIdRemap;
+	s.hotspotCount = _sceneHotspotCount;
+	s.colours = _sceneHotspotColours;
+	s.remap = _hotspotRemap;
 	s.mapMode = _gameView && _gameView->_viewMode == 1;
 	s.hotspots.clear();
 	s.objects.clear();
-	if (_areaMask.w >= 1 && _hotspotCount) {
+	if (_areaMask.w >= 1 && _sceneHotspotCount) {
 		struct Sum {
 			int64 x = 0, y = 0;
 			uint32 count = 0;
 			Common::Rect box;
 		};
-		Common::Array<Sum> sums(_hotspotCount);
+		Common::Array<Sum> sums(_sceneHotspotCount);
 		for (int y = 0; y < _areaMask.h; y++) {
 			const byte *row = (const byte *)_areaMask.getBasePtr(0, y);
 			for (int x = 0; x < _areaMask.w; x++) {
 				if (!row[x])
 					continue;
-				const int k = hotspotOfColour(_hotspotColors, _hotspotCount, row[x]);
+				const int k = hotspotOfColour(_sceneHotspotColours, _sceneHotspotCount, row[x]);
 				if (k < 0)
 					continue;
 				Sum &sum = sums[k];
@@ -102,10 +102,10 @@ void Qorv2Engine::rebuildHotspotSnapshot() {
 				continue;
 			HotspotSnapshot::SceneHotspotEntry entry;
 			entry.id = (uint16)(k + 1);
-			if (k < _hotspotIdRemap.size() && _hotspotIdRemap[k] != 0xFFFF)
-				entry.id = _hotspotIdRemap[k];
+			if (k < _hotspotRemap.size() && _hotspotRemap[k] != 0xFFFF)
+				entry.id = _hotspotRemap[k];
 			Common::Point p((int16)(sum.x / sum.count), (int16)(sum.y / sum.count));
-			const byte colour = (byte)(_hotspotColors[k] & 0xFF);
+			const byte colour = (byte)(_sceneHotspotColours[k] & 0xFF);
 			if (*(const byte *)_areaMask.getBasePtr(p.x, p.y) != colour) {
 				// A ring or a split region: the nearest pixel of its own colour.
 				int64 best = (int64)_areaMask.w * _areaMask.w + (int64)_areaMask.h * _areaMask.h;

@@ -32,7 +32,7 @@ Common::MemoryReadStream *ownedStream(const Common::Array<byte> &bytes) {
 } // namespace
 
 Qorv2Engine::Qorv2Engine(OSystem *syst, const ADGameDescription *desc) : Engine(syst), _gameDescription(desc) {
-	_hotspotIdRemap.resize(32, 0xFFFF);
+	_hotspotRemap.resize(32, 0xFFFF);
 	clearDeltaAnim();
 	Script::ScriptExecutor::instance().setEngine(this);
 }
@@ -61,13 +61,13 @@ bool Qorv2Engine::isDemo() const {
 }
 
 void Qorv2Engine::createSceneSurfaces(int width, int height) {
-	_backgroundSurface.create((uint16)width, (uint16)height);
-	_backgroundSurface.clear(0);
-	_distanceMask.create((uint16)width, (uint16)height);
-	_distanceMask.clear(0);
+	_sceneBackground.create((uint16)width, (uint16)height);
+	_sceneBackground.clear(0);
+	_depthMap.create((uint16)width, (uint16)height);
+	_depthMap.clear(0);
 	_pathfinding.createMap(width, height);
-	_shadowMask.create((uint16)width, (uint16)height);
-	_shadowMask.clear(0);
+	_shadingMap.create((uint16)width, (uint16)height);
+	_shadingMap.clear(0);
 	_areaMask.create((uint16)width, (uint16)height);
 	_areaMask.clear(0);
 }
@@ -92,7 +92,7 @@ void Qorv2Engine::changeScene(uint32 scene, bool runEntryPasses) {
 	if (!view && !isAmiga())
 		return;
 	if (view) {
-		view->_sceneBackground.copyFrom(_backgroundSurface);
+		view->_sceneBackground.copyFrom(_sceneBackground);
 		if (!isAmiga()) {
 			view->_stringBoxVisible = view->_speechBoxVisible = view->_dialogueChoiceActive = false;
 			executor._textBoxWait = false;
@@ -139,7 +139,7 @@ void Qorv2Engine::changeScene(uint32 scene, bool runEntryPasses) {
 	}
 	executor.setScript(scenes.sceneScript);
 	_pathfinding.clearWalkOverrides();
-	for (uint16 &entry : _hotspotIdRemap)
+	for (uint16 &entry : _hotspotRemap)
 		entry = 0xFFFF;
 	if (!isAmiga())
 		saveAutosaveIfEnabled();
@@ -185,9 +185,9 @@ void Qorv2Engine::enterSceneCharacters(View1 *view, uint32 scene) {
 
 void Qorv2Engine::applyPaletteDarkening() {
 	uint percent = 100;
-	if (_paletteEffectMode != 1)
-		percent = _paletteEffectValue > 100 ? 0 : 100 - _paletteEffectValue;
-	_palette.resize(256);
+	if (_darknessMode != 1)
+		percent = _darknessPercent > 100 ? 0 : 100 - _darknessPercent;
+	_workingPalette.resize(256);
 	for (uint i = 0; i < 256; i++) {
 		byte rgb[3];
 		_scenePalette.get(i, rgb[0], rgb[1], rgb[2]);
@@ -195,18 +195,18 @@ void Qorv2Engine::applyPaletteDarkening() {
 			const uint v = c * percent / 100;
 			c = isAmiga() ? (byte)(v * 255 / 63) : expandComponent6To8((byte)v);
 		}
-		_palette.set(i, rgb[0], rgb[1], rgb[2]);
+		_workingPalette.set(i, rgb[0], rgb[1], rgb[2]);
 	}
 }
 
 void Qorv2Engine::updateBackgroundAnimationPalette() {
-	if (_paletteEffectMode != 2)
+	if (_darknessMode != 2)
 		return;
-	if (_paletteEffectValue > 60)
-		_paletteEffectValue--;
+	if (_darknessPercent > 60)
+		_darknessPercent--;
 	applyPaletteDarkening();
 	if (View1 *view = findGameView())
-		view->setViewPaletteSafely(_palette);
+		view->setViewPaletteSafely(_workingPalette);
 }
 
 uint16 Qorv2Engine::getHotspotAtPoint(const Common::Point &point) const {
@@ -215,10 +215,10 @@ uint16 Qorv2Engine::getHotspotAtPoint(const Common::Point &point) const {
 	if (point.x >= _areaMask.w || point.y >= _areaMask.h)
 		return 0;
 	const byte pixel = *(const byte *)_areaMask.getBasePtr(point.x, point.y);
-	for (uint i = 1; i <= _hotspotCount && i <= _hotspotColors.size(); i++) {
-		if ((_hotspotColors[i - 1] & 0xFF) != pixel)
+	for (uint i = 1; i <= _sceneHotspotCount && i <= _sceneHotspotColours.size(); i++) {
+		if ((_sceneHotspotColours[i - 1] & 0xFF) != pixel)
 			continue;
-		const uint16 remap = i - 1 < _hotspotIdRemap.size() ? _hotspotIdRemap[i - 1] : 0xFFFF;
+		const uint16 remap = i - 1 < _hotspotRemap.size() ? _hotspotRemap[i - 1] : 0xFFFF;
 		return (uint16)(0x800 + (remap == 0xFFFF ? i : remap));
 	}
 	return 0;
@@ -227,23 +227,23 @@ uint16 Qorv2Engine::getHotspotAtPoint(const Common::Point &point) const {
 void Qorv2Engine::clearDeltaAnim() {
 	const int width = _dataGeneration == 2 ? 640 : 320;
 	const int height = _dataGeneration == 2 ? 400 : 200;
-	_deltaAnim.loaded = false;
-	_deltaAnim.playing = false;
-	_deltaAnim.numFrames = 0;
-	_deltaAnim.firstFrame = 0;
-	_deltaAnim.lastFrame = 0;
-	_deltaAnim.installPalette = false;
-	_deltaAnim.currentFrame = 0;
-	_deltaAnim.counter = 0;
-	_deltaAnim.interval = 1;
-	_deltaAnim.frameRange = Common::Rect(0, 0, width - 1, height - 1);
-	_deltaAnim.palette = Graphics::Palette(256);
-	_deltaAnim.frameList.clear();
-	_deltaAnim.sfxEvents.clear();
+	_deltaState.loaded = false;
+	_deltaState.playing = false;
+	_deltaState.numFrames = 0;
+	_deltaState.firstFrame = 0;
+	_deltaState.lastFrame = 0;
+	_deltaState.installPalette = false;
+	_deltaState.currentFrame = 0;
+	_deltaState.counter = 0;
+	_deltaState.interval = 1;
+	_deltaState.frameRange = Common::Rect(0, 0, width - 1, height - 1);
+	_deltaState.palette = Graphics::Palette(256);
+	_deltaState.frameList.clear();
+	_deltaState.sfxEvents.clear();
 }
 
 void Qorv2Engine::updateBackgroundAnimationDepthMap(uint index) {
-	if (_dataGeneration != 1 || index >= _backgroundAnimationBlobs.size() || _distanceMaskOriginal.empty())
+	if (_dataGeneration != 1 || index >= _backgroundAnimationBlobs.size() || _baseDepthMap.empty())
 		return;
 	const BackgroundAnimationBlob &anim = _backgroundAnimationBlobs[index];
 	Common::Array<byte> blob = anim.shownBlob();
@@ -265,21 +265,21 @@ void Qorv2Engine::updateBackgroundAnimationDepthMap(uint index) {
 	const Graphics::ManagedSurface &walk = _pathfinding._walkMap;
 	for (int fy = 0; fy < height; fy++) {
 		const int y = top + fy;
-		if (y < 0 || y >= _distanceMask.h)
+		if (y < 0 || y >= _depthMap.h)
 			continue;
 		for (int fx = 0; fx < width; fx++) {
 			const int x = left + fx;
-			if (!pixels[fy * width + fx] || x < 0 || x >= _distanceMask.w)
+			if (!pixels[fy * width + fx] || x < 0 || x >= _depthMap.w)
 				continue;
-			byte *depth = (byte *)_distanceMask.getBasePtr(x, y);
+			byte *depth = (byte *)_depthMap.getBasePtr(x, y);
 			if (frame > 1) {
 				if (x < walk.w && y < walk.h) {
 					const byte value = *(const byte *)walk.getBasePtr(x, y);
 					if (value <= 199)
 						*depth = value;
 				}
-			} else if (x < _distanceMaskOriginal.w && y < _distanceMaskOriginal.h) {
-				*depth = *(const byte *)_distanceMaskOriginal.getBasePtr(x, y);
+			} else if (x < _baseDepthMap.w && y < _baseDepthMap.h) {
+				*depth = *(const byte *)_baseDepthMap.getBasePtr(x, y);
 			}
 		}
 	}

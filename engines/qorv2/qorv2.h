@@ -274,32 +274,32 @@ public:
 	Common::Array<uint32> _sceneResourceOffsets;
 	Qorv2AmigaArchive *_amigaArchive = nullptr;
 
-	Graphics::ManagedSurface _backgroundSurface;
+	Graphics::ManagedSurface _sceneBackground;
 	Graphics::ManagedSurface _areaMask;
-	Graphics::ManagedSurface _distanceMask;
-	Graphics::ManagedSurface _distanceMaskOriginal;
-	Graphics::ManagedSurface _shadowMask;
+	Graphics::ManagedSurface _depthMap;
+	Graphics::ManagedSurface _baseDepthMap;
+	Graphics::ManagedSurface _shadingMap;
 	Pathfinding _pathfinding;
 	Common::Array<AnimFrame> _cursorImages;
 	Common::Point _cursorHotspots[kCursorCount];
 
 	Graphics::Palette _scenePalette{256};
-	Graphics::Palette _palette{256};
-	Common::Array<byte> _darkenMap;
+	Graphics::Palette _workingPalette{256};
+	Common::Array<byte> _darkColourTable;
 	Common::Array<byte> _shadingTable;
 	bool _amigaScenePaletteActive = false;
-	Common::Array<byte> _amigaRowColorMap;
+	Common::Array<byte> _amigaLineRemap;
 
 	Common::Array<BackgroundAnimation> _backgroundAnimations;
 	Common::Array<BackgroundAnimationBlob> _backgroundAnimationBlobs;
-	Common::Array<uint16> _hotspotColors;
-	uint16 _hotspotCount = 0;
-	Common::Array<uint16> _hotspotIdRemap; ///< 0xFFFF: hotspot i keeps its own number
-	uint16 _walkScaleBaseY = 0;
-	uint16 _walkScaleSlope = 0;
-	uint16 _walkScalePercent = 0;
-	uint16 _paletteEffectMode = 1;
-	uint16 _paletteEffectValue = 0;
+	Common::Array<uint16> _sceneHotspotColours;
+	uint16 _sceneHotspotCount = 0;
+	Common::Array<uint16> _hotspotRemap; ///< 0xFFFF: hotspot i keeps its own number
+	uint16 _perspectiveHorizonY = 0;
+	uint16 _perspectiveScaleFactor = 0;
+	uint16 _perspectiveBaseScale = 0;
+	uint16 _darknessMode = 1;
+	uint16 _darknessPercent = 0;
 	Common::Array<byte> _amigaSceneScript;
 	Common::Array<byte> _amigaSceneStrings;
 
@@ -312,7 +312,7 @@ public:
 	Audio::SoundHandle _sfxHandle;
 	Audio::SoundHandle _speechHandle;
 
-	DeltaAnimState _deltaAnim;
+	DeltaAnimState _deltaState;
 
 	// ---- the generation-2 panel ---------------------------------------------------
 	uint16 _panelTop = 0;
@@ -352,8 +352,8 @@ public:
 
 	Common::HashMap<uint32, TranslationEntry> _sceneTranslations;
 	Common::HashMap<uint32, TranslationEntry> _objectTranslations;
-	Common::HashMap<Common::String, Common::String> _overlayLabels;
-	Common::HashMap<Common::String, Common::String> _uiLabels;
+	Common::HashMap<Common::String, Common::String> _overlayLabelTranslations;
+	Common::HashMap<Common::String, Common::String> _uiLabelTranslations;
 
 	uint16 _gameSpeedMode = 0;
 	bool _scriptRunRequested = false;

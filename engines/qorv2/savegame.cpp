@@ -201,7 +201,7 @@ Common::Error Qorv2Engine::saveGameV1(Common::WriteStream &stream, View1 &view) 
 		w.u16(_pathfinding._areaRemap[v - 200]);
 	}
 	for (uint i = 1; i <= 16; i++)
-		w.u16(i - 1 < _hotspotIdRemap.size() ? _hotspotIdRemap[i - 1] : 0xFFFF);
+		w.u16(i - 1 < _hotspotRemap.size() ? _hotspotRemap[i - 1] : 0xFFFF);
 	for (uint32 word : _saveStateWords)
 		w.u32(word);
 	for (const BackgroundAnimationBlob &anim : _backgroundAnimationBlobs)
@@ -521,10 +521,10 @@ void Qorv2Engine::applySaveState(const SaveState &st, View1 &view) {
 		}
 		_pathfinding._areaRemap[i] = a.areaValue;
 	}
-	_hotspotIdRemap.clear();
+	_hotspotRemap.clear();
 	for (uint16 v : st.hotspotRemap)
-		_hotspotIdRemap.push_back(v);
-	_hotspotIdRemap.resize(32, 0xFFFF);
+		_hotspotRemap.push_back(v);
+	_hotspotRemap.resize(32, 0xFFFF);
 	for (uint i = 0; i < 4; i++)
 		_saveStateWords[i] = st.stateWords[i];
 	for (uint i = 0; i < st.backgroundPositions.size() && i < _backgroundAnimationBlobs.size(); i++) {
@@ -547,6 +547,7 @@ void Qorv2Engine::applySaveState(const SaveState &st, View1 &view) {
 	view.rebuildCharacterLookupTable();
 	view.refreshProtagonistInventoryAfterLoad(st.actor);
 	view._panelState = View1::kUiPanelNone;
+	view.ensureActionBar();
 	setCursorMode(st.cursorMode ? (Script::MouseMode)st.cursorMode : Script::kMouseWalk);
 	if (x._cursorMode == Script::kMouseUseInventory && view._inventorySelection)
 		view.setUseInventoryCursorImage(view._inventorySelection);

@@ -191,12 +191,12 @@ void Qorv2Engine::readTranslationPackage(Common::SeekableReadStream &file, const
 	int64 furthest = stream->pos();
 	readTables(*stream, scenes, _sceneTranslations, furthest);
 	readTables(*stream, objects, _objectTranslations, furthest);
-	_overlayLabels.clear();
-	_uiLabels.clear();
+	_overlayLabelTranslations.clear();
+	_uiLabelTranslations.clear();
 	if (overlayCount || uiCount)
 		stream->seek(furthest);
-	const uint overlays = readLabels(*stream, overlayCount, _overlayLabels);
-	const uint labels = readLabels(*stream, uiCount, _uiLabels);
+	const uint overlays = readLabels(*stream, overlayCount, _overlayLabelTranslations);
+	const uint labels = readLabels(*stream, uiCount, _uiLabelTranslations);
 	debugC(1, kDebugResources, "Loaded %s: %u scenes, %u objects, %u overlay labels, %u UI labels", fileName,
 	       sceneCount, objectCount, overlays, labels);
 }
@@ -204,13 +204,13 @@ void Qorv2Engine::readTranslationPackage(Common::SeekableReadStream &file, const
 Common::String Qorv2Engine::translateUiLabel(const Common::String &label) const {
 	if (label.empty())
 		return label;
-	return _uiLabels.getVal(label, label);
+	return _uiLabelTranslations.getVal(label, label);
 }
 
 Common::String Qorv2Engine::translateHotspotLabel(const Common::String &label) const {
 	if (label.empty())
 		return label;
-	return _overlayLabels.getVal(label, label);
+	return _overlayLabelTranslations.getVal(label, label);
 }
 
 } // namespace Qorv2

@@ -14,10 +14,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 		return 0;
 	static std::unique_ptr<Qorv2Engine> engine = Qorv2Fuzz::makeEngine(false);
 	Qorv2Engine &e = *engine;
-	e._backgroundSurface.create(320, 200);
+	e._sceneBackground.create(320, 200);
 	e.clearDeltaAnim();
 	Common::MemoryReadStream in(data, (uint32)size);
-	Qorv2Engine::DeltaAnimState &d = e._deltaAnim;
+	Qorv2Engine::DeltaAnimState &d = e._deltaState;
 	const int16 left = in.readSint16LE(), top = in.readSint16LE();
 	d.frameRange = Common::Rect(left, top, MAX<int16>(left, in.readSint16LE()), MAX<int16>(top, in.readSint16LE()));
 	d.frameList.push_back(Qorv2Engine::DeltaFrame());

@@ -219,22 +219,22 @@ TEST_F(Qorv2Amiga, StartUpReachesTheStartScene) {
 
 	// Record 7's scene.
 	EXPECT_TRUE(e._amigaScenePaletteActive);
-	EXPECT_EQ(e._amigaRowColorMap.size(), 12800u);
-	EXPECT_EQ(pixelAt(e._backgroundSurface, 0, 0), 2);
+	EXPECT_EQ(e._amigaLineRemap.size(), 12800u);
+	EXPECT_EQ(pixelAt(e._sceneBackground, 0, 0), 2);
 	EXPECT_EQ(pixelAt(e._pathfinding._walkMap, 10, 10), 1);
-	EXPECT_EQ(pixelAt(e._shadowMask, 10, 10), 0);
-	EXPECT_EQ(e._hotspotCount, 2);
-	EXPECT_EQ(e._hotspotColors[1] & 0xFF, 5);
+	EXPECT_EQ(pixelAt(e._shadingMap, 10, 10), 0);
+	EXPECT_EQ(e._sceneHotspotCount, 2);
+	EXPECT_EQ(e._sceneHotspotColours[1] & 0xFF, 5);
 	EXPECT_EQ(e._pathfinding._nodeCount, 3);
 	EXPECT_EQ(e._pathfinding._nodes.size(), 16u);
 	EXPECT_EQ(e._pathfinding._nodes[0].links, Common::Array<byte>({1, 3})) << "zero links are skipped";
-	EXPECT_EQ(e._paletteEffectMode, 1) << "mode 0 is stored as 1";
+	EXPECT_EQ(e._darknessMode, 1) << "mode 0 is stored as 1";
 	byte r, g, b;
 	e._scenePalette.get(240, r, g, b);
 	EXPECT_EQ(r, 63);
 	e._scenePalette.get(224, r, g, b);
 	EXPECT_EQ(r, 31);
-	EXPECT_EQ(e._darkenMap[240], 242);
+	EXPECT_EQ(e._darkColourTable[240], 242);
 
 	EXPECT_EQ(scenes.sceneStrings->size(), 0) << "a record with a script brings its strings, here none";
 
@@ -243,7 +243,7 @@ TEST_F(Qorv2Amiga, StartUpReachesTheStartScene) {
 	e.changeScene(3, true);
 	EXPECT_TRUE(log.has("Amiga: no MM_0002 in DataA (script scene 3)"));
 	EXPECT_FALSE(e._amigaScenePaletteActive);
-	EXPECT_EQ(pixelAt(e._backgroundSurface, 0, 0), 0);
+	EXPECT_EQ(pixelAt(e._sceneBackground, 0, 0), 0);
 	EXPECT_EQ(scenes.sceneScript->size(), 3) << "the scene table's script";
 	EXPECT_EQ(e.decodeStrings(scenes.sceneStrings, 0, 1, 3, 0), Common::Array<Common::String>({"abc"}))
 	    << "and its strings";
@@ -283,10 +283,10 @@ TEST_F(Qorv2Amiga, PaletteWithoutInfoKeepsItsColoursAndDarkensByBrightness) {
 	e._scenePalette.set(1, 63, 63, 63);
 	e._scenePalette.set(2, 0, 0, 0);
 	e._scenePalette.set(3, 20, 20, 20);
-	e._darkenMap.resize(300, 0);
+	e._darkColourTable.resize(300, 0);
 	e.buildAmigaPanelRemapTable();
-	EXPECT_EQ(e._darkenMap.size(), 256u);
-	EXPECT_EQ(e._darkenMap[1], 242);
-	EXPECT_EQ(e._darkenMap[2], 243);
-	EXPECT_EQ(e._darkenMap[3], 243);
+	EXPECT_EQ(e._darkColourTable.size(), 256u);
+	EXPECT_EQ(e._darkColourTable[1], 242);
+	EXPECT_EQ(e._darkColourTable[2], 243);
+	EXPECT_EQ(e._darkColourTable[3], 243);
 }

@@ -38,9 +38,9 @@ TEST_F(Qorv2Characters, WalkSpeed) {
 		o->orientation = 3;
 		o->animSlotSetupValues = Common::Array<uint16>(21, 0);
 		o->animSlotSetupValues[2] = k.setting;
-		e._walkScalePercent = k.base;
-		e._walkScaleBaseY = k.horizon;
-		e._walkScaleSlope = k.factor;
+		e._perspectiveBaseScale = k.base;
+		e._perspectiveHorizonY = k.horizon;
+		e._perspectiveScaleFactor = k.factor;
 		o->position.y = k.y;
 		EXPECT_EQ(c->walkSpeed(), k.speed) << k.name;
 	}

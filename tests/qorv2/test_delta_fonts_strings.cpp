@@ -66,16 +66,16 @@ TEST_F(Qorv2Resources, DeltaAnimationsPickTheirTableByDetailLevel) {
 	                                       {10, 7, false, 10}}) {
 		Qorv2Engine &e = withResources({deltaPayload(c.total)});
 		e._panelOption = c.level;
-		e._deltaAnim.sfxEvents.push_back({1, "BOOM", false});
+		e._deltaState.sfxEvents.push_back({1, "BOOM", false});
 		e._resourceStream->seek(5);
 		EXPECT_EQ(e.loadDeltaAnimResource(1, 0, c.fullRate), c.frames >= 0) << c.total << "/" << c.level;
 		EXPECT_EQ(e._resourceStream->pos(), 5);
 		if (c.frames < 0) {
-			EXPECT_FALSE(e._deltaAnim.loaded);
+			EXPECT_FALSE(e._deltaState.loaded);
 			continue;
 		}
-		EXPECT_EQ(e._deltaAnim.numFrames, c.frames);
-		EXPECT_EQ(e._deltaAnim.sfxEvents.size(), 1u) << "sound effects survive a load";
+		EXPECT_EQ(e._deltaState.numFrames, c.frames);
+		EXPECT_EQ(e._deltaState.sfxEvents.size(), 1u) << "sound effects survive a load";
 	}
 	Qorv2Engine &e = withResources({deltaPayload(513)});
 	EXPECT_FALSE(e.loadDeltaAnimResource(1, 0, false));
@@ -84,21 +84,21 @@ TEST_F(Qorv2Resources, DeltaAnimationsPickTheirTableByDetailLevel) {
 TEST_F(Qorv2Resources, DeltaFramesReadTheirStrips) {
 	Qorv2Engine &e = withResources({deltaPayload(6)});
 	ASSERT_TRUE(e.loadDeltaAnimResource(1, 0, true));
-	ASSERT_EQ(e._deltaAnim.frameList.size(), 6u);
-	EXPECT_EQ(e._deltaAnim.frameList[2].strips.size(), 3u);
-	EXPECT_EQ(e._deltaAnim.frameList[2].strips[1].row, 1);
-	EXPECT_EQ(e._deltaAnim.frameList[2].strips[1].spans.size(), 4u);
-	EXPECT_TRUE(e._deltaAnim.frameList[3].strips.empty()) << "a frame past the file stays empty";
+	ASSERT_EQ(e._deltaState.frameList.size(), 6u);
+	EXPECT_EQ(e._deltaState.frameList[2].strips.size(), 3u);
+	EXPECT_EQ(e._deltaState.frameList[2].strips[1].row, 1);
+	EXPECT_EQ(e._deltaState.frameList[2].strips[1].spans.size(), 4u);
+	EXPECT_TRUE(e._deltaState.frameList[3].strips.empty()) << "a frame past the file stays empty";
 	byte r, g, b;
-	e._deltaAnim.palette.get(1, r, g, b);
+	e._deltaState.palette.get(1, r, g, b);
 	EXPECT_EQ(r, 3);
 
 	Qorv2Engine &big = withResources({deltaPayload(1, 401), deltaPayload(1, 400)});
 	ASSERT_TRUE(big.loadDeltaAnimResource(1, 0, true));
-	EXPECT_TRUE(big._deltaAnim.frameList[0].strips.empty()) << "401 strips are out of range";
+	EXPECT_TRUE(big._deltaState.frameList[0].strips.empty()) << "401 strips are out of range";
 	ASSERT_TRUE(big.loadDeltaAnimResource(2, 0, true));
-	EXPECT_EQ(big._deltaAnim.frameList[0].strips.size(), 400u);
-	EXPECT_EQ(big._deltaAnim.frameList[0].strips[0].spans.size(), 4u);
+	EXPECT_EQ(big._deltaState.frameList[0].strips.size(), 400u);
+	EXPECT_EQ(big._deltaState.frameList[0].strips[0].spans.size(), 4u);
 }
 
 TEST_F(Qorv2Resources, OverlayFontsReplaceOnlyWhatTheyHold) {

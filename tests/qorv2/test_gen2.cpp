@@ -105,8 +105,8 @@ TEST_F(Qorv2Gen2, StartUpReadsThePanelAndTheStartScene) {
 	ASSERT_EQ(e.findGameView()->_characters.size(), 1u) << "the actor walks in the scene";
 
 	const Gen2SceneGraphics g = simpleGen2Graphics();
-	EXPECT_TRUE(surfaceEquals(e._backgroundSurface, g.background, 640, 400));
-	EXPECT_TRUE(surfaceEquals(e._distanceMask, g.distance, 640, 400));
+	EXPECT_TRUE(surfaceEquals(e._sceneBackground, g.background, 640, 400));
+	EXPECT_TRUE(surfaceEquals(e._depthMap, g.distance, 640, 400));
 	for (const auto &[x, y] : std::vector<std::pair<int, int>>{{0, 0}, {1, 0}, {0, 1}, {1, 1}})
 		EXPECT_EQ(pixelAt(e._areaMask, x, y), 9);
 	EXPECT_EQ(pixelAt(e._areaMask, 2, 0), 0);
@@ -115,9 +115,9 @@ TEST_F(Qorv2Gen2, StartUpReadsThePanelAndTheStartScene) {
 	EXPECT_EQ(e._pathfinding._nodes[0].y, 120);
 	EXPECT_EQ(e._pathfinding._nodes[0].links.size(), 4u);
 	EXPECT_EQ(e._pathfinding._nodeCount, 16);
-	EXPECT_EQ(e._hotspotCount, 32) << "clamped to the table";
-	EXPECT_EQ(e._walkScaleBaseY, 300);
-	EXPECT_EQ(e._walkScaleSlope, 10);
+	EXPECT_EQ(e._sceneHotspotCount, 32) << "clamped to the table";
+	EXPECT_EQ(e._perspectiveHorizonY, 300);
+	EXPECT_EQ(e._perspectiveScaleFactor, 10);
 	ASSERT_EQ(e._backgroundAnimations.size(), 2u);
 	EXPECT_EQ(e._backgroundAnimations[0].x, 201);
 	EXPECT_EQ(e._backgroundAnimations[1].y, 9);

@@ -19,17 +19,17 @@ TEST_F(Qorv2Hotspots, PointsSnapshotsAndTheOverlay) {
 	// A ring: its centre of mass lies in its hole.
 	e._areaMask.fillRect(Common::Rect(100, 100, 131, 131), 9);
 	e._areaMask.fillRect(Common::Rect(105, 105, 126, 126), 0);
-	e._hotspotColors = {7, 9, 7};
-	e._hotspotCount = 3;
+	e._sceneHotspotColours = {7, 9, 7};
+	e._sceneHotspotCount = 3;
 	EXPECT_EQ(e.getHotspotAtPoint(Common::Point(12, 12)), 0x801) << "the lower of two equal colours";
 	EXPECT_EQ(e.getHotspotAtPoint(Common::Point(0, 0)), 0);
 	EXPECT_EQ(e.getHotspotAtPoint(Common::Point(-1, 5)), 0);
-	e._hotspotIdRemap[0] = 7;
+	e._hotspotRemap[0] = 7;
 	EXPECT_EQ(e.getHotspotAtPoint(Common::Point(12, 12)), 0x807);
 	// Hotspot numbers past the remap table answer with their own number.
-	e._hotspotColors.resize(40, 0);
-	e._hotspotColors[39] = 50;
-	e._hotspotCount = 40;
+	e._sceneHotspotColours.resize(40, 0);
+	e._sceneHotspotColours[39] = 50;
+	e._sceneHotspotCount = 40;
 	e._areaMask.fillRect(Common::Rect(200, 10, 210, 20), 50);
 	EXPECT_EQ(e.getHotspotAtPoint(Common::Point(205, 15)), 0x800 + 40);
 

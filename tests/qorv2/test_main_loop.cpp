@@ -205,7 +205,7 @@ TEST_F(Qorv2MainLoop, SaveLayoutAndLoadBack) {
 	ASSERT_EQ(e.run().getCode(), Common::kNoError);
 	Script::ScriptExecutor &x = Script::ScriptExecutor::instance();
 	x.setVariableValue(3, 0x00050007);
-	e._hotspotIdRemap[2] = 7;
+	e._hotspotRemap[2] = 7;
 	GameObject *actor = GameObjects::getObjectByIndex(1);
 	actor->position = Common::Point(70, 140);
 	const Bytes saved = saveBytes(e);
@@ -237,12 +237,12 @@ TEST_F(Qorv2MainLoop, SaveLayoutAndLoadBack) {
 	}
 
 	actor->position = Common::Point(10, 10);
-	e._hotspotIdRemap[2] = 0xFFFF;
+	e._hotspotRemap[2] = 0xFFFF;
 	ASSERT_EQ(loadBytes(e, saved).getCode(), Common::kNoError);
 	EXPECT_EQ(x.getVariableValue(3), 0x00050007u);
 	EXPECT_EQ(actor->position, Common::Point(70, 140));
-	EXPECT_EQ(e._hotspotIdRemap[2], 7);
-	EXPECT_EQ(e._hotspotIdRemap.size(), 32u);
+	EXPECT_EQ(e._hotspotRemap[2], 7);
+	EXPECT_EQ(e._hotspotRemap.size(), 32u);
 	ASSERT_NE(e.findGameView()->getCharacterByIndex(1), nullptr);
 	const Bytes again = saveBytes(e);
 	ASSERT_EQ(again.size(), saved.size());

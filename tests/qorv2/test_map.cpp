@@ -75,12 +75,12 @@ TEST_F(Qorv2Map, RegionsLeadToPicturesAndBack) {
 	View1 &v = view();
 	installMaps(e);
 
-	e._distanceMask.create(320, 200);
-	e._distanceMask.clear(77);
-	e._backgroundSurface.create(320, 200);
-	e._backgroundSurface.clear(9);
+	e._depthMap.create(320, 200);
+	e._depthMap.clear(77);
+	e._sceneBackground.create(320, 200);
+	e._sceneBackground.clear(9);
 	e._scenePalette.set(1, 10, 20, 30);
-	v._sceneBackground.copyFrom(e._backgroundSurface);
+	v._sceneBackground.copyFrom(e._sceneBackground);
 	e.setCursorMode(Script::kMouseLook);
 	v._savedCursorMode = Script::kMouseLook;
 
@@ -102,7 +102,7 @@ TEST_F(Qorv2Map, RegionsLeadToPicturesAndBack) {
 		EXPECT_EQ(pixelAt(v._sceneBackground, 0, 0), s.background) << s.click.x;
 		EXPECT_EQ(v._viewMode, s.mode) << s.click.x;
 	}
-	EXPECT_EQ(pixelAt(e._distanceMask, 5, 5), 77) << "the depth map is given back";
+	EXPECT_EQ(pixelAt(e._depthMap, 5, 5), 77) << "the depth map is given back";
 	byte r, g, bl;
 	e._scenePalette.get(1, r, g, bl);
 	EXPECT_EQ(r, 10);

@@ -76,11 +76,11 @@ TEST_F(Qorv2MediaOpcodes, FileNamesAndTextToSpeechLines) {
 	a.op(kAddDeltaSfx, {a.imm(2), {5, 'B', 'O', 'O', 'M', '1', 0, 0, 0, 0, 0, 0, 0}, a.imm(1)});
 	a.op(kAddDeltaSfx, {a.imm(3), {'D', 'O', 'O', 'R'}});
 	runScene(a);
-	ASSERT_EQ(engine->_deltaAnim.sfxEvents.size(), 2u);
-	EXPECT_EQ(engine->_deltaAnim.sfxEvents[0].file, "BOOM1");
-	EXPECT_TRUE(engine->_deltaAnim.sfxEvents[0].duck);
-	EXPECT_EQ(engine->_deltaAnim.sfxEvents[1].file, "DOOR");
-	EXPECT_FALSE(engine->_deltaAnim.sfxEvents[1].duck);
+	ASSERT_EQ(engine->_deltaState.sfxEvents.size(), 2u);
+	EXPECT_EQ(engine->_deltaState.sfxEvents[0].file, "BOOM1");
+	EXPECT_TRUE(engine->_deltaState.sfxEvents[0].duck);
+	EXPECT_EQ(engine->_deltaState.sfxEvents[1].file, "DOOR");
+	EXPECT_FALSE(engine->_deltaState.sfxEvents[1].duck);
 }
 
 TEST_F(Qorv2MediaOpcodes, MusicSlotsFadesAndVolumes) {
@@ -130,17 +130,17 @@ TEST_F(Qorv2MediaOpcodes, DeltaAnimations) {
 	a.op(kPlayDeltaAnim, {a.imm(1), a.imm(5), a.imm(1), a.imm(0)}).setVar(1, a.imm(1));
 	TestSupport::WarningCapture log;
 	runScene(a);
-	EXPECT_EQ(e._deltaAnim.frameRange, Common::Rect(1, 2, 3, 4));
+	EXPECT_EQ(e._deltaState.frameRange, Common::Rect(1, 2, 3, 4));
 	EXPECT_EQ(exec().getVariableValue(1), 1u) << "nothing loaded: no wait";
 
-	e._deltaAnim.loaded = true;
-	e._deltaAnim.numFrames = 2;
-	e._deltaAnim.frameList.resize(2);
+	e._deltaState.loaded = true;
+	e._deltaState.numFrames = 2;
+	e._deltaState.frameList.resize(2);
 	ScriptAsm play(true);
 	play.op(kClearDeltaRange).op(kPlayDeltaAnim, {play.imm(2), play.imm(0), play.imm(0), play.imm(0)});
 	play.setVar(2, play.imm(1));
 	runScene(play);
-	EXPECT_EQ(e._deltaAnim.frameRange, Common::Rect(0, 0, 639, 399));
+	EXPECT_EQ(e._deltaState.frameRange, Common::Rect(0, 0, 639, 399));
 	EXPECT_TRUE(exec()._deltaWait);
 	EXPECT_EQ(exec().getVariableValue(2), 0u);
 	EXPECT_FALSE(e.tickDeltaPlayback()) << "the last frame ends the playback";
@@ -155,7 +155,7 @@ TEST_F(Qorv2MediaOpcodes, DeltaAnimations) {
 	list.op(kRemoveDeltaAnim);
 	runScene(list);
 	EXPECT_EQ(exec().scriptError(), 0x33);
-	EXPECT_EQ(e._deltaAnim.sfxEvents.size(), 32u) << "the 32 earlier events stay";
+	EXPECT_EQ(e._deltaState.sfxEvents.size(), 32u) << "the 32 earlier events stay";
 
 	ScriptAsm load(true);
 	load.op(kLoadDeltaAnim, {load.u8(3)});
@@ -200,13 +200,13 @@ TEST_F(Qorv2MediaOpcodes, TextBoxesAndDisplay) {
 	d.setVar(2, d.imm(1));
 	d.op(kSetHotspotOverride, {d.imm(0x805), d.imm(0x807)});
 	runScene(d);
-	EXPECT_EQ(e._paletteEffectValue, 0);
-	EXPECT_EQ(e._hotspotIdRemap[4], 7);
+	EXPECT_EQ(e._darknessPercent, 0);
+	EXPECT_EQ(e._hotspotRemap[4], 7);
 	ScriptAsm back(false);
 	back.op(kSetPaletteDarkness, {back.imm(250)}).op(kSetHotspotOverride, {back.imm(0x805), back.imm(0x805)});
 	runScene(back);
-	EXPECT_EQ(e._paletteEffectValue, 100);
-	EXPECT_EQ(e._hotspotIdRemap[4], 0xFFFF);
+	EXPECT_EQ(e._darknessPercent, 100);
+	EXPECT_EQ(e._hotspotRemap[4], 0xFFFF);
 	ScriptAsm far(false);
 	far.op(kSetHotspotOverride, {far.imm(0x811), far.imm(0x801)});
 	runScene(far);

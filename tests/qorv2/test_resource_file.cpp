@@ -106,22 +106,22 @@ TEST_F(Qorv2Gen1, StartUpReachesTheStartScene) {
 
 	// The start scene's graphics, pixel by pixel.
 	const Gen1SceneGraphics g = simpleGen1Graphics();
-	EXPECT_TRUE(surfaceEquals(e._backgroundSurface, g.background, 320, 200));
+	EXPECT_TRUE(surfaceEquals(e._sceneBackground, g.background, 320, 200));
 	EXPECT_TRUE(surfaceEquals(e._pathfinding._walkMap, g.walk, 320, 200));
 	EXPECT_TRUE(surfaceEquals(e._areaMask, g.area, 320, 200));
-	EXPECT_EQ(pixelAt(e._distanceMaskOriginal, 3, 77), 77);
+	EXPECT_EQ(pixelAt(e._baseDepthMap, 3, 77), 77);
 	byte r, gr, b;
 	e._scenePalette.get(1, r, gr, b);
 	EXPECT_EQ(r, 3);
-	e._palette.get(21, r, gr, b);
+	e._workingPalette.get(21, r, gr, b);
 	EXPECT_EQ(r, expandComponent6To8(63)) << "the working palette holds 8-bit components";
-	EXPECT_EQ(e._darkenMap[0], 255);
-	EXPECT_EQ(e._hotspotCount, 16) << "clamped to the table";
+	EXPECT_EQ(e._darkColourTable[0], 255);
+	EXPECT_EQ(e._sceneHotspotCount, 16) << "clamped to the table";
 	EXPECT_EQ(e._pathfinding._nodeCount, 16) << "clamped to the nodes";
 	ASSERT_EQ(e._pathfinding._nodes.size(), 16u);
 	EXPECT_EQ(e._pathfinding._nodes[0].links, Common::Array<byte>({1, 2, 3, 4}));
 	EXPECT_EQ(e._pathfinding._nodes[1].links, Common::Array<byte>({5, 6}));
-	EXPECT_EQ(e._walkScaleBaseY, 150);
+	EXPECT_EQ(e._perspectiveHorizonY, 150);
 	ASSERT_EQ(e._backgroundAnimations.size(), 1u);
 	EXPECT_EQ(e._backgroundAnimations[0].frames.size(), 3u);
 	EXPECT_EQ(e._backgroundAnimations[0].frames[1].pixels[0], 5);

@@ -77,7 +77,7 @@ TEST_F(Qorv2Translation, StringsAndLabelsReplaceTheGamesOwn) {
 	EXPECT_EQ(e.translateHotspotLabel("Tuer"), "Door");
 	EXPECT_EQ(e.translateHotspotLabel("Fenster"), "Fenster");
 	EXPECT_EQ(e.translateUiLabel("Nehmen"), "Take");
-	EXPECT_EQ(e._overlayLabels.size(), 1u) << "a pair with an empty key adds nothing";
+	EXPECT_EQ(e._overlayLabelTranslations.size(), 1u) << "a pair with an empty key adds nothing";
 
 	const Bytes block = scrambleEntries({"Hallo", "Welt", "Mehr", "Zusatz"});
 	Common::MemoryReadStream stream(block.data(), (uint32)block.size());

@@ -27,8 +27,8 @@ std::string picture(const Graphics::ManagedSurface &s, int w, int h) {
 
 TEST_F(Qorv2ViewDraw, SpriteDrawers) {
 	Qorv2Engine &e = world(false);
-	e._distanceMask.create(8, 8);
-	e._distanceMask.clear(0);
+	e._depthMap.create(8, 8);
+	e._depthMap.clear(0);
 	View1 &v = view();
 	const byte two[4] = {1, 2, 3, 4};
 	struct Case {
@@ -94,13 +94,13 @@ TEST_F(Qorv2ViewDraw, Shading) {
 
 TEST_F(Qorv2ViewDraw, ObjectsInDepthOrderWithScalingAndMasks) {
 	Qorv2Engine &e = world(false);
-	e._distanceMask.create(320, 200);
-	e._distanceMask.clear(0);
+	e._depthMap.create(320, 200);
+	e._depthMap.clear(0);
 	// Scenery in front of everything at x >= 150.
-	e._distanceMask.fillRect(Common::Rect(150, 0, 320, 200), 255);
-	e._walkScaleBaseY = 0;
-	e._walkScaleSlope = 0;
-	e._walkScalePercent = 100;
+	e._depthMap.fillRect(Common::Rect(150, 0, 320, 200), 255);
+	e._perspectiveHorizonY = 0;
+	e._perspectiveScaleFactor = 0;
+	e._perspectiveBaseScale = 100;
 	GameObject *back = actor(1, 1, Common::Point(100, 50));
 	GameObject *front = actor(2, 1, Common::Point(100, 51));
 	const Bytes blobA = makeBlob({11}, {patternFrame(4, 4, 10)});
@@ -126,7 +126,7 @@ TEST_F(Qorv2ViewDraw, ObjectsInDepthOrderWithScalingAndMasks) {
 	// A double-size, depth-scaled object at base scale 50 is drawn at 100 with its anchors doubled.
 	front->hasScaling = true;
 	front->displayFlag = true;
-	e._walkScalePercent = 50;
+	e._perspectiveBaseScale = 50;
 	s.clear(0);
 	view().drawAllCharacters(&s, false);
 	EXPECT_EQ(pixelAt(s, 99, 49), 50);
@@ -136,14 +136,14 @@ TEST_F(Qorv2ViewDraw, ObjectsInDepthOrderWithScalingAndMasks) {
 
 TEST_F(Qorv2ViewDraw, HitTestAndDialogueChoiceClicks) {
 	Qorv2Engine &e = world(false);
-	e._distanceMask.create(320, 200);
-	e._distanceMask.clear(0);
+	e._depthMap.create(320, 200);
+	e._depthMap.clear(0);
 	GameObject *a = actor(1, 1, Common::Point(100, 50));
 	a->orientation = 1;
 	e.enterSceneCharacters(&view(), 1);
 	EXPECT_EQ(view().getHitObjectID(Common::Point(99, 48)), 0x401);
 	EXPECT_EQ(view().getHitObjectID(Common::Point(102, 48)), 0);
-	*(byte *)e._distanceMask.getBasePtr(99, 48) = 50;
+	*(byte *)e._depthMap.getBasePtr(99, 48) = 50;
 	EXPECT_EQ(view().getHitObjectID(Common::Point(99, 48)), 0) << "depth equal to the foot line's low byte";
 
 	e._text._dialogueFont.lineHeight = 8;

@@ -50,9 +50,9 @@ TEST_F(Qorv2ViewTick, EachWaitKindSuspendsAndResumes) {
 	     }},
 	    {"delta animation", true, [](ScriptAsm &a) { a.op(0x51, {a.imm(1), a.imm(0), a.imm(2), a.imm(0)}); },
 	     [](Qorv2Engine &e) {
-		     e._deltaAnim.loaded = true;
-		     e._deltaAnim.numFrames = 3;
-		     e._deltaAnim.frameList.resize(3);
+		     e._deltaState.loaded = true;
+		     e._deltaState.numFrames = 3;
+		     e._deltaState.frameList.resize(3);
 	     }},
 	};
 	for (const Case &c : cases) {

@@ -72,7 +72,7 @@ protected:
 		if (gen2)
 			exec().setOpcodeTable(Qorv2::Script::kV2OpcodeTable, Qorv2::Script::kV2OpcodeTableSize);
 		e._pathfinding.createMap(gen2 ? 640 : 320, gen2 ? 400 : 200);
-		e._walkScalePercent = 100;
+		e._perspectiveBaseScale = 100;
 		if (withView)
 			e.setGameView(new Qorv2::View1(&e));
 		Qorv2::Scenes::instance().currentScene = 1;

@@ -355,11 +355,11 @@ Rgb amigaColor(uint16 word) {
 /** The palette being built: colours in order of first use, up to 224. */
 class ColorLookup {
 public:
-	ColorLookup(Graphics::Palette &palette, uint32 &count) : _palette(palette), _count(count) {}
+	ColorLookup(Graphics::Palette &palette, uint32 &count) : _workingPalette(palette), _count(count) {}
 
 	/** Enters a colour at the next index (the first index of a colour stays). */
 	void add(const Rgb &c) {
-		_palette.set(_count, c.r, c.g, c.b);
+		_workingPalette.set(_count, c.r, c.g, c.b);
 		if (!_lookup.contains(c.key()))
 			_lookup.setVal(c.key(), (byte)_count);
 		_count++;
@@ -378,7 +378,7 @@ public:
 	}
 
 private:
-	Graphics::Palette &_palette;
+	Graphics::Palette &_workingPalette;
 	uint32 &_count;
 	Common::HashMap<uint32, byte> _lookup;
 };

@@ -158,11 +158,11 @@ void Qorv2Engine::readAmigaResources() {
 	createSceneSurfaces(320, 200);
 	_shadingTable.clear();
 	_shadingTable.resize(2048, 0);
-	_darkenMap.resize(256, 0);
+	_darkColourTable.resize(256, 0);
 	buildAmigaPanelRemapTable();
-	_hotspotCount = 0;
-	_paletteEffectMode = 1;
-	_paletteEffectValue = 0;
+	_sceneHotspotCount = 0;
+	_darknessMode = 1;
+	_darknessPercent = 0;
 	_pathfinding._nodeCount = 0;
 	if (!fontLoaded)
 		warning("Amiga: no MXFF font FF_0000 in DataA - text may be missing");
@@ -253,10 +253,10 @@ bool Qorv2Engine::loadAmigaSceneBackground(uint32 n) {
 	    colors == 0)
 		return false;
 
-	if (_backgroundSurface.w < 320 || _backgroundSurface.h < 200)
+	if (_sceneBackground.w < 320 || _sceneBackground.h < 200)
 		createSceneSurfaces(320, 200);
-	blitMap(_backgroundSurface, pixels);
-	_palette = Graphics::Palette(256);
+	blitMap(_sceneBackground, pixels);
+	_workingPalette = Graphics::Palette(256);
 	_scenePalette = Graphics::Palette(256);
 	for (uint i = 0; i < colors && i < 256; i++) {
 		byte r, g, b;
@@ -267,11 +267,11 @@ bool Qorv2Engine::loadAmigaSceneBackground(uint32 n) {
 		for (uint k = 0; k < 16; k++)
 			setAmigaColor(_scenePalette, 240 + k, _amigaArchive->_info.uiColors[k]);
 	_amigaScenePaletteActive = true;
-	_amigaRowColorMap = rowRemap;
+	_amigaLineRemap = rowRemap;
 	installAmigaPortraitPalette();
 	buildAmigaPanelRemapTable();
 
-	Graphics::ManagedSurface *masks[] = {&_distanceMask, &_pathfinding._walkMap, &_shadowMask, &_areaMask};
+	Graphics::ManagedSurface *masks[] = {&_depthMap, &_pathfinding._walkMap, &_shadingMap, &_areaMask};
 	for (Graphics::ManagedSurface *mask : masks) {
 		if (mask->w < 320 || mask->h < 200)
 			mask->create(320, 200);
@@ -281,16 +281,16 @@ bool Qorv2Engine::loadAmigaSceneBackground(uint32 n) {
 	Common::Array<byte> walkMap, distanceMap, shadowMap;
 	if (extractAmigaMxmmSceneMaps(data, size, walkMap, distanceMap, shadowMap)) {
 		blitMap(_pathfinding._walkMap, walkMap);
-		blitMap(_distanceMask, distanceMap);
-		blitMap(_shadowMask, shadowMap);
+		blitMap(_depthMap, distanceMap);
+		blitMap(_shadingMap, shadowMap);
 	}
-	_hotspotCount = 0;
-	_hotspotColors.clear();
+	_sceneHotspotCount = 0;
+	_sceneHotspotColours.clear();
 	uint16 hotspots = 0;
 	Common::Array<uint16> hotspotColors;
 	if (extractAmigaMxmmSceneHotspotColors(data, size, hotspots, hotspotColors)) {
-		_hotspotCount = hotspots;
-		_hotspotColors = hotspotColors;
+		_sceneHotspotCount = hotspots;
+		_sceneHotspotColours = hotspotColors;
 	}
 	Common::Array<byte> areaMap;
 	if (extractAmigaMxmmMxccHotspotMap(data, size, areaMap))
@@ -319,15 +319,15 @@ bool Qorv2Engine::loadAmigaSceneBackground(uint32 n) {
 	}
 	uint16 a, b, c, d, e;
 	if (extractAmigaMxmmSceneWalkParams(data, size, a, b, c, d, e)) {
-		_walkScaleBaseY = a;
-		_walkScaleSlope = b;
-		_walkScalePercent = c;
-		_paletteEffectMode = d ? d : 1;
-		_paletteEffectValue = e;
+		_perspectiveHorizonY = a;
+		_perspectiveScaleFactor = b;
+		_perspectiveBaseScale = c;
+		_darknessMode = d ? d : 1;
+		_darknessPercent = e;
 	} else {
-		_walkScaleBaseY = _walkScaleSlope = _walkScalePercent = 100;
-		_paletteEffectMode = 1;
-		_paletteEffectValue = 0;
+		_perspectiveHorizonY = _perspectiveScaleFactor = _perspectiveBaseScale = 100;
+		_darknessMode = 1;
+		_darknessPercent = 0;
 	}
 	applyPaletteDarkening();
 	_amigaSceneScript.clear();
@@ -335,8 +335,8 @@ bool Qorv2Engine::loadAmigaSceneBackground(uint32 n) {
 	extractAmigaMxmmSceneScript(data, size, _amigaSceneScript, _amigaSceneStrings);
 	debugC(1, kDebugResources,
 	       "Amiga: loaded native MM_%04u (script %u bytes, strings %u bytes, pfNodes %u, hotspots %u, walk %u/%u/%u)", n,
-	       (uint)_amigaSceneScript.size(), (uint)_amigaSceneStrings.size(), _pathfinding._nodeCount, _hotspotCount,
-	       _walkScaleBaseY, _walkScaleSlope, _walkScalePercent);
+	       (uint)_amigaSceneScript.size(), (uint)_amigaSceneStrings.size(), _pathfinding._nodeCount, _sceneHotspotCount,
+	       _perspectiveHorizonY, _perspectiveScaleFactor, _perspectiveBaseScale);
 	return true;
 }
 
@@ -353,7 +353,7 @@ void Qorv2Engine::applyAmigaUiPalette() {
 	for (uint k = 0; k < 16; k++)
 		setAmigaColor(_scenePalette, 240 + k, info.uiColors[k]);
 	_amigaScenePaletteActive = false;
-	_amigaRowColorMap.clear();
+	_amigaLineRemap.clear();
 	installAmigaPortraitPalette();
 	buildAmigaPanelRemapTable();
 	applyPaletteDarkening();
@@ -373,12 +373,12 @@ void Qorv2Engine::installAmigaPortraitPalette() {
 }
 
 void Qorv2Engine::buildAmigaPanelRemapTable() {
-	_darkenMap.resize(256, 0);
+	_darkColourTable.resize(256, 0);
 	for (uint i = 0; i < 256; i++) {
 		byte r, g, b;
 		_scenePalette.get(i, r, g, b);
 		const uint level = (r * 15 / 63 + g * 15 / 63 + b * 15 / 63) / 24;
-		_darkenMap[i] = (byte)(240 + kPanelShades[7 - level]);
+		_darkColourTable[i] = (byte)(240 + kPanelShades[7 - level]);
 	}
 }
 

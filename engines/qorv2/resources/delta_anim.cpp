@@ -54,20 +54,20 @@ bool Qorv2Engine::loadDeltaAnimResource(byte type, uint16 objectIndex, bool full
 	if (n < 1 || n > (int)kMaxDeltaFrames)
 		return fail();
 
-	Common::Array<DeltaSfxEvent> sfx = _deltaAnim.sfxEvents;
+	Common::Array<DeltaSfxEvent> sfx = _deltaState.sfxEvents;
 	clearDeltaAnim();
-	_deltaAnim.sfxEvents = sfx;
-	readPalette(stream, _deltaAnim.palette);
-	_deltaAnim.frameList.resize(n);
-	_deltaAnim.numFrames = (uint16)n;
-	_deltaAnim.loaded = true;
+	_deltaState.sfxEvents = sfx;
+	readPalette(stream, _deltaState.palette);
+	_deltaState.frameList.resize(n);
+	_deltaState.numFrames = (uint16)n;
+	_deltaState.loaded = true;
 
 	for (int i = 0; i < n; i++) {
 		const uint64 frameAt = (uint64)offset + 4 + READ_LE_UINT32(raw + 4 * i);
 		if ((int64)frameAt >= stream->size())
 			continue;
 		stream->seek((int64)frameAt);
-		DeltaFrame &frame = _deltaAnim.frameList[i];
+		DeltaFrame &frame = _deltaState.frameList[i];
 		const uint16 strips = stream->readUint16LE();
 		if (strips < 1 || strips > kMaxStrips)
 			continue;

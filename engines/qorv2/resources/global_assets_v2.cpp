@@ -94,7 +94,7 @@ void Qorv2Engine::loadResourceFileV2() {
 
 	stream->seek(_directoryOffset + 0x3000);
 	readPalette(stream, _scenePalette);
-	_palette = _scenePalette;
+	_workingPalette = _scenePalette;
 	for (int k = 0; k < 4; k++)
 		stream->readUint16LE();
 	_panelTop = stream->readUint16LE();

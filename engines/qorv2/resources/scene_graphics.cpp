@@ -69,15 +69,15 @@ bool Qorv2Engine::loadSceneGraphics(uint scene) {
 		if (scene >= 2 && loadAmigaSceneBackground(scene - 1))
 			return true;
 		const Common::Rect all(0, 0, 320, 200);
-		_backgroundSurface.fillRect(all, 0);
-		_distanceMask.fillRect(all, 0);
+		_sceneBackground.fillRect(all, 0);
+		_depthMap.fillRect(all, 0);
 		_pathfinding._walkMap.fillRect(all, 0);
-		_shadowMask.fillRect(all, 0);
+		_shadingMap.fillRect(all, 0);
 		_areaMask.fillRect(all, 0);
-		_hotspotCount = 0;
-		_walkScaleBaseY = _walkScaleSlope = _walkScalePercent = 100;
-		_paletteEffectMode = 1;
-		_paletteEffectValue = 0;
+		_sceneHotspotCount = 0;
+		_perspectiveHorizonY = _perspectiveScaleFactor = _perspectiveBaseScale = 100;
+		_darknessMode = 1;
+		_darknessPercent = 0;
 		_pathfinding._nodeCount = 0;
 		applyAmigaUiPalette();
 		warning("Amiga: no MM_%04u in DataA (script scene %u)", scene - 1, scene);
@@ -94,25 +94,25 @@ bool Qorv2Engine::loadSceneGraphicsV1(uint scene) {
 	const uint32 graphics = stream->readUint32LE();
 	stream->seek(graphics);
 
-	readRleRows(stream, _backgroundSurface, kSceneRleRowBuffer, "loadSceneGraphicsV1()");
-	_backgroundSurface.markAllDirty();
+	readRleRows(stream, _sceneBackground, kSceneRleRowBuffer, "loadSceneGraphicsV1()");
+	_sceneBackground.markAllDirty();
 	readPalette(stream, _scenePalette);
-	_palette = _scenePalette;
-	expandPalette6To8(_palette);
-	_darkenMap.resize(256, 0);
-	stream->read(_darkenMap.data(), 256);
+	_workingPalette = _scenePalette;
+	expandPalette6To8(_workingPalette);
+	_darkColourTable.resize(256, 0);
+	stream->read(_darkColourTable.data(), 256);
 	stream->skip(3);
 
-	_distanceMask.blitFrom(readRLEImage(stream->pos(), stream));
-	_distanceMaskOriginal = _distanceMask;
+	_depthMap.blitFrom(readRLEImage(stream->pos(), stream));
+	_baseDepthMap = _depthMap;
 	_pathfinding._walkMap.blitFrom(readRLEImage(stream->pos(), stream));
-	_shadowMask.blitFrom(readRLEImage(stream->pos(), stream));
+	_shadingMap.blitFrom(readRLEImage(stream->pos(), stream));
 	_areaMask = readRLEImage(stream->pos(), stream);
 
 	readRouteNodes(stream, _pathfinding, 10, 8, 1);
 	const uint16 hotspots = stream->readUint16LE();
-	_hotspotCount = hotspots > 16 ? 16 : hotspots;
-	readHotspotColors(stream, _hotspotColors, 16);
+	_sceneHotspotCount = hotspots > 16 ? 16 : hotspots;
+	readHotspotColors(stream, _sceneHotspotColours, 16);
 
 	readBackgroundAnimations(stream);
 	for (uint i = 0; i < _backgroundAnimationBlobs.size(); i++)
@@ -122,11 +122,11 @@ bool Qorv2Engine::loadSceneGraphicsV1(uint scene) {
 	_pathfinding._nodeCount = nodes > Pathfinding::kNodeCount ? Pathfinding::kNodeCount : nodes;
 	stream->readUint16LE();
 	stream->readUint16LE();
-	_walkScaleBaseY = stream->readUint16LE();
-	_walkScaleSlope = stream->readUint16LE();
-	_walkScalePercent = stream->readUint16LE();
-	_paletteEffectMode = stream->readUint16LE();
-	_paletteEffectValue = stream->readUint16LE();
+	_perspectiveHorizonY = stream->readUint16LE();
+	_perspectiveScaleFactor = stream->readUint16LE();
+	_perspectiveBaseScale = stream->readUint16LE();
+	_darknessMode = stream->readUint16LE();
+	_darknessPercent = stream->readUint16LE();
 
 	stream->seek(20 + 12 * (scene - 1));
 	stream->seek(stream->readUint32LE());
@@ -149,13 +149,13 @@ bool Qorv2Engine::loadSceneGraphicsV2(uint scene) {
 	if (graphics == 0 || (int64)graphics >= stream->size())
 		return false;
 	stream->seek(graphics);
-	if (!readMegaPicImage(stream, 640, 400, _backgroundSurface))
+	if (!readMegaPicImage(stream, 640, 400, _sceneBackground))
 		return false;
 	readPalette(stream, _scenePalette);
-	_palette = _scenePalette;
-	expandPalette6To8(_palette);
-	_darkenMap.resize(256, 0);
-	stream->read(_darkenMap.data(), 256);
+	_workingPalette = _scenePalette;
+	expandPalette6To8(_workingPalette);
+	_darkColourTable.resize(256, 0);
+	stream->read(_darkColourTable.data(), 256);
 	stream->skip(3);
 	_shadingTable.clear();
 	_shadingTable.resize(8192, 0);
@@ -165,8 +165,8 @@ bool Qorv2Engine::loadSceneGraphicsV2(uint scene) {
 	Graphics::ManagedSurface temp;
 	if (!readMegaPicImage(stream, 640, 400, temp))
 		return false;
-	_distanceMask = temp;
-	Graphics::ManagedSurface *halfMasks[] = {&_pathfinding._walkMap, &_shadowMask, &_areaMask};
+	_depthMap = temp;
+	Graphics::ManagedSurface *halfMasks[] = {&_pathfinding._walkMap, &_shadingMap, &_areaMask};
 	for (Graphics::ManagedSurface *mask : halfMasks) {
 		if (!readMegaPicImage(stream, 320, 200, temp))
 			return false;
@@ -176,8 +176,8 @@ bool Qorv2Engine::loadSceneGraphicsV2(uint scene) {
 	readRouteNodes(stream, _pathfinding, 22, 20, 2);
 	stream->skip(352);
 	const uint16 hotspots = stream->readUint16LE();
-	_hotspotCount = hotspots > 32 ? 32 : hotspots;
-	readHotspotColors(stream, _hotspotColors, 32);
+	_sceneHotspotCount = hotspots > 32 ? 32 : hotspots;
+	readHotspotColors(stream, _sceneHotspotColours, 32);
 	if (!readBackgroundAnimationsV2(stream))
 		return false;
 
@@ -185,11 +185,11 @@ bool Qorv2Engine::loadSceneGraphicsV2(uint scene) {
 	_pathfinding._nodeCount = (nodes == 0 || nodes > Pathfinding::kNodeCount) ? Pathfinding::kNodeCount : nodes;
 	stream->readUint16LE();
 	stream->readUint16LE();
-	_walkScaleBaseY = (uint16)(stream->readUint16LE() * 2);
-	_walkScaleSlope = stream->readUint16LE();
-	_walkScalePercent = stream->readUint16LE();
-	_paletteEffectMode = stream->readUint16LE();
-	_paletteEffectValue = stream->readUint16LE();
+	_perspectiveHorizonY = (uint16)(stream->readUint16LE() * 2);
+	_perspectiveScaleFactor = stream->readUint16LE();
+	_perspectiveBaseScale = stream->readUint16LE();
+	_darknessMode = stream->readUint16LE();
+	_darknessPercent = stream->readUint16LE();
 
 	stream->seek(entry + 4);
 	const uint32 record = stream->readUint32LE();

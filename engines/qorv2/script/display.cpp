@@ -117,7 +117,7 @@ int ScriptExecutor::opSetPaletteDarkness() {
 	debugC(1, kDebugScript, "SCRIPT::setPaletteDarkness(darkenPercent=%d)", percent);
 	if (!_engine)
 		return kContinue;
-	_engine->_paletteEffectValue = (uint16)CLIP<int16>(percent, 0, 100);
+	_engine->_darknessPercent = (uint16)CLIP<int16>(percent, 0, 100);
 	_engine->applyPaletteDarkening();
 	if (View1 *view = gameView())
 		view->_paletteRefreshPending = true;
@@ -136,7 +136,7 @@ int ScriptExecutor::opSetHotspotOverride() {
 	}
 	if (!_engine)
 		return kContinue;
-	Common::Array<uint16> &remap = _engine->_hotspotIdRemap;
+	Common::Array<uint16> &remap = _engine->_hotspotRemap;
 	if (remap.size() < hotspot)
 		remap.resize(hotspot, 0xFFFF);
 	remap[hotspot - 1] = hotspot == target ? 0xFFFF : target;
@@ -345,8 +345,8 @@ int ScriptExecutor::loadMask(int which) {
 	scriptSkipOpcodeRemainder(_currentOpcode);
 	if (!_engine)
 		return kContinue;
-	Graphics::ManagedSurface *const targets[] = {&_engine->_distanceMask, &_engine->_areaMask,
-	                                             &_engine->_pathfinding._walkMap, &_engine->_shadowMask};
+	Graphics::ManagedSurface *const targets[] = {&_engine->_depthMap, &_engine->_areaMask,
+	                                             &_engine->_pathfinding._walkMap, &_engine->_shadingMap};
 	const bool full = which == 0;
 	if (!_engine->loadMaskFromResource(index, _currentObject, *targets[which], full ? 640 : 320, full ? 400 : 200,
 	                                   !full))

@@ -522,7 +522,7 @@ int ScriptExecutor::opSetDeltaRange() {
 	debugC(1, kDebugScript, "SCRIPT::setDeltaRange(%u,%u)-(%u,%u)", left, top, right, bottom);
 	scriptSkipOpcodeRemainder(_currentOpcode);
 	if (_engine) {
-		Common::Rect &r = _engine->_deltaAnim.frameRange;
+		Common::Rect &r = _engine->_deltaState.frameRange;
 		r.left = (int16)left;
 		r.top = (int16)top;
 		r.right = (int16)right;
@@ -534,7 +534,7 @@ int ScriptExecutor::opSetDeltaRange() {
 int ScriptExecutor::opClearDeltaRange() {
 	debugC(1, kDebugScript, "SCRIPT::clearDeltaRange()");
 	if (_engine)
-		_engine->_deltaAnim.frameRange =
+		_engine->_deltaState.frameRange =
 		    Common::Rect(0, 0, (int16)(_engine->screenWidth() - 1), (int16)(_engine->screenHeight() - 1));
 	return kContinue;
 }
@@ -547,7 +547,7 @@ int ScriptExecutor::opAddDeltaSfx() {
 	scriptSkipOpcodeRemainder(_currentOpcode);
 	if (!_engine)
 		return kContinue;
-	Common::Array<Qorv2Engine::DeltaSfxEvent> &events = _engine->_deltaAnim.sfxEvents;
+	Common::Array<Qorv2Engine::DeltaSfxEvent> &events = _engine->_deltaState.sfxEvents;
 	if (events.size() >= kMaxDeltaSfxEvents) {
 		setScriptError(kErrorDeltaSfxFull);
 		return kContinue;
@@ -563,7 +563,7 @@ int ScriptExecutor::opAddDeltaSfx() {
 int ScriptExecutor::opClearDeltaSfxList() {
 	debugC(1, kDebugScript, "SCRIPT::clearDeltaSfxList()");
 	if (_engine)
-		_engine->_deltaAnim.sfxEvents.clear();
+		_engine->_deltaState.sfxEvents.clear();
 	return kContinue;
 }
 

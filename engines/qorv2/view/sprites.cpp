@@ -31,14 +31,14 @@ bool View1::clipsToGameArea() const {
 }
 
 void View1::putPixel(Graphics::ManagedSurface &s, int x, int y, byte colour) {
-	const Common::Array<byte> &remap = _engine->_amigaRowColorMap;
+	const Common::Array<byte> &remap = _engine->_amigaLineRemap;
 	if (_engine->isAmiga() && colour < 64 && y < 200 && remap.size() >= 12800)
 		colour = remap[y * 64 + colour];
 	*(byte *)s.getBasePtr(x, y) = colour;
 }
 
 bool View1::depthAllows(int x, int y, uint8 depth) const {
-	const Graphics::ManagedSurface &map = _engine->_distanceMask;
+	const Graphics::ManagedSurface &map = _engine->_depthMap;
 	if (x < 0 || y < 0 || x >= map.w || y >= map.h)
 		return false;
 	return *(const byte *)map.getBasePtr(x, y) < depth;
@@ -133,7 +133,7 @@ void View1::drawSpriteClipped(uint16 x, uint16 y, const Common::Rect &clip, uint
 }
 
 void View1::drawDarkRectangle(Graphics::ManagedSurface &s, uint16 x, uint16 y, uint16 width, uint16 height) {
-	const Common::Array<byte> &dark = _engine->_darkenMap;
+	const Common::Array<byte> &dark = _engine->_darkColourTable;
 	const int maxX = MIN<int>(s.w, _engine->screenWidth()), maxY = MIN<int>(s.h, _engine->screenHeight());
 	for (int r = y; r < y + height && r < maxY; r++)
 		for (int c = x; c < x + width && c < maxX; c++) {

@@ -15,9 +15,9 @@ namespace Qorv2 {
 
 View1::View1(Qorv2Engine *engine)
     : UIElement("View1"), _engine(engine) {
-	_sceneBackground.copyFrom(engine->_backgroundSurface);
+	_sceneBackground.copyFrom(engine->_sceneBackground);
 	updateCursor(nullptr);
-	setViewPaletteSafely(engine->_palette);
+	setViewPaletteSafely(engine->_workingPalette);
 	_paletteRefreshPending = false;
 	CursorMan.showMouse(true);
 	const Common::Point size = engine->gameScreenSize();

@@ -26,6 +26,9 @@ class Character;
 class GameObject;
 class Qorv2Engine;
 
+/** The first of `count` rectangles holding `p` (left and top inclusive), or -1. */
+int hitRect(const Common::Rect *rects, uint count, const Common::Point &p);
+
 /** The shaded colour of `colour` at `shade` over `background` (the full table, or only colours 192 and up). */
 byte applyShadingTable(const Common::Array<byte> &table, byte colour, int shade, byte background, bool full);
 

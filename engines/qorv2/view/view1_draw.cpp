@@ -81,7 +81,7 @@ int View1::actionBarTopY() const {
 
 void View1::drawSceneFrame(bool advance) {
 	if (_paletteRefreshPending && _fadeLevel < 0) {
-		setViewPaletteSafely(_engine->_palette);
+		setViewPaletteSafely(_engine->_workingPalette);
 		_paletteRefreshPending = false;
 	}
 	Graphics::ManagedSurface *s = screenSurface();
@@ -141,24 +141,16 @@ const char *const kSaveLoadTooltips[] = {"Laden",          "Speichern",         
                                          "Textur Men\x81 \x84ndern", "Zur\x81\x63k zum Spielbeginn", "Exit to DOS",
                                          "Schliessen"};
 
-/** The first of `count` rectangles that holds `p` (left and top inclusive), or -1. */
-int rectAt(const Common::Rect *rects, uint count, const Common::Point &p) {
-	for (uint i = 0; i < count; i++)
-		if (rects[i].contains(p))
-			return (int)i;
-	return -1;
-}
-
 } // namespace
 
 void View1::drawTooltips(Graphics::ManagedSurface &s, const Common::Point &mouse) {
 	Common::String text;
 	if (_panelState == kUiPanelMainMenu) {
-		const int i = rectAt(_mainMenuButtonRects.data(), MIN<uint>(_mainMenuButtonRects.size(), 9), mouse);
+		const int i = hitRect(_mainMenuButtonRects.data(), MIN<uint>(_mainMenuButtonRects.size(), 9), mouse);
 		if (i >= 0)
 			text = kMainMenuTooltips[i];
 	} else if (_panelState == kUiPanelInventory) {
-		const int i = rectAt(_inventoryButtonRects, 6, mouse);
+		const int i = hitRect(_inventoryButtonRects, 6, mouse);
 		if (i >= 0)
 			text = kInventoryTooltips[i];
 		if (const GameObject *item = getClickedInventoryItem(mouse)) {
@@ -166,7 +158,7 @@ void View1::drawTooltips(Graphics::ManagedSurface &s, const Common::Point &mouse
 			text += name.empty() ? Common::String::format("%2.x", item->index) : name;
 		}
 	} else if (_panelState == kUiPanelSaveLoad) {
-		const int i = rectAt(_saveLoadButtonRects, 7, mouse);
+		const int i = hitRect(_saveLoadButtonRects, 7, mouse);
 		if (i >= 0)
 			text = kSaveLoadTooltips[i];
 	}
@@ -312,7 +304,7 @@ bool View1::drawObject(GameObject &o, Graphics::ManagedSurface &surface, bool ad
 	}
 	const int16 y = o.position.y;
 	// In 32 bits: a scale past what the drawer takes draws nothing rather than wrapping.
-	int scale = (int)(int16)e._walkScaleSlope * (y - (int16)e._walkScaleBaseY) / 100 + e._walkScalePercent;
+	int scale = (int)(int16)e._perspectiveScaleFactor * (y - (int16)e._perspectiveHorizonY) / 100 + e._perspectiveBaseScale;
 	if (o.displayFlag)
 		scale *= 2;
 	int elevation = 0;
@@ -325,10 +317,10 @@ bool View1::drawObject(GameObject &o, Graphics::ManagedSurface &surface, bool ad
 	if (o.yOffset)
 		elevation = scale * (int16)o.yOffset / 100;
 	int shade = 0;
-	if (!e._shadowMask.empty()) {
-		const int sx = CLIP<int>(o.position.x, 0, MIN<int>(e.screenWidth(), e._shadowMask.w) - 1);
-		const int sy = CLIP<int>(y, 0, MIN<int>(e.screenHeight(), e._shadowMask.h) - 1);
-		shade = MIN<int>(*(const byte *)e._shadowMask.getBasePtr(sx, sy), 31);
+	if (!e._shadingMap.empty()) {
+		const int sx = CLIP<int>(o.position.x, 0, MIN<int>(e.screenWidth(), e._shadingMap.w) - 1);
+		const int sy = CLIP<int>(y, 0, MIN<int>(e.screenHeight(), e._shadingMap.h) - 1);
+		shade = MIN<int>(*(const byte *)e._shadingMap.getBasePtr(sx, sy), 31);
 	}
 	int width = frame.width, height = frame.height;
 	int anchorX = (int16)frame.anchorX, anchorY = (int16)frame.anchorY;

@@ -356,7 +356,7 @@ uint16 View1::getHitObjectID(const Common::Point &p) {
 		const int16 ly = (int16)(p.y - (o->position.y - frame.height));
 		if (lx < 0 || lx >= frame.width || ly < 0 || ly >= frame.height || !frame.pixels[ly * frame.width + lx])
 			continue;
-		const Graphics::ManagedSurface &depth = e._distanceMask;
+		const Graphics::ManagedSurface &depth = e._depthMap;
 		if (p.x >= 0 && p.y >= 0 && p.x < e.screenWidth() && p.y < e.screenHeight() && p.x < depth.w &&
 		    p.y < depth.h && *(const byte *)depth.getBasePtr(p.x, p.y) >= (o->position.y & 0xFF))
 			continue;

@@ -25,7 +25,7 @@ bool View1::showMapPicture(uint number) {
 	_sceneBackground.copyFrom(picture);
 	_engine->_scenePalette = palette;
 	_engine->applyPaletteDarkening();
-	_engine->_distanceMask.copyFrom(regions);
+	_engine->_depthMap.copyFrom(regions);
 	return true;
 }
 
@@ -35,7 +35,7 @@ void View1::enterMapMode() {
 	if (!first || !stream || (int64)first >= stream->size())
 		return;
 	_savedScenePalette = _engine->_scenePalette;
-	_savedDepthMap.copyFrom(_engine->_distanceMask);
+	_savedDepthMap.copyFrom(_engine->_depthMap);
 	fadePaletteToBlack(kMapFadeSpeed, _engine->_scenePalette);
 	if (!showMapPicture(1)) {
 		// A damaged first picture: the scene comes back as it was.
@@ -52,7 +52,7 @@ void View1::enterMapMode() {
 }
 
 bool View1::handleHelpClick(const Common::Point &pos) {
-	const Graphics::ManagedSurface &regions = _engine->_distanceMask;
+	const Graphics::ManagedSurface &regions = _engine->_depthMap;
 	if (pos.x < 0 || pos.y < 0 || pos.x >= _engine->screenWidth() || pos.y >= _engine->screenHeight() ||
 	    pos.x >= regions.w || pos.y >= regions.h)
 		return true;
@@ -71,10 +71,10 @@ bool View1::handleHelpClick(const Common::Point &pos) {
 		_engine->setCursorMode(_savedCursorMode);
 		updateCursor(nullptr);
 		fadePaletteToBlack(kMapFadeSpeed, _engine->_scenePalette);
-		_sceneBackground.copyFrom(_engine->_backgroundSurface);
+		_sceneBackground.copyFrom(_engine->_sceneBackground);
 		_engine->_scenePalette = _savedScenePalette;
 		_engine->applyPaletteDarkening();
-		_engine->_distanceMask.copyFrom(_savedDepthMap);
+		_engine->_depthMap.copyFrom(_savedDepthMap);
 		startFadingWithSpeed(kMapFadeSpeed);
 		redraw();
 	}

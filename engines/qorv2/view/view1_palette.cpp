@@ -76,7 +76,7 @@ bool View1::fadeStep(const Graphics::Palette &source, int subtract) {
 		return false;
 	const uint32 start = g_system->getMillis();
 	Graphics::Palette step;
-	buildFadedPalette(step, source, subtract, _engine->_paletteEffectMode, _engine->_paletteEffectValue);
+	buildFadedPalette(step, source, subtract, _engine->_darknessMode, _engine->_darknessPercent);
 	setViewPaletteSafely(step);
 	if (Graphics::Screen *screen = g_events ? g_events->_screen : nullptr) {
 		screen->makeAllDirty();
@@ -130,12 +130,12 @@ void View1::startFadingWithSpeed(int speed) {
 		if (!subtract)
 			break;
 	}
-	setViewPaletteSafely(_engine->_palette);
+	setViewPaletteSafely(_engine->_workingPalette);
 	if (Graphics::Screen *screen = g_events ? g_events->_screen : nullptr)
 		screen->update();
 	_fadeLevel = -1;
 	_paletteRefreshPending = false;
-	endFade(_engine->_palette);
+	endFade(_engine->_workingPalette);
 	redraw();
 }
 
@@ -145,7 +145,7 @@ void View1::instantSceneCut() {
 		s->clear(0);
 		g_events->_screen->makeAllDirty();
 	}
-	setViewPaletteSafely(_engine->_palette);
+	setViewPaletteSafely(_engine->_workingPalette);
 	_paletteRefreshPending = false;
 	_fadeLevel = -1;
 	if (Graphics::Screen *screen = g_events ? g_events->_screen : nullptr)
@@ -179,7 +179,7 @@ void View1::updateCursor(const Graphics::Palette *palette) {
 		return;
 	}
 	const AnimFrame &image = e._cursorImages[index];
-	const Graphics::Palette &colours = palette ? *palette : e._palette;
+	const Graphics::Palette &colours = palette ? *palette : e._workingPalette;
 	Common::Array<uint32> argb((uint32)image.width * image.height, 0);
 	for (uint32 i = 0; i < argb.size(); i++) {
 		const byte p = image.pixels[i];

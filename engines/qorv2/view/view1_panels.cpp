@@ -24,19 +24,18 @@ Script::ScriptExecutor &executor() {
 	return Script::ScriptExecutor::instance();
 }
 
-/** The first of `rects` holding `p` (left and top inclusive), or -1. */
+GameObject *currentActor() {
+	return GameObjects::getObjectByIndex((uint16)Scenes::instance().mainActor);
+}
+
+} // namespace
+
 int hitRect(const Common::Rect *rects, uint count, const Common::Point &p) {
 	for (uint i = 0; i < count; i++)
 		if (rects[i].contains(p))
 			return (int)i;
 	return -1;
 }
-
-GameObject *currentActor() {
-	return GameObjects::getObjectByIndex((uint16)Scenes::instance().mainActor);
-}
-
-} // namespace
 
 // ---- the main menu ---------------------------------------------------------------
 
@@ -287,7 +286,7 @@ void View1::drawInventory(Graphics::ManagedSurface &s) {
 		_inventoryButtonRects[i] = cell;
 	}
 	const int x0 = W / 2 - (5 * cellW + 24) / 2;
-	const Common::Array<byte> &dark = _engine->_darkenMap;
+	const Common::Array<byte> &dark = _engine->_darkColourTable;
 	for (int py = top + 5; py <= top + 4 + 2 * (cellH + 5) && py < H; py++)
 		for (int px = x0 + 1; px <= x0 + 5 * cellW + 22 && px < W; px++) {
 			if (px < 0 || py < 0)

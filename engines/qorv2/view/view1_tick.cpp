@@ -34,11 +34,11 @@ bool View1::tick() {
 	}
 	fadeMusic();
 	if (++_paletteAnimTicks > 1) {
-		if (_engine->_paletteEffectMode == 3) {
+		if (_engine->_darknessMode == 3) {
 			_paletteAnimTicks = 0;
 			_engine->updateBackgroundAnimationPalette();
 		}
-		if (_paletteAnimTicks > 39 && _engine->_paletteEffectMode == 2) {
+		if (_paletteAnimTicks > 39 && _engine->_darknessMode == 2) {
 			_paletteAnimTicks = 0;
 			_engine->updateBackgroundAnimationPalette();
 		}
@@ -151,8 +151,8 @@ bool View1::completeScriptWait() {
 		return true;
 	};
 	const auto deltaWait = [&](bool &flag, bool onlyWhileRunning, const char *trace) {
-		const bool running = (!onlyWhileRunning || _engine->_deltaAnim.playing) && _engine->tickDeltaPlayback();
-		_sceneBackground.copyFrom(_engine->_backgroundSurface);
+		const bool running = (!onlyWhileRunning || _engine->_deltaState.playing) && _engine->tickDeltaPlayback();
+		_sceneBackground.copyFrom(_engine->_sceneBackground);
 		redraw();
 		if (running)
 			return true;
