@@ -350,10 +350,10 @@ void BrimlockEngine::setupResources(ResourceLoader *loader) {
 
 void BrimlockEngine::loadStartupResources() {
 	_menuFontIndex = addFont("S_FONT", 0, 2, 2);
-	_fonts[_menuFontIndex].interletter = 1;
+	setFontInterletter(_menuFontIndex, 1);
 	setFontColors(_menuFontIndex, 255, 255);
 	_defaultFontIndex = addFont("S_FONT", 1, 96, 255);
-	_fonts[_defaultFontIndex].interletter = 0;
+	setFontInterletter(_defaultFontIndex, 0);
 	setFontColors(_defaultFontIndex, 134, 140);
 	CursorMan.showMouse(true);
 	loadMouseCursors();
