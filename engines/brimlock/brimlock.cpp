@@ -219,6 +219,7 @@ Common::Error BrimlockEngine::mainLoop() {
 			updateMenu();
 			handleMenuInput();
 			updateMouseCursorAnimation();
+			uploadChangedPalette();
 		} else {
 			_menuBackgroundSaved = false;
 			_screensaverInMenu = false;
@@ -263,11 +264,15 @@ void BrimlockEngine::runGameFrame() {
 	checkForSceneChange();
 	updateMouseCursor();
 	updateMouseCursorAnimation();
-	if (_paletteChanged) {
-		_screen->setFullPalette(_palette);
-		_paletteChanged = false;
-	}
+	uploadChangedPalette();
 	_gameJustLoaded = false;
+}
+
+void BrimlockEngine::uploadChangedPalette() {
+	if (!_paletteChanged)
+		return;
+	_screen->setFullPalette(_palette);
+	_paletteChanged = false;
 }
 
 void BrimlockEngine::handleGameInput() {

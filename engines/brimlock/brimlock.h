@@ -389,6 +389,8 @@ public:
 	void updateFrameClock();
 	/** One game frame: scripts, a queued movie, the scene change, the input. */
 	void runGameFrame();
+	/** Hands a palette changed during the frame to the host. */
+	void uploadChangedPalette();
 	/** The keys, the menu corner and the clicks a game frame answers. */
 	void handleGameInput();
 	/** Escape, F2, F3 and F4 during a game; true when one was taken. */
