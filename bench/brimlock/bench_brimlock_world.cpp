@@ -1,7 +1,7 @@
 // brimlock's game world against the 10 ms engine tick: a path search over a
 // band of 50 triangles, from one end to the other and to a point outside, and
-// a game frame with 20 actors (10 walking) and 20 background objects over a full
-// background picture.
+// a game frame with 20 actors (10 walking), 20 background objects, three
+// screen texts and an open dialog over a full background picture.
 
 #include <benchmark/benchmark.h>
 
@@ -13,6 +13,8 @@
 
 #include "brimlock.h"
 #include "gfx/screen.h"
+#include "resources/animation_resource.h"
+#include "resources/resource_manager.h"
 
 namespace {
 
@@ -59,6 +61,38 @@ BrimlockTest::Bytes backgroundObjects() {
 	                                    {{{0, 1, 0, 0}}});
 }
 
+/** Three screen texts of two lines each (two above actors, one loose) and an open dialog of six keywords. */
+void addTextsAndDialog(BrimlockTest::MemoryLoader &loader, Brimlock::BrimlockEngine &engine) {
+	const BrimlockTest::Bytes font =
+	    BrimlockTest::buildFont('A', std::vector<BrimlockTest::GlyphSpec>(26, {6, 9, 0, 8, 7, BrimlockTest::Bytes(54, 2)}));
+	loader.add("S_FONT", 1, 7, font);
+	engine._defaultFontIndex = engine.addFont("S_FONT", 1, 96, 255);
+	std::vector<BrimlockTest::TextSpec> texts;
+	for (const char *key : {"ONE", "TWO", "THREE", "ASK", "TELL", "LEAVE"})
+		texts.push_back({key, false, 0, {{std::string("SOME WORDS ") + key, "AND A SECOND LINE"}}});
+	loader.add("E_TTXT", 0, 3, BrimlockTest::buildText(texts, "XSPEECH"));
+	const BrimlockTest::Bytes panel = BrimlockTest::buildAnimation(
+	    {{0, {{1, 0, {{0, 0}}}}}, {0, {{1, 0, {{0, 0}}}}}, {0, {{1, 0, {{0, 0}}}}}, {0, {{1, 0, {{0, 0}}}}}},
+	    {{8, 8, BrimlockTest::encodeCel(8, 8, BrimlockTest::Bytes(64, 40))}}, {});
+	loader.add("S_PANEL", 13, 11, panel);
+	engine._menuPanelCacheSlots[Brimlock::kMenuDialog] =
+	    engine._resourceManager->load<Brimlock::AnimationResource>("S_PANEL", 13, 11);
+	for (int i = 0; i < 3; i++) {
+		Common::String pak = "E_TTXT";
+		Common::String key = texts[i].identifier.c_str();
+		const int16 slot = engine.loadTextResource(pak, 0);
+		if (i < 2)
+			engine.addActorScreenText((int16)(10 + i), slot, key);
+		else
+			engine.addLooseScreenText(320, 200, slot, key);
+	}
+	Common::String dialogPak = "E_TTXT";
+	const int16 dialog = engine.loadDialog(dialogPak, 0);
+	for (int16 keyword = 0; keyword < 6; keyword++)
+		engine.enableDialogKeyword(dialog, keyword);
+	engine.startDialog(dialog);
+}
+
 void BM_GameFrame20Actors(benchmark::State &state) {
 	Common::setLogSink([](const char *) {});
 	HeadlessSystem *system = new HeadlessSystem();
@@ -91,6 +125,7 @@ void BM_GameFrame20Actors(benchmark::State &state) {
 		}
 	}
 	engine->buildActorSpriteDrawQueue();
+	addTextsAndDialog(*loader, *engine);
 	const int16 targets[2][2] = {{560, 150}, {25, 110}};
 	int frames = 0;
 	for (auto _ : state) {

@@ -219,6 +219,7 @@ Common::Error BrimlockEngine::mainLoop() {
 			updateMenu();
 			handleMenuInput();
 			updateMouseCursorAnimation();
+			uploadChangedPalette();
 		} else {
 			_menuBackgroundSaved = false;
 			_screensaverInMenu = false;
@@ -263,11 +264,15 @@ void BrimlockEngine::runGameFrame() {
 	checkForSceneChange();
 	updateMouseCursor();
 	updateMouseCursorAnimation();
-	if (_paletteChanged) {
-		_screen->setFullPalette(_palette);
-		_paletteChanged = false;
-	}
+	uploadChangedPalette();
 	_gameJustLoaded = false;
+}
+
+void BrimlockEngine::uploadChangedPalette() {
+	if (!_paletteChanged)
+		return;
+	_screen->setFullPalette(_palette);
+	_paletteChanged = false;
 }
 
 void BrimlockEngine::handleGameInput() {
@@ -350,10 +355,10 @@ void BrimlockEngine::setupResources(ResourceLoader *loader) {
 
 void BrimlockEngine::loadStartupResources() {
 	_menuFontIndex = addFont("S_FONT", 0, 2, 2);
-	_fonts[_menuFontIndex].interletter = 1;
+	setFontInterletter(_menuFontIndex, 1);
 	setFontColors(_menuFontIndex, 255, 255);
 	_defaultFontIndex = addFont("S_FONT", 1, 96, 255);
-	_fonts[_defaultFontIndex].interletter = 0;
+	setFontInterletter(_defaultFontIndex, 0);
 	setFontColors(_defaultFontIndex, 134, 140);
 	CursorMan.showMouse(true);
 	loadMouseCursors();

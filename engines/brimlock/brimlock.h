@@ -190,6 +190,9 @@ public:
 	Common::String getGlobalText(const Common::String &key) const;
 	int16 addFont(const Common::String &pakName, int16 pakSlot, int16 inkValue, int16 outlineValue);
 	void setFontColors(int16 font, int16 inkColor, int16 outlineColor);
+	void unloadFont(int16 font);
+	void getFontColors(int16 font, int16 &inkColor, int16 &outlineColor) const;
+	void setFontInterletter(int16 font, int16 interletter);
 	void setActiveFont(int16 font);
 	bool isFontLoaded(int16 font) const;
 	void drawTextEx(int16 x1, int16 x2, int16 y1, int16 y2, const Common::String &text);
@@ -386,6 +389,8 @@ public:
 	void updateFrameClock();
 	/** One game frame: scripts, a queued movie, the scene change, the input. */
 	void runGameFrame();
+	/** Hands a palette changed during the frame to the host. */
+	void uploadChangedPalette();
 	/** The keys, the menu corner and the clicks a game frame answers. */
 	void handleGameInput();
 	/** Escape, F2, F3 and F4 during a game; true when one was taken. */

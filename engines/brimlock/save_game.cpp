@@ -777,12 +777,14 @@ Common::Error BrimlockEngine::loadGameStream(Common::SeekableReadStream *stream)
 	resetFrameValues();
 	updateBackground(true);
 	_backgroundParam = 4;
+	_inventoryEnabled = true;
 	return Common::Error(Common::kNoError);
 }
 
 void BrimlockEngine::releaseRunningGame() {
 	_paletteChanged = false;
 	_backgroundParam = 4;
+	_inventoryEnabled = true;
 	_screen->clear();
 	// Leaving as for a module change releases all the scene and the module hold.
 	_sceneActive = true;

@@ -5,6 +5,8 @@
 
 #include "world_fixture.h"
 
+#include "gfx/screen.h"
+
 #include "common/memstream.h"
 
 namespace BrimlockTest {
@@ -96,9 +98,14 @@ TEST_F(DialogFixture, AClickInsideChoosesTheKeywordUnderThePointerAndTheScriptSk
 	EXPECT_TRUE(engine->_dialogs[d].keywords[2].enabled);
 	EXPECT_FALSE(engine->_dialogs[d].keywords[1].enabled);
 
+	// The choice clears the inventory bar and the text strip.
+	engine->_screen->fillRect(0, 0, 639, 479, 9);
 	gameFrames(1, x, secondLine, 1);
 	EXPECT_FALSE(engine->_dialogRunning);
 	EXPECT_EQ(engine->_dialogSelectedKeyword, 2);
+	const byte *pixels = (const byte *)engine->_screen->getSurface()->getPixels();
+	EXPECT_EQ(pixels[5 * 640 + 600], 0);
+	EXPECT_EQ(pixels[470 * 640 + 5], 0);
 	gameFrames(3);
 	EXPECT_EQ(engine->_globalScriptVars[7], 1);
 }

@@ -258,6 +258,28 @@ TEST_F(ScriptFixture, EndlessRunsOnEndTheFrameOrTheInitScript) {
 	EXPECT_EQ(warnings.count("runs without end"), 1u);
 }
 
+TEST_F(ScriptFixture, HeavyWorkEndsTheFrameAndOperandLoopsAreRefused) {
+	using namespace Op;
+	// Running on through a text opcode with a long string (no text shows while one is up).
+	Code heavy = Code().w({0x29});
+	Code loop = Code().w({0x34}).add(k(0)).str(std::string(2000, 'A')).add(k(0)).str("KEY");
+	heavy.add(loop).w({0x04, -(int)(loop.words.size() + 2)});
+	// An operand that jumps back to the instruction's start runs it again and again inside itself.
+	const Code nested = Code().w({0x0E, 0x04, -3, 0x14, 1});
+	loadScene({Code(), heavy, nested});
+	engine->_screenTextActive = true;
+	engine->startScript(0, 1);
+	TestSupport::WarningCapture warnings;
+	frames(1);
+	EXPECT_EQ(warnings.count("does too much in one frame"), 1u);
+	EXPECT_EQ(warnings.count("runs on without end"), 0u);
+	EXPECT_EQ(engine->_scriptPrograms[0].scripts[1].status, Brimlock::kScriptRunning);
+
+	engine->stopLocalScript(1);
+	engine->startScript(0, 2);
+	EXPECT_THROW(frames(1), Common::FatalError);
+}
+
 TEST_F(ScriptFixture, SceneAndModuleChangesWaitForTheLeaveScript) {
 	using namespace Op;
 	const Code stop0 = stopSelf(0);

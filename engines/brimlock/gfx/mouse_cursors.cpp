@@ -106,6 +106,9 @@ void BrimlockEngine::updateMouseCursor() {
 	} else if (_dialogRunning) {
 		number = kDialogCursor;
 	} else if (_screenTextActive) {
+		// Either text cursor stays for the whole text.
+		if (_cursorNumber == kTextCursor || _cursorNumber == kSilentTextCursor)
+			return;
 		number = _noSubtitles && _screenTextHasSpeech ? kSilentTextCursor : kTextCursor;
 	} else if (_userInputLockCount > 0) {
 		number = kWaitCursor;

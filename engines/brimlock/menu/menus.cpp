@@ -84,6 +84,31 @@ void BrimlockEngine::setFontColors(int16 font, int16 inkColor, int16 outlineColo
 	_fonts[font].outlineColor = outlineColor;
 }
 
+void BrimlockEngine::unloadFont(int16 font) {
+	if (!isFontLoaded(font))
+		return;
+	releaseResource(_fonts[font].cacheSlot);
+	_fonts[font] = Font();
+	if (_activeFont == font)
+		_activeFont = -1;
+}
+
+void BrimlockEngine::getFontColors(int16 font, int16 &inkColor, int16 &outlineColor) const {
+	inkColor = outlineColor = 0;
+	if (!isFontLoaded(font))
+		return;
+	inkColor = _fonts[font].inkColor;
+	outlineColor = _fonts[font].outlineColor;
+}
+
+void BrimlockEngine::setFontInterletter(int16 font, int16 interletter) {
+	if (!isFontLoaded(font))
+		return;
+	_fonts[font].interletter = interletter;
+	if (_activeFont == font)
+		_screen->setInterletter(interletter);
+}
+
 void BrimlockEngine::setActiveFont(int16 font) {
 	if (!isFontLoaded(font))
 		return;

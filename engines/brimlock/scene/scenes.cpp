@@ -14,6 +14,8 @@ namespace Brimlock {
 namespace {
 
 const int16 kSceneChangeCursor = 7;
+const int16 kViewTop = 82;
+const int16 kViewBottom = 397;
 
 } // namespace
 
@@ -143,7 +145,8 @@ void BrimlockEngine::enterScene(int16 module, int16 scene) {
 	runInitScript(0);
 
 	// The first picture: black in the game colours until the scene's palette is uploaded.
-	const bool paletteChanged = _paletteChanged, hadParam = _backgroundParam != 0;
+	const bool paletteChanged = _paletteChanged, dirtyRects = _updateDirtyRectsFlag, hadParam = _backgroundParam != 0;
+	_paletteChanged = _updateDirtyRectsFlag = true;
 	_screen->clear();
 	static const byte kBlack[240 * 3] = {};
 	_screen->setPartialPalette(kBlack, 0, 240);
@@ -151,9 +154,15 @@ void BrimlockEngine::enterScene(int16 module, int16 scene) {
 	_pathSystem->_built = 1;
 	buildActorSpriteDrawQueue();
 	updateBackground(true);
+	_screen->setClipRect(0, kViewTop, kScreenWidth - 1, kViewBottom);
+	drawSprites(_cameraX, _cameraY);
+	_screen->setClipRect(0, 0, kScreenWidth - 1, kScreenHeight - 1);
 	_backgroundParam = hadParam ? 1 : 0;
 	_paletteChanged = paletteChanged;
+	_updateDirtyRectsFlag = dirtyRects;
 	_sceneInputReady = false;
+	if (_enterSceneScriptIndex == -1)
+		_updateDirtyRectsFlag = true;
 	resetFrameValues();
 }
 

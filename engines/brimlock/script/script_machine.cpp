@@ -20,6 +20,9 @@ const int16 kSceneProgramResourceType = 10;
 const int16 kModuleProgramResourceType = 0;
 /** Instructions one script may run on within a frame, or an init script in all, before it is taken as looping. */
 const int kMaxStepsPerRun = 10000;
+/** The work (opcodes and string bytes) one program may do in one frame, and an init script in its run. */
+const uint32 kMaxWorkPerFrame = 20000;
+const uint32 kMaxWorkPerInitRun = 200000;
 
 } // namespace
 
@@ -242,6 +245,7 @@ void BrimlockEngine::runScripts(int16 program) {
 	}
 	_curScriptProgramIndex = program;
 	ScriptProgram &p = _scriptPrograms[program];
+	const uint32 workAtStart = _scriptOpcodes->work();
 	for (int16 i = 1; i <= p.lastScriptIndex && i < kScriptsPerProgram; i++) {
 		Script &script = p.scripts[i];
 		if (script.status == kScriptStopped)
@@ -261,6 +265,11 @@ void BrimlockEngine::runScripts(int16 program) {
 				        i, program);
 				break;
 			}
+			if (_scriptOpcodes->work() - workAtStart > kMaxWorkPerFrame) {
+				warning("BrimlockEngine::runScripts() program %d does too much in one frame; it goes on next frame",
+				        program);
+				return;
+			}
 		} while (_scriptContinueFlag && script.status == kScriptRunning && !_scriptRetried);
 	}
 }
@@ -270,8 +279,9 @@ void BrimlockEngine::runInitScript(int16 program) {
 	_curScriptProgramIndex = program;
 	_curScript = &_scriptPrograms[program].scripts[0];
 	_curScriptIndex = 0;
+	const uint32 workAtStart = _scriptOpcodes->work();
 	for (int steps = 0; _curScript->status != kScriptStopped; steps++) {
-		if (steps == kMaxStepsPerRun) {
+		if (steps == kMaxStepsPerRun || _scriptOpcodes->work() - workAtStart > kMaxWorkPerInitRun) {
 			warning("BrimlockEngine::runInitScript() script 0 of program %d runs without end; it stops here", program);
 			break;
 		}

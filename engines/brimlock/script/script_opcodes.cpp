@@ -235,6 +235,9 @@ void ScriptOpcodes::setupOpcodes() {
 int16 ScriptOpcodes::execOpcode(Script *script, uint8 opcode) {
 	if (opcode >= _opcodes.size())
 		error("ScriptOpcodes::execOpcode() opcode 0x%02X is past the opcode table", opcode);
+	if (_depth == 0)
+		_nestedCount = 0;
+	_work++;
 	debug(5, "ScriptOpcodes::execOpcode() %s", _opcodes[opcode].name.c_str());
 	return (this->*_opcodes[opcode].handler)(script);
 }
@@ -246,6 +249,10 @@ int16 ScriptOpcodes::evaluate(Script *script) {
 int16 ScriptOpcodes::execNested(Script *script, uint8 opcode) {
 	if (_depth >= kMaxEvaluateDepth)
 		error("ScriptOpcodes::evaluate() expressions nest deeper than %d at %u", kMaxEvaluateDepth, script->ip);
+	// Jumps inside operands can make one instruction run its operands over and over.
+	if (++_nestedCount > kMaxNestedOpcodes)
+		error("ScriptOpcodes::evaluate() one instruction runs more than %d operands at %u", kMaxNestedOpcodes,
+		      script->ip);
 	// The depth comes back down however the nested opcode ends.
 	struct Nesting {
 		int &depth;
@@ -273,14 +280,22 @@ void ScriptOpcodes::readTwo(Script *script, int16 &value1, int16 &value2) {
 }
 
 Common::String ScriptOpcodes::cutPakName(const Common::String &text) {
-	Common::String name;
-	for (uint i = 0; i < text.size() && text[i] != '\\' && text[i] != '.'; i++)
-		name += (char)toupper((unsigned char)text[i]);
+	uint length = 0;
+	while (length < text.size() && text[length] != '\\' && text[length] != '.')
+		length++;
+	Common::String name(text.c_str(), length);
+	name.toUppercase();
 	return name;
 }
 
+Common::String ScriptOpcodes::readString(Script *script) {
+	Common::String text = script->readString();
+	_work += text.size() / kStringBytesPerWork;
+	return text;
+}
+
 Common::String ScriptOpcodes::readPakName(Script *script, bool withLanguageLetter) {
-	Common::String name = cutPakName(script->readString());
+	Common::String name = cutPakName(readString(script));
 	if (withLanguageLetter)
 		name = _vm->makeLanguageString(name);
 	debug(1, "pakName() pakName = %s", name.c_str());
@@ -288,7 +303,7 @@ Common::String ScriptOpcodes::readPakName(Script *script, bool withLanguageLette
 }
 
 Common::String ScriptOpcodes::readPakNameS(Script *script) {
-	const Common::String name = "S" + cutPakName(script->readString());
+	const Common::String name = "S" + cutPakName(readString(script));
 	debug(1, "pakNameS() pakName = %s", name.c_str());
 	return name;
 }

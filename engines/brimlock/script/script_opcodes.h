@@ -17,6 +17,10 @@ class SoundSlotTable;
 const int kOpcodeCount = 0x9A;
 /** How deep evaluate operands may nest before the code is taken as damaged. */
 const int kMaxEvaluateDepth = 64;
+/** How many operand opcodes one instruction may run before the code is taken as damaged. */
+const int kMaxNestedOpcodes = 512;
+/** String bytes read that count as one opcode of work. */
+const uint32 kStringBytesPerWork = 16;
 
 /** The opcode table of the script machine and the opcodes' handlers. */
 class ScriptOpcodes {
@@ -40,18 +44,25 @@ public:
 	Common::String readPakNameS(Script *script);
 
 	uint size() const { return _opcodes.size(); }
+	/** Opcodes run so far, and string bytes read in units of `kStringBytesPerWork`: how much the scripts did. */
+	uint32 work() const { return _work; }
 	const Common::String &name(uint8 opcode) const { return _opcodes[opcode].name; }
 
 private:
 	BrimlockEngine *_vm;
 	Common::Array<Opcode> _opcodes;
 	int _depth = 0;
+	/** Operand opcodes run by the current instruction. */
+	int _nestedCount = 0;
+	uint32 _work = 0;
 
 	/** Runs an opcode nested in another one, counting the depth. */
 	int16 execNested(Script *script, uint8 opcode);
 	int16 readConst(Script *script, const char *name);
 	int16 readEvaluate(Script *script, const char *name);
 	static Common::String cutPakName(const Common::String &text);
+	/** A string operand, counted as work. */
+	Common::String readString(Script *script);
 
 	// Expressions, variables and control flow.
 	int16 op_returnNegOne(Script *script);

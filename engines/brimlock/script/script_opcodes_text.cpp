@@ -20,7 +20,7 @@ int16 ScriptOpcodes::op_addActorScreenText(Script *script) {
 	const int16 actor = readEvaluate(script, "actorIndex");
 	Common::String pak = readPakName(script, false);
 	const int16 pakSlot = readEvaluate(script, "pakSlot");
-	Common::String identifier = script->readString();
+	Common::String identifier = readString(script);
 	if (_vm->_screenTextActive)
 		return 0;
 	const int16 text = _vm->loadTextResource(pak, pakSlot);
@@ -32,7 +32,7 @@ int16 ScriptOpcodes::op_interactActorMessage(Script *script) {
 	const int16 actor = readEvaluate(script, "actorIndex");
 	Common::String pak = readPakName(script, false);
 	const int16 pakSlot = readEvaluate(script, "pakSlot");
-	const Common::String identifier = script->readString();
+	const Common::String identifier = readString(script);
 	if (_vm->_screenTextActive)
 		return 0;
 	int16 slot = -1;
@@ -46,7 +46,7 @@ int16 ScriptOpcodes::op_addLooseScreenText(Script *script) {
 	const int16 y = readEvaluate(script, "y");
 	Common::String pak = readPakName(script, false);
 	const int16 pakSlot = readEvaluate(script, "pakSlot");
-	Common::String identifier = script->readString();
+	Common::String identifier = readString(script);
 	if (_vm->_screenTextActive)
 		return 0;
 	const int16 text = _vm->loadTextResource(pak, pakSlot);
@@ -58,7 +58,7 @@ int16 ScriptOpcodes::op_interactScreenMessage(Script *script) {
 	const int16 y = readEvaluate(script, "y");
 	Common::String pak = readPakName(script, false);
 	const int16 pakSlot = readEvaluate(script, "pakSlot");
-	const Common::String identifier = script->readString();
+	const Common::String identifier = readString(script);
 	if (_vm->_screenTextActive)
 		return 0;
 	int16 slot = -1;
@@ -76,7 +76,7 @@ int16 ScriptOpcodes::op_addScreenText2(Script *script) {
 	const int16 y = readEvaluate(script, "textY");
 	Common::String textPak = readPakName(script, false);
 	const int16 textPakSlot = readEvaluate(script, "textPakSlot");
-	Common::String identifier = script->readString();
+	Common::String identifier = readString(script);
 	const int16 text = _vm->loadTextResource(textPak, textPakSlot);
 	waitForScreenText(script, _vm->addLooseScreenText(x, y, text, identifier), kScriptWaitScreenText);
 	if (_vm->_talkie)
@@ -88,7 +88,7 @@ int16 ScriptOpcodes::op_actorText21704(Script *script) {
 	const int16 actor = readEvaluate(script, "actorIndex");
 	Common::String textPak = readPakName(script, false);
 	const int16 textPakSlot = readEvaluate(script, "textPakSlot");
-	Common::String identifier = script->readString();
+	Common::String identifier = readString(script);
 	const Common::String animPak = readPakNameS(script);
 	const int16 animPakSlot = readEvaluate(script, "animPakSlot");
 	const int16 firstFrameList = readEvaluate(script, "firstFrameListIndex");
