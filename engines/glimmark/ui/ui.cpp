@@ -100,9 +100,6 @@ bool UI::canSaveHere() const {
 	return !_textInputMode && _verbInterfaceMode <= 1 && (_progress2 & 0xFF) == kWaitInput;
 }
 
-bool UI::displayDialog(uint16, uint16, uint16) {
-	return true;
-}
 
 // ---- Drawing the tab ---------------------------------------------------------------------
 
@@ -419,6 +416,222 @@ void UI::verbTabSwapPage() {
 	} else {
 		p++;
 	}
+}
+
+// ---- Dialogue box ------------------------------------------------------------------------
+
+namespace {
+
+/** The letters of the draw-blaster, cancel and select buttons, per button layout. */
+const char kButtonLetters[3][7] = {"AABCCB", "BCAABC", "CBCBAA"};
+const int kLineMax = 50;
+/** The longest speaker name, its end code not counted. */
+const int kNameMax = 24;
+const uint8 kBoxBottom = 0x38;
+
+} // namespace
+
+void UI::openDialogBox() {
+	const uint8 type = verbAreaType();
+	_gfx->transitionCommand(type == 0 ? 0x0F : type == 1 ? 0x14 : 0x16);
+}
+
+bool UI::displayDialog(uint16 speaker, uint16 textOffset, uint16 pad) {
+	if (_dialogState == -1)
+		_dialogState = 0;
+	if (pad & kPadLightGunTrigger)
+		_gfx->setTextPrintDelay(0);
+	if (_gfx->isTextInQueue())
+		return false;
+	switch (_dialogState) {
+	case 0:
+		for (uint8 obj = 5; obj <= 14; obj++)
+			_gfx->setAnimParameter(obj, 0, 0);
+		_gfx->setAnimParameter(kCursor, 0, 0);
+		_gfx->enqueuePaletteEvent(_scd->makePtr(MemMapping::MEM_PALDATA_05));
+		break;
+	case 1:
+		_gfx->setVar(11, 0xFF);
+		_dialogState = 9;
+		return false;
+	case 9:
+		_dialogSpeaker = speaker;
+		_dialogText = textOffset;
+		_gfx->enqueueDrawCommands(_scd->makePtr(MemMapping::MEM_GFXDATA_00));
+		break;
+	case 10:
+		_dialogPageStart = _dialogPos = _dialogText;
+		_gfx->resetTextFields();
+		_textEnded = 0;
+		_speakerIndex = (uint8)((_dialogSpeaker & 0xFF) - 1);
+		_dialogColour = 1;
+		openDialogBox();
+		_dialogState = 2;
+		return false;
+	case 2:
+		if (_speakerIndex == 0)
+			_gfx->transitionCommand(0x15);
+		if (_speakerIndex == 0 || _speakerIndex == 0xFF)
+			_dialogLineY = (uint8)_dialogY;
+		else
+			printDialogStringHead();
+		break;
+	case 3:
+		printDialogStringBody();
+		if (!_textEnded && _lineStatus != 3) {
+			_dialogLineY += 9;
+			if (_dialogLineY <= kBoxBottom)
+				return false;
+		}
+		break;
+	case 4:
+		_cursorFrame = 0;
+		_cursorDelay = 1;
+		if (_speakerIndex == 0)
+			_gfx->setAnimParameter(0x1F, 13, 2);
+		break;
+	case 5:
+		if (!waitWithCursorAnim(pad))
+			return false;
+		_gfx->transitionCommand(0xFE);
+		if (!_textEnded) {
+			_dialogState = 7;
+			return false;
+		}
+		_dialogState = 6;
+		if (_speakerIndex == 0)
+			_gfx->setAnimParameter(0x1F, 13, 3);
+		return false;
+	case 6:
+		_dialogSpeaker = _dialogText = 0;
+		_dialogState = -1;
+		return true;
+	case 7:
+		_gfx->resetTextFields();
+		break;
+	case 8:
+		openDialogBox();
+		_dialogState = 2;
+		return false;
+	default:
+		error("%s(): Unknown state %d", "displayDialog", _dialogState);
+	}
+	_dialogState++;
+	return false;
+}
+
+void UI::printDialogStringHead() {
+	const ResourcePointer table = _scd->makePtr(MemMapping::MEM_UIDATA_06);
+	const uint16 key = (uint16)(table + 2 * _speakerIndex).readSINT16();
+	const ResourcePointer name = table.getDataFromTable(_speakerIndex);
+	// The name is read no further than the subcode image, and a long one is cut.
+	byte own[kNameMax + 1];
+	const uint32 available = MIN<uint32>(kNameMax + 1, name.size() - name.pos());
+	memcpy(own, name(), available);
+	const byte *text = _translator ? _translator->process(key, own) : own;
+	// A translation ends with its end code; the game's own name ends with the image at the latest.
+	uint32 limit = text == own ? available : (uint32)kNameMax + 1;
+	uint8 colour = 3;
+	if (!(text[0] & 0x80)) {
+		colour = text[0] & 7;
+		text++;
+		limit--;
+	}
+	const byte header[] = {0xFC, 0x00, 0xF9, 0x01, 0xFB, 0x10, (byte)_dialogY, 0xFE, colour};
+	memcpy(_textBuffer, header, sizeof(header));
+	byte *d = _textBuffer + sizeof(header);
+	for (uint32 i = 0; i < MIN<uint32>(limit, kNameMax) && text[i] != 0xFF; i++)
+		*d++ = text[i];
+	*d = 0xFF;
+	_gfx->printText(_textBuffer);
+	_dialogLineY = (uint8)(_dialogY + 9);
+}
+
+byte UI::dialogByte(uint32 i) const {
+	return i < _translatedSize ? _translatedText[i] : 0xFF;
+}
+
+void UI::printDialogStringBody() {
+	const byte header[] = {0xFC, 0x01, 0xF9, 0x01, 0xFE, _dialogColour, 0xFB,
+	                       (byte)(_speakerIndex == 0 ? 0x28 : 0x18), _dialogLineY};
+	memcpy(_textBuffer, header, sizeof(header));
+	byte *d = _textBuffer + sizeof(header);
+	_lineStatus = 0;
+	if (_dialogPos == _dialogPageStart) {
+		// The text lies in the loaded script: it is read no further than the script's end.
+		const uint32 at = _scriptTextResource + _dialogPos;
+		if (!_scriptData || at >= _scriptSize)
+			error("%s(): Offset %u is out of bounds (data size %u)", "printDialogStringBody", at, _scriptSize);
+		const byte *own = _scriptData + at;
+		_translatedText = _translator ? _translator->process(MemMapping::MEM_SCRIPT_TEXT_LOCATION + _dialogPos, own) : own;
+		if (_translatedText == own) {
+			_translatedSize = _scriptSize - at;
+		} else {
+			// A translation ends with its end code.
+			_translatedSize = 0;
+			while (_translatedText[_translatedSize++] != 0xFF) {
+			}
+		}
+	}
+	const uint8 conf = _controllerLayout >= 0 && _controllerLayout < 6 ? (uint8)_controllerLayout : 0;
+	for (int n = 0; n < kLineMax; n++) {
+		const byte c = dialogByte((uint32)(_dialogPos - _dialogPageStart));
+		_dialogPos++;
+		if (c < 0xEC) {
+			*d++ = c;
+			continue;
+		}
+		if (c == 0xEC || c == 0xEE || c == 0xF0) {
+			*d++ = (byte)kButtonLetters[(c - 0xEC) / 2][conf];
+		} else if (c == 0xF2) {
+			_lineStatus = 1;
+			break;
+		} else if (c == 0xF4) {
+			_dialogSpeaker = (uint16)((_dialogSpeaker & 0xFF) | 0x200);
+		} else if (c == 0xF6) {
+			_lineStatus = 3;
+			break;
+		} else if (c >= 0xF8 && c <= 0xFE) {
+			*d++ = 0xFE;
+			*d++ = c & 7;
+			_dialogColour = c & 7;
+		} else if (c == 0xFF) {
+			_textEnded = 1;
+			break;
+		}
+	}
+	*d = 0xFF;
+	_gfx->printText(_textBuffer);
+}
+
+bool UI::waitWithCursorAnim(uint16 pad) {
+	if (pad & kPadSelect)
+		return true;
+	if (_cursorDelay > 1) {
+		_cursorDelay--;
+		return false;
+	}
+	if (_speakerIndex == 0)
+		return false;
+	const ResourcePointer table = _scd->makePtr(MemMapping::MEM_UIDATA_10);
+	const uint8 type = verbAreaType();
+	ResourcePointer list = _scd->makePtr(type == 0   ? MemMapping::MEM_UIDATA_07
+	                                     : type == 1 ? MemMapping::MEM_UIDATA_08
+	                                                 : MemMapping::MEM_UIDATA_09);
+	const uint32 value = (uint32)(_cursorFrame + 0x4E31) * 4;
+	ResourcePointer word = list + 2;
+	word.writeUINT32(value);
+	word = list + 12;
+	word.writeUINT32(value + 4);
+	_gfx->enqueueDrawCommands(list);
+	_cursorDelay = table[_cursorFrame + 1];
+	_cursorFrame += 2;
+	if (table[_cursorFrame + 1] != 0)
+		return false;
+	if (_dialogSpeaker >> 8)
+		return true;
+	_cursorFrame = 0;
+	return false;
 }
 
 // ---- Saves ---------------------------------------------------------------------------------

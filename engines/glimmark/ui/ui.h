@@ -49,6 +49,9 @@ public:
 	bool loadState(Common::SeekableReadStream &in, uint16 flags);
 
 	uint16 progress() const { return _progress2; }
+	int16 dialogState() const { return _dialogState; }
+	/** The print job last built for a dialogue's name or line. */
+	const byte *dialogPrintJob() const { return _textBuffer; }
 	uint8 hilite() const { return _hilite; }
 	uint8 page() const { return _page; }
 
@@ -90,6 +93,14 @@ private:
 	void commit();
 	bool paged() const { return _page != 0; }
 
+	/** Opens the dialogue box at the current page of text. */
+	void openDialogBox();
+	void printDialogStringHead();
+	void printDialogStringBody();
+	/** The dialogue text's byte `i` of the current box; past its end the text ends. */
+	byte dialogByte(uint32 i) const;
+	bool waitWithCursorAnim(uint16 pad);
+
 	GraphicsEngine *_gfx = nullptr;
 	CmdQueue *_queue = nullptr;
 	ResourcePointer *_scd = nullptr;
@@ -115,6 +126,22 @@ private:
 	int32 _flashlightY = 0;
 	uint16 _progress2 = 0xFFFF;
 	byte _verbPrint[kVerbPrintSize] = {};
+
+	uint16 _dialogSpeaker = 0;
+	uint16 _dialogText = 0;
+	uint16 _dialogPageStart = 0;
+	uint16 _dialogPos = 0;
+	uint8 _speakerIndex = 0;
+	uint8 _dialogLineY = 0;
+	uint8 _dialogColour = 0;
+	uint8 _lineStatus = 0;
+	uint8 _textEnded = 0;
+	uint8 _cursorFrame = 0;
+	uint8 _cursorDelay = 0;
+	/** The current box's text and how many of its bytes may be read. */
+	const byte *_translatedText = nullptr;
+	uint32 _translatedSize = 0;
+	byte _textBuffer[256] = {};
 };
 
 } // namespace Glimmark
