@@ -128,7 +128,7 @@ Common::Error GlimmarkEngine::initialize() {
 		return Common::Error(Common::kUnsupportedColorMode);
 	_saveLoad = new SaveLoadManager(this);
 	_cmdQueue = new CmdQueue(this);
-	_ui = new UI();
+	_ui = new UI(_gfx, _cmdQueue, _scd, _translator);
 	_input = InputHandler::create((Common::Platform)_desc.platform, _system->getEventManager(), _gfx, _ui);
 	if (!_input)
 		return Common::Error(Common::kUnsupported);
@@ -138,6 +138,7 @@ Common::Error GlimmarkEngine::initialize() {
 	_script->setQueue(_cmdQueue);
 	_script->setUI(_ui);
 	_script->connect(_actionSeq, _memHandler);
+	_ui->setScript(_script);
 	_gfx->reset(0x39);
 	return Common::Error(Common::kNoError);
 }

@@ -1,6 +1,7 @@
 #include "memaccess.h"
 
 #include "common/textconsole.h"
+#include "common/util.h"
 
 #include "gamestate.h"
 #include "glimmark.h"
@@ -72,7 +73,8 @@ void MemAccessHandler::writeWord(uint16 addr, uint16 value) {
 		state().progress = (uint8)value;
 		break;
 	case 0x9718:
-		_ui->_inputLineLength = value;
+		// The input line holds at most 18 cells.
+		_ui->_inputLineLength = MIN<uint16>(value, 18);
 		break;
 	case 0x971A:
 		_ui->_selectMode = value;

@@ -1,11 +1,13 @@
-// Fuzzes the script's section of a save: the input's first byte picks the
-// kind of save, the rest is the section. Damaged sections may be refused,
-// never read or written outside the flag and array areas.
+// Fuzzes the script's and the interface's sections of a save: the input's
+// first byte picks the kind of save, the rest is the section. Damaged
+// sections may be refused, never read or written outside the flag and array
+// areas or the interface's words.
 
 #include "../fuzz_support.h"
 #include "common/memstream.h"
 #include "gamestate.h"
 #include "logic/script.h"
+#include "ui/ui.h"
 #include "resources/resource.h"
 
 #include <vector>
@@ -35,6 +37,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 			interp.postProcess(script);
 			interp.processInput();
 		}
+	} catch (const Common::FatalError &) {
+		// Refused as damaged.
+	}
+	Glimmark::UI ui;
+	Common::MemoryReadStream uiIn(data + 1, (uint32)(size - 1));
+	try {
+		if (ui.loadState(uiIn, flags) && ui._inputLineLength > 18)
+			__builtin_trap();
+		ui.canSaveHere();
 	} catch (const Common::FatalError &) {
 		// Refused as damaged.
 	}

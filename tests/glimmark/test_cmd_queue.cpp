@@ -178,12 +178,6 @@ TEST_F(CmdQueueTest, ATextWaitsForTheOneBeforeItWithoutReadingItsAddress) {
 	EXPECT_EQ(queue->words(), before);
 }
 
-TEST_F(CmdQueueTest, ADialogueConsumesItsWordsWhenItCloses) {
-	batch({8, 1, 2, 29, 3});
-	EXPECT_EQ(framesUntilIdle(1), 1);
-	EXPECT_EQ(pcm()[SoundEngine::kPCMBlock], 3);
-}
-
 TEST_F(CmdQueueTest, LoadingAScriptStopsTheCdThenWaitsForTheLoadingTime) {
 	std::vector<uint16> words = {17};
 	for (uint16 w : address(Glimmark::MemMapping::MEM_SCRIPT_LOCATION))

@@ -215,7 +215,8 @@ TEST_F(FrameLoopTest, SavingIsOfferedOnlyWhileTheScriptRunsInPlay) {
 		s.modState = c.modState;
 		s.modSubState = 9;
 		engine->runFrame(s);
-		EXPECT_EQ(engine->canSaveGameStateCurrently(), c.allowed) << c.mainState << " " << c.modState;
+		EXPECT_EQ(engine->saveLoad()->canSaveHere(), c.allowed) << c.mainState << " " << c.modState;
+		EXPECT_FALSE(engine->canSaveGameStateCurrently()) << "the verbs tab is not waiting for input";
 	}
 }
 

@@ -73,6 +73,8 @@ TEST_F(MemAccessTest, WritesReachTheComponents) {
 	EXPECT_EQ(engine->ui()->_textInputMode, 1);
 	mem->writeWord(0xFFFF, 7);
 	EXPECT_EQ(engine->sound()->fmGetStatus()[Glimmark::SoundEngine::kFMReducedVolume], 1);
+	mem->writeWord(0x9718, 40);
+	EXPECT_EQ(engine->ui()->_inputLineLength, 18) << "the input line's cells";
 	mem->writeWord(0xFFFF, 0);
 	EXPECT_EQ(engine->sound()->fmGetStatus()[Glimmark::SoundEngine::kFMReducedVolume], 0);
 }

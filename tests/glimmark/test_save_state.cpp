@@ -131,9 +131,12 @@ TEST_F(SaveStateTest, FlagsAndFixedWordsByteByByte) {
 		const Bytes magic = {'G', 'L', 'M', 'K'};
 		EXPECT_EQ(Bytes(file.begin() + at + fixed.size(), file.begin() + at + fixed.size() + 4), magic);
 		const size_t graphics = at + fixed.size() + c.script;
-		ASSERT_EQ(file.size(), graphics + c.graphics + c.sound + 4);
+		// The interface's section: magic, five words, five bytes and the flashlight's two positions.
+		const size_t ui = 4 + 2 * 4 + 5 + 8;
+		ASSERT_EQ(file.size(), graphics + c.graphics + c.sound + ui + 4);
 		EXPECT_EQ(Bytes(file.begin() + graphics, file.begin() + graphics + 4), magic);
 		EXPECT_EQ(Bytes(file.begin() + graphics + c.graphics, file.begin() + graphics + c.graphics + 4), magic);
+		EXPECT_EQ(Bytes(file.end() - ui - 4, file.end() - ui), magic);
 		EXPECT_EQ(Bytes(file.end() - 4, file.end()), magic);
 
 		engine->enableLightGun(false);

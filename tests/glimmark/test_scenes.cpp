@@ -163,6 +163,27 @@ protected:
 		state.input.pressed = 0;
 	}
 	int anim(uint8 obj, int param) { return engine->gfx()->getAnimParameter(obj, param); }
+	/** Through the title to its menu, then Start: the load menu with saves, else the options. */
+	void leaveTitleMenu() {
+		ASSERT_GT(framesUntilProc(9), 0);
+		frame();
+		EXPECT_EQ(state.procStep, state.saveInfo.usedSlots ? 1 : 2);
+		press(Glimmark::kPadStart);
+	}
+	/** The load menu drawn in and waiting. */
+	void openLoadMenu() {
+		leaveTitleMenu();
+		EXPECT_EQ(state.frameProc, 10);
+		ASSERT_GT(framesUntil([&] { return state.countdown == 21; }), 0);
+		frame();
+	}
+	/** The options screen drawn in and waiting. */
+	void openOptions() {
+		leaveTitleMenu();
+		EXPECT_EQ(state.frameProc, 11);
+		ASSERT_GT(framesUntil([&] { return state.countdown == 24; }), 0);
+	}
+	Glimmark::Scene_D2 &scene() { return *static_cast<Glimmark::Scene_D2 *>(engine->module()->handler()); }
 };
 
 TEST_F(StartMenuTest, TheTitleBuildsUpOverItsFrames) {
@@ -174,14 +195,19 @@ TEST_F(StartMenuTest, TheTitleBuildsUpOverItsFrames) {
 	EXPECT_EQ(framesUntilProc(9), 5) << "6 at once, then 7 and 8 without saves over two frames each";
 }
 
+TEST_F(StartMenuTest, TheNoSaveNoticeFadesInAndStays) {
+	state.config.noSaveNoticeDone = 0;
+	ASSERT_GT(framesUntilProc(8), 0);
+	EXPECT_EQ(framesUntil([&] { return state.procStep == 3; }), 2 + 17);
+	for (int n = 0; n < 50; n++)
+		frame();
+	EXPECT_EQ(state.frameProc, 8);
+	EXPECT_EQ(state.procStep, 3);
+}
+
 TEST_F(StartMenuTest, WithoutSavesStartGoesStraightToTheOptions) {
-	ASSERT_GT(framesUntilProc(9), 0);
-	frame();
-	EXPECT_EQ(state.procStep, 2);
-	press(Glimmark::kPadStart);
-	EXPECT_EQ(state.frameProc, 11);
+	openOptions();
 	EXPECT_EQ(state.loadRequested, 0);
-	ASSERT_GT(framesUntil([&] { return state.countdown == 24; }), 0);
 	press(Glimmark::kPadStart);
 	EXPECT_EQ(state.frameProc, 12);
 	EXPECT_EQ(framesUntil([&] { return state.modResult == 1; }), 10);
@@ -189,16 +215,9 @@ TEST_F(StartMenuTest, WithoutSavesStartGoesStraightToTheOptions) {
 
 TEST_F(StartMenuTest, TheLoadMenuMovesOverUsedSlotsOnly) {
 	state.saveInfo.usedSlots = 0x05; // slots 1 and 3
-	ASSERT_GT(framesUntilProc(9), 0);
-	frame();
-	EXPECT_EQ(state.procStep, 1);
-	press(Glimmark::kPadStart);
-	EXPECT_EQ(state.frameProc, 10);
+	openLoadMenu();
 	EXPECT_EQ(state.loadRequested, 1);
-	ASSERT_GT(framesUntil([&] { return state.countdown == 21; }), 0);
-	frame();
-	auto *scene = static_cast<Glimmark::Scene_D2 *>(engine->module()->handler());
-	EXPECT_EQ(scene->slotCursor(), 0);
+	EXPECT_EQ(scene().slotCursor(), 0);
 	const struct {
 		uint16 pad;
 		uint16 slot;
@@ -206,7 +225,7 @@ TEST_F(StartMenuTest, TheLoadMenuMovesOverUsedSlotsOnly) {
 	             {Glimmark::kPadUp | Glimmark::kPadDown, 2}};
 	for (const auto &m : moves) {
 		press(m.pad);
-		EXPECT_EQ(scene->slotCursor(), m.slot) << m.pad;
+		EXPECT_EQ(scene().slotCursor(), m.slot) << m.pad;
 		EXPECT_EQ(anim(24, 16), m.slot * 4);
 	}
 	press(Glimmark::kPadStart);
@@ -215,22 +234,14 @@ TEST_F(StartMenuTest, TheLoadMenuMovesOverUsedSlotsOnly) {
 
 TEST_F(StartMenuTest, TheLoadMenuStartsOnTheFirstUsedSlot) {
 	state.saveInfo.usedSlots = 0x08; // slot 4 only
-	ASSERT_GT(framesUntilProc(9), 0);
-	frame();
-	press(Glimmark::kPadStart);
-	ASSERT_GT(framesUntil([&] { return state.countdown == 21; }), 0);
-	frame();
+	openLoadMenu();
 	press(Glimmark::kPadStart);
 	EXPECT_EQ(state.loadSlot, 4);
 }
 
 TEST_F(StartMenuTest, ACancelledLoadMenuReturnsToTheChoice) {
 	state.saveInfo.usedSlots = 0x01;
-	ASSERT_GT(framesUntilProc(9), 0);
-	frame();
-	press(Glimmark::kPadStart);
-	ASSERT_GT(framesUntil([&] { return state.countdown == 21; }), 0);
-	frame();
+	openLoadMenu();
 	press(Glimmark::kPadButton1);
 	EXPECT_EQ(state.procStep, 1);
 	EXPECT_EQ(framesUntil([&] { return state.procStep == 2; }), 21) << "20 closing lists";
@@ -240,11 +251,7 @@ TEST_F(StartMenuTest, ACancelledLoadMenuReturnsToTheChoice) {
 }
 
 TEST_F(StartMenuTest, OptionRowsAndValues) {
-	ASSERT_GT(framesUntilProc(9), 0);
-	frame();
-	press(Glimmark::kPadStart);
-	ASSERT_GT(framesUntil([&] { return state.countdown == 24; }), 0);
-	auto *scene = static_cast<Glimmark::Scene_D2 *>(engine->module()->handler());
+	openOptions();
 	state.config.lightGunUsage = 0;
 	struct Step {
 		uint16 pad;
@@ -267,7 +274,7 @@ TEST_F(StartMenuTest, OptionRowsAndValues) {
 	};
 	for (const Step &s : steps) {
 		press(s.pad);
-		EXPECT_EQ(scene->menuRow(), s.row) << s.pad;
+		EXPECT_EQ(scene().menuRow(), s.row) << s.pad;
 		EXPECT_EQ(state.config.lightGunUsage, s.usage);
 		EXPECT_EQ(state.config.controllerConf, s.conf);
 		EXPECT_EQ(state.config.disableStereo, s.stereo);
@@ -278,10 +285,7 @@ TEST_F(StartMenuTest, OptionRowsAndValues) {
 }
 
 TEST_F(StartMenuTest, CalibrationTakesAShotAndEndsWithStart) {
-	ASSERT_GT(framesUntilProc(9), 0);
-	frame();
-	press(Glimmark::kPadStart);
-	ASSERT_GT(framesUntil([&] { return state.countdown == 24; }), 0);
+	openOptions();
 	state.config.lightGunUsage = 1;
 	press(Glimmark::kPadDown);
 	press(Glimmark::kPadDown);
@@ -312,11 +316,10 @@ TEST_F(StartMenuTest, BlinkingStopsAfterSixPhases) {
 	Glimmark::GraphicsEngine *gfx = engine->gfx();
 	gfx->setAnimParameter(18, 19, 1);
 	gfx->setAnimParameter(18, 22, 1);
-	auto *scene = static_cast<Glimmark::Scene_D2 *>(engine->module()->handler());
 	int changes = 0;
 	int last = 1;
 	for (int n = 0; n < 200; n++) {
-		scene->updateAnimBlink();
+		scene().updateAnimBlink();
 		if (gfx->getAnimParameter(18, 22) != last)
 			changes++;
 		last = gfx->getAnimParameter(18, 22);

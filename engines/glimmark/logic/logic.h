@@ -9,6 +9,8 @@
 
 #include "common/types.h"
 
+#include "ui/ui.h"
+
 #include <vector>
 
 namespace Common {
@@ -148,43 +150,6 @@ private:
 	bool _pending = false;
 	GameState *_state = nullptr;
 	std::vector<Procedure> _functions;
-};
-
-/** The verb, dialogue, keyboard and flashlight interface. */
-class UI {
-public:
-	virtual ~UI() = default;
-	virtual bool canSaveHere() const { return true; }
-	virtual void moveFlashLight() {}
-	virtual bool drawVerbs() { return false; }
-	virtual bool verbsTabInputPrompt(InputState &) { return false; }
-	/** The verb area the script chooses. */
-	virtual void setVerbInterfaceMode(uint16 mode) { _verbInterfaceMode = mode; }
-	/** One frame of a dialogue box; true once it is closed. */
-	virtual bool displayDialog(uint16 arg1, uint16 arg2, uint16 pressedMapped);
-	/** The loaded script, whose texts the verbs, dialogues and keyboard show. */
-	void setScriptText(const byte *data, uint32 size, uint32 textOffset);
-	virtual void saveState(Common::WriteStream &out, uint16 flags) const;
-	virtual bool loadState(Common::SeekableReadStream &in, uint16 flags);
-
-	uint16 _flashlightPad = 0;
-	uint8 _flashlightZone = 0;
-	uint16 _inputLineLength = 0;
-	uint16 _selectMode = 0;
-	int16 _dialogY = 0;
-	uint16 _textInputMode = 0;
-	int16 _controllerLayout = 0;
-	/** The verb menu's answer: bit 7 set when cancelled, else the 1-based offer chosen. */
-	uint8 _result = 0;
-	/** The verb last chosen; a new script position clears it. */
-	uint16 _lastVerb = 0;
-	uint16 _verbInterfaceMode = 0;
-
-protected:
-	const byte *_scriptData = nullptr;
-	uint32 _scriptSize = 0;
-	/** Where the script's texts start, as an offset into the script. */
-	uint32 _scriptTextResource = 0;
 };
 
 /** The light-gun action sequences. */

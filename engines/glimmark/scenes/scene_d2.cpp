@@ -167,26 +167,24 @@ void Scene_D2::frameUpdate05(GameState &state) {
 		goTo(state, kFirstRun);
 }
 
-void Scene_D2::frameUpdate06(GameState &state) {
-	switch (state.procStep) {
-	case 0:
-		if (state.config.firstRunDone) {
-			goTo(state, kSaves);
+void Scene_D2::notice(GameState &state, int firstStep, bool done, int next, int entry) {
+	const int step = state.procStep - firstStep;
+	if (step == 0) {
+		if (done) {
+			goTo(state, next);
 		} else {
 			palette(MemMapping::MEM_PALDATA_11);
 			state.countdown = 17;
-			state.procStep = 1;
+			state.procStep++;
 		}
-		break;
-	case 1:
-		if (countDown(state)) {
-			script(2);
-			state.procStep = 2;
-		}
-		break;
-	default:
-		break;
+	} else if (step == 1 && countDown(state)) {
+		script(entry);
+		state.procStep++;
 	}
+}
+
+void Scene_D2::frameUpdate06(GameState &state) {
+	notice(state, 0, state.config.firstRunDone, kSaves, 2);
 }
 
 void Scene_D2::frameUpdate07(GameState &state) {
@@ -197,28 +195,10 @@ void Scene_D2::frameUpdate07(GameState &state) {
 }
 
 void Scene_D2::frameUpdate08(GameState &state) {
-	switch (state.procStep) {
-	case 0:
+	if (state.procStep == 0)
 		state.procStep = 1;
-		break;
-	case 1:
-		if (state.config.noSaveNoticeDone) {
-			goTo(state, kTitleMenu);
-		} else {
-			palette(MemMapping::MEM_PALDATA_11);
-			state.countdown = 17;
-			state.procStep = 2;
-		}
-		break;
-	case 2:
-		if (countDown(state)) {
-			script(3);
-			state.procStep = 3;
-		}
-		break;
-	default:
-		break;
-	}
+	else
+		notice(state, 1, state.config.noSaveNoticeDone, kTitleMenu, 3);
 }
 
 void Scene_D2::frameUpdate09(GameState &state) {

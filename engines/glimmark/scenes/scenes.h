@@ -110,6 +110,11 @@ private:
 	/** Counts the countdown down; true when it reaches 0. */
 	static bool countDown(GameState &state);
 	static void goTo(GameState &state, int proc);
+	/**
+	 * A notice from step `firstStep` on: when `done` it goes on to `next`; else it
+	 * fades in over 17 frames, shows setup entry `entry` and stays.
+	 */
+	void notice(GameState &state, int firstStep, bool done, int next, int entry);
 	void optionsMenu(GameState &state);
 	void calibration(GameState &state);
 	/** The next used slot from the cursor in `step` (+1 or -1), at most four tries. */
