@@ -158,8 +158,9 @@ TEST_F(DashwickAreaTest, EachAreaStartsAndOwesItsEntrySequenceInItsOwnOrder) {
 		EXPECT_EQ(room->hooks, c.hooks);
 		EXPECT_EQ(inventory.chapter(), c.chapter);
 		EXPECT_FALSE(room->chapterStarted());
-		if (c.room == 6030)
+		if (c.room == 6030) {
 			EXPECT_EQ(room->story().town[0], 1);
+		}
 	}
 }
 
@@ -289,8 +290,9 @@ TEST_F(DashwickAreaTest, MuseumRepliesSayTheirFirstLineOrPlayTheirSequence) {
 		EXPECT_EQ(lines, c.lines);
 		EXPECT_EQ(pickedUp, c.item != 0);
 		EXPECT_EQ(inv.museumStates[0], c.reply.text == 108 ? 1 : 0);
-		if (c.type == kDashwickFullGame) // the demo's audio knows none of these cues
+		if (c.type == kDashwickFullGame) { // the demo's audio knows none of these cues
 			EXPECT_EQ(cues('S'), c.effects);
+		}
 		EXPECT_TRUE(room->finished.empty()); // a sequence never reaches the room
 		EXPECT_EQ(room->animationAction(), 0);
 	}
@@ -468,8 +470,9 @@ TEST_F(DashwickAreaTest, OutdoorSoundsNeverRepeatTheLastOne) {
 	EXPECT_GT(effects.size(), 10u); // one chance in 50 every 250 ms
 	for (size_t i = 0; i < effects.size(); ++i) {
 		EXPECT_TRUE(effects[i] >= 74 && effects[i] <= 78) << effects[i];
-		if (i)
+		if (i) {
 			EXPECT_NE(effects[i], effects[i - 1]);
+		}
 	}
 }
 
