@@ -178,8 +178,8 @@ void DashwickRoomScene::click(Common::Point screenPoint, DashwickVerb verb, uint
 }
 
 void DashwickRoomScene::arrive() {
-	debugC(1, kDebugEngine, "Dashwick room %u arrived: (%d,%d), facing %u, hotspot %u, action %u, item %u", _room,
-	       _position.x, _position.y, _facing, _clickedHotspot, _clickedAction, _clickItem);
+	debugC(1, kDebugEngine, "Dashwick room %u arrived: (%d,%d), facing %u, frame %u, hotspot %u, action %u, item %u",
+	       _room, _position.x, _position.y, _facing, _walk.frame(), _clickedHotspot, _clickedAction, _clickItem);
 	_arrivalFacing = kNoFacing;
 	const uint8 spot = _clickedHotspot;
 	_clickedHotspot = 0;
