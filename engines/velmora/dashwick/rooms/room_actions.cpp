@@ -129,6 +129,7 @@ bool DashwickRoomScene::findItemAction(uint8 spot, uint8 item, uint16 &action, i
 void DashwickRoomScene::click(Common::Point screenPoint, DashwickVerb verb, uint8 item) {
 	if (busy())
 		return;
+	_idleBody.interact(_now);
 	const uint8 id = hotspotAt(screenPoint);
 	_committedCaption = actionCaption(id, verb, item);
 	_clickItem = item;
