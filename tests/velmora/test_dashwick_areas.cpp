@@ -579,17 +579,18 @@ TEST_F(DashwickAreaTest, SkippingAnExitWaitsForTheStory) {
 }
 
 TEST_F(DashwickAreaTest, ALongQuietTurnsTheHeroTowardsTheViewerUnlessHeIsBusy) {
-	for (bool talking : {false, true}) {
-		SCOPED_TRACE(talking);
+	enum Busy { kQuiet, kTalking, kInventoryOpen };
+	for (Busy busy : {kQuiet, kTalking, kInventoryOpen}) {
+		SCOPED_TRACE(busy);
 		auto room = start(6030);
 		ASSERT_TRUE(room);
 		EXPECT_EQ(room->heroFacing(), 3);
 		for (int i = 0; i < 700; ++i) {
-			if (talking && !room->speaking())
+			if (busy == kTalking && !room->speaking())
 				room->say(7, 0);
-			room->update(now += 50, 0, false);
+			room->update(now += 50, 0, busy == kInventoryOpen);
 		}
-		EXPECT_EQ(room->heroFacing(), talking ? 3 : 4);
+		EXPECT_EQ(room->heroFacing(), busy == kQuiet ? 4 : 3);
 	}
 }
 
