@@ -158,8 +158,9 @@ TEST_F(DashwickAreaTest, EachAreaStartsAndOwesItsEntrySequenceInItsOwnOrder) {
 		EXPECT_EQ(room->hooks, c.hooks);
 		EXPECT_EQ(inventory.chapter(), c.chapter);
 		EXPECT_FALSE(room->chapterStarted());
-		if (c.room == 6030)
+		if (c.room == 6030) {
 			EXPECT_EQ(room->story().town[0], 1);
+		}
 	}
 }
 
@@ -289,8 +290,9 @@ TEST_F(DashwickAreaTest, MuseumRepliesSayTheirFirstLineOrPlayTheirSequence) {
 		EXPECT_EQ(lines, c.lines);
 		EXPECT_EQ(pickedUp, c.item != 0);
 		EXPECT_EQ(inv.museumStates[0], c.reply.text == 108 ? 1 : 0);
-		if (c.type == kDashwickFullGame) // the demo's audio knows none of these cues
+		if (c.type == kDashwickFullGame) { // the demo's audio knows none of these cues
 			EXPECT_EQ(cues('S'), c.effects);
+		}
 		EXPECT_TRUE(room->finished.empty()); // a sequence never reaches the room
 		EXPECT_EQ(room->animationAction(), 0);
 	}
@@ -468,8 +470,9 @@ TEST_F(DashwickAreaTest, OutdoorSoundsNeverRepeatTheLastOne) {
 	EXPECT_GT(effects.size(), 10u); // one chance in 50 every 250 ms
 	for (size_t i = 0; i < effects.size(); ++i) {
 		EXPECT_TRUE(effects[i] >= 74 && effects[i] <= 78) << effects[i];
-		if (i)
+		if (i) {
 			EXPECT_NE(effects[i], effects[i - 1]);
+		}
 	}
 }
 
@@ -576,17 +579,18 @@ TEST_F(DashwickAreaTest, SkippingAnExitWaitsForTheStory) {
 }
 
 TEST_F(DashwickAreaTest, ALongQuietTurnsTheHeroTowardsTheViewerUnlessHeIsBusy) {
-	for (bool talking : {false, true}) {
-		SCOPED_TRACE(talking);
+	enum Busy { kQuiet, kTalking, kInventoryOpen };
+	for (Busy busy : {kQuiet, kTalking, kInventoryOpen}) {
+		SCOPED_TRACE(busy);
 		auto room = start(6030);
 		ASSERT_TRUE(room);
 		EXPECT_EQ(room->heroFacing(), 3);
 		for (int i = 0; i < 700; ++i) {
-			if (talking && !room->speaking())
+			if (busy == kTalking && !room->speaking())
 				room->say(7, 0);
-			room->update(now += 50, 0, false);
+			room->update(now += 50, 0, busy == kInventoryOpen);
 		}
-		EXPECT_EQ(room->heroFacing(), talking ? 3 : 4);
+		EXPECT_EQ(room->heroFacing(), busy == kQuiet ? 4 : 3);
 	}
 }
 

@@ -129,6 +129,7 @@ bool DashwickRoomScene::findItemAction(uint8 spot, uint8 item, uint16 &action, i
 void DashwickRoomScene::click(Common::Point screenPoint, DashwickVerb verb, uint8 item) {
 	if (busy())
 		return;
+	_idleBody.interact(_now);
 	const uint8 id = hotspotAt(screenPoint);
 	_committedCaption = actionCaption(id, verb, item);
 	_clickItem = item;
@@ -178,8 +179,8 @@ void DashwickRoomScene::click(Common::Point screenPoint, DashwickVerb verb, uint
 }
 
 void DashwickRoomScene::arrive() {
-	debugC(1, kDebugEngine, "Dashwick room %u arrived: (%d,%d), facing %u, hotspot %u, action %u, item %u", _room,
-	       _position.x, _position.y, _facing, _clickedHotspot, _clickedAction, _clickItem);
+	debugC(1, kDebugEngine, "Dashwick room %u arrived: (%d,%d), facing %u, frame %u, hotspot %u, action %u, item %u",
+	       _room, _position.x, _position.y, _facing, _walk.frame(), _clickedHotspot, _clickedAction, _clickItem);
 	_arrivalFacing = kNoFacing;
 	const uint8 spot = _clickedHotspot;
 	_clickedHotspot = 0;

@@ -156,7 +156,7 @@ public:
 	virtual bool adjustCustomWalkTargetToFloorMask(Common::Point &) const { return false; }
 	virtual bool canWalkDuringSpeech() const { return false; }
 	/** The hero's other look (model 1 in the museum demo, the alternate chapter body in the full game). */
-	virtual bool usesAlternateActor() const { return false; }
+	virtual bool usesAlternateActor() const { return true; }
 	/** Sets the depth thresholds the hero is drawn with. */
 	virtual void setupActorDepth(DashwickActor::RenderParams &) const {}
 	virtual const DashwickHotspot *hotspot(uint8 id) const;
@@ -388,7 +388,7 @@ public:
 	bool dialogueIntroPending = false;
 	uint16 dialogueFollowUpAction = 0;
 
-	/** The room update of the areas whose own rules are not part of this build. */
+	/** The frame of the town, the Hopi village and the finale. */
 	void updateGameplay(uint32 elapsed);
 	void updateCamera();
 	void updateMaps();
