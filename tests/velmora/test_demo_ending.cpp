@@ -18,6 +18,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace Velmora;
 using namespace VelmoraTest;
 using namespace VelmoraFixtures;
@@ -44,7 +46,8 @@ Bytes cardArchive(size_t pictureBytes = 1024 * 480) {
 /**
  * A montage room archive over the standard test room: its picture, palette,
  * floor map and metadata, the actor bank at RESOURCE.000 entry 0 (palette at
- * 51) and the segment's stage text.
+ * 51) and at entry 52 for the second character (palette at 66), and the
+ * segment's stage text.
  */
 void installMontageRoom(GameFolder &folder, uint16 segment, const std::map<uint32, Bytes> &extraChunks = {}) {
 	RoomFixtures::RoomFiles files = RoomFixtures::standardRoom();
@@ -60,7 +63,7 @@ void installMontageRoom(GameFolder &folder, uint16 segment, const std::map<uint3
 	for (uint32 entry = 52; entry <= 58; entry++)
 		resource000.entry(entry - 52, files.resource000[entry]);
 	resource000.entry(51, files.resource000[66]);
-	for (uint32 entry : {44u, 47u, 48u})
+	for (uint32 entry : {44u, 47u, 48u, 52u, 53u, 54u, 55u, 56u, 57u, 58u, 66u})
 		resource000.entry(entry, files.resource000[entry]);
 	folder.write("RESOURCE.000", resource000.build());
 
@@ -286,6 +289,11 @@ protected:
 		scene->initializeDefaultPreviewState();
 		return scene;
 	}
+	/** Whether every presented pixel is colour 0, the curtain's colour. */
+	bool windowIsCurtain() const {
+		const byte *p = (const byte *)system->getPresentedFrame().getPixels();
+		return std::all_of(p, p + 640 * 480, [](byte b) { return b == 0; });
+	}
 	static byte compositeAt(DemoMontageScene &scene, int x, int y) {
 		return scene.framebufferPixels(scene.surfaces().sceneFramebuffer)[y * 1024 + x];
 	}
@@ -301,14 +309,14 @@ TEST_F(MontageRoomTest, CurtainOpensFromBlackAndSpaceEndsTheWholeMontage) {
 	opened.curtain(true);
 	EXPECT_EQ(13u, frames() - before);
 	EXPECT_EQ(260u, millis());
-	EXPECT_FALSE(screenIsBlack());
+	EXPECT_FALSE(windowIsCurtain());
 
 	script("+100 key SPACE");
 	DemoMontageScene skipped(engine.get(), 3090);
 	ASSERT_TRUE(skipped.play());
 	EXPECT_TRUE(skipped.skipRequested());
 	// No closing curtain: the last frame still shows the room.
-	EXPECT_FALSE(screenIsBlack());
+	EXPECT_FALSE(windowIsCurtain());
 	EXPECT_LT(millis(), 260u + 100u + 300u);
 }
 
@@ -442,6 +450,29 @@ TEST_F(MontageRoomTest, MazeDarkensLightsTheSquareAndSwitchesDepth) {
 	const bool behind = depthRegion < working.size() && working[depthRegion] < 300;
 	EXPECT_EQ(behind ? lit + 1 : darkest, compositeAt(*room, 300, 300));
 	EXPECT_EQ(behind ? lit : darkest, compositeAt(*room, 300, 300 - 74));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(MontageRoomTest, EverySegmentPlaysToItsClosingCurtain) {
+	for (uint16 segment : kDemoMontageSegments) {
+		SCOPED_TRACE(segment);
+		// Segment 6073 shows its room in the palette of chunk 14.
+		installMontageRoom(*folder, segment, {{14, filled(768, 30)}});
+		DemoMontageScene scene(engine.get(), segment);
+		const uint32 start = millis();
+		ASSERT_TRUE(scene.play());
+		EXPECT_FALSE(scene.skipRequested());
+		EXPECT_GE(millis() - start, 2 * 260u);
+		EXPECT_TRUE(windowIsCurtain());
+		EXPECT_EQ(-1, scene.speechLayer());
+		if (segment == 2080)
+			EXPECT_EQ(19, scene.clipFrame());
+		if (segment == 1080)
+			EXPECT_FALSE(scene.loopActive());
+	}
 }
 
 } // namespace
