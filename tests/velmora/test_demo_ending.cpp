@@ -146,13 +146,23 @@ TEST_F(DemoEndingTest, AMissingRoomEndsTheMontageWithoutTheCard) {
 	EXPECT_EQ(4060, engine->gameplayState().gameplayState);
 }
 
-TEST_F(DemoEndingTest, QuitSkipsTheCardAndStillRestores) {
+TEST_F(DemoEndingTest, QuitOrALoadedGameSkipsTheCard) {
 	folder->write("RESOURCE.I00", cardArchive());
 	engine->gameplayState().gameplayState = 4060;
+	engine->setInGameplayMenu(true);
 	engine->quitGame();
 	EXPECT_TRUE(playSpanishDemoEnding(engine.get(), true));
 	EXPECT_EQ(0u, frames());
 	EXPECT_EQ(4060, engine->gameplayState().gameplayState);
+	EXPECT_TRUE(engine->inGameplayMenu());
+
+	// A game loaded meanwhile keeps its state: nothing is copied back over it.
+	makeEngine(spanishDemo());
+	engine->gameplayState().gameplayState = 4060;
+	engine->requestLeaveCurrentFlow();
+	EXPECT_TRUE(playSpanishDemoEnding(engine.get(), true));
+	EXPECT_EQ(0u, frames());
+	EXPECT_EQ(0, engine->gameplayState().gameplayState);
 }
 
 // --- The end card ----------------------------------------------------------------------------
@@ -468,10 +478,12 @@ TEST_F(MontageRoomTest, EverySegmentPlaysToItsClosingCurtain) {
 		EXPECT_GE(millis() - start, 2 * 260u);
 		EXPECT_TRUE(windowIsCurtain());
 		EXPECT_EQ(-1, scene.speechLayer());
-		if (segment == 2080)
+		if (segment == 2080) {
 			EXPECT_EQ(19, scene.clipFrame());
-		if (segment == 1080)
+		}
+		if (segment == 1080) {
 			EXPECT_FALSE(scene.loopActive());
+		}
 	}
 }
 
