@@ -47,7 +47,8 @@ Bytes cardArchive(size_t pictureBytes = 1024 * 480) {
  * A montage room archive over the standard test room: its picture, palette,
  * floor map and metadata, the actor bank at RESOURCE.000 entry 0 (palette at
  * 51) and at entry 52 for the second character (palette at 66), and the
- * segment's stage text.
+ * stage texts of every segment (so rooms installed one after the other share
+ * them).
  */
 void installMontageRoom(GameFolder &folder, uint16 segment, const std::map<uint32, Bytes> &extraChunks = {}) {
 	RoomFixtures::RoomFiles files = RoomFixtures::standardRoom();
@@ -68,8 +69,9 @@ void installMontageRoom(GameFolder &folder, uint16 segment, const std::map<uint3
 	folder.write("RESOURCE.000", resource000.build());
 
 	TextFixtures::StageTextFileBuilder text;
-	text.staticRows(0, TextFixtures::StageTextFileBuilder::kFirstStaticBlock, {"x"}, {"x"})
-	    .stage(config.stageIndex, {}, {" nothing"}, {"Hola"});
+	text.staticRows(0, TextFixtures::StageTextFileBuilder::kFirstStaticBlock, {"x"}, {"x"});
+	for (uint16 each : kDemoMontageSegments)
+		text.stage(demoMontageConfig(each).stageIndex, {}, {" nothing"}, {"Hola"});
 	folder.write("RESOURCE.003", text.build());
 }
 
@@ -143,6 +145,25 @@ TEST_F(DemoEndingTest, AMissingRoomEndsTheMontageWithoutTheCard) {
 	script("300 key SPACE\n6000 key a");
 	EXPECT_TRUE(playSpanishDemoEnding(engine.get(), false));
 	EXPECT_LT(millis(), 6100u);
+	EXPECT_EQ(4060, engine->gameplayState().gameplayState);
+}
+
+TEST_F(DemoEndingTest, TheMontagePlaysEverySegmentInOrderThenTheCard) {
+	folder->write("RESOURCE.I00", cardArchive());
+	writeMusic(1000);
+	engine->gameplayState().gameplayState = 4060;
+	// Without the last room the nine before it play and the call fails.
+	for (uint32 i = 0; i + 1 < kDemoMontageSegmentCount; i++)
+		installMontageRoom(*folder, kDemoMontageSegments[i], {{14, filled(768, 30)}});
+	EXPECT_FALSE(playSpanishDemoEnding(engine.get(), false));
+	const uint32 nineSegments = millis();
+	EXPECT_GE(nineSegments, 9 * 2 * 260u);
+	EXPECT_EQ(4060, engine->gameplayState().gameplayState);
+
+	installMontageRoom(*folder, kDemoMontageSegments[kDemoMontageSegmentCount - 1]);
+	EXPECT_TRUE(playSpanishDemoEnding(engine.get(), false));
+	// The montage again (now ten rooms), then the whole card after it.
+	EXPECT_GE(millis() - nineSegments, nineSegments + kFadeInMillis + 20000 + kFadeOutMillis);
 	EXPECT_EQ(4060, engine->gameplayState().gameplayState);
 }
 
