@@ -18,6 +18,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace Velmora;
 using namespace VelmoraTest;
 using namespace VelmoraFixtures;
@@ -44,7 +46,9 @@ Bytes cardArchive(size_t pictureBytes = 1024 * 480) {
 /**
  * A montage room archive over the standard test room: its picture, palette,
  * floor map and metadata, the actor bank at RESOURCE.000 entry 0 (palette at
- * 51) and the segment's stage text.
+ * 51) and at entry 52 for the second character (palette at 66), and the
+ * stage texts of every segment (so rooms installed one after the other share
+ * them).
  */
 void installMontageRoom(GameFolder &folder, uint16 segment, const std::map<uint32, Bytes> &extraChunks = {}) {
 	RoomFixtures::RoomFiles files = RoomFixtures::standardRoom();
@@ -60,13 +64,14 @@ void installMontageRoom(GameFolder &folder, uint16 segment, const std::map<uint3
 	for (uint32 entry = 52; entry <= 58; entry++)
 		resource000.entry(entry - 52, files.resource000[entry]);
 	resource000.entry(51, files.resource000[66]);
-	for (uint32 entry : {44u, 47u, 48u})
+	for (uint32 entry : {44u, 47u, 48u, 52u, 53u, 54u, 55u, 56u, 57u, 58u, 66u})
 		resource000.entry(entry, files.resource000[entry]);
 	folder.write("RESOURCE.000", resource000.build());
 
 	TextFixtures::StageTextFileBuilder text;
-	text.staticRows(0, TextFixtures::StageTextFileBuilder::kFirstStaticBlock, {"x"}, {"x"})
-	    .stage(config.stageIndex, {}, {" nothing"}, {"Hola"});
+	text.staticRows(0, TextFixtures::StageTextFileBuilder::kFirstStaticBlock, {"x"}, {"x"});
+	for (uint16 each : kDemoMontageSegments)
+		text.stage(demoMontageConfig(each).stageIndex, {}, {" nothing"}, {"Hola"});
 	folder.write("RESOURCE.003", text.build());
 }
 
@@ -143,13 +148,42 @@ TEST_F(DemoEndingTest, AMissingRoomEndsTheMontageWithoutTheCard) {
 	EXPECT_EQ(4060, engine->gameplayState().gameplayState);
 }
 
-TEST_F(DemoEndingTest, QuitSkipsTheCardAndStillRestores) {
+TEST_F(DemoEndingTest, TheMontagePlaysEverySegmentInOrderThenTheCard) {
+	folder->write("RESOURCE.I00", cardArchive());
+	writeMusic(1000);
+	engine->gameplayState().gameplayState = 4060;
+	// Without the last room the nine before it play and the call fails.
+	for (uint32 i = 0; i + 1 < kDemoMontageSegmentCount; i++)
+		installMontageRoom(*folder, kDemoMontageSegments[i], {{14, filled(768, 30)}});
+	EXPECT_FALSE(playSpanishDemoEnding(engine.get(), false));
+	const uint32 nineSegments = millis();
+	EXPECT_GE(nineSegments, 9 * 2 * 260u);
+	EXPECT_EQ(4060, engine->gameplayState().gameplayState);
+
+	installMontageRoom(*folder, kDemoMontageSegments[kDemoMontageSegmentCount - 1]);
+	EXPECT_TRUE(playSpanishDemoEnding(engine.get(), false));
+	// The montage again (now ten rooms), then the whole card after it.
+	EXPECT_GE(millis() - nineSegments, nineSegments + kFadeInMillis + 20000 + kFadeOutMillis);
+	EXPECT_EQ(4060, engine->gameplayState().gameplayState);
+}
+
+TEST_F(DemoEndingTest, QuitOrALoadedGameSkipsTheCard) {
 	folder->write("RESOURCE.I00", cardArchive());
 	engine->gameplayState().gameplayState = 4060;
+	engine->setInGameplayMenu(true);
 	engine->quitGame();
 	EXPECT_TRUE(playSpanishDemoEnding(engine.get(), true));
 	EXPECT_EQ(0u, frames());
 	EXPECT_EQ(4060, engine->gameplayState().gameplayState);
+	EXPECT_TRUE(engine->inGameplayMenu());
+
+	// A game loaded meanwhile keeps its state: nothing is copied back over it.
+	makeEngine(spanishDemo());
+	engine->gameplayState().gameplayState = 4060;
+	engine->requestLeaveCurrentFlow();
+	EXPECT_TRUE(playSpanishDemoEnding(engine.get(), true));
+	EXPECT_EQ(0u, frames());
+	EXPECT_EQ(0, engine->gameplayState().gameplayState);
 }
 
 // --- The end card ----------------------------------------------------------------------------
@@ -286,6 +320,11 @@ protected:
 		scene->initializeDefaultPreviewState();
 		return scene;
 	}
+	/** Whether every presented pixel is colour 0, the curtain's colour. */
+	bool windowIsCurtain() const {
+		const byte *p = (const byte *)system->getPresentedFrame().getPixels();
+		return std::all_of(p, p + 640 * 480, [](byte b) { return b == 0; });
+	}
 	static byte compositeAt(DemoMontageScene &scene, int x, int y) {
 		return scene.framebufferPixels(scene.surfaces().sceneFramebuffer)[y * 1024 + x];
 	}
@@ -301,14 +340,14 @@ TEST_F(MontageRoomTest, CurtainOpensFromBlackAndSpaceEndsTheWholeMontage) {
 	opened.curtain(true);
 	EXPECT_EQ(13u, frames() - before);
 	EXPECT_EQ(260u, millis());
-	EXPECT_FALSE(screenIsBlack());
+	EXPECT_FALSE(windowIsCurtain());
 
 	script("+100 key SPACE");
 	DemoMontageScene skipped(engine.get(), 3090);
 	ASSERT_TRUE(skipped.play());
 	EXPECT_TRUE(skipped.skipRequested());
 	// No closing curtain: the last frame still shows the room.
-	EXPECT_FALSE(screenIsBlack());
+	EXPECT_FALSE(windowIsCurtain());
 	EXPECT_LT(millis(), 260u + 100u + 300u);
 }
 
@@ -442,6 +481,31 @@ TEST_F(MontageRoomTest, MazeDarkensLightsTheSquareAndSwitchesDepth) {
 	const bool behind = depthRegion < working.size() && working[depthRegion] < 300;
 	EXPECT_EQ(behind ? lit + 1 : darkest, compositeAt(*room, 300, 300));
 	EXPECT_EQ(behind ? lit : darkest, compositeAt(*room, 300, 300 - 74));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(MontageRoomTest, EverySegmentPlaysToItsClosingCurtain) {
+	for (uint16 segment : kDemoMontageSegments) {
+		SCOPED_TRACE(segment);
+		// Segment 6073 shows its room in the palette of chunk 14.
+		installMontageRoom(*folder, segment, {{14, filled(768, 30)}});
+		DemoMontageScene scene(engine.get(), segment);
+		const uint32 start = millis();
+		ASSERT_TRUE(scene.play());
+		EXPECT_FALSE(scene.skipRequested());
+		EXPECT_GE(millis() - start, 2 * 260u);
+		EXPECT_TRUE(windowIsCurtain());
+		EXPECT_EQ(-1, scene.speechLayer());
+		if (segment == 2080) {
+			EXPECT_EQ(19, scene.clipFrame());
+		}
+		if (segment == 1080) {
+			EXPECT_FALSE(scene.loopActive());
+		}
+	}
 }
 
 } // namespace

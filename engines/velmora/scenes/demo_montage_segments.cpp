@@ -307,13 +307,7 @@ void DemoMontageScene::runSegment2080() {
 
 	ActionOverlaySpec overlay(7, 6, FRAMES(kDemo2080OverlayFrames), 100);
 	overlay.skipsFinalRedraw = true;
-	AnimationFrameEvent sample;
-	sample.frame = 6;
-	sample.kind = AnimationFrameEvent::kPlaySample;
-	sample.sampleId = 34;
-	sample.volume = kFullVolume;
-	sample.soundPlayer = 0;
-	overlay.frameEvents.push_back(sample);
+	overlay.frameEvents.push_back(sampleFrameEvent(6, 34, kFullVolume, false));
 	runActorReplacement(overlay);
 	if (stopping())
 		return;
