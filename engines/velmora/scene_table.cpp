@@ -17,6 +17,7 @@
 #include "chapter2/scene2040.h"
 #include "chapter2/scene2050.h"
 #include "chapter2/scene2060.h"
+#include "chapter2/scene2070.h"
 #include "scenes/scene7000.h"
 #include "scenes/scene9090.h"
 #include "scenes/scene9100.h"
@@ -51,7 +52,7 @@ const GameplaySceneRow kGameplaySceneTable[kGameplaySceneCount] = {
 	{2040, 2049, 2040, playScene<Scene2040>},
 	{2050, 2051, 2050, playScene<Scene2050>},
 	{2060, 2065, 2062, playScene<Scene2060>},
-	{2070, 2071, 2070, playUnbuiltScene<2070>},
+	{2070, 2071, 2070, playScene<Scene2070>},
 	{2080, 2081, 2080, playUnbuiltScene<2080>},
 	{2090, 2091, 2090, playUnbuiltScene<2090>},
 	{2100, 2109, 2100, playUnbuiltScene<2100>},
