@@ -1,6 +1,7 @@
 #ifndef VELMORA_CHAPTER2_SCENE2050_H
 #define VELMORA_CHAPTER2_SCENE2050_H
 
+#include "gameplay_state.h"
 #include "rooms/playable_scene.h"
 
 #include <functional>
