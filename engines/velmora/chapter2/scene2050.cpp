@@ -48,28 +48,14 @@ uint8 sealClipFrameOfStep(uint32 step) {
 
 Scene2050::Scene2050(VelmoraEngine *engine) : PlayableScene(engine, chapterRoomConfig(kRoom)) {
 	const uint32 layer = appendSceneLayer(kSceneStratumBehindActor, 10, 26, nullptr, 0, true, 0);
-	if (_layerStack.activeLayer(layer)) {
-		RealtimeAnimationTracks::Track track;
-		track.mode = RealtimeAnimationTracks::kLoop;
-		track.layerIndex = layer;
-		track.firstFrame = 0;
-		track.lastFrame = 25;
-		track.frameMillis = 75;
-		_idleTrackIndex = (int32)_animationTracks.appendTrack(track);
-	}
+	_idleTrackIndex = appendLayerLoopTrack(*this, layer, 25, 75);
 }
 
 Scene2050::~Scene2050() {}
 
 void Scene2050::resetLayersAndIdleTrack() {
 	_layerStack.resetActiveLayersToDefaults();
-	if (_idleTrackIndex < 0 || (uint32)_idleTrackIndex >= _animationTracks.tracks().size())
-		return;
-	RealtimeAnimationTracks::Track &track = _animationTracks.tracks()[_idleTrackIndex];
-	track.currentFrame = track.firstFrame;
-	track.ascending = true;
-	track.elapsedMillis = 0;
-	_layerStack.setLayerFrame(track.layerIndex, track.firstFrame);
+	restartLayerLoopTrack(*this, _idleTrackIndex);
 }
 
 void Scene2050::initializeCustomPreviewState() {

@@ -40,15 +40,7 @@ uint8 sealMemoryFrameOfStep(uint32 step) {
 
 Scene2070::Scene2070(VelmoraEngine *engine) : PlayableScene(engine, chapterRoomConfig(kRoom)) {
 	const uint32 layer = appendSceneLayer(kSceneStratumBehindActor, 7, 26, nullptr, 0, true, 0);
-	if (_layerStack.activeLayer(layer)) {
-		RealtimeAnimationTracks::Track track;
-		track.mode = RealtimeAnimationTracks::kLoop;
-		track.layerIndex = layer;
-		track.firstFrame = 0;
-		track.lastFrame = 25;
-		track.frameMillis = 75;
-		_loopTrackIndex = (int32)_animationTracks.appendTrack(track);
-	}
+	_loopTrackIndex = appendLayerLoopTrack(*this, layer, 25, 75);
 }
 
 Scene2070::~Scene2070() {}
@@ -61,13 +53,7 @@ void Scene2070::runExitSideEffectsAfterLoop() {
 void Scene2070::initializeCustomPreviewState() {
 	initializeDefaultPreviewState();
 	_layerStack.resetActiveLayersToDefaults();
-	if (_loopTrackIndex >= 0 && (uint32)_loopTrackIndex < _animationTracks.tracks().size()) {
-		RealtimeAnimationTracks::Track &track = _animationTracks.tracks()[_loopTrackIndex];
-		track.currentFrame = track.firstFrame;
-		track.elapsedMillis = 0;
-		track.ascending = true;
-		_layerStack.setLayerFrame(track.layerIndex, track.firstFrame);
-	}
+	restartLayerLoopTrack(*this, _loopTrackIndex);
 	applySceneStateToHotspotsAndPatches(255);
 	const SceneActorPose &pose = currentRoomState(*this) == kRightPassageState ? kPassagePose : kLabyrinthPose;
 	setActiveActorPose(pose.x, pose.y, pose.facing, 0);
@@ -193,12 +179,8 @@ bool Scene2070::applyCustomSceneStateToHotspotsAndPatches(uint8 code) {
 		return true;
 	Common::Array<byte> &working = _surfaces.workingPaletteMask;
 	Common::Array<byte> &regions = _surfaces.regionTable;
-	const bool hotspotsFull = working.size() >= 512;
-	auto mapItem = [&](uint8 from, uint8 to) {
-		for (uint32 i = 256; hotspotsFull && i < 512; i++)
-			if (working[i] == from)
-				working[i] = to;
-	};
+	RoomHotspotEdits edits(*this);
+	auto mapItem = [&](uint8 from, uint8 to) { edits.map(from, to); };
 	Graphics::ManagedSurface &base = _surfaces.baseFramebuffer;
 	if (roomFlag(*this, kFlagSealSeen) != 0)
 		drawArenaBlockList(*this, 5, base);
