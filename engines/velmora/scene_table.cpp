@@ -15,6 +15,9 @@
 #include "chapter2/scene2020.h"
 #include "chapter2/scene2030.h"
 #include "chapter2/scene2040.h"
+#include "chapter2/scene2050.h"
+#include "chapter2/scene2060.h"
+#include "chapter2/scene2070.h"
 #include "scenes/scene7000.h"
 #include "scenes/scene9090.h"
 #include "scenes/scene9100.h"
@@ -47,9 +50,9 @@ const GameplaySceneRow kGameplaySceneTable[kGameplaySceneCount] = {
 	{2020, 2029, 2020, playScene<Scene2020>},
 	{2030, 2039, 2030, playScene<Scene2030>},
 	{2040, 2049, 2040, playScene<Scene2040>},
-	{2050, 2051, 2050, playUnbuiltScene<2050>},
-	{2060, 2065, 2062, playUnbuiltScene<2060>},
-	{2070, 2071, 2070, playUnbuiltScene<2070>},
+	{2050, 2051, 2050, playScene<Scene2050>},
+	{2060, 2065, 2062, playScene<Scene2060>},
+	{2070, 2071, 2070, playScene<Scene2070>},
 	{2080, 2081, 2080, playUnbuiltScene<2080>},
 	{2090, 2091, 2090, playUnbuiltScene<2090>},
 	{2100, 2109, 2100, playUnbuiltScene<2100>},

@@ -3,7 +3,8 @@
 // reloads its hotspots from masks, rows and chunks of any size, with any
 // story flags. Nothing may read or write outside the arrays.
 //
-// Input: room selector, scene-state code, 48 story flags from 87, then
+// Input: room selector, scene-state code, 48 story flags from 87 (the flags
+// from 135 to 232 of the chapter-2 rooms take the arena's first bytes), then
 // little-endian 16-bit lengths of the loaded mask, working mask, depth table,
 // small rows and metadata, then per arena chunk 5..22 a 16-bit size; the
 // rest is the arena, whose chunks lie back to back (sizes cut to what is
@@ -17,12 +18,17 @@
 #include "chapter1/scene1070.h"
 #include "chapter1/scene1080.h"
 #include "chapter1/scene1090.h"
+#include "chapter2/scene2010.h"
+#include "chapter2/scene2020.h"
+#include "chapter2/scene2040.h"
+#include "chapter2/scene2050.h"
+#include "chapter2/scene2060.h"
+#include "chapter2/scene2070.h"
 #include "velmora.h"
 
 #include "velmora_fuzz.h"
 
 #include <memory>
-#include <type_traits>
 
 namespace {
 
@@ -32,6 +38,7 @@ const uint32 kFirstFlag = 87;
 const uint32 kFlagCount = 48;
 const uint32 kFirstChunk = 5;
 const uint32 kLastChunk = 22;
+const uint32 kLastChapterTwoFlag = 232;
 
 class Reader {
 public:
@@ -72,8 +79,17 @@ public:
 	void setSmallRows(const Common::Array<byte> &rows) { this->_textStore.setStageSmallRows(rows); }
 };
 
-const uint16 kRoomStates[] = {1020, 1030, 1040, 1050, 1060, 1070, 1080, 1090};
+const uint16 kRoomStates[] = {1020, 1030, 1040, 1050, 1060, 1070, 1080, 1090,
+                              2010, 2020, 2040, 2050, 2060, 2070};
 const uint8 kRoomCount = ARRAYSIZE(kRoomStates);
+
+template <class Room>
+PlayableScene &filled(std::unique_ptr<FuzzRoom<Room>> &room, VelmoraEngine *engine, const Common::Array<byte> &rows) {
+	if (!room)
+		room = std::make_unique<FuzzRoom<Room>>(engine);
+	room->setSmallRows(rows);
+	return *room;
+}
 
 /** The rooms are large: each is built once and refilled by every run. */
 PlayableScene &roomFor(uint8 selector, VelmoraEngine *engine, const Common::Array<byte> &rows) {
@@ -85,34 +101,43 @@ PlayableScene &roomFor(uint8 selector, VelmoraEngine *engine, const Common::Arra
 	static std::unique_ptr<FuzzRoom<Scene1070>> room1070;
 	static std::unique_ptr<FuzzRoom<Scene1080>> room1080;
 	static std::unique_ptr<FuzzRoom<Scene1090>> room1090;
-	auto filled = [&](auto &room) -> PlayableScene & {
-		using Room = typename std::remove_reference<decltype(*room)>::type;
-		if (!room)
-			room = std::make_unique<Room>(engine);
-		room->setSmallRows(rows);
-		return *room;
-	};
+	static std::unique_ptr<FuzzRoom<Scene2010>> room2010;
+	static std::unique_ptr<FuzzRoom<Scene2020>> room2020;
+	static std::unique_ptr<FuzzRoom<Scene2040>> room2040;
+	static std::unique_ptr<FuzzRoom<Scene2050>> room2050;
+	static std::unique_ptr<FuzzRoom<Scene2060>> room2060;
+	static std::unique_ptr<FuzzRoom<Scene2070>> room2070;
 	switch (selector % kRoomCount) {
 	case 0:
-		return filled(room1020);
+		return filled(room1020, engine, rows);
 	case 1:
-		return filled(room1030);
+		return filled(room1030, engine, rows);
 	case 2:
-		return filled(room1040);
+		return filled(room1040, engine, rows);
 	case 3:
-		return filled(room1050);
+		return filled(room1050, engine, rows);
 	case 4:
-		return filled(room1060);
+		return filled(room1060, engine, rows);
 	case 5:
-		return filled(room1070);
+		return filled(room1070, engine, rows);
 	case 6:
-		return filled(room1080);
+		return filled(room1080, engine, rows);
+	case 7:
+		return filled(room1090, engine, rows);
+	case 8:
+		return filled(room2010, engine, rows);
+	case 9:
+		return filled(room2020, engine, rows);
+	case 10:
+		return filled(room2040, engine, rows);
+	case 11:
+		return filled(room2050, engine, rows);
+	case 12:
+		return filled(room2060, engine, rows);
 	default:
-		return filled(room1090);
+		return filled(room2070, engine, rows);
 	}
 }
-
-
 
 } // namespace
 
@@ -135,6 +160,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	for (uint32 c = kFirstChunk; c <= kLastChunk; c++)
 		chunkSizes[c] = in.next16();
 	const Common::Array<byte> arena = in.rest();
+	for (uint32 i = kFirstFlag + kFlagCount; i <= kLastChapterTwoFlag; i++)
+		state.sceneFlags[i] = arena.empty() ? 0 : arena[(i - kFirstFlag - kFlagCount) % arena.size()];
 
 	PlayableScene &room = roomFor(selector, &engine, prefix(arena, rows));
 	SceneSurfaceState &surfaces = room.surfaces();

@@ -28,7 +28,7 @@ RoomFixtures::RoomFiles chapterRoomFiles(uint16 room, bool withArena) {
 	if (row && !withArena)
 		for (uint32 chunk = row->layout.firstArenaChunk; chunk < row->layout.requiredChunkCount; chunk++)
 			files.chunks[chunk] = Bytes();
-	files.resource003 = chapterStageText({room / 10u});
+	files.resource003 = chapterStageText({Velmora::chapterRoomConfig(room).stageIndex});
 	return files;
 }
 

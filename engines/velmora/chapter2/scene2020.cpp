@@ -101,13 +101,7 @@ Scene2020::Scene2020(VelmoraEngine *engine) : PlayableScene(engine, chapterRoomC
 	appendSceneLayer(kSceneStratumBehindActor, 15, 26, nullptr, 0, false, 0);
 	const SceneLayerStack::LayerState *loop = _layerStack.activeLayer(kLoopLayer);
 	if (loop && loop->sprite.frameMap && loop->sprite.frameMapLength >= 1 && loop->sprite.frameMapLength <= 256) {
-		RealtimeAnimationTracks::Track track;
-		track.mode = RealtimeAnimationTracks::kLoop;
-		track.layerIndex = kLoopLayer;
-		track.firstFrame = 0;
-		track.lastFrame = (uint8)(loop->sprite.frameMapLength - 1);
-		track.frameMillis = 150;
-		_loopTrackIndex = (int32)_animationTracks.appendTrack(track);
+		_loopTrackIndex = appendLayerLoopTrack(*this, kLoopLayer, (uint8)(loop->sprite.frameMapLength - 1), 150);
 		_layerStack.setLayerFrame(kLoopLayer, 0);
 	}
 }
@@ -120,13 +114,7 @@ uint8 Scene2020::toothState() {
 }
 
 void Scene2020::resetAnimationLayers() {
-	if (_loopTrackIndex >= 0 && (uint32)_loopTrackIndex < _animationTracks.tracks().size()) {
-		RealtimeAnimationTracks::Track &track = _animationTracks.tracks()[_loopTrackIndex];
-		track.currentFrame = track.firstFrame;
-		track.elapsedMillis = 0;
-		track.ascending = true;
-		_layerStack.setLayerFrame(track.layerIndex, track.firstFrame);
-	}
+	restartLayerLoopTrack(*this, _loopTrackIndex);
 	_tigerIdleTimer.reset(75);
 	_princessIdleTimer.reset(75);
 	_paletteCycleTimer.reset(300);
@@ -606,7 +594,7 @@ void Scene2020::runPrincessExitCutscene() {
 	drawSceneLayer(kTigerLayer);
 	drawClipFrameDelta(kDepartureClipChunk, kDepartureClipFrames, 0);
 	presentFrame(nullptr, nullptr, true);
-	for (uint8 i = 0; i + 1 < kDepartureClipFrames; i++) {
+	for (uint8 i = 0; i < kDepartureClipFrames - 1; i++) {
 		if (waitPrincessDepartureFrame(75, i))
 			return;
 		drawClipFrameDelta(kDepartureClipChunk, kDepartureClipFrames, i + 1);
@@ -676,21 +664,11 @@ bool Scene2020::applyCustomSceneStateToHotspotsAndPatches(uint8 code) {
 	// section: a tooth update must not drop the princess's, hat's or sunglasses' state.
 	if (!beginRoomStateRebuild(*this))
 		return true;
-	const Common::Array<byte> &loaded = _surfaces.loadedPaletteMask;
-	Common::Array<byte> &working = _surfaces.workingPaletteMask;
-	const bool masksFull = loaded.size() >= 512 && working.size() >= 512;
-	auto map = [&](uint8 from, uint8 to) {
-		for (uint32 i = 256; masksFull && i < 512; i++)
-			if (working[i] == from)
-				working[i] = to;
-	};
-	auto remove = [&](uint8 item) { map(item, 0); };
-	auto take = [&](uint8 loadedItem, uint8 to) {
-		for (uint32 i = 256; masksFull && i < 512; i++)
-			if (loaded[i] == loadedItem)
-				working[i] = to;
-	};
-	auto patch = [&](uint32 chunk) { drawArenaBlockList(*this, chunk, _surfaces.baseFramebuffer); };
+	RoomHotspotEdits edits(*this);
+	auto map = [&](uint8 from, uint8 to) { edits.map(from, to); };
+	auto remove = [&](uint8 item) { edits.remove(item); };
+	auto take = [&](uint8 loadedItem, uint8 to) { edits.take(loadedItem, to); };
+	auto patch = [&](uint32 chunk) { edits.patch(chunk); };
 
 	const bool left = roomFlag(*this, kFlagPrincessLeft) != 0;
 	const bool hat = roomFlag(*this, kFlagHatInRoom) != 0;

@@ -185,21 +185,11 @@ void Scene2040::rebuildWalkableMask() {
 bool Scene2040::applyCustomSceneStateToHotspotsAndPatches(uint8 code) {
 	if (!beginRoomStateRebuild(*this))
 		return true;
-	const Common::Array<byte> &loaded = _surfaces.loadedPaletteMask;
-	Common::Array<byte> &working = _surfaces.workingPaletteMask;
-	const bool masksFull = loaded.size() >= 512 && working.size() >= 512;
-	auto map = [&](uint8 from, uint8 to) {
-		for (uint32 i = 256; masksFull && i < 512; i++)
-			if (working[i] == from)
-				working[i] = to;
-	};
-	auto remove = [&](uint8 item) { map(item, 0); };
-	auto restore = [&](uint8 item) {
-		for (uint32 i = 256; masksFull && i < 512; i++)
-			if (loaded[i] == item)
-				working[i] = item;
-	};
-	auto patch = [&](uint32 chunk) { drawArenaBlockList(*this, chunk, _surfaces.baseFramebuffer); };
+	RoomHotspotEdits edits(*this);
+	auto map = [&](uint8 from, uint8 to) { edits.map(from, to); };
+	auto remove = [&](uint8 item) { edits.remove(item); };
+	auto restore = [&](uint8 item) { edits.restore(item); };
+	auto patch = [&](uint32 chunk) { edits.patch(chunk); };
 
 	const bool baseOpen = roomFlag(*this, kFlagBaseOpen) != 0;
 	const uint8 sphinx = roomFlag(*this, kFlagSphinx);
@@ -247,7 +237,7 @@ bool Scene2040::applyCustomSceneStateToHotspotsAndPatches(uint8 code) {
 			patch(10);
 	}
 	rebuildWalkableMask();
-	_hotspotTable.load(working, _resources.metadata, _textStore.stageSmallRows());
+	_hotspotTable.load(_surfaces.workingPaletteMask, _resources.metadata, _textStore.stageSmallRows());
 	return true;
 }
 

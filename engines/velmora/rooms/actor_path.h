@@ -105,6 +105,7 @@ public:
 	Common::Array<uint8> &stepDeltas() { return _stepDeltas; }
 	const Common::Array<ScenePoint> &boundaryCandidates() const { return _boundaryCandidates; }
 	const Common::Array<uint8> &routeTable() const { return _routeTable; }
+	Common::Array<uint8> &routeTable() { return _routeTable; }
 
 private:
 	void addTurningFrames(ActorPathBuildState &state, uint8 toFacing);

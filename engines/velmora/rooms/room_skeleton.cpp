@@ -262,6 +262,52 @@ void remapRoomHotspotItems(PlayableScene &scene, const std::function<uint8(uint8
 		working[i] = map(loaded[i]);
 }
 
+int32 appendLayerLoopTrack(PlayableScene &scene, uint32 layer, uint8 lastFrame, uint32 frameMillis) {
+	if (!scene.layerStack().activeLayer(layer))
+		return -1;
+	RealtimeAnimationTracks::Track track;
+	track.mode = RealtimeAnimationTracks::kLoop;
+	track.layerIndex = layer;
+	track.firstFrame = 0;
+	track.lastFrame = lastFrame;
+	track.frameMillis = frameMillis;
+	return (int32)scene.animationTracks().appendTrack(track);
+}
+
+void restartLayerLoopTrack(PlayableScene &scene, int32 index) {
+	Common::Array<RealtimeAnimationTracks::Track> &tracks = scene.animationTracks().tracks();
+	if (index < 0 || (uint32)index >= tracks.size())
+		return;
+	RealtimeAnimationTracks::Track &track = tracks[index];
+	track.currentFrame = track.firstFrame;
+	track.elapsedMillis = 0;
+	track.ascending = true;
+	scene.layerStack().setLayerFrame(track.layerIndex, track.firstFrame);
+}
+
+RoomHotspotEdits::RoomHotspotEdits(PlayableScene &scene)
+    : _scene(scene), _full(scene.surfaces().loadedPaletteMask.size() >= 512 &&
+                           scene.surfaces().workingPaletteMask.size() >= 512) {}
+
+void RoomHotspotEdits::map(uint8 from, uint8 to) {
+	Common::Array<byte> &working = _scene.surfaces().workingPaletteMask;
+	for (uint32 i = 256; _full && i < 512; i++)
+		if (working[i] == from)
+			working[i] = to;
+}
+
+void RoomHotspotEdits::take(uint8 loadedItem, uint8 to) {
+	const Common::Array<byte> &loaded = _scene.surfaces().loadedPaletteMask;
+	Common::Array<byte> &working = _scene.surfaces().workingPaletteMask;
+	for (uint32 i = 256; _full && i < 512; i++)
+		if (loaded[i] == loadedItem)
+			working[i] = to;
+}
+
+void RoomHotspotEdits::patch(uint32 chunk) {
+	drawArenaBlockList(_scene, chunk, _scene.surfaces().baseFramebuffer);
+}
+
 AnimationFrameEvent blockListFrameEvent(int32 step, uint32 chunk) {
 	AnimationFrameEvent event;
 	event.frame = step;

@@ -125,6 +125,34 @@ void finishRoomStateRebuild(PlayableScene &scene);
 /** Rewrites the colour-to-item part (entries 256..511) of the working mask from the loaded one. */
 void remapRoomHotspotItems(PlayableScene &scene, const std::function<uint8(uint8 loadedItem)> &map);
 
+/** Appends a loop track over frames 0..lastFrame of `layer` when it is active; its index, or -1. */
+int32 appendLayerLoopTrack(PlayableScene &scene, uint32 layer, uint8 lastFrame, uint32 frameMillis);
+/** Puts a loop track back on its first frame (0 elapsed, forward) and its layer on that frame. */
+void restartLayerLoopTrack(PlayableScene &scene, int32 track);
+
+/**
+ * Edits of the hotspot half (entries 256-511) of a room's working palette
+ * mask, made after beginRoomStateRebuild(); each does nothing unless both
+ * the loaded and the working mask hold 512 entries.
+ */
+class RoomHotspotEdits {
+public:
+	explicit RoomHotspotEdits(PlayableScene &scene);
+	/** Entries holding `from` now hold `to`. */
+	void map(uint8 from, uint8 to);
+	void remove(uint8 item) { map(item, 0); }
+	/** Entries whose loaded value is `loadedItem` hold `to`. */
+	void take(uint8 loadedItem, uint8 to);
+	/** Entries whose loaded value is `item` hold it again. */
+	void restore(uint8 item) { take(item, item); }
+	/** Draws the block list of an arena chunk onto the base picture (when the chunk is there). */
+	void patch(uint32 chunk);
+
+private:
+	PlayableScene &_scene;
+	bool _full;
+};
+
 // --- Frame events of overlays ------------------------------------------------------
 
 /** At `step`, draws the block-list image of an arena chunk into the base background. */
