@@ -757,6 +757,8 @@ public:
 	/** False when the door was open already (the hero's remark) or the sequence was interrupted. */
 	bool collegeOpenDoor(int id);
 	bool collegeCloseDoor(int id);
+	/** The walk from the door's start into the open door, built from where the hero stands. */
+	void collegeBuildDoorWalk(int id);
 	void collegeWalkThroughDoor(int id);
 	bool collegeEntryWalk(const CollegeEntry &entry, CollegeWalkRunner run = &TovikEngine::runBuiltWalk);
 	void collegeCloseBehind(int id, const DialogueText &remark);

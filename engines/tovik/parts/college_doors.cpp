@@ -129,16 +129,21 @@ bool TovikEngine::collegeCloseDoor(int id) {
 	return true;
 }
 
-void TovikEngine::collegeWalkThroughDoor(int id) {
+void TovikEngine::collegeBuildDoorWalk(int id) {
 	const CollegeDoor &d = kDoors[id];
-	if (objectState(d.state) == 0)
-		return;
 	roomAreaAt(d.doorX, d.doorY) = d.kind;
 	retreatWalkDataLastIndex();
 	if (d.routed)
 		buildWalkPath(d.fromX, d.fromY, d.doorX, d.doorY);
 	else
 		buildWalkPathSimple(d.fromX, d.fromY, d.doorX, d.doorY);
+}
+
+void TovikEngine::collegeWalkThroughDoor(int id) {
+	const CollegeDoor &d = kDoors[id];
+	if (objectState(d.state) == 0)
+		return;
+	collegeBuildDoorWalk(id);
 	if (id == kDoor26 || id == kDoor26Floppy)
 		_walkData[_walkDataLastIndex].frame = 0;
 	_walkDataCurrentIndex = 1;

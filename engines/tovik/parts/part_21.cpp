@@ -289,12 +289,7 @@ void TovikEngine::part21GoThroughDoor(bool floppy) {
 	if (objectState(65) != 1)
 		return;
 	const CollegeDoor &d = collegeDoor(room21(floppy).door);
-	roomAreaAt(d.doorX, d.doorY) = d.kind;
-	retreatWalkDataLastIndex();
-	if (d.routed)
-		buildWalkPath(d.fromX, d.fromY, d.doorX, d.doorY);
-	else
-		buildWalkPathSimple(d.fromX, d.fromY, d.doorX, d.doorY);
+	collegeBuildDoorWalk(room21(floppy).door);
 	_walkDataCurrentIndex = 1;
 	_gameState.walkInProgress = true;
 	if (floppy)

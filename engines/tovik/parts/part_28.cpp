@@ -324,7 +324,9 @@ void TovikEngine::part28FloppyExecuteAction(int action) {
 		if (!showAndWait(75 * kScreenWidth + 202, 6720, 31, 49, 91))
 			return;
 		drawAnimRect(75 * kScreenWidth + 202, 8239, 31, 49, false, kAnimBlendCopy);
-		addObjectToInventory(22, kFolderKey);
+		// The folder joins the panel without the pick-up sound.
+		addObjectToInventory(22, kFolderKey, false);
+		drawInventory(_inventoryInfo.firstVisible(), 0);
 		objectState(88) = 1;
 		part28FloppyApplyObjectState();
 		break;
