@@ -370,6 +370,45 @@ public:
 	void part80UpdateLauraDialogue(int action);
 	void part80UpdateFriendDialogue(int action);
 
+	// --- The parachute, the monkey cage and the professor (parts/part_76.cpp .. part_78.cpp) ---
+	void part76();
+	void part76Entry();
+	void part76ExecuteAction(int action);
+	void part76ApplyObjectState();
+	void part76OpenDoor();
+	void part76TakeParachute();
+	void part76UseParachute();
+	/** Frames of a bank of the room drawn opaque, each followed by `ticks` (0 none); false once interrupted. */
+	bool part76BankFrames(int bank, int table, std::initializer_list<int> frames, int ticks);
+	/** The hero's lines, waited for with his head; false once interrupted. */
+	bool part76Says(std::initializer_list<DialogueText> lines);
+	void part77();
+	void part77EnterFromCollege();
+	void part77ExecuteAction(int action);
+	void part77MonkeyCageCutscene();
+	void part77UpdateDialogue(int action);
+	/** Cage frames first..last, each followed by `ticks`; false once interrupted. */
+	bool part77Frames(int first, int last, int ticks);
+	void part78();
+	/** The professor's walk and the talk; returns early once interrupted. */
+	void part78Play();
+	bool part78Says(int speaker, std::initializer_list<DialogueText> lines);
+	void part78SayStart(int speaker, const Common::Array<DialogueText> &texts);
+	void part78WaitForLines(int speaker);
+	void part78ProfessorWarnings(int n);
+	void part78Professor(int n);
+	void part78Background(int n);
+	void part78Hero(int n);
+	void part78Philip(int n);
+	/** Frame n of a bank whose frame table lies in the animation data at `table`. */
+	void part78DrawFrom(const uint8 *bank, int bankSize, int table, int shift, int n);
+	void part78UpdateProfessorDialogueLeft(int action);
+	void part78UpdateProfessorDialogueFromDesk(int action);
+	void part78UpdateProfessorDialogueToTovik(int action);
+	void part78UpdateTovikDialogueLeft(int action);
+	void part78UpdateTovikDialogueRight(int action);
+	void part78UpdatePhilipDialogue(int action);
+
 	// --- Story parts (parts/part_N.cpp) ---
 	void part0();
 	void part0ExecuteAction(int action);
@@ -1099,6 +1138,10 @@ public:
 	uint8 _borisListCounter = 1;
 	uint8 _borisLastCode = 0;
 	FirefliesState _fireflies;
+	/** The professor scene's hero frames (allocated) and the size of the frames kept in the mask layer. */
+	uint8 *_roomExtraFrames = nullptr;
+	int _roomExtraFramesSize = 0;
+	int _roomMaskFramesSize = 0;
 
 	/** Bytes and values owned by particular story parts. */
 	RoomScriptState _roomScriptState;
@@ -1249,6 +1292,15 @@ void firefliesStep(FirefliesState &s);
 int borisRecordAddress(int level, int group, int question);
 /** Boris's list questions refilled from `counter`; returns the next counter. */
 int borisRefillList(uint8 *data, int counter, bool borisMayLeave);
+/** The professor's frame for walk counter 1-44 (frame 23 is left out), 0 outside. */
+int professorCycleFrame(int counter);
+/**
+ * Frame n of a bank whose word table lies in another buffer: the frame starts
+ * at word - 1 + shift of `bank`; null when the entry or the frame lies outside.
+ * `left` gets the bytes from the frame to the end of the bank.
+ */
+const uint8 *tableFrame(const uint8 *tables, int tablesSize, int table, const uint8 *bank, int bankSize, int n,
+                        int shift, int *left);
 /** The part code of a place on the map (actions 101-104), -1 for anything else. */
 int mapDestination(int action);
 /** The flash of a lightning: every component of colours 1-207 turned to 62 - c. */

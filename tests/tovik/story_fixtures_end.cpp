@@ -12,8 +12,11 @@ namespace {
 void copyRoom(TableFileBuilder &game, std::initializer_list<int> ids) {
 	const int standard[5] = {kRoomPalette, kRoomPicture, kRoomAreas, kRoomMask, kRoomTextId};
 	int i = 0;
-	for (int id : ids)
-		game.resource(id, game.resources.at(standard[i++]).data);
+	for (int id : ids) {
+		if (id)
+			game.resource(id, game.resources.at(standard[i]).data);
+		i++;
+	}
 }
 
 /** A bank with an empty frame at each base and a frame table of 1s `count` long after it. */
@@ -39,6 +42,8 @@ Bytes borisConversation() {
 }
 
 } // namespace
+
+void addCageParachuteAndProfessor(TableFileBuilder &game);
 
 void addEndParts(TableFileBuilder &game, int /*edition*/) {
 	// Part 68: the vase patches, Boris, the records and the leaving bank.
@@ -100,6 +105,46 @@ void addEndParts(TableFileBuilder &game, int /*edition*/) {
 		emptyBanks(bank, {{0, 5566}}, 17);
 		game.resource(1130, bank);
 	}
+	addCageParachuteAndProfessor(game);
+}
+
+void addCageParachuteAndProfessor(TableFileBuilder &game) {
+	// The hero's beach frames: the standard ones again.
+	for (int i = 0; i < 4; i++)
+		game.resource(0x182 + i, game.resources.at(0x13D + i).data);
+	game.resource(0x186, game.resources.at(0x141).data);
+	// Part 76: the door and jump banks after the patches and blocks.
+	game.resource(1197, Bytes(64000, 0x0D));
+	game.resource(1190, Bytes(4096, 0));
+	copyRoom(game, {1194, 1193, 1196, 1195, 1192});
+	{
+		Bytes bank(10498, 0xA1);
+		emptyBanks(bank, {{10498, 5971}, {16487, 15035}}, 27);
+		game.resource(1191, bank);
+	}
+	// Part 77: the cage bank.
+	game.resource(1161, Bytes(4096, 0));
+	copyRoom(game, {1165, 1164, 1167, 1166, 1163});
+	{
+		Bytes bank;
+		emptyBanks(bank, {{0, 26578}}, 44);
+		game.resource(1162, bank);
+	}
+	// Part 78: the professor's bank, the tables of the background and hero
+	// frames, Philip's blocks, and the two banks those tables point into.
+	for (int id : {1175, 1176})
+		game.resource(id, Bytes(64000, 0x0E));
+	copyRoom(game, {1171, 1170, 1172, 0, 1169});
+	{
+		Bytes bank;
+		emptyBanks(bank, {{0, 63538}}, 64);
+		table(bank, 0xF8B2, 15, 1);
+		table(bank, 0xF8D0, 15, 1);
+		put(bank, 0xF8EE, Bytes(169 * 4, 0xA5));
+		game.resource(1168, bank);
+	}
+	game.resource(1173, kEmptyFrame);
+	game.resource(1174, kEmptyFrame);
 }
 
 void usePhilipScene(TableFileBuilder &game) {

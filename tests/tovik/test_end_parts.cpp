@@ -384,3 +384,125 @@ TEST_F(LateStory, PhilipsMeanwhileSceneSendsThePlayerToPart12) {
 }
 
 } // namespace
+
+namespace {
+
+using namespace TovikFixtures;
+
+// --- Parts 76 to 78 ---
+
+TEST_F(LateStory, FromTheCageThroughTheParachuteRoomToTheWater) {
+	TovikEngine &e = startStory();
+	std::vector<StoryStep> steps = {
+	    {770, 771, 106, nullptr, expect({}, {}, {}, 760), "the cage"},
+	    {760, 760, 106, nullptr, expect({{109, 0}}, {}, {}, 760), "the parachute before the door"},
+	    {760, 760, 104, nullptr, expect({{110, 1}}, {3}), "take the parachute"},
+	    {760, 760, 103, nullptr,
+	     [](TovikEngine &e) {
+		     EXPECT_EQ(e.objectState(109), 1);
+		     EXPECT_EQ(e._roomActionTable[79], 11);
+		     EXPECT_EQ(e._roomObjectAreas[10].object, 1);
+	     },
+	     "open the door"},
+	    {760, 760, 106, nullptr, expect({}, {}, {}, 790), "jump"},
+	};
+	play(e, 770, steps, {790, 791});
+	EXPECT_EQ(e.objectState(55), 1) << "leaving the path sets 55";
+	EXPECT_EQ(e._screenYOffset, 0);
+	for (int i = 208; i <= 254; i++)
+		EXPECT_EQ(e._targetPalette[3 * i], 0) << i;
+}
+
+TEST_F(LateStory, TheJumpAndTheCageWriteNothingAfterALoad) {
+	struct Case {
+		const char *name;
+		void (TovikEngine::*script)();
+		int code;
+		std::vector<std::pair<int, int>> before;
+	};
+	const Case cases[] = {
+	    {"the jump", &TovikEngine::part76UseParachute, 760, {{109, 1}}},
+	    {"the door", &TovikEngine::part76OpenDoor, 760, {}},
+	    {"the parachute", &TovikEngine::part76TakeParachute, 760, {}},
+	    {"the cage", &TovikEngine::part77MonkeyCageCutscene, 770, {}},
+	};
+	for (const Case &c : cases) {
+		TovikEngine &e = startStory();
+		e._currentPart = (int16)c.code;
+		static const int kParachute[] = {1191, 0}, kCage[] = {1162, 0};
+		e.loadAnimData(c.code == 760 ? kParachute : kCage, 0);
+		e.placeHero(160, 100, 3, 0);
+		e._walkDataLastIndex = 1;
+		e._gameState.enableLight = 1;
+		for (const auto &s : c.before)
+			e.objectState(s.first) = (uint8)s.second;
+		uint8 states[112];
+		memcpy(states, e._objectStates, sizeof(states));
+		int polls = 0;
+		PollHook load([&](Common::Event &) {
+			if (++polls == 3)
+				e._loadPending = true;
+			return false;
+		});
+		Hooked hook(load);
+		(e.*c.script)();
+		EXPECT_EQ(memcmp(states, e._objectStates, sizeof(states)), 0) << c.name;
+		EXPECT_EQ(e._currentPart, c.code) << c.name;
+		EXPECT_EQ(e._inventoryInfo.bytes[35 + 3], 0) << c.name;
+	}
+}
+
+TEST_F(LateStory, TheProfessorSendsThePlayerToTheGrades) {
+	for (int edition : {0, 3}) {
+		TovikEngine &e = startStory(edition, edition == 3 ? Tovik::kGameFlagAdlib : Tovik::kGameFlagSpeech);
+		int warnings = 0;
+		PollHook count([&](Common::Event &) {
+			if (e._gameState.dialogueTextRunning && e._dialogueTexts[0].num >= 211 && e._dialogueTexts[0].num <= 213)
+				warnings++;
+			return false;
+		});
+		Hooked hook(count);
+		e._currentPart = 780;
+		e.part78();
+		EXPECT_EQ(e._currentPart, 281) << edition;
+		EXPECT_EQ(e.objectState(112), 1) << edition;
+		EXPECT_EQ(e._dialogueColors[0], 0xF0) << edition;
+		EXPECT_TRUE(e._canSaveGame) << edition;
+		EXPECT_FALSE(e._roomExtraFrames) << edition;
+	}
+	std::vector<int> frames;
+	for (int c = 1; c <= 44; c++)
+		frames.push_back(Tovik::professorCycleFrame(c));
+	EXPECT_EQ(frames[21], 22);
+	EXPECT_EQ(frames[22], 24) << "frame 23 only talks";
+	EXPECT_EQ(frames[43], 45);
+	EXPECT_EQ(Tovik::professorCycleFrame(45), 0);
+}
+
+TEST_F(LateStory, ProfessorFrameTablesStayInsideTheirBuffers) {
+	std::vector<uint8> tables(64, 0), bank(32, 0);
+	const struct {
+		int table, n, word, shift;
+		bool found;
+		int left;
+	} cases[] = {
+	    {0, 1, 1, 0, true, 32},   {0, 1, 1, 1, true, 31},  {0, 1, 32, 0, true, 1}, {0, 1, 33, 0, false, 0},
+	    {0, 1, 0, 0, false, 0},   {62, 1, 1, 0, true, 32}, {62, 2, 1, 0, false, 0}, {-2, 1, 1, 0, false, 0},
+	    {0, 0, 1, 0, false, 0},
+	};
+	for (const auto &c : cases) {
+		std::fill(tables.begin(), tables.end(), 0);
+		if (c.table >= 0 && c.table + 2 * (c.n - 1) + 1 < 64 && c.n >= 1) {
+			tables[c.table + 2 * (c.n - 1)] = (uint8)c.word;
+			tables[c.table + 2 * (c.n - 1) + 1] = (uint8)(c.word >> 8);
+		}
+		int left = 0;
+		const uint8 *f = Tovik::tableFrame(tables.data(), 64, c.table, bank.data(), 32, c.n, c.shift, &left);
+		EXPECT_EQ(f != nullptr, c.found) << c.table << " " << c.n << " " << c.word;
+		if (f) {
+			EXPECT_EQ(left, c.left);
+		}
+	}
+}
+
+} // namespace
