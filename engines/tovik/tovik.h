@@ -409,6 +409,74 @@ public:
 	void part78UpdateTovikDialogueRight(int action);
 	void part78UpdatePhilipDialogue(int action);
 
+	// --- Laura in the water and the beach (parts/part_79.cpp) ---
+	void part79();
+	void part79LauraInWater();
+	/** The scroll to the beach; false once interrupted. */
+	bool part79Scroll();
+	void part79UpdateLauraInWaterDialogue(int action);
+	void part79UpdateReflection();
+	void part79DrawReflection(int k);
+	void part79SceneFrame(int n);
+	void part79DecodeTexts(int id);
+	bool part79LauraSays(const DialogueText *lines, int count);
+	/** The 63-step fade of palette entries first..last toward or from `_targetPalette`. */
+	void part79FadeColors(int first, int last, bool fadeIn);
+	void part79BeachScene();
+	bool part79BeachFirstHalf();
+	bool part79BeachSecondHalf();
+	/** Frame k of beach bank 0-6 (A-G) drawn opaque. */
+	void part79BeachFrame(int bank, int k);
+	bool part79BeachFrames(int bank, int first, int last, int ticks);
+	bool part79BeachLines(int x, int y, int waitX, int r, int g, int b, DialogueCallback head,
+	                      std::initializer_list<DialogueText> lines);
+	bool part79Speaker(int x, int y, int rest, int talk, std::initializer_list<DialogueText> lines, int startX = 0);
+	bool part79Laura(std::initializer_list<DialogueText> lines);
+	bool part79Philip(std::initializer_list<DialogueText> lines);
+	bool part79Hero(std::initializer_list<DialogueText> lines);
+	void part79MoveHero(int x, int y, int facing = 0);
+	bool part79Waits(int count);
+	void part79DrawWord(bool second);
+	void part79UpdateLauraDialogue(int action);
+	void part79UpdateSpeakerDialogue(int action);
+	void part79UpdatePhilipDialogue(int action);
+	void part79AnimatePhilipShaking();
+
+	// --- The lighthouse and its keeper (parts/part_81.cpp) ---
+	void part81();
+	void part81SetUpRoom();
+	void part81LoadRoom();
+	void part81ExecuteAction(int action);
+	void part81ApplyObjectState(int object);
+	void part81UpdateBackground();
+	void part81UpdateLighthouseKeeperDialogue(int action);
+	void part81DrawKeeper(int n);
+	bool part81KeeperSays(std::initializer_list<DialogueText> lines);
+	bool part81HeroSays(std::initializer_list<DialogueText> lines);
+	/** The keeper takes an item (two frames) and the hero remarks on it; false once interrupted. */
+	bool part81KeeperTakes();
+	bool part81ScreenFrames(int spot, int w, int h, std::initializer_list<int> offsets, int ticks);
+	void part81Talk();
+	void part81HandleDialogue();
+	void part81RejectItem();
+	void part81GiveLampToLighthouseKeeper();
+	/** The climb, the lamp's message with the ship scene and the descent; false once interrupted. */
+	bool part81LighthouseSendMessage();
+	void part81ScrollIn();
+	bool part81TransitionScrollUp();
+	bool part81TransitionScrollDown();
+	/** The view built in the save layer shown on the screen, then a wait of `ticks` (0 none). */
+	void part81ShowView(int ticks);
+	void part81TowerRows(int firstRow, int dstRow, int rows);
+	void part81FootRows(int firstRow, int dstRow, int rows);
+
+	// --- The end credits and the closing pictures (parts/part_credits.cpp, part_95.cpp) ---
+	void partCredits();
+	void partCreditsDrawText(int x, int y, uint8 colour, bool box, const char *text);
+	/** The lines of the page's block for the edition and the pass. */
+	void partCreditsText(int code);
+	void part95DrawLine(int line);
+
 	// --- Story parts (parts/part_N.cpp) ---
 	void part0();
 	void part0ExecuteAction(int action);
@@ -1142,6 +1210,9 @@ public:
 	uint8 *_roomExtraFrames = nullptr;
 	int _roomExtraFramesSize = 0;
 	int _roomMaskFramesSize = 0;
+	/** The beach scene's second speaker: rest frame and first talking frame. */
+	uint8 _speakerRestFrame = 2;
+	uint8 _speakerTalkFrame = 2;
 
 	/** Bytes and values owned by particular story parts. */
 	RoomScriptState _roomScriptState;
@@ -1301,6 +1372,16 @@ int professorCycleFrame(int counter);
  */
 const uint8 *tableFrame(const uint8 *tables, int tablesSize, int table, const uint8 *bank, int bankSize, int n,
                         int shift, int *left);
+/** Frame k of a beach bank: the word at entryBase + 2k, the frame at its value + add; null outside. */
+const uint8 *beachFrame(const uint8 *buffer, int size, int entryBase, int add, int k, int *left);
+/** The lines a credits page draws: the centre, the title row, how many, and how many to skip first. */
+struct CreditLines {
+	int x, y, count, skip;
+};
+/** The credit lines of page `code` (910-970) for an edition and pass; no lines for other codes. */
+CreditLines creditLines(int code, int edition, int pass);
+/** The code after credits page `code`; after 970 the pass grows and the credits start again or end at 900. */
+int creditsNextCode(int code, int &pass);
 /** The part code of a place on the map (actions 101-104), -1 for anything else. */
 int mapDestination(int action);
 /** The flash of a lightning: every component of colours 1-207 turned to 62 - c. */

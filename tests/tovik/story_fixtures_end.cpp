@@ -4,6 +4,8 @@
 
 #include "story_fixtures.h"
 
+#include <string>
+
 namespace TovikFixtures {
 
 namespace {
@@ -44,6 +46,7 @@ Bytes borisConversation() {
 } // namespace
 
 void addCageParachuteAndProfessor(TableFileBuilder &game);
+void addWaterBeachLighthouseAndCredits(TableFileBuilder &game);
 
 void addEndParts(TableFileBuilder &game, int /*edition*/) {
 	// Part 68: the vase patches, Boris, the records and the leaving bank.
@@ -106,6 +109,7 @@ void addEndParts(TableFileBuilder &game, int /*edition*/) {
 		game.resource(1130, bank);
 	}
 	addCageParachuteAndProfessor(game);
+	addWaterBeachLighthouseAndCredits(game);
 }
 
 void addCageParachuteAndProfessor(TableFileBuilder &game) {
@@ -145,6 +149,76 @@ void addCageParachuteAndProfessor(TableFileBuilder &game) {
 	}
 	game.resource(1173, kEmptyFrame);
 	game.resource(1174, kEmptyFrame);
+}
+
+void addWaterBeachLighthouseAndCredits(TableFileBuilder &game) {
+	const Bytes palette = game.resources.at(kRoomPalette).data;
+	std::vector<std::string> lines;
+	for (int i = 201; i <= 238; i++)
+		lines.push_back("Line " + std::to_string(i));
+	const Bytes texts = textBlock(lines);
+	// Laura in the water: the scene bank and its reflections, the scroll's frames.
+	game.resource(1198, palette);
+	game.resource(1199, game.resources.at(kRoomPicture).data);
+	game.resource(1200, texts);
+	game.resource(1201, Bytes(Tovik::kRoomSize, 0x31));
+	{
+		Bytes bank;
+		emptyBanks(bank, {{0, 63576}}, 88);
+		put(bank, 0xF908, Bytes(153 * 5, 0x32));
+		game.resource(1202, bank);
+		Bytes scroll;
+		emptyBanks(scroll, {{0, 0x6DA6}}, 8);
+		game.resource(1203, scroll);
+	}
+	// The beach: banks A-C, then D-G and the words.
+	game.resource(1204, game.resources.at(kRoomPicture).data);
+	game.resource(1205, texts);
+	game.resource(1209, texts);
+	{
+		Bytes a;
+		emptyBanks(a, {{0, 0xF6BA + 2}}, 100);
+		game.resource(1206, a);
+		Bytes bc;
+		emptyBanks(bc, {{0, 0x594C + 2}}, 30);
+		table(bc, 0x7FF0 + 2, 17, 2);
+		put(bc, 0x5989 + 2, kEmptyFrame);
+		game.resource(1207, bc);
+		Bytes rest(56000, 0);
+		table(rest, 0x3CC9 + 2, 18, 1);
+		game.resource(1208, rest);
+	}
+	// The lighthouse: its room, the keeper, the lamp's tower and flashes.
+	copyRoom(game, {1122, 1121, 1124, 1123, 1120});
+	game.resource(1117, Bytes(4096, 0));
+	game.resource(1119, Bytes(50399 + 43 * 62, 0xB1));
+	game.resource(1231, Bytes{6, 'k', 'e', 'e', 'p', 'e', 'r', 5, 't', 'o', 'w', 'e', 'r'});
+	game.resource(1118, conversation(1618, 20));
+	{
+		Bytes tower(47840, 0xB2);
+		emptyBanks(tower, {{47840, 2088}}, 8);
+		game.resource(1125, tower);
+	}
+	game.resource(1126, Bytes(285 * 72, 0xB3));
+	// The credits: pictures, palettes and fifteen lines a page.
+	for (int page = 0; page < 7; page++) {
+		game.resource(1210 + 2 * page, Bytes(64000, (byte)(0x40 + page)));
+		game.resource(1211 + 2 * page, palette);
+		Bytes strings;
+		for (int j = 0; j < 15; j++) {
+			const std::string line = "Credit " + std::to_string(page) + "-" + std::to_string(j);
+			strings.push_back((byte)line.size());
+			strings.insert(strings.end(), line.begin(), line.end());
+		}
+		game.resource(1233 + page, strings);
+	}
+	// The closing pictures and their strings.
+	for (int k = 0; k < 7; k++) {
+		game.resource(287 - 2 * k, palette);
+		game.resource(288 - 2 * k, Bytes(320 * 100, (byte)(0x50 + k)));
+	}
+	for (int id = 412; id <= 448; id++)
+		game.strings.push_back({(uint16)id, 0, "Closing words of line " + std::to_string(id) + " here"});
 }
 
 void usePhilipScene(TableFileBuilder &game) {
