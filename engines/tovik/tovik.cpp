@@ -81,6 +81,7 @@ TovikEngine::~TovikEngine() {
 	delete _midiPlayer;
 	_midiPlayer = nullptr;
 	free(_musicData);
+	free(_roomExtraFrames);
 	freeTables();
 	delete _screen;
 	if (g_engine == this)

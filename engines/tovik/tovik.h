@@ -370,6 +370,113 @@ public:
 	void part80UpdateLauraDialogue(int action);
 	void part80UpdateFriendDialogue(int action);
 
+	// --- The parachute, the monkey cage and the professor (parts/part_76.cpp .. part_78.cpp) ---
+	void part76();
+	void part76Entry();
+	void part76ExecuteAction(int action);
+	void part76ApplyObjectState();
+	void part76OpenDoor();
+	void part76TakeParachute();
+	void part76UseParachute();
+	/** Frames of a bank of the room drawn opaque, each followed by `ticks` (0 none); false once interrupted. */
+	bool part76BankFrames(int bank, int table, std::initializer_list<int> frames, int ticks);
+	/** The hero's lines, waited for with his head; false once interrupted. */
+	bool part76Says(std::initializer_list<DialogueText> lines);
+	void part77();
+	void part77EnterFromCollege();
+	void part77ExecuteAction(int action);
+	void part77MonkeyCageCutscene();
+	void part77UpdateDialogue(int action);
+	/** Cage frames first..last, each followed by `ticks`; false once interrupted. */
+	bool part77Frames(int first, int last, int ticks);
+	void part78();
+	/** The professor's walk and the talk; returns early once interrupted. */
+	void part78Play();
+	bool part78Says(int speaker, std::initializer_list<DialogueText> lines);
+	void part78SayStart(int speaker, const Common::Array<DialogueText> &texts);
+	void part78WaitForLines(int speaker);
+	void part78ProfessorWarnings(int n);
+	void part78Professor(int n);
+	void part78Background(int n);
+	void part78Hero(int n);
+	void part78Philip(int n);
+	/** Frame n of a bank whose frame table lies in the animation data at `table`. */
+	void part78DrawFrom(const uint8 *bank, int bankSize, int table, int shift, int n);
+	void part78UpdateProfessorDialogueLeft(int action);
+	void part78UpdateProfessorDialogueFromDesk(int action);
+	void part78UpdateProfessorDialogueToTovik(int action);
+	void part78UpdateTovikDialogueLeft(int action);
+	void part78UpdateTovikDialogueRight(int action);
+	void part78UpdatePhilipDialogue(int action);
+
+	// --- Laura in the water and the beach (parts/part_79.cpp) ---
+	void part79();
+	void part79LauraInWater();
+	/** The scroll to the beach; false once interrupted. */
+	bool part79Scroll();
+	void part79UpdateLauraInWaterDialogue(int action);
+	void part79UpdateReflection();
+	void part79DrawReflection(int k);
+	void part79SceneFrame(int n);
+	void part79DecodeTexts(int id);
+	bool part79LauraSays(const DialogueText *lines, int count);
+	/** The 63-step fade of palette entries first..last toward or from `_targetPalette`. */
+	void part79FadeColors(int first, int last, bool fadeIn);
+	void part79BeachScene();
+	bool part79BeachFirstHalf();
+	bool part79BeachSecondHalf();
+	/** Frame k of beach bank 0-6 (A-G) drawn opaque. */
+	void part79BeachFrame(int bank, int k);
+	bool part79BeachFrames(int bank, int first, int last, int ticks);
+	bool part79BeachLines(int x, int y, int waitX, int r, int g, int b, DialogueCallback head,
+	                      std::initializer_list<DialogueText> lines);
+	bool part79Speaker(int x, int y, int rest, int talk, std::initializer_list<DialogueText> lines, int startX = 0);
+	bool part79Laura(std::initializer_list<DialogueText> lines);
+	bool part79Philip(std::initializer_list<DialogueText> lines);
+	bool part79Hero(std::initializer_list<DialogueText> lines);
+	void part79MoveHero(int x, int y, int facing = 0);
+	bool part79Waits(int count);
+	void part79DrawWord(bool second);
+	void part79UpdateLauraDialogue(int action);
+	void part79UpdateSpeakerDialogue(int action);
+	void part79UpdatePhilipDialogue(int action);
+	void part79AnimatePhilipShaking();
+
+	// --- The lighthouse and its keeper (parts/part_81.cpp) ---
+	void part81();
+	void part81SetUpRoom();
+	void part81LoadRoom();
+	void part81ExecuteAction(int action);
+	void part81ApplyObjectState(int object);
+	void part81UpdateBackground();
+	void part81UpdateLighthouseKeeperDialogue(int action);
+	void part81DrawKeeper(int n);
+	bool part81KeeperSays(std::initializer_list<DialogueText> lines);
+	bool part81HeroSays(std::initializer_list<DialogueText> lines);
+	/** The keeper takes an item (two frames) and the hero remarks on it; false once interrupted. */
+	bool part81KeeperTakes();
+	bool part81ScreenFrames(int spot, int w, int h, std::initializer_list<int> offsets, int ticks);
+	void part81Talk();
+	void part81HandleDialogue();
+	void part81RejectItem();
+	void part81GiveLampToLighthouseKeeper();
+	/** The climb, the lamp's message with the ship scene and the descent; false once interrupted. */
+	bool part81LighthouseSendMessage();
+	void part81ScrollIn();
+	bool part81TransitionScrollUp();
+	bool part81TransitionScrollDown();
+	/** The view built in the save layer shown on the screen, then a wait of `ticks` (0 none). */
+	void part81ShowView(int ticks);
+	void part81TowerRows(int firstRow, int dstRow, int rows);
+	void part81FootRows(int firstRow, int dstRow, int rows);
+
+	// --- The end credits and the closing pictures (parts/part_credits.cpp, part_95.cpp) ---
+	void partCredits();
+	void partCreditsDrawText(int x, int y, uint8 colour, bool box, const char *text);
+	/** The lines of the page's block for the edition and the pass. */
+	void partCreditsText(int code);
+	void part95DrawLine(int line);
+
 	// --- Story parts (parts/part_N.cpp) ---
 	void part0();
 	void part0ExecuteAction(int action);
@@ -1163,6 +1270,13 @@ public:
 	uint8 _borisListCounter = 1;
 	uint8 _borisLastCode = 0;
 	FirefliesState _fireflies;
+	/** The professor scene's hero frames (allocated) and the size of the frames kept in the mask layer. */
+	uint8 *_roomExtraFrames = nullptr;
+	int _roomExtraFramesSize = 0;
+	int _roomMaskFramesSize = 0;
+	/** The beach scene's second speaker: rest frame and first talking frame. */
+	uint8 _speakerRestFrame = 2;
+	uint8 _speakerTalkFrame = 2;
 
 	/** Bytes and values owned by particular story parts. */
 	RoomScriptState _roomScriptState;
@@ -1314,6 +1428,25 @@ void firefliesStep(FirefliesState &s);
 int borisRecordAddress(int level, int group, int question);
 /** Boris's list questions refilled from `counter`; returns the next counter. */
 int borisRefillList(uint8 *data, int counter, bool borisMayLeave);
+/** The professor's frame for walk counter 1-44 (frame 23 is left out), 0 outside. */
+int professorCycleFrame(int counter);
+/**
+ * Frame n of a bank whose word table lies in another buffer: the frame starts
+ * at word - 1 + shift of `bank`; null when the entry or the frame lies outside.
+ * `left` gets the bytes from the frame to the end of the bank.
+ */
+const uint8 *tableFrame(const uint8 *tables, int tablesSize, int table, const uint8 *bank, int bankSize, int n,
+                        int shift, int *left);
+/** Frame k of a beach bank: the word at entryBase + 2k, the frame at its value + add; null outside. */
+const uint8 *beachFrame(const uint8 *buffer, int size, int entryBase, int add, int k, int *left);
+/** The lines a credits page draws: the centre, the title row, how many, and how many to skip first. */
+struct CreditLines {
+	int x, y, count, skip;
+};
+/** The credit lines of page `code` (910-970) for an edition and pass; no lines for other codes. */
+CreditLines creditLines(int code, int edition, int pass);
+/** The code after credits page `code`; after 970 the pass grows and the credits start again or end at 900. */
+int creditsNextCode(int code, int &pass);
 /** The part code of a place on the map (actions 101-104), -1 for anything else. */
 int mapDestination(int action);
 /** The flash of a lightning: every component of colours 1-207 turned to 62 - c. */

@@ -7,3 +7,4 @@ quarnel_add_fuzzer(tovik_story_frames ${CMAKE_CURRENT_LIST_DIR}/story_frames.cpp
 quarnel_add_fuzzer(tovik_story_scroll ${CMAKE_CURRENT_LIST_DIR}/story_scroll.cpp LIBS tovik_core)
 quarnel_add_fuzzer(tovik_college_rooms ${CMAKE_CURRENT_LIST_DIR}/college_rooms.cpp LIBS tovik_core)
 quarnel_add_fuzzer(tovik_late_frames ${CMAKE_CURRENT_LIST_DIR}/late_frames.cpp LIBS tovik_core)
+quarnel_add_fuzzer(tovik_end_frames ${CMAKE_CURRENT_LIST_DIR}/end_frames.cpp LIBS tovik_core)

@@ -384,3 +384,312 @@ TEST_F(LateStory, PhilipsMeanwhileSceneSendsThePlayerToPart12) {
 }
 
 } // namespace
+
+namespace {
+
+using namespace TovikFixtures;
+
+// --- Parts 76 to 78 ---
+
+TEST_F(LateStory, FromTheCageThroughTheParachuteRoomToTheWater) {
+	TovikEngine &e = startStory();
+	std::vector<StoryStep> steps = {
+	    {770, 771, 106, nullptr, expect({}, {}, {}, 760), "the cage"},
+	    {760, 760, 106, nullptr, expect({{109, 0}}, {}, {}, 760), "the parachute before the door"},
+	    {760, 760, 104, nullptr, expect({{110, 1}}, {3}), "take the parachute"},
+	    {760, 760, 103, nullptr,
+	     [](TovikEngine &e) {
+		     EXPECT_EQ(e.objectState(109), 1);
+		     EXPECT_EQ(e._roomActionTable[79], 11);
+		     EXPECT_EQ(e._roomObjectAreas[10].object, 1);
+	     },
+	     "open the door"},
+	    {760, 760, 106, nullptr, expect({}, {}, {}, 790), "jump"},
+	};
+	bool water = false;
+	PollHook quitInTheWater([&](Common::Event &event) {
+		if (e._currentPart != 790)
+			return false;
+		water = true;
+		event = Common::Event(Common::EVENT_QUIT);
+		return true;
+	});
+	Hooked hook(quitInTheWater);
+	play(e, 770, steps);
+	EXPECT_EQ(e.objectState(55), 1) << "leaving the path sets 55";
+	EXPECT_TRUE(water);
+}
+
+TEST_F(LateStory, TheJumpAndTheCageWriteNothingAfterALoad) {
+	struct Case {
+		const char *name;
+		void (TovikEngine::*script)();
+		int code;
+		std::vector<std::pair<int, int>> before;
+	};
+	const Case cases[] = {
+	    {"the jump", &TovikEngine::part76UseParachute, 760, {{109, 1}}},
+	    {"the door", &TovikEngine::part76OpenDoor, 760, {}},
+	    {"the parachute", &TovikEngine::part76TakeParachute, 760, {}},
+	    {"the cage", &TovikEngine::part77MonkeyCageCutscene, 770, {}},
+	};
+	for (const Case &c : cases) {
+		TovikEngine &e = startStory();
+		e._currentPart = (int16)c.code;
+		static const int kParachute[] = {1191, 0}, kCage[] = {1162, 0};
+		e.loadAnimData(c.code == 760 ? kParachute : kCage, 0);
+		e.placeHero(160, 100, 3, 0);
+		e._walkDataLastIndex = 1;
+		e._gameState.enableLight = 1;
+		for (const auto &s : c.before)
+			e.objectState(s.first) = (uint8)s.second;
+		uint8 states[112];
+		memcpy(states, e._objectStates, sizeof(states));
+		int polls = 0;
+		PollHook load([&](Common::Event &) {
+			if (++polls == 3)
+				e._loadPending = true;
+			return false;
+		});
+		Hooked hook(load);
+		(e.*c.script)();
+		EXPECT_EQ(memcmp(states, e._objectStates, sizeof(states)), 0) << c.name;
+		EXPECT_EQ(e._currentPart, c.code) << c.name;
+		EXPECT_EQ(e._inventoryInfo.bytes[35 + 3], 0) << c.name;
+	}
+}
+
+TEST_F(LateStory, TheProfessorSendsThePlayerToTheGrades) {
+	for (int edition : {0, 3}) {
+		TovikEngine &e = startStory(edition, edition == 3 ? Tovik::kGameFlagAdlib : Tovik::kGameFlagSpeech);
+		int warnings = 0;
+		PollHook count([&](Common::Event &) {
+			if (e._gameState.dialogueTextRunning && e._dialogueTexts[0].num >= 211 && e._dialogueTexts[0].num <= 213)
+				warnings++;
+			return false;
+		});
+		Hooked hook(count);
+		e._currentPart = 780;
+		e.part78();
+		EXPECT_EQ(e._currentPart, 281) << edition;
+		EXPECT_EQ(e.objectState(112), 1) << edition;
+		EXPECT_EQ(e._dialogueColors[0], 0xF0) << edition;
+		EXPECT_TRUE(e._canSaveGame) << edition;
+		EXPECT_FALSE(e._roomExtraFrames) << edition;
+	}
+	std::vector<int> frames;
+	for (int c = 1; c <= 44; c++)
+		frames.push_back(Tovik::professorCycleFrame(c));
+	EXPECT_EQ(frames[21], 22);
+	EXPECT_EQ(frames[22], 24) << "frame 23 only talks";
+	EXPECT_EQ(frames[43], 45);
+	EXPECT_EQ(Tovik::professorCycleFrame(45), 0);
+}
+
+TEST_F(LateStory, ProfessorFrameTablesStayInsideTheirBuffers) {
+	std::vector<uint8> tables(64, 0), bank(32, 0);
+	const struct {
+		int table, n, word, shift;
+		bool found;
+		int left;
+	} cases[] = {
+	    {0, 1, 1, 0, true, 32},   {0, 1, 1, 1, true, 31},  {0, 1, 32, 0, true, 1}, {0, 1, 33, 0, false, 0},
+	    {0, 1, 0, 0, false, 0},   {62, 1, 1, 0, true, 32}, {62, 2, 1, 0, false, 0}, {-2, 1, 1, 0, false, 0},
+	    {0, 0, 1, 0, false, 0},
+	};
+	for (const auto &c : cases) {
+		std::fill(tables.begin(), tables.end(), 0);
+		if (c.table >= 0 && c.table + 2 * (c.n - 1) + 1 < 64 && c.n >= 1) {
+			tables[c.table + 2 * (c.n - 1)] = (uint8)c.word;
+			tables[c.table + 2 * (c.n - 1) + 1] = (uint8)(c.word >> 8);
+		}
+		int left = 0;
+		const uint8 *f = Tovik::tableFrame(tables.data(), 64, c.table, bank.data(), 32, c.n, c.shift, &left);
+		EXPECT_EQ(f != nullptr, c.found) << c.table << " " << c.n << " " << c.word;
+		if (f) {
+			EXPECT_EQ(left, c.left);
+		}
+	}
+}
+
+} // namespace
+
+namespace {
+
+using namespace TovikFixtures;
+
+// --- Part 79, the lighthouse, the credits and the closing pictures ---
+
+TEST_F(LateStory, FromTheWaterOverTheBeachToTheCredits) {
+	for (int edition : {0, 3}) {
+		TovikEngine &e = startStory(edition, edition == 3 ? Tovik::kGameFlagAdlib : Tovik::kGameFlagSpeech);
+		int lowered = -1;
+		PollHook look([&](Common::Event &) {
+			lowered = std::max(lowered, (int)e._screenYOffset);
+			return false;
+		});
+		Hooked hook(look);
+		e._creditsState = 1;
+		e._currentPart = 790;
+		e.part79();
+		EXPECT_EQ(e._currentPart, 791) << edition;
+		e.part79();
+		EXPECT_EQ(e._currentPart, 910) << edition;
+		EXPECT_EQ(e._creditsState, 0) << edition;
+		EXPECT_EQ(lowered, edition == 3 ? 0 : 24) << edition;
+		EXPECT_EQ(e._screenYOffset, 0) << edition;
+		EXPECT_TRUE(e._canSaveGame) << edition;
+	}
+}
+
+TEST_F(LateStory, FadeColorsSteps) {
+	TovikEngine &e = startStory();
+	const uint8 targets[4] = {0, 1, 40, 63};
+	for (bool in : {true, false}) {
+		for (int i = 0; i < 4; i++) {
+			e._targetPalette[100 * 3 + i] = targets[i];
+			e._currentPalette[100 * 3 + i] = in ? 0 : targets[i];
+		}
+		e._currentPalette[101 * 3 + 1] = 7; // outside the range: untouched
+		e.part79FadeColors(100, 101, in);
+		for (int i = 0; i < 3; i++)
+			EXPECT_EQ(e._currentPalette[100 * 3 + i], in ? targets[i] : 0) << in << " " << i;
+	}
+}
+
+TEST_F(LateStory, TheLighthouseKeeperTakesTheLampAndLeaves) {
+	TovikEngine &e = startStory();
+	std::vector<StoryStep> steps = {
+	    {810, 810, 109, seed({{106, 1}}), expect({{105, 0}}), "the lamp before it is ready"},
+	    {810, 810, 102, nullptr, expect({{105, 0}}), "talk to the keeper", {line(1)}},
+	    {810, 810, 109, seed({{7, 2}}, {34}),
+	     [](TovikEngine &e) {
+		     expect({{105, 1}, {106, 1}}, {}, {34})(e);
+		     EXPECT_STREQ(e._roomObjectNames[2], "keeper");
+	     },
+	     "the lamp"},
+	    {810, 810, 102, nullptr, said(234), "nothing more to say"},
+	    {810, 810, 101, nullptr, expect({{91, 1}}, {}, {}, 700), "back to the map"},
+	};
+	play(e, 810, steps, {700, 700});
+	EXPECT_EQ(e.objectState(106), 0) << "the keeper is gone";
+}
+
+TEST_F(LateStory, TheLampSequenceWritesNothingAfterALoad) {
+	TovikEngine &e = startStory();
+	e._currentPart = 810;
+	e.part81SetUpRoom();
+	e.objectState(106) = 1;
+	e.objectState(7) = 2;
+	e.addObjectToInventory(34, 69, false);
+	int polls = 0;
+	PollHook load([&](Common::Event &) {
+		if (++polls == 400)
+			e._loadPending = true;
+		return false;
+	});
+	Hooked hook(load);
+	e.part81GiveLampToLighthouseKeeper();
+	EXPECT_TRUE(e._loadPending);
+	EXPECT_EQ(e.objectState(105), 0);
+}
+
+TEST_F(LateStory, CreditBlocksByEditionAndPass) {
+	const struct {
+		int code, edition, pass;
+		Tovik::CreditLines want;
+	} cases[] = {
+	    {910, 0, 0, {232, 90, 5, 0}}, {910, 0, 1, {210, 5, 2, 5}},   {910, 2, 1, {232, 90, 5, 0}},
+	    {960, 0, 1, {74, 72, 6, 2}},  {960, 2, 0, {74, 142, 2, 0}}, {970, 1, 1, {238, 140, 2, 2}},
+	    {915, 0, 0, {0, 0, 0, 0}},
+	};
+	for (const auto &c : cases) {
+		const Tovik::CreditLines got = Tovik::creditLines(c.code, c.edition, c.pass);
+		EXPECT_EQ(got.x, c.want.x) << c.code;
+		EXPECT_EQ(got.y, c.want.y) << c.code;
+		EXPECT_EQ(got.count, c.want.count) << c.code;
+		EXPECT_EQ(got.skip, c.want.skip) << c.code;
+	}
+	int pass = 0;
+	EXPECT_EQ(Tovik::creditsNextCode(940, pass), 950);
+	EXPECT_EQ(Tovik::creditsNextCode(970, pass), 910);
+	EXPECT_EQ(Tovik::creditsNextCode(970, pass), 900);
+	EXPECT_EQ(pass, 2);
+}
+
+TEST_F(LateStory, TheCreditsRollTwiceAndTheGameStartsAgain) {
+	for (int edition : {0, 3}) {
+		TovikEngine &e = startStory(edition, edition == 3 ? Tovik::kGameFlagAdlib : Tovik::kGameFlagSpeech);
+		std::vector<int> codes;
+		e._creditsState = 0;
+		e._currentPart = 910;
+		while (e._currentPart >= 910 && e._currentPart <= 970 && codes.size() < 20) {
+			codes.push_back(e._currentPart);
+			e.partCredits();
+		}
+		EXPECT_EQ(codes.size(), 14u) << edition;
+		EXPECT_EQ(e._currentPart, 900) << edition;
+		EXPECT_TRUE(e._canSaveGame);
+		EXPECT_FALSE(e._canLoadGame);
+	}
+}
+
+TEST_F(LateStory, ShortCreditTextsAreRefused) {
+	const struct {
+		Bytes text;
+		const char *message;
+	} cases[] = {
+	    {Bytes{3, 'a', 'b', 'c'}, "offset < size"},
+	    {Bytes{3, 'a', 'b', 'c', 9, 'x'}, "offset + length <= size"},
+	};
+	for (const auto &c : cases) {
+		TableFileBuilder game = storyGame();
+		game.resource(1233, c.text);
+		writeGame(game, 120);
+		TovikEngine &e = makeEngine();
+		e.startUp();
+		e._currentPart = 910;
+		try {
+			e.partCredits();
+			ADD_FAILURE() << c.message;
+		} catch (const Common::FatalError &error) {
+			EXPECT_NE(std::string(error.what()).find(c.message), std::string::npos) << error.what();
+		}
+	}
+}
+
+TEST_F(LateStory, QuittingShowsTheClosingPictures) {
+	for (int edition : {1, 0}) {
+		TovikEngine &e = startStory(edition);
+		e._gameFlags |= Tovik::kGameFlagRestricted;
+		std::vector<int> shown;
+		bool text = false;
+		int clicked = -1, polls = 0;
+		PollHook look([&](Common::Event &event) {
+			if (shown.empty() || shown.back() != e._currentPart)
+				shown.push_back(e._currentPart);
+			if (e._currentPart < 950 || e._currentPart > 956 || e._currentPart == clicked)
+				return false;
+			text = text || std::count(e._screenLayer + 30 * 320, e._screenLayer + 40 * 320, 255) > 0;
+			// One click a picture, once the picture is on screen.
+			if (!e._currentPalette[0] && ++polls < 3)
+				return false;
+			clicked = e._currentPart;
+			polls = 0;
+			event = click(10, 10);
+			return true;
+		});
+		Hooked hook(look);
+		play(e, 700, {{700, 700, 0, quit(), nullptr, "quit from the game menu on the map"}});
+		const std::vector<int> want = {950, 951, 952, 953, 954, 955, 956};
+		std::vector<int> pictures;
+		for (int c : shown)
+			if (c >= 950 && c <= 956)
+				pictures.push_back(c);
+		EXPECT_EQ(pictures, want) << edition;
+		EXPECT_EQ(text, edition == 1) << edition;
+		EXPECT_EQ(e._currentPart, 255);
+	}
+}
+
+} // namespace

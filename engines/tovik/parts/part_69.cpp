@@ -55,7 +55,8 @@ void firefliesStep(FirefliesState &s) {
 		s.drawnSecond = s.secondFrame;
 		if (s.secondFrame >= kPlaces[second].secondLast) {
 			second = 0;
-			place = (uint8)(place + 3);
+			if (place <= 3)
+				place = (uint8)(place + 3);
 		} else {
 			s.secondFrame++;
 		}

@@ -73,12 +73,12 @@ const PartRange kPartRanges[] = {
     {730, 730, "part73Cutscene", &TovikEngine::part73Cutscene},
     {740, 740, "part74ShipCutscene", &TovikEngine::part74ShipCutscene},
     {750, 750, "part75", &TovikEngine::part75},
-    {760, 760, "part76", nullptr},
-    {770, 771, "part77", nullptr},
-    {780, 780, "part78", nullptr},
-    {790, 791, "part79", nullptr},
+    {760, 760, "part76", &TovikEngine::part76},
+    {770, 771, "part77", &TovikEngine::part77},
+    {780, 780, "part78", &TovikEngine::part78},
+    {790, 791, "part79", &TovikEngine::part79},
     {800, 800, "part80", &TovikEngine::part80},
-    {810, 810, "part81", nullptr},
+    {810, 810, "part81", &TovikEngine::part81},
     {850, 850, "part85", &TovikEngine::part85},
     {900, 904, "part90", &TovikEngine::part90},
     {980, 980, "part90", &TovikEngine::part90},
@@ -96,7 +96,7 @@ const int16 kMazeCodes[] = {510, 521, 532, 543, 550, 551, 560, 562, 570, 573, 58
                             612, 621, 622, 623, 630, 632, 633, 640, 641, 643, 650, 651, 652, 653, 660, 663, 670, 671};
 
 const PartRange kMazeRange = {510, 671, "partMaze", &TovikEngine::partMaze};
-const PartRange kCreditsRange = {910, 970, "partCredits", nullptr};
+const PartRange kCreditsRange = {910, 970, "partCredits", &TovikEngine::partCredits};
 
 const PartRange *findRange(const PartRange *ranges, size_t count, int code) {
 	for (size_t i = 0; i < count; i++)
@@ -242,10 +242,6 @@ bool TovikEngine::isPartAvailable(int code) const {
 void TovikEngine::partNotBuilt(const char *name) {
 	warning("%s() is not available in this build", name);
 	_currentPart = 255;
-}
-
-void TovikEngine::part95() {
-	// The closing pictures are not in this build: nothing is shown.
 }
 
 void TovikEngine::prepareNewGame() {
