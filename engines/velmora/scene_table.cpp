@@ -12,6 +12,7 @@
 #include "chapter1/scene1090.h"
 #include "scenes/scene2000.h"
 #include "chapter3/scene3000.h"
+#include "chapter3/scene3010.h"
 #include "scenes/scene7000.h"
 #include "scenes/scene9090.h"
 #include "scenes/scene9100.h"
@@ -52,7 +53,7 @@ const GameplaySceneRow kGameplaySceneTable[kGameplaySceneCount] = {
 	{2100, 2109, 2100, playUnbuiltScene<2100>},
 	{2110, 2111, 2110, playUnbuiltScene<2110>},
 	{3000, 3000, 3000, playScene<Scene3000>},
-	{3010, 3019, 3010, playUnbuiltScene<3010>},
+	{3010, 3019, 3010, playScene<Scene3010>},
 	{3020, 3029, 3020, playUnbuiltScene<3020>},
 	{3030, 3039, 3030, playUnbuiltScene<3030>},
 	{3040, 3040, 3040, playUnbuiltScene<3040>},
