@@ -13,6 +13,7 @@
 #include "scenes/scene2000.h"
 #include "chapter3/scene3000.h"
 #include "chapter3/scene3010.h"
+#include "chapter3/scene3020.h"
 #include "scenes/scene7000.h"
 #include "scenes/scene9090.h"
 #include "scenes/scene9100.h"
@@ -54,7 +55,7 @@ const GameplaySceneRow kGameplaySceneTable[kGameplaySceneCount] = {
 	{2110, 2111, 2110, playUnbuiltScene<2110>},
 	{3000, 3000, 3000, playScene<Scene3000>},
 	{3010, 3019, 3010, playScene<Scene3010>},
-	{3020, 3029, 3020, playUnbuiltScene<3020>},
+	{3020, 3029, 3020, playScene<Scene3020>},
 	{3030, 3039, 3030, playUnbuiltScene<3030>},
 	{3040, 3040, 3040, playUnbuiltScene<3040>},
 	{3050, 3059, 3050, playUnbuiltScene<3050>},

@@ -6,6 +6,7 @@
 
 #include "chapter3/chapter3_state.h"
 #include "chapter3/scene3010.h"
+#include "chapter3/windmill_layer.h"
 
 namespace {
 
@@ -170,7 +171,7 @@ TEST_F(Scene3010Test, TheWindmillTurnsOnlyWithItsFlag) {
 		Scene3010 room(&e);
 		loadForActions(room);
 		room.prepareCustomGameplayLoop();
-		ASSERT_NE(Scene3010::kNoTrack, room.windmillTrackIndex());
+		ASSERT_NE(WindmillLayer::kNoTrack, room.windmillTrackIndex());
 		for (int tick = 0; tick < 10; tick++) {
 			room.advanceCustomGameplayLoop(125);
 			room.animationTracks().advance(125, room.random());

@@ -3,6 +3,7 @@
 #include "backend/system.h"
 
 #include "chapter3/chapter3_state.h"
+#include "chapter3/windmill_layer.h"
 #include "delta_clip.h"
 #include "rooms/room_skeleton.h"
 #include "velmora.h"
@@ -23,7 +24,7 @@ const int kForegroundSplitY = 332;
 
 enum Layer : uint32 { kWindmillLayer = 0, kForestLayer = 1 };
 const uint32 kWindmillChunk = 7;
-const uint16 kWindmillFrames = 30;
+const uint16 kWindmillFrames = WindmillLayer::kFrames;
 const uint8 kWindmillRestFrame = 4;
 const uint32 kWindmillFrameMillis = 125;
 const uint8 kWindmillGripFrames[] = {9, 24};
@@ -83,16 +84,7 @@ Scene3010::Scene3010(VelmoraEngine *engine) : PlayableScene(engine, chapterRoomC
 	appendSceneLayer(kSceneStratumBehindActor, kWindmillChunk, kWindmillFrames, nullptr, 0, true, kWindmillRestFrame);
 	appendSceneLayer(kSceneStratumInFrontOfActor, kForestChunk, kForestImages, kForestFrameMap, sizeof(kForestFrameMap),
 	                 true, 0);
-	if (_layerStack.activeLayer(kWindmillLayer)) {
-		RealtimeAnimationTracks::Track track;
-		track.mode = RealtimeAnimationTracks::kLoop;
-		track.layerIndex = kWindmillLayer;
-		track.frameMillis = kWindmillFrameMillis;
-		track.firstFrame = 0;
-		track.lastFrame = kWindmillFrames - 1;
-		track.enabled = false;
-		_windmillTrackIndex = _animationTracks.appendTrack(track);
-	}
+	_windmillTrackIndex = WindmillLayer::appendTrack(*this, kWindmillLayer, kWindmillFrameMillis);
 }
 
 Scene3010::~Scene3010() {}
@@ -110,25 +102,9 @@ uint8 Scene3010::windmillFrame() const {
 	return layer ? layer->sprite.frame : 0;
 }
 
-void Scene3010::enableWindmillTrack() {
-	Common::Array<RealtimeAnimationTracks::Track> &tracks = _animationTracks.tracks();
-	if (_windmillTrackIndex < tracks.size())
-		tracks[_windmillTrackIndex].enabled = roomFlag(*this, Chapter3::kFlagWindmillTurns) != 0;
-}
-
 void Scene3010::resetAnimationLayers() {
 	_layerStack.resetActiveLayersToDefaults();
-	Common::Array<RealtimeAnimationTracks::Track> &tracks = _animationTracks.tracks();
-	if (_windmillTrackIndex < tracks.size()) {
-		RealtimeAnimationTracks::Track &track = tracks[_windmillTrackIndex];
-		if (kWindmillRestFrame >= track.firstFrame && kWindmillRestFrame <= track.lastFrame) {
-			track.currentFrame = kWindmillRestFrame;
-			track.ascending = true;
-			track.elapsedMillis = 0;
-			_layerStack.setVisibleLayerFrame(kWindmillLayer, kWindmillRestFrame);
-		}
-	}
-	enableWindmillTrack();
+	WindmillLayer::resetTrack(*this, _windmillTrackIndex, kWindmillLayer, kWindmillRestFrame);
 	_forestIdleFrame = 0;
 	_forestIdleElapsed = 0;
 	_forestIdlePeriod = kForestStepMillis;
@@ -152,7 +128,7 @@ void Scene3010::prepareCustomGameplayLoop() {
 }
 
 void Scene3010::advanceCustomGameplayLoop(uint32 elapsedMs) {
-	enableWindmillTrack();
+	WindmillLayer::followFlag(*this, _windmillTrackIndex);
 	advanceForestIdleLayer(elapsedMs);
 }
 
@@ -364,8 +340,8 @@ bool Scene3010::waitDepartureFrame(uint32 ms, const DepartureClip &clip, uint8 f
 		const uint32 slice = MIN(remaining, kWaitSliceMillis);
 		g_system->delayMillis(slice);
 		remaining -= slice;
-		enableWindmillTrack();
-		if (roomFlag(*this, Chapter3::kFlagWindmillTurns) != 0)
+		WindmillLayer::followFlag(*this, _windmillTrackIndex);
+		if (WindmillLayer::turns(*this))
 			_animationTracks.advance(slice, _random);
 		advanceForestIdleLayer(slice);
 		sinceRedraw += kWaitSliceMillis;
@@ -397,7 +373,7 @@ void Scene3010::runWindmillClimbOverlay() {
 			going = show(frame, kClimbLeadMillis);
 	if (going)
 		going = show(kClimbHoldFrame, 0);
-	while (going && roomFlag(*this, Chapter3::kFlagWindmillTurns) != 0) {
+	while (going && WindmillLayer::turns(*this)) {
 		const uint8 sails = windmillFrame();
 		if (_layerStack.activeLayer(kWindmillLayer) &&
 		    (sails == kWindmillGripFrames[0] || sails == kWindmillGripFrames[1]))

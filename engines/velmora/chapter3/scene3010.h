@@ -16,7 +16,6 @@ namespace Velmora {
  */
 class Scene3010 : public PlayableScene {
 public:
-	static constexpr uint32 kNoTrack = 0xFFFFFFFFu;
 	enum ForestIdleState : uint8 { kForestIdle = 0, kForestLongRun = 1, kForestShortRun = 2, kForestHeld = 3 };
 
 	explicit Scene3010(VelmoraEngine *engine);
@@ -55,7 +54,6 @@ private:
 	};
 
 	void drawForeground(int actorY);
-	void enableWindmillTrack();
 	bool playDepartureClip(const DepartureClip &clip, bool skipped, uint32 initialWait);
 	void drawDepartureFrame(const DepartureClip &clip, uint8 frame, bool accumulate);
 	void composeDepartureFrame(const DepartureClip &clip, uint8 frame);
@@ -64,7 +62,7 @@ private:
 	uint8 _forestIdleFrame = 0;
 	uint32 _forestIdleElapsed = 0;
 	uint32 _forestIdlePeriod = 0;
-	uint32 _windmillTrackIndex = kNoTrack;
+	uint32 _windmillTrackIndex = 0xFFFFFFFFu;
 	uint8 _forestIdleState = kForestIdle;
 	bool _climbOverlayActive = false;
 };

@@ -1,0 +1,50 @@
+#include "chapter3/windmill_layer.h"
+
+#include "chapter3/chapter3_state.h"
+#include "rooms/playable_scene.h"
+#include "rooms/room_skeleton.h"
+
+namespace Velmora {
+
+namespace WindmillLayer {
+
+uint32 appendTrack(PlayableScene &scene, uint32 layer, uint32 frameMillis) {
+	if (!scene.layerStack().activeLayer(layer))
+		return kNoTrack;
+	RealtimeAnimationTracks::Track track;
+	track.mode = RealtimeAnimationTracks::kLoop;
+	track.layerIndex = layer;
+	track.frameMillis = frameMillis;
+	track.firstFrame = 0;
+	track.lastFrame = kFrames - 1;
+	track.enabled = false;
+	return scene.animationTracks().appendTrack(track);
+}
+
+void resetTrack(PlayableScene &scene, uint32 track, uint32 layer, uint8 frame) {
+	Common::Array<RealtimeAnimationTracks::Track> &tracks = scene.animationTracks().tracks();
+	if (track >= tracks.size())
+		return;
+	RealtimeAnimationTracks::Track &t = tracks[track];
+	if (frame >= t.firstFrame && frame <= t.lastFrame) {
+		t.currentFrame = frame;
+		t.ascending = true;
+		t.elapsedMillis = 0;
+		scene.layerStack().setVisibleLayerFrame(layer, frame);
+	}
+	followFlag(scene, track);
+}
+
+void followFlag(PlayableScene &scene, uint32 track) {
+	Common::Array<RealtimeAnimationTracks::Track> &tracks = scene.animationTracks().tracks();
+	if (track < tracks.size())
+		tracks[track].enabled = turns(scene);
+}
+
+bool turns(PlayableScene &scene) {
+	return roomFlag(scene, Chapter3::kFlagWindmillTurns) != 0;
+}
+
+} // namespace WindmillLayer
+
+} // namespace Velmora
