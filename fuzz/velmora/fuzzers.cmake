@@ -28,3 +28,4 @@ quarnel_add_fuzzer(velmora_secondary_actor_tables ${CMAKE_CURRENT_LIST_DIR}/seco
 quarnel_add_fuzzer(velmora_chapter_room_state ${CMAKE_CURRENT_LIST_DIR}/chapter_room_state.cpp LIBS velmora_core)
 quarnel_add_fuzzer(velmora_dashwick_foreground ${CMAKE_CURRENT_LIST_DIR}/dashwick_foreground.cpp LIBS velmora_core)
 quarnel_add_fuzzer(velmora_maze_actor_frames ${CMAKE_CURRENT_LIST_DIR}/maze_actor_frames.cpp LIBS velmora_core)
+quarnel_add_fuzzer(velmora_chapter3_room_state ${CMAKE_CURRENT_LIST_DIR}/chapter3_room_state.cpp LIBS velmora_core)
