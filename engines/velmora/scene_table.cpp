@@ -14,6 +14,7 @@
 #include "chapter3/scene3000.h"
 #include "chapter3/scene3010.h"
 #include "chapter3/scene3020.h"
+#include "chapter3/scene3030.h"
 #include "scenes/scene7000.h"
 #include "scenes/scene9090.h"
 #include "scenes/scene9100.h"
@@ -56,7 +57,7 @@ const GameplaySceneRow kGameplaySceneTable[kGameplaySceneCount] = {
 	{3000, 3000, 3000, playScene<Scene3000>},
 	{3010, 3019, 3010, playScene<Scene3010>},
 	{3020, 3029, 3020, playScene<Scene3020>},
-	{3030, 3039, 3030, playUnbuiltScene<3030>},
+	{3030, 3039, 3030, playScene<Scene3030>},
 	{3040, 3040, 3040, playUnbuiltScene<3040>},
 	{3050, 3059, 3050, playUnbuiltScene<3050>},
 	{3060, 3061, 3060, playUnbuiltScene<3060>},

@@ -10,6 +10,7 @@
 #include "chapter3/chapter3_state.h"
 #include "chapter3/scene3010.h"
 #include "chapter3/scene3020.h"
+#include "chapter3/scene3030.h"
 #include "velmora.h"
 
 #include "velmora_fuzz.h"
@@ -43,22 +44,26 @@ public:
 	void setSmallRows(const Common::Array<byte> &rows) { this->_textStore.setStageSmallRows(rows); }
 };
 
-const uint16 kRoomStates[] = {3010, 3011, 3012, 3020, 3021};
+const uint16 kRoomStates[] = {3010, 3011, 3012, 3020, 3021, 3030, 3031};
 
-/** Each room is built once and refilled by every run. */
+/** The room, built once and refilled by every run. */
+template <class Room>
+PlayableScene &filled(std::unique_ptr<FuzzRoom<Room>> &room, VelmoraEngine *engine, const Common::Array<byte> &rows) {
+	if (!room)
+		room = std::make_unique<FuzzRoom<Room>>(engine);
+	room->setSmallRows(rows);
+	return *room;
+}
+
 PlayableScene &roomFor(uint16 roomState, VelmoraEngine *engine, const Common::Array<byte> &rows) {
 	static std::unique_ptr<FuzzRoom<Scene3010>> room3010;
 	static std::unique_ptr<FuzzRoom<Scene3020>> room3020;
-	if (roomState < Chapter3::kState3020) {
-		if (!room3010)
-			room3010 = std::make_unique<FuzzRoom<Scene3010>>(engine);
-		room3010->setSmallRows(rows);
-		return *room3010;
-	}
-	if (!room3020)
-		room3020 = std::make_unique<FuzzRoom<Scene3020>>(engine);
-	room3020->setSmallRows(rows);
-	return *room3020;
+	static std::unique_ptr<FuzzRoom<Scene3030>> room3030;
+	if (roomState < Chapter3::kState3020)
+		return filled(room3010, engine, rows);
+	if (roomState < Chapter3::kState3030)
+		return filled(room3020, engine, rows);
+	return filled(room3030, engine, rows);
 }
 
 } // namespace

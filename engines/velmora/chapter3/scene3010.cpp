@@ -4,11 +4,9 @@
 
 #include "chapter3/chapter3_state.h"
 #include "chapter3/windmill_layer.h"
-#include "delta_clip.h"
 #include "rooms/room_skeleton.h"
 #include "velmora.h"
 
-#include <cstring>
 
 namespace Velmora {
 
@@ -84,7 +82,7 @@ Scene3010::Scene3010(VelmoraEngine *engine) : PlayableScene(engine, chapterRoomC
 	appendSceneLayer(kSceneStratumBehindActor, kWindmillChunk, kWindmillFrames, nullptr, 0, true, kWindmillRestFrame);
 	appendSceneLayer(kSceneStratumInFrontOfActor, kForestChunk, kForestImages, kForestFrameMap, sizeof(kForestFrameMap),
 	                 true, 0);
-	_windmillTrackIndex = WindmillLayer::appendTrack(*this, kWindmillLayer, kWindmillFrameMillis);
+	_windmillTrackIndex = WindmillLayer::appendTrack(*this, kWindmillLayer, WindmillLayer::kFrames, kWindmillFrameMillis);
 }
 
 Scene3010::~Scene3010() {}
@@ -276,14 +274,11 @@ bool Scene3010::dispatchCustomSceneAction(uint16 actionId) {
 
 void Scene3010::runDepartureTransition(bool withSecondClip) {
 	Common::Array<byte> work;
-	work.resize(kRoomWidth * kRoomHeight);
 	copyBaseFramebufferToSceneFramebuffer();
 	drawActiveAndSecondaryActorFrames(true, _activeActorFacing, _activeActorCel, _activeActorX, _activeActorY, false,
 	                                  0, 0, 0, 0, -1);
 	drawForeground(_activeActorY);
-	Graphics::ManagedSurface &composite = _surfaces.sceneFramebuffer;
-	memcpy(work.data(), framebufferPixels(composite),
-	       MIN<uint32>(work.size(), (uint32)composite.h * (uint32)composite.pitch));
+	WindmillLayer::copyCompositeTo(*this, work);
 
 	bool skipped = false;
 	Common::Array<byte> clipData;
@@ -313,10 +308,7 @@ bool Scene3010::playDepartureClip(const DepartureClip &clip, bool skipped, uint3
 }
 
 void Scene3010::composeDepartureFrame(const DepartureClip &clip, uint8 frame) {
-	Graphics::ManagedSurface &composite = _surfaces.sceneFramebuffer;
-	memcpy(framebufferPixels(composite), clip.work.data(),
-	       MIN<uint32>(clip.work.size(), (uint32)composite.h * (uint32)composite.pitch));
-	composite.markAllDirty();
+	WindmillLayer::copyCompositeFrom(*this, clip.work);
 	drawSceneLayer(kWindmillLayer);
 	drawSceneLayer(kForestLayer);
 	drawClipFrameDeltaFromResource(clip.data, 0, clip.data.size(), clip.frameCount, frame);
@@ -325,8 +317,7 @@ void Scene3010::composeDepartureFrame(const DepartureClip &clip, uint8 frame) {
 
 void Scene3010::drawDepartureFrame(const DepartureClip &clip, uint8 frame, bool accumulate) {
 	if (accumulate)
-		drawResourceDeltaClipFrame(clip.data, 0, clip.data.size(), clip.frameCount, frame, clip.work.data(),
-		                           kRoomWidth, kRoomHeight, kRoomWidth, clip.work.size());
+		WindmillLayer::applyClipFrame(clip.data, clip.frameCount, frame, clip.work);
 	composeDepartureFrame(clip, frame);
 }
 

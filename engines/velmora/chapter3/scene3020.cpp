@@ -52,26 +52,11 @@ const RoomRemark kRemarks[] = {
 	{310, 6}, {311, 7}, {312, 8}, {313, 9}, {314, 10},
 };
 
-/** Draws the frames of a strip sprite held outside the arena over the room's stratum-0 picture. */
-class ArrivalClipRenderer : public PlayableScene::TransitionFrameRenderer {
-public:
-	ArrivalClipRenderer(Scene3020 &room, const Common::Array<byte> &clip) : _room(room), _clip(clip) {}
-	void drawFrame(uint8 frame) override {
-		_room.surfaces().copyBaseFramebufferToSceneFramebuffer();
-		_room.drawLayerStack(kSceneStratumBehindActor);
-		drawStripSpriteFrame(_clip, 0, 0, kArrivalClipFrames, frame, _room.surfaces().sceneFramebuffer, 0);
-	}
-
-private:
-	Scene3020 &_room;
-	const Common::Array<byte> &_clip;
-};
-
 } // namespace
 
 Scene3020::Scene3020(VelmoraEngine *engine) : PlayableScene(engine, chapterRoomConfig(kRoom)) {
 	appendSceneLayer(kSceneStratumBehindActor, kWindmillChunk, WindmillLayer::kFrames, nullptr, 0, true, 0);
-	_windmillTrackIndex = WindmillLayer::appendTrack(*this, kWindmillLayer, kWindmillFrameMillis);
+	_windmillTrackIndex = WindmillLayer::appendTrack(*this, kWindmillLayer, WindmillLayer::kFrames, kWindmillFrameMillis);
 }
 
 Scene3020::~Scene3020() {}
@@ -165,7 +150,12 @@ void Scene3020::runDescriptorTransitionClip() {
 	Common::Array<byte> clip;
 	if (!loadVariableChunk(kArrivalClipChunk, clip))
 		return;
-	ArrivalClipRenderer renderer(*this, clip);
+	auto draw = [&](uint8 frame) {
+		copyBaseFramebufferToSceneFramebuffer();
+		drawLayerStack(kSceneStratumBehindActor);
+		drawStripSpriteFrame(clip, 0, 0, kArrivalClipFrames, frame, _surfaces.sceneFramebuffer, 0);
+	};
+	WindmillLayer::FrameRenderer<decltype(draw)> renderer(draw);
 	playTransitionFrames(renderer, 0, kArrivalClipFrames - 1, kArrivalClipFrameMillis, kTransitionFrameLatestOnly,
 	                     true);
 }

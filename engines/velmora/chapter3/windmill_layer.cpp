@@ -2,13 +2,17 @@
 
 #include "chapter3/chapter3_state.h"
 #include "rooms/playable_scene.h"
+#include "delta_clip.h"
+#include "gameplay_state.h"
 #include "rooms/room_skeleton.h"
+
+#include <cstring>
 
 namespace Velmora {
 
 namespace WindmillLayer {
 
-uint32 appendTrack(PlayableScene &scene, uint32 layer, uint32 frameMillis) {
+uint32 appendTrack(PlayableScene &scene, uint32 layer, uint8 frameCount, uint32 frameMillis) {
 	if (!scene.layerStack().activeLayer(layer))
 		return kNoTrack;
 	RealtimeAnimationTracks::Track track;
@@ -16,7 +20,7 @@ uint32 appendTrack(PlayableScene &scene, uint32 layer, uint32 frameMillis) {
 	track.layerIndex = layer;
 	track.frameMillis = frameMillis;
 	track.firstFrame = 0;
-	track.lastFrame = kFrames - 1;
+	track.lastFrame = (uint8)(frameCount - 1);
 	track.enabled = false;
 	return scene.animationTracks().appendTrack(track);
 }
@@ -39,6 +43,23 @@ void followFlag(PlayableScene &scene, uint32 track) {
 	Common::Array<RealtimeAnimationTracks::Track> &tracks = scene.animationTracks().tracks();
 	if (track < tracks.size())
 		tracks[track].enabled = turns(scene);
+}
+
+void copyCompositeTo(PlayableScene &scene, Common::Array<byte> &work) {
+	Graphics::ManagedSurface &composite = scene.surfaces().sceneFramebuffer;
+	work.resize(kRoomWidth * kRoomHeight);
+	memcpy(work.data(), composite.getPixels(), MIN<uint32>(work.size(), (uint32)composite.h * (uint32)composite.pitch));
+}
+
+void copyCompositeFrom(PlayableScene &scene, const Common::Array<byte> &work) {
+	Graphics::ManagedSurface &composite = scene.surfaces().sceneFramebuffer;
+	memcpy(composite.getPixels(), work.data(), MIN<uint32>(work.size(), (uint32)composite.h * (uint32)composite.pitch));
+	composite.markAllDirty();
+}
+
+void applyClipFrame(const Common::Array<byte> &clip, uint32 frameCount, uint8 frame, Common::Array<byte> &work) {
+	drawResourceDeltaClipFrame(clip, 0, clip.size(), frameCount, frame, work.data(), kRoomWidth, kRoomHeight,
+	                           kRoomWidth, work.size());
 }
 
 bool turns(PlayableScene &scene) {
