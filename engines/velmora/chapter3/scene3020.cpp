@@ -62,13 +62,7 @@ Scene3020::Scene3020(VelmoraEngine *engine) : PlayableScene(engine, chapterRoomC
 Scene3020::~Scene3020() {}
 
 AmbientAudioProfile Scene3020::ambientAudioProfile() const {
-	AmbientAudioProfile profile = chapterRoomAmbientProfile(kRoom);
-	if (WindmillLayer::turns(const_cast<Scene3020 &>(*this))) {
-		profile.soundMode = AmbientAudioProfile::kLoopingSound;
-		profile.loopingSample = kWindmillSample;
-		profile.soundVolume = kWindmillVolume;
-	}
-	return profile;
+	return WindmillLayer::ambientProfile(*this, kRoom, kWindmillSample, kWindmillVolume);
 }
 
 void Scene3020::resetAnimationLayers() {

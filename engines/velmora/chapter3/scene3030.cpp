@@ -66,13 +66,7 @@ Scene3030::Scene3030(VelmoraEngine *engine) : PlayableScene(engine, chapterRoomC
 Scene3030::~Scene3030() {}
 
 AmbientAudioProfile Scene3030::ambientAudioProfile() const {
-	AmbientAudioProfile profile = chapterRoomAmbientProfile(kRoom);
-	if (WindmillLayer::turns(const_cast<Scene3030 &>(*this))) {
-		profile.soundMode = AmbientAudioProfile::kLoopingSound;
-		profile.loopingSample = kWheelSample;
-		profile.soundVolume = kWheelVolume;
-	}
-	return profile;
+	return WindmillLayer::ambientProfile(*this, kRoom, kWheelSample, kWheelVolume);
 }
 
 void Scene3030::resetAnimationLayers() {

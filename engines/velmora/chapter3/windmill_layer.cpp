@@ -62,6 +62,16 @@ void applyClipFrame(const Common::Array<byte> &clip, uint32 frameCount, uint8 fr
 	                           kRoomWidth, work.size());
 }
 
+AmbientAudioProfile ambientProfile(const PlayableScene &scene, uint16 room, uint8 sample, uint8 volume) {
+	AmbientAudioProfile profile = chapterRoomAmbientProfile(room);
+	if (turns(const_cast<PlayableScene &>(scene))) {
+		profile.soundMode = AmbientAudioProfile::kLoopingSound;
+		profile.loopingSample = sample;
+		profile.soundVolume = volume;
+	}
+	return profile;
+}
+
 bool turns(PlayableScene &scene) {
 	return roomFlag(scene, Chapter3::kFlagWindmillTurns) != 0;
 }

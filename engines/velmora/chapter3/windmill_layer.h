@@ -42,6 +42,9 @@ private:
 	Draw &_draw;
 };
 
+/** The room's music, with `sample` looping at `volume` while the windmill turns. */
+AmbientAudioProfile ambientProfile(const PlayableScene &scene, uint16 room, uint8 sample, uint8 volume);
+
 /** Whether the windmill turns. */
 bool turns(PlayableScene &scene);
 
