@@ -18,6 +18,10 @@
 #include "chapter2/scene2050.h"
 #include "chapter2/scene2060.h"
 #include "chapter2/scene2070.h"
+#include "chapter3/scene3000.h"
+#include "chapter3/scene3010.h"
+#include "chapter3/scene3020.h"
+#include "chapter3/scene3030.h"
 #include "scenes/scene7000.h"
 #include "scenes/scene9090.h"
 #include "scenes/scene9100.h"
@@ -57,10 +61,10 @@ const GameplaySceneRow kGameplaySceneTable[kGameplaySceneCount] = {
 	{2090, 2091, 2090, playUnbuiltScene<2090>},
 	{2100, 2109, 2100, playUnbuiltScene<2100>},
 	{2110, 2111, 2110, playUnbuiltScene<2110>},
-	{3000, 3000, 3000, playUnbuiltScene<3000>},
-	{3010, 3019, 3010, playUnbuiltScene<3010>},
-	{3020, 3029, 3020, playUnbuiltScene<3020>},
-	{3030, 3039, 3030, playUnbuiltScene<3030>},
+	{3000, 3000, 3000, playScene<Scene3000>},
+	{3010, 3019, 3010, playScene<Scene3010>},
+	{3020, 3029, 3020, playScene<Scene3020>},
+	{3030, 3039, 3030, playScene<Scene3030>},
 	{3040, 3040, 3040, playUnbuiltScene<3040>},
 	{3050, 3059, 3050, playUnbuiltScene<3050>},
 	{3060, 3061, 3060, playUnbuiltScene<3060>},

@@ -36,6 +36,9 @@ const ChapterRoomRow kChapterRoomRows[] = {
 	{2090, {8, 5, 7}, {32, 32, 32}, {278, 427, 4}, 112, kActorPathStepDeltaTableSet5A, 20, kSkip | kDepth},
 	{2100, {17, 5, 16}, {200, 200, 264}, {631, 360, 1}, 0, nullptr, 1, kSkip | kDepth},
 	{2110, {8, 5, 7}, {0, 0, 48}, {590, 290, 4}, 0, nullptr, 1, kSkip | kDepth},
+	{3010, {14, 5, 13}, {120, 120, 120}, {352, 458, 1}, 0, nullptr, 20, 0},
+	{3020, {11, 5, 10}, {100, 100, 100}, {207, 338, 4}, 0, kActorPathStepDeltaTableSet00, 20, 0},
+	{3030, {11, 5, 10}, {96, 96, 96}, {272, 394, 2}, 0, kActorPathStepDeltaTableSet00, 20, 0},
 };
 
 const uint8 kActorPaletteEntry = 204;
@@ -68,6 +71,7 @@ const AmbientRow kAmbientRows[] = {
 	{2040, 2040, 125, 0, 0, 0, 0, 11, 3},
 	{2050, 2100, 250, 0, 0, 0, 0, 14, 3},
 	{2110, 2110, 250, 0, 0, 0, 0, 11, 3},
+	{3010, 3030, 250, 0, 0, 0, 0, 11, 5},
 };
 
 } // namespace

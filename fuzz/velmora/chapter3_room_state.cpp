@@ -1,0 +1,110 @@
+// Fuzzes chapter 3's rooms rebuilding their story state and drawing a frame:
+// masks, item-name rows, metadata and arena chunks of any size, with any
+// story flags of the chapter. Nothing may read or write outside the arrays.
+//
+// Input: room selector, scene-state code, the chapter's story flags (28 to
+// 86), 16-bit lengths of the loaded mask, working mask, rows and metadata,
+// a 16-bit size per arena chunk 5..13; the rest is the arena, its chunks back
+// to back (cut to what is there), and the tables repeat its bytes.
+
+#include "chapter3/chapter3_state.h"
+#include "chapter3/scene3010.h"
+#include "chapter3/scene3020.h"
+#include "chapter3/scene3030.h"
+#include "velmora.h"
+
+#include "velmora_fuzz.h"
+
+#include <fuzzer/FuzzedDataProvider.h>
+
+#include <memory>
+
+namespace {
+
+using namespace Velmora;
+
+const uint32 kFirstFlag = Chapter3::kFlag3010EntryRemark;
+const uint32 kLastFlag = Chapter3::kFlag3100ObjectTaken;
+const uint32 kFirstChunk = 5;
+const uint32 kLastChunk = 13;
+
+/** `length` bytes repeating `from` (counting up when it is empty). */
+Common::Array<byte> repeated(const std::vector<uint8_t> &from, uint32 length) {
+	Common::Array<byte> out;
+	out.resize(length);
+	for (uint32 i = 0; i < length; i++)
+		out[i] = from.empty() ? (byte)i : from[i % from.size()];
+	return out;
+}
+
+template <class Room>
+class FuzzRoom : public Room {
+public:
+	explicit FuzzRoom(VelmoraEngine *engine) : Room(engine) {}
+	void setSmallRows(const Common::Array<byte> &rows) { this->_textStore.setStageSmallRows(rows); }
+};
+
+const uint16 kRoomStates[] = {3010, 3011, 3012, 3020, 3021, 3030, 3031};
+
+/** The room, built once and refilled by every run. */
+template <class Room>
+PlayableScene &filled(std::unique_ptr<FuzzRoom<Room>> &room, VelmoraEngine *engine, const Common::Array<byte> &rows) {
+	if (!room)
+		room = std::make_unique<FuzzRoom<Room>>(engine);
+	room->setSmallRows(rows);
+	return *room;
+}
+
+PlayableScene &roomFor(uint16 roomState, VelmoraEngine *engine, const Common::Array<byte> &rows) {
+	static std::unique_ptr<FuzzRoom<Scene3010>> room3010;
+	static std::unique_ptr<FuzzRoom<Scene3020>> room3020;
+	static std::unique_ptr<FuzzRoom<Scene3030>> room3030;
+	if (roomState < Chapter3::kState3020)
+		return filled(room3010, engine, rows);
+	if (roomState < Chapter3::kState3030)
+		return filled(room3020, engine, rows);
+	return filled(room3030, engine, rows);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+	VelmoraFuzz::EngineSetUp &setUp = VelmoraFuzz::engineSetUp();
+	if (size < 2 || size > 0x100000)
+		return 0;
+	FuzzedDataProvider in(data, size);
+	const uint8 selector = in.ConsumeIntegral<uint8>();
+	const uint8 code = in.ConsumeIntegral<uint8>();
+	static VelmoraEngine engine(setUp.system, &setUp.desc);
+	GameplayState &state = engine.gameplayState();
+	state.gameplayState = kRoomStates[selector % ARRAYSIZE(kRoomStates)];
+	for (uint32 flag = kFirstFlag; flag <= kLastFlag; flag++)
+		state.sceneFlags[flag] = in.ConsumeIntegral<uint8>();
+	const uint16 loadedMask = in.ConsumeIntegral<uint16>(), workingMask = in.ConsumeIntegral<uint16>(),
+	             rows = in.ConsumeIntegral<uint16>(), metadata = in.ConsumeIntegral<uint16>();
+	uint16 chunkSizes[kLastChunk + 1] = {};
+	for (uint32 c = kFirstChunk; c <= kLastChunk; c++)
+		chunkSizes[c] = in.ConsumeIntegral<uint16>();
+	const std::vector<uint8_t> rest = in.ConsumeRemainingBytes<uint8_t>();
+
+	PlayableScene &room = roomFor(state.gameplayState, &engine, repeated(rest, rows));
+	SceneSurfaceState &surfaces = room.surfaces();
+	surfaces.loadedPaletteMask = repeated(rest, loadedMask);
+	surfaces.workingPaletteMask = repeated(rest, workingMask);
+	SceneResources &resources = room.resources();
+	resources.metadata = repeated(rest, metadata);
+	resources.arena = repeated(rest, (uint32)rest.size());
+	uint32 offset = 0;
+	for (uint32 c = kFirstChunk; c <= kLastChunk; c++) {
+		const uint32 bytes = MIN<uint32>(chunkSizes[c], resources.arena.size() - offset);
+		resources.slotOffsets[c] = offset;
+		resources.slotSizes[c] = bytes;
+		offset += bytes;
+	}
+	room.applySceneStateToHotspotsAndPatches(code);
+	room.initializePreviewState();
+	room.prepareCustomGameplayLoop();
+	room.advanceCustomGameplayLoop(250);
+	room.drawPlayableComposite();
+	return 0;
+}
