@@ -22,6 +22,7 @@
 #include "chapter3/scene3010.h"
 #include "chapter3/scene3020.h"
 #include "chapter3/scene3030.h"
+#include "chapter4/scene4000.h"
 #include "scenes/scene7000.h"
 #include "scenes/scene9090.h"
 #include "scenes/scene9100.h"
@@ -73,7 +74,7 @@ const GameplaySceneRow kGameplaySceneTable[kGameplaySceneCount] = {
 	{3090, 3099, 3090, playUnbuiltScene<3090>},
 	{3100, 3109, 3100, playUnbuiltScene<3100>},
 	{3110, 3111, 3110, playUnbuiltScene<3110>},
-	{4000, 4000, 4000, playUnbuiltScene<4000>},
+	{4000, 4000, 4000, playScene<Scene4000>},
 	{4010, 4019, 4010, playUnbuiltScene<4010>},
 	{4020, 4021, 4020, playUnbuiltScene<4020>},
 	{4030, 4039, 4030, playUnbuiltScene<4030>},
