@@ -27,3 +27,4 @@ quarnel_add_fuzzer(velmora_i03_scene ${CMAKE_CURRENT_LIST_DIR}/i03_scene.cpp LIB
 quarnel_add_fuzzer(velmora_secondary_actor_tables ${CMAKE_CURRENT_LIST_DIR}/secondary_actor_tables.cpp LIBS velmora_core)
 quarnel_add_fuzzer(velmora_chapter_room_state ${CMAKE_CURRENT_LIST_DIR}/chapter_room_state.cpp LIBS velmora_core)
 quarnel_add_fuzzer(velmora_dashwick_foreground ${CMAKE_CURRENT_LIST_DIR}/dashwick_foreground.cpp LIBS velmora_core)
+quarnel_add_fuzzer(velmora_dashwick_font ${CMAKE_CURRENT_LIST_DIR}/dashwick_font.cpp LIBS velmora_core)
