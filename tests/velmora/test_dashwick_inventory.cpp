@@ -90,3 +90,68 @@ TEST(DashwickInventory, StateRoundTripAndStateNames) {
 
 } // namespace
 } // namespace Velmora
+
+namespace Velmora {
+namespace {
+
+TEST(DashwickInventory, IconsAndCursorCellsFollowTheItemStates) {
+	const DashwickStrings strings(Common::EN_ANY);
+	struct Case {
+		DashwickGameType type;
+		uint8 chapter;
+		uint8 item;
+		int state;  ///< index into the chapter's states, -1 the cloth state, -2 none
+		uint8 value;
+		uint8 icon, cursor;
+	} cases[] = {
+	    {kDashwickFullGame, 1, 5, -2, 0, 5, 49},
+	    {kDashwickFullGame, 1, 13, 0, 1, 23, 85},
+	    {kDashwickFullGame, 1, 15, 2, 1, 20, 77},
+	    {kDashwickFullGame, 1, 16, -2, 0, 16, 81},
+	    {kDashwickFullGame, 1, 16, 3, 1, 22, 83},
+	    {kDashwickFullGame, 1, 17, 4, 1, 21, 79},
+	    {kDashwickFullGame, 1, 18, -2, 0, 18, 73},
+	    {kDashwickFullGame, 1, 20, -2, 0, 20, 0},
+	    {kDashwickFullGame, 2, 14, 3, 2, 22, 83},
+	    {kDashwickFullGame, 2, 19, 8, 1, 26, 91},
+	    {kDashwickMuseumDemo, 2, 3, -2, 0, 3, 17},
+	    {kDashwickFullGame, 3, 1, -1, 1, 34, 107},
+	    {kDashwickFullGame, 3, 1, -1, 2, 35, 109},
+	    {kDashwickFullGame, 3, 6, 1, 3, 36, 117},
+	    {kDashwickFullGame, 3, 14, 4, 2, 28, 71},
+	    {kDashwickFullGame, 3, 15, 5, 2, 15, 73},
+	    {kDashwickFullGame, 3, 15, 5, 1, 30, 77},
+	    {kDashwickFullGame, 3, 19, 1, 3, 38, 121},
+	    {kDashwickFullGame, 3, 23, 10, 1, 39, 97},
+	    {kDashwickFullGame, 3, 26, -2, 0, 26, 111},
+	    {kDashwickFullGame, 3, 27, -2, 0, 27, 0},
+	    {kDashwickFullGame, 4, 25, 4, 2, 37, 113},
+	    {kDashwickFullGame, 4, 29, 1, 2, 45, 129},
+	    {kDashwickFullGame, 4, 32, -2, 0, 32, 103},
+	    {kDashwickFullGame, 5, 15, 0, 1, 17, 73},
+	    {kDashwickFullGame, 6, 22, -2, 0, 25, 89},
+	    {kDashwickFullGame, 6, 19, 0, 1, 22, 83},
+	};
+	for (const Case &c : cases) {
+		DashwickInventory inventory(strings, c.type);
+		inventory.startChapter(c.chapter);
+		uint8 *states[] = {nullptr, inventory.hospitalStates, inventory.museumStates, inventory.desertStates,
+		                   inventory.townStates, &inventory.chapter5State, inventory.finaleStates};
+		if (c.state == -1)
+			inventory.clothState = c.value;
+		else if (c.state >= 0)
+			states[c.chapter][c.state] = c.value;
+		EXPECT_EQ(inventory.icon(c.item), c.icon) << "chapter " << (int)c.chapter << " item " << (int)c.item;
+		EXPECT_EQ(inventory.cursor(c.item), c.cursor) << "chapter " << (int)c.chapter << " item " << (int)c.item;
+	}
+
+	DashwickInventory finale(strings, kDashwickFullGame);
+	finale.startChapter(6);
+	EXPECT_EQ(finale.icon(7), 7);
+	finale.add(20, false);
+	EXPECT_EQ(finale.icon(7), 24);
+	EXPECT_EQ(finale.cursor(7), 87);
+}
+
+} // namespace
+} // namespace Velmora

@@ -59,7 +59,7 @@ public:
 	bool finished() const { return true; }
 
 	void skipPresentation(uint32) override {}
-	void skipPresentationSpeech(uint32) override {}
+	bool clickSkipsPresentation() const override { return true; }
 };
 
 } // namespace Velmora

@@ -115,6 +115,146 @@ Common::U32String DashwickInventory::name(uint8 item) const {
 	return _strings.itemName(_chapter, item);
 }
 
+uint8 DashwickInventory::icon(uint8 item) const {
+	switch (_chapter) {
+	case 1: {
+		const uint8 *s = hospitalStates;
+		if (item == 13 && s[0] == 1)
+			return 23;
+		if (item == 15 && s[2])
+			return 20;
+		if (item == 16 && s[3])
+			return 22;
+		if (item == 17 && s[4])
+			return 21;
+		break;
+	}
+	case 2: {
+		const uint8 *s = museumStates;
+		if (item == 6 && s[4])
+			return 25;
+		if (item == 7 && s[1])
+			return 24;
+		if (item == 11 && s[5])
+			return 20;
+		if (item == 14 && s[3])
+			return (uint8)(20 + s[3]);
+		if (item == 18 && s[7])
+			return 23;
+		if (item == 19 && s[8])
+			return 26;
+		break;
+	}
+	case 3: {
+		const uint8 *s = desertStates;
+		static const uint8 kCan[] = {6, 32, 33, 36, 37};
+		if (item == 1 && clothState)
+			return clothState == 1 ? 34 : 35;
+		if (item == 6 && s[1] < ARRAYSIZE(kCan))
+			return kCan[s[1]];
+		if (item == 14 && s[4])
+			return (uint8)(26 + s[4]);
+		if (item == 15)
+			return s[5] == 2 ? 15 : (uint8)(29 + s[5]);
+		if (item == 19 && s[1] >= 3)
+			return 38;
+		if (item == 20 && s[6] == 1)
+			return 31;
+		if (item == 23 && (s[9] || s[10] || s[11]))
+			return (uint8)(38 + s[9] + s[10] + s[11]);
+		if (item == 25 && s[8] == 1)
+			return 42;
+		break;
+	}
+	case 4: {
+		const uint8 *s = townStates;
+		if (item == 11 && s[0] == 2)
+			return 33;
+		if (item == 20 && s[0] == 2)
+			return 47;
+		if (item == 24 && s[3])
+			return (uint8)(33 + s[3]);
+		if (item == 25 && s[4])
+			return (uint8)(35 + s[4]);
+		if (item == 26 && s[5])
+			return (uint8)(38 + s[5]);
+		if (item == 29 && s[1])
+			return (uint8)(43 + s[1]);
+		if (item == 31 && s[6])
+			return 46;
+		break;
+	}
+	case 5:
+		if (item == 15 && chapter5State)
+			return 17;
+		break;
+	case 6:
+		if (item == 7 && contains(20))
+			return 24;
+		if (item == 19 && finaleStates[0] == 1)
+			return 22;
+		if (item == 20 && finaleStates[2])
+			return 23;
+		if (item == 22)
+			return 25;
+		break;
+	default:
+		break;
+	}
+	return item;
+}
+
+uint8 DashwickInventory::cursor(uint8 item) const {
+	if (item == 0 || (_chapter != 3 && _chapter >= 1 && _chapter <= 6 && item > maxItemId()))
+		return 0;
+	switch (_chapter) {
+	case 4:
+	case 5:
+	case 6:
+		return (uint8)(icon(item) * 2 + 39);
+	case 2:
+		return (uint8)(icon(item) * 2 + (_type == kDashwickMuseumDemo ? 11 : 39));
+	case 1: {
+		const uint8 *s = hospitalStates;
+		if (item == 13 && s[0] == 1)
+			return 85;
+		if (item == 15 && s[2])
+			return 77;
+		if (item == 16)
+			return s[3] ? 83 : 81;
+		if (item == 17 && s[4])
+			return 79;
+		return (uint8)(item * 2 + (item <= 16 ? 39 : 37));
+	}
+	default:
+		break;
+	}
+	// The desert's rules, also for a demo scene outside the chapters.
+	static const uint8 kCells[26] = {41, 43, 45, 47, 49, 51, 55, 57, 59, 61, 63, 65, 67,
+	                                 69, 75, 79, 81, 83, 85, 87, 91, 93, 95, 103, 105, 111};
+	static const uint8 kCanCells[] = {51, 53, 115, 117, 119};
+	const uint8 *s = desertStates;
+	if (item > ARRAYSIZE(kCells))
+		return 0;
+	if (item == 1 && clothState)
+		return clothState == 1 ? 107 : 109;
+	if (item == 6 && s[1] < ARRAYSIZE(kCanCells))
+		return kCanCells[s[1]];
+	if (item == 14)
+		return s[4] == 1 ? 113 : s[4] == 2 ? 71 : 69;
+	if (item == 15)
+		return s[5] == 2 ? 73 : (uint8)(75 + 2 * s[5]);
+	if (item == 19 && s[1] >= 3)
+		return 121;
+	if (item == 20 && s[6] == 1)
+		return 89;
+	if (item == 23)
+		return (uint8)(95 + 2 * (s[9] + s[10] + s[11]));
+	if (item == 25 && s[8] == 1)
+		return 123;
+	return kCells[item - 1];
+}
+
 void DashwickInventory::beginPickup(uint8 item, uint16 sound) {
 	assert(!pickingUp());
 	_announcedItem = _pickupItem = item;

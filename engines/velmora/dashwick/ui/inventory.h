@@ -49,6 +49,10 @@ public:
 	/** Holds `item` when carried, else nothing. */
 	void select(uint8 item);
 	Common::U32String name(uint8 item) const;
+	/** The 1-based place of the item's picture in the chapter's icon strip. */
+	uint8 icon(uint8 item) const;
+	/** The cell of the cursor sheet that shows the item held (the next cell is its highlight); 0 outside the chapter's items. */
+	uint8 cursor(uint8 item) const;
 	void beginPickup(uint8 item, uint16 sound);
 	/** The interface's end of a pickup presentation: the item is added. */
 	void endPickup();

@@ -5,6 +5,10 @@
 #include "common/rect.h"
 #include "common/types.h"
 
+namespace Graphics {
+class ManagedSurface;
+} // namespace Graphics
+
 namespace Velmora {
 
 /**
@@ -18,32 +22,47 @@ public:
 	class MouseState {
 	public:
 		~MouseState();
-		/** The mouse position; the cursor is hidden while `presenting`, shown as before otherwise. */
-		Common::Point update(bool presenting);
+		/**
+		 * The mouse position. While `hide` the cursor is kept hidden (hidden
+		 * again each call, as a room or menu may have shown it); the first
+		 * call without it gives back the visibility found when hiding began.
+		 */
+		Common::Point update(bool hide);
 
 	private:
-		bool _hidden = false;
+		bool _hiding = false;
 		bool _wasVisible = false;
 	};
 
 	virtual ~DashwickPresentation() {}
 
 	virtual void skipPresentation(uint32 now) = 0;
-	virtual void skipPresentationSpeech(uint32 now) = 0;
-	virtual bool clickSkipsPresentation() const { return true; }
+	virtual void skipPresentationSpeech(uint32 /*now*/) {}
+	/** Whether a mouse click skips the whole presentation rather than the current line. */
+	virtual bool clickSkipsPresentation() const { return false; }
 
 	/**
 	 * Marks the skip an event asks for; true for the game-menu action, which
 	 * also drops the marks.
 	 */
 	bool handlePresentationEvent(const Common::Event &event);
-	/** Performs the marked skips (the presentation before its line) and clears the marks. */
+	/** Performs the marked skip (a whole skip drops a line skip) and clears the marks. */
 	void processPresentationInput(uint32 now);
 
 private:
 	bool _skipPresentation = false;
 	bool _skipSpeech = false;
 };
+
+/** The first and last rows of the room viewport between the interface bands. */
+static const int kDashwickViewportTop = 84;
+static const int kDashwickViewportBottom = 683;
+
+/**
+ * Scales every channel of the room viewport's pixels by level / max, rounded
+ * down; level 0 gives black. A level of max or above leaves the screen alone.
+ */
+void dimDashwickViewport(Graphics::ManagedSurface &screen, uint32 level, uint32 max);
 
 } // namespace Velmora
 
