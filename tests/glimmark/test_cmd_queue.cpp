@@ -210,6 +210,17 @@ TEST_F(CmdQueueTest, LoadingAModuleReplacesTheCurrentOne) {
 	EXPECT_EQ(engine->module()->size(), 0x100u);
 }
 
+TEST_F(CmdQueueTest, ASequenceBeyondTheTablesIsRefusedAndItsRunEndsAtOnce) {
+	Glimmark::ActionSequenceHandler *seq = engine->actionSeq();
+	seq->setup(15);
+	EXPECT_EQ(seq->sequence(), 15);
+	seq->setup(16);
+	EXPECT_EQ(seq->sequence(), Glimmark::ActionSequenceHandler::kNoSequence);
+	batch({24, 29, 6});
+	EXPECT_EQ(framesUntilIdle(1), 1);
+	EXPECT_EQ(state.actionSeqActive, 0);
+}
+
 TEST_F(CmdQueueTest, ActionSequenceCommandsEndWithTheirSequence) {
 	engine->actionSeq()->_result[2] = 5;
 	batch({31, 24, 29, 2});

@@ -8,6 +8,15 @@
 
 namespace Glimmark {
 
+void ActionSequenceHandler::setup(uint16 seq) {
+	if (seq >= kSequences) {
+		warning("%s(): Action sequence %d does not exist", "setup", seq);
+		_sequence = kNoSequence;
+		return;
+	}
+	_sequence = seq;
+}
+
 int16 ActionSequenceHandler::run(bool, const InputState &) {
 	return 0;
 }

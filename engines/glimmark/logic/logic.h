@@ -158,8 +158,13 @@ public:
 	virtual ~ActionSequenceHandler() = default;
 	virtual bool canSaveHere() const { return true; }
 	virtual void setDifficulty(uint16 value) { _difficulty = value; }
-	/** Prepares sequence `seq` for the run command. */
-	virtual void setup(uint16 seq) { _sequence = seq; }
+	/** The sequences the game's tables hold. */
+	static constexpr uint16 kSequences = 16;
+	static constexpr uint16 kNoSequence = 0xFFFF;
+
+	/** Prepares sequence `seq` for the run command; one beyond the tables is refused and its run ends at once. */
+	virtual void setup(uint16 seq);
+	uint16 sequence() const { return _sequence; }
 	/** One frame of the running sequence: non-zero while it goes on. */
 	virtual int16 run(bool lightGun, const InputState &input);
 	/** One frame of clearing the score; true while more frames are needed. */
@@ -171,7 +176,7 @@ public:
 
 protected:
 	uint16 _difficulty = 0;
-	uint16 _sequence = 0;
+	uint16 _sequence = kNoSequence;
 };
 
 } // namespace Glimmark
