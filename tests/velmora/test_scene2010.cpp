@@ -205,8 +205,9 @@ TEST_F(Scene2010Test, FixedRegionsAndRouteCorrections) {
 		if (c.facing < 0)
 			continue;
 		const Common::Array<uint8> &live = r.pathController().stepDeltas();
-		for (uint32 i = 0; i < 12; i++)
+		for (uint32 i = 0; i < 12; i++) {
 			EXPECT_EQ(live[12 * c.facing + i], kActorPathStepDeltaTableSetB4[12 * c.copied + i]) << i;
+		}
 	}
 }
 
@@ -220,8 +221,9 @@ TEST_F(Scene2010Test, TheGatekeeperBlinksOnlyFromRest) {
 		r.advanceCustomGameplayLoop(75);
 		const uint8 frame = r.layerStack().activeLayer(1)->sprite.frame;
 		ASSERT_TRUE(frame == 21 || frame == 25) << (int)frame;
-		if (previous == 25)
+		if (previous == 25) {
 			ASSERT_EQ(frame, 21);
+		}
 		blinked |= frame == 25;
 		previous = frame;
 	}

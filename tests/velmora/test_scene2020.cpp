@@ -101,8 +101,9 @@ TEST_F(Scene2020Test, TheToothComesOutThenIsTaken) {
 TEST_F(Scene2020Test, TheTigerReactsFromWhereItIs) {
 	const std::pair<uint8, uint8> cases[] = {{0, 23},  {14, 23}, {15, 24}, {18, 27}, {19, 27},
 	                                         {22, 24}, {23, 23}, {30, 30}, {35, 35}};
-	for (const auto &[from, to] : cases)
+	for (const auto &[from, to] : cases) {
 		EXPECT_EQ(Scene2020::tigerReactionFrame(from), to) << (int)from;
+	}
 }
 
 TEST_F(Scene2020Test, TheTigerIdlesThroughItsLoopHoldAndReturn) {
@@ -113,12 +114,13 @@ TEST_F(Scene2020Test, TheTigerIdlesThroughItsLoopHoldAndReturn) {
 		r.advanceTigerIdleFrame();
 		const uint8 f = r.layerStack().activeLayer(1)->sprite.frame;
 		ASSERT_LE(f, 22);
-		if (f == 0)
+		if (f == 0) {
 			ASSERT_TRUE(previous == 0 || previous >= 14) << (int)previous;
-		else if (f != previous)
+		} else if (f != previous) {
 			ASSERT_EQ(f, previous + 1);
-		else
+		} else {
 			ASSERT_EQ(f, 18) << "only the hold waits";
+		}
 		held |= f == 18;
 		previous = f;
 	}

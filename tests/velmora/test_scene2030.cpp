@@ -231,8 +231,9 @@ TEST_F(Scene2030Test, CalloutsComeOneAtATime) {
 		const uint8 right = r.merchant(Scene2030::kRightMerchant).mode;
 		ASSERT_FALSE(left != Scene2030::kRest && right != Scene2030::kRest) << "both at once";
 		calledOut |= left == Scene2030::kToCalloutPose || right == Scene2030::kToCalloutPose;
-		if (r.nextCallout() == 2)
+		if (r.nextCallout() == 2) {
 			ASSERT_TRUE(left == Scene2030::kRest && right == Scene2030::kRest);
+		}
 	}
 	EXPECT_TRUE(calledOut);
 }

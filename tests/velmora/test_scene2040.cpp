@@ -169,8 +169,9 @@ TEST_F(Scene2040Test, InterruptedSequencesWriteNothing) {
 		EXPECT_EQ(flag(152), c.flower);
 		EXPECT_EQ(flag(150), 0);
 		EXPECT_EQ(flag(153), 2);
-		for (uint8 item : {38, 43, 82})
+		for (uint8 item : {38, 43, 82}) {
 			EXPECT_TRUE(holds(item)) << (int)item;
+		}
 		EXPECT_FALSE(holds(26));
 		EXPECT_FALSE(holds(44));
 		EXPECT_EQ(state().gameplayState, 2040);
@@ -201,8 +202,9 @@ TEST_F(Scene2040Test, TheForegroundIdleRunsAllEightPhasesOnceStarted) {
 	for (int i = 0; i < 5000; i++) {
 		r.advanceForegroundLayer(300);
 		const uint8 phase = r.foregroundIdlePhase();
-		if (previous != 0)
+		if (previous != 0) {
 			ASSERT_EQ(phase, (previous + 1) % 8);
+		}
 		starts += previous == 0 && phase == 1;
 		ASSERT_EQ(r.layerStack().activeLayer(1)->sprite.frame, phase);
 		previous = phase;

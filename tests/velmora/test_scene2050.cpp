@@ -139,15 +139,17 @@ TEST_F(Scene2050Test, PermutationsAndTheScramble) {
 	EXPECT_FALSE(isValidMuralPermutation(tiles));
 
 	scrambleMuralTiles(tiles, [](uint32) { return 0u; });
-	for (uint8 p = 1; p <= 48; p++)
+	for (uint8 p = 1; p <= 48; p++) {
 		EXPECT_EQ(tiles[p - 1], p == 48 ? 1 : p + 1) << "the fixed rotation";
+	}
 
 	Common::RandomSource random("mural");
 	for (int run = 0; run < 20; run++) {
 		scrambleMuralTiles(tiles, [&](uint32 max) { return random.getRandomNumber(max); });
 		ASSERT_TRUE(isValidMuralPermutation(tiles));
-		for (uint8 p = 1; p <= 48; p++)
+		for (uint8 p = 1; p <= 48; p++) {
 			ASSERT_NE(tiles[p - 1], p);
+		}
 	}
 	uint32 n = 0;
 	scrambleMuralTiles(tiles, [&](uint32 max) { return 1000u + n++; });
@@ -329,8 +331,9 @@ TEST_F(Scene2050Test, ExitsAndRemarks) {
 	Scene2050 &r = load();
 	EXPECT_TRUE(r.dispatchCustomSceneAction(301));
 	EXPECT_EQ(state().gameplayState, 2041);
-	for (uint16 id : {302, 303, 305, 306, 308})
+	for (uint16 id : {302, 303, 305, 306, 308}) {
 		EXPECT_TRUE(load().dispatchCustomSceneAction(id)) << id;
+	}
 	EXPECT_FALSE(load().dispatchCustomSceneAction(311));
 }
 

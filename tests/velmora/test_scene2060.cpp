@@ -32,12 +32,15 @@ TEST(Scene2060Maze, TheOuterWallsAreClosedExceptTheTwoExits) {
 	for (uint8 cell = 0; cell < kMazeCellCount; cell++) {
 		SCOPED_TRACE((int)cell);
 		const uint8 doors = mazeCellDoors(cell);
-		if (cell < 6)
+		if (cell < 6) {
 			EXPECT_EQ(doors & 0x30, 0) << "top row";
-		if (cell % 6 == 0 && cell != 42)
+		}
+		if (cell % 6 == 0 && cell != 42) {
 			EXPECT_EQ(doors & 0x08, 0) << "left column";
-		if (cell % 6 == 5 && cell != 71)
+		}
+		if (cell % 6 == 5 && cell != 71) {
 			EXPECT_EQ(doors & 0x04, 0) << "right column";
+		}
 	}
 	EXPECT_NE(mazeCellDoors(42) & 0x08, 0);
 	EXPECT_NE(mazeCellDoors(71) & 0x04, 0);
@@ -92,8 +95,9 @@ TEST_F(Scene2060Test, ClosedDoorsLoseTheirHotspotsAndEveryDoorIsAPassage) {
 		SCOPED_TRACE((int)item);
 		Scene2060 &r = load(42, 2062, item);
 		EXPECT_EQ(r.hotspotTable().hotspotColorMap()[RoomFixtures::kDoorColour], open ? item : 0);
-		if (item <= 3) // the test stage has three name rows after row 0
+		if (item <= 3) { // the test stage has three name rows after row 0
 			EXPECT_EQ(r.hotspotTable().itemName(item), engine->gameStrings().passageName);
+		}
 	}
 	Scene2060 &r = load();
 	EXPECT_NE(r.walkableMaskAt(100, 300), 0) << "region 1 is the floor";
