@@ -98,10 +98,11 @@ TEST_F(TovikStory, MeanwhileBypassWorksOnTheLowByte) {
 
 TEST_F(TovikStory, NewGameAndAStandInEndCleanly) {
 	TovikEngine &e = startStory();
-	TestSupport::WarningCapture warnings;
+	QuitAtOnce quit;
+	g_system->getEventManager()->registerSource(&quit, false);
 	e._currentPart = 730;
 	e.partMain();
-	EXPECT_TRUE(warnings.has("part73Cutscene() is not available in this build")) << warnings.all();
+	g_system->getEventManager()->unregisterSource(&quit);
 	EXPECT_EQ(e._currentPart, 255);
 	EXPECT_EQ(e._objectStates[22 - 1], 1);
 	EXPECT_EQ(e._objectStates[50 - 1], 1);
@@ -119,8 +120,10 @@ TEST_F(TovikStory, QuitShowsTheClosingPicturesOnlyWithTheFlag) {
 	for (uint32 flags : {0u, (uint32)Tovik::kGameFlagRestricted}) {
 		TovikEngine &e = startStory(0, flags);
 		e._currentPart = 730;
-		TestSupport::WarningCapture warnings;
+		QuitAtOnce quit;
+		g_system->getEventManager()->registerSource(&quit, false);
 		e.partMain();
+		g_system->getEventManager()->unregisterSource(&quit);
 		EXPECT_EQ(e._currentPart, 255);
 		EXPECT_TRUE(e._canSaveGame);
 	}
