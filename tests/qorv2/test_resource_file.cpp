@@ -231,6 +231,31 @@ TEST_F(Qorv2Gen1, ObjectDataReloadsSlotsAndRestoresThemOnBadRecords) {
 	EXPECT_EQ(Script::ScriptExecutor::instance().scriptError(), 0x19);
 }
 
+TEST_F(Qorv2Gen1, AScriptLengthPastTheEndKeepsOnlyTheBytesTheFileHolds) {
+	Gen1Layout layout = gen1Game();
+	layout.objects[0].script = {7, 8, 9};
+	Bytes file = buildGen1(layout);
+	writeFile("RESOURCE.QRV", file);
+	Qorv2Engine &first = makeEngine();
+	first.readResourceFile();
+	const GameObject *object = GameObjects::getObjectByIndex(2);
+	ASSERT_EQ(object->script, Common::Array<byte>({7, 8, 9}));
+	const uint32 entry = first._directoryOffset + 0x1800 + 12 * (object->index - 1) + 4;
+	const uint32 data = (uint32)(file[entry] | file[entry + 1] << 8 | file[entry + 2] << 16 | file[entry + 3] << 24);
+	const size_t length = data + 4 * GameObject::kResourceSlots;
+	file[length] = file[length + 1] = 0xFF; // 65535 bytes declared
+	writeFile("RESOURCE.QRV", file);
+	Qorv2Engine &e = makeEngine();
+	e.readResourceFile();
+	GameObject *reread = GameObjects::getObjectByIndex(2);
+	const size_t held = file.size() - (length + 2);
+	ASSERT_LT(held, 0xFFFFu);
+	EXPECT_EQ(reread->script.size(), held);
+	EXPECT_EQ(reread->script[0], 7);
+	ASSERT_TRUE(e.loadObjectData(reread));
+	EXPECT_EQ(reread->script.size(), held);
+}
+
 TEST_F(Qorv2Gen1, PickupFramesComeOnlyFromWholeHeaders) {
 	Gen1Layout layout = gen1Game();
 	layout.objects[0].slots[17] = {1, Bytes({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}), 0, false};

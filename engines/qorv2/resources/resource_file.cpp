@@ -72,12 +72,14 @@ void readObjectDataBlock(Common::SeekableReadStream *stream, GameObject &object,
 		stream->readUint16LE();
 		stream->readUint16LE();
 	}
+	// A length past the end of the file is damage: the script keeps only the
+	// bytes the file holds rather than a zero-filled tail of the declared size.
 	uint16 length = stream->readUint16LE();
 	const int64 left = stream->size() - stream->pos();
-	object.script.clear();
-	object.script.resize(length, 0);
 	if (length > left)
 		length = left > 0 ? (uint16)left : 0;
+	object.script.clear();
+	object.script.resize(length, 0);
 	if (length)
 		stream->read(object.script.data(), length);
 }
