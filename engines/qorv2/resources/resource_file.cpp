@@ -78,7 +78,7 @@ void readObjectDataBlock(Common::SeekableReadStream *stream, GameObject &object,
 	const int64 left = stream->size() - stream->pos();
 	if (length > left)
 		length = left > 0 ? (uint16)left : 0;
-	object.script.clear();
+	object.script.resize(0); // keeps the storage for a reload of the same script
 	object.script.resize(length, 0);
 	if (length)
 		stream->read(object.script.data(), length);
