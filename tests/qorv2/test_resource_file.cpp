@@ -256,6 +256,30 @@ TEST_F(Qorv2Gen1, AScriptLengthPastTheEndKeepsOnlyTheBytesTheFileHolds) {
 	EXPECT_EQ(reread->script.size(), held);
 }
 
+TEST_F(Qorv2Gen1, ABackgroundAnimationCountPastTheEndIsCutToTheRecordsHeld) {
+	struct Case {
+		uint16 declared;
+		uint records;
+		size_t kept;
+		bool warned;
+	};
+	for (const Case &c : {Case{2, 2, 2, false}, Case{1, 2, 1, false}, Case{60000, 2, 2, true}, Case{5, 0, 0, true}}) {
+		Writer w;
+		w.le16(c.declared);
+		for (uint i = 0; i < c.records; i++)
+			w.le16((uint16)(10 + i)).le16(20).le32(0).le16(0).u8(0).u8(0);
+		Common::MemoryReadStream stream(w.data.data(), (uint32)w.size());
+		Qorv2Engine &e = makeEngine();
+		TestSupport::WarningCapture log;
+		e.readBackgroundAnimations(&stream);
+		EXPECT_EQ(e._backgroundAnimations.size(), c.kept) << c.declared;
+		EXPECT_EQ(e._backgroundAnimationBlobs.size(), c.kept) << c.declared;
+		EXPECT_EQ(log.saw("background animations declared"), c.warned) << c.declared;
+		if (c.kept)
+			EXPECT_EQ(e._backgroundAnimations.back().x, (int16)(9 + c.kept));
+	}
+}
+
 TEST_F(Qorv2Gen1, PickupFramesComeOnlyFromWholeHeaders) {
 	Gen1Layout layout = gen1Game();
 	layout.objects[0].slots[17] = {1, Bytes({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}), 0, false};
