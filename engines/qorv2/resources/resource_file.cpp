@@ -12,6 +12,7 @@
 #include "qorv2.h"
 
 #include <cstring>
+#include <utility>
 
 namespace Qorv2 {
 
@@ -86,11 +87,11 @@ void readObjectDataBlock(Common::SeekableReadStream *stream, GameObject &object,
 
 /** Sets an object's slot `i` lists, appending when the object has fewer slots. */
 template<typename T>
-void putSlot(Common::Array<T> &list, uint i, const T &value) {
+void putSlot(Common::Array<T> &list, uint i, T value) {
 	if (i < list.size())
-		list[i] = value;
+		list[i] = std::move(value);
 	else
-		list.push_back(value);
+		list.push_back(std::move(value));
 }
 
 } // namespace
@@ -282,7 +283,7 @@ void Qorv2Engine::bootstrapQrvActorsObjectsAndScene() {
 					if (damaged)
 						record = SlotRecord();
 				}
-				object->animSlotBlobs.push_back(record.blob);
+				object->animSlotBlobs.push_back(std::move(record.blob));
 				object->animSlotIds.push_back(record.id);
 				object->animSlotSetupValues.push_back(record.setup);
 				object->animSlotMirrored.push_back(record.mirror);
@@ -349,7 +350,7 @@ bool Qorv2Engine::loadObjectData(GameObject *object) {
 		const SlotRead result = readSlotRecord(stream, record);
 		if (result != SlotRead::kOk)
 			return fail(i, record, result);
-		putSlot(object->animSlotBlobs, i, record.blob);
+		putSlot(object->animSlotBlobs, i, std::move(record.blob));
 		putSlot(object->animSlotIds, i, record.id);
 		putSlot(object->animSlotSetupValues, i, record.setup);
 		putSlot(object->animSlotMirrored, i, record.mirror);
