@@ -263,7 +263,8 @@ TEST_F(Qorv2Gen1, ABackgroundAnimationCountPastTheEndIsCutToTheRecordsHeld) {
 		size_t kept;
 		bool warned;
 	};
-	for (const Case &c : {Case{2, 2, 2, false}, Case{1, 2, 1, false}, Case{60000, 2, 2, true}, Case{5, 0, 0, true}}) {
+	const Case cases[] = {{2, 2, 2, false}, {1, 2, 1, false}, {60000, 2, 2, true}, {5, 0, 0, true}, {9, 1, 1, true}};
+	for (const Case &c : cases) {
 		Writer w;
 		w.le16(c.declared);
 		for (uint i = 0; i < c.records; i++)

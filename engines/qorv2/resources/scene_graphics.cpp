@@ -51,14 +51,14 @@ void buildAnimationFrames(const Common::Array<byte> &blob, BackgroundAnimation &
 }
 
 /**
- * Reads a background-animation list's count, cut to the records the rest of
- * the file can hold (each takes at least `recordSize` bytes besides its blob),
- * so a damaged count does not make tens of thousands of empty entries.
+ * Reads a background-animation list's count, cut to the records that start
+ * inside the file (each takes `recordSize` bytes besides its blob), so a
+ * damaged count does not make tens of thousands of empty entries.
  */
 uint16 readAnimationCount(Common::SeekableReadStream *stream, uint recordSize, const char *who) {
 	const uint16 count = stream->readUint16LE();
 	const int64 left = stream->size() - stream->pos();
-	const int64 held = left > 0 ? left / recordSize : 0;
+	const int64 held = left > 0 ? (left + recordSize - 1) / recordSize : 0;
 	if (count <= held)
 		return count;
 	warning("%s: %u background animations declared, the file holds at most %u", who, count, (uint)held);
@@ -254,7 +254,7 @@ void Qorv2Engine::readBackgroundAnimations(Common::SeekableReadStream *stream) {
 }
 
 bool Qorv2Engine::readBackgroundAnimationsV2(Common::SeekableReadStream *stream) {
-	const uint16 count = readAnimationCount(stream, 14, "loadSceneGraphicsV2()");
+	const uint16 count = readAnimationCount(stream, 15, "loadSceneGraphicsV2()");
 	resetBackgroundAnimations(count);
 	for (uint i = 0; i < count; i++) {
 		BackgroundAnimation &anim = _backgroundAnimations[i];
