@@ -326,30 +326,25 @@ bool Qorv2Engine::loadObjectData(GameObject *object) {
 		return false;
 	}
 
-	const Common::Array<Common::Array<byte>> oldBlobs = object->animSlotBlobs;
-	const Common::Array<uint16> oldIds = object->animSlotIds;
-	const Common::Array<uint16> oldSetup = object->animSlotSetupValues;
-	const Common::Array<bool> oldMirrored = object->animSlotMirrored;
-	auto fail = [&](uint slot, const SlotRecord &record, SlotRead result) {
-		if (result == SlotRead::kTooLarge)
-			warning("loadObjectData(): object %u slot %u blob of %u bytes refused", object->index, slot + 1,
-			        record.size);
-		object->animSlotBlobs = oldBlobs;
-		object->animSlotIds = oldIds;
-		object->animSlotSetupValues = oldSetup;
-		object->animSlotMirrored = oldMirrored;
-		executor.setScriptError(1);
-		return false;
-	};
-
+	// Every slot record is read before any slot changes, so a bad one leaves
+	// the object's slots as they were.
 	if (_dataGeneration == 2)
 		stream->readUint16LE();
 	const uint count = animSlotCount();
+	Common::Array<SlotRecord> records;
+	records.resize(count);
 	for (uint i = 0; i < count; i++) {
-		SlotRecord record;
-		const SlotRead result = readSlotRecord(stream, record);
-		if (result != SlotRead::kOk)
-			return fail(i, record, result);
+		const SlotRead result = readSlotRecord(stream, records[i]);
+		if (result == SlotRead::kOk)
+			continue;
+		if (result == SlotRead::kTooLarge)
+			warning("loadObjectData(): object %u slot %u blob of %u bytes refused", object->index, i + 1,
+			        records[i].size);
+		executor.setScriptError(1);
+		return false;
+	}
+	for (uint i = 0; i < count; i++) {
+		SlotRecord &record = records[i];
 		putSlot(object->animSlotBlobs, i, std::move(record.blob));
 		putSlot(object->animSlotIds, i, record.id);
 		putSlot(object->animSlotSetupValues, i, record.setup);
