@@ -276,8 +276,9 @@ TEST_F(Qorv2Gen1, ABackgroundAnimationCountPastTheEndIsCutToTheRecordsHeld) {
 		EXPECT_EQ(e._backgroundAnimations.size(), c.kept) << c.declared;
 		EXPECT_EQ(e._backgroundAnimationBlobs.size(), c.kept) << c.declared;
 		EXPECT_EQ(log.saw("background animations declared"), c.warned) << c.declared;
-		if (c.kept)
+		if (c.kept) {
 			EXPECT_EQ(e._backgroundAnimations.back().x, (int16)(9 + c.kept));
+		}
 	}
 }
 
