@@ -60,16 +60,13 @@ bool Qorv2Engine::isDemo() const {
 	return _gameDescription && (_gameDescription->flags & kGameFlagDemo);
 }
 
+// create() hands out zero-filled pixels, so the new surfaces start black.
 void Qorv2Engine::createSceneSurfaces(int width, int height) {
 	_sceneBackground.create((uint16)width, (uint16)height);
-	_sceneBackground.clear(0);
 	_depthMap.create((uint16)width, (uint16)height);
-	_depthMap.clear(0);
 	_pathfinding.createMap(width, height);
 	_shadingMap.create((uint16)width, (uint16)height);
-	_shadingMap.clear(0);
 	_areaMask.create((uint16)width, (uint16)height);
-	_areaMask.clear(0);
 }
 
 void Qorv2Engine::changeScene(uint32 scene, bool runEntryPasses) {

@@ -54,8 +54,7 @@ Common::MemoryReadStream *emptyStream() {
 } // namespace
 
 void Pathfinding::createMap(int width, int height) {
-	_walkMap.create((uint16)width, (uint16)height);
-	_walkMap.clear(0);
+	_walkMap.create((uint16)width, (uint16)height); // zero-filled: nothing is walkable yet
 }
 
 uint16 Pathfinding::areaAt(uint16 x, uint16 y) const {

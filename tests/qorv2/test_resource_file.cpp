@@ -231,6 +231,57 @@ TEST_F(Qorv2Gen1, ObjectDataReloadsSlotsAndRestoresThemOnBadRecords) {
 	EXPECT_EQ(Script::ScriptExecutor::instance().scriptError(), 0x19);
 }
 
+TEST_F(Qorv2Gen1, AScriptLengthPastTheEndKeepsOnlyTheBytesTheFileHolds) {
+	Gen1Layout layout = gen1Game();
+	layout.objects[0].script = {7, 8, 9};
+	Bytes file = buildGen1(layout);
+	writeFile("RESOURCE.QRV", file);
+	Qorv2Engine &first = makeEngine();
+	first.readResourceFile();
+	const GameObject *object = GameObjects::getObjectByIndex(2);
+	ASSERT_EQ(object->script, Common::Array<byte>({7, 8, 9}));
+	const uint32 entry = first._directoryOffset + 0x1800 + 12 * (object->index - 1) + 4;
+	const uint32 data = (uint32)(file[entry] | file[entry + 1] << 8 | file[entry + 2] << 16 | file[entry + 3] << 24);
+	const size_t length = data + 4 * GameObject::kResourceSlots;
+	file[length] = file[length + 1] = 0xFF; // 65535 bytes declared
+	writeFile("RESOURCE.QRV", file);
+	Qorv2Engine &e = makeEngine();
+	e.readResourceFile();
+	GameObject *reread = GameObjects::getObjectByIndex(2);
+	const size_t held = file.size() - (length + 2);
+	ASSERT_LT(held, 0xFFFFu);
+	EXPECT_EQ(reread->script.size(), held);
+	EXPECT_EQ(reread->script[0], 7);
+	ASSERT_TRUE(e.loadObjectData(reread));
+	EXPECT_EQ(reread->script.size(), held);
+}
+
+TEST_F(Qorv2Gen1, ABackgroundAnimationCountPastTheEndIsCutToTheRecordsHeld) {
+	struct Case {
+		uint16 declared;
+		uint records;
+		size_t kept;
+		bool warned;
+	};
+	const Case cases[] = {{2, 2, 2, false}, {1, 2, 1, false}, {60000, 2, 2, true}, {5, 0, 0, true}, {9, 1, 1, true}};
+	for (const Case &c : cases) {
+		Writer w;
+		w.le16(c.declared);
+		for (uint i = 0; i < c.records; i++)
+			w.le16((uint16)(10 + i)).le16(20).le32(0).le16(0).u8(0).u8(0);
+		Common::MemoryReadStream stream(w.data.data(), (uint32)w.size());
+		Qorv2Engine &e = makeEngine();
+		TestSupport::WarningCapture log;
+		e.readBackgroundAnimations(&stream);
+		EXPECT_EQ(e._backgroundAnimations.size(), c.kept) << c.declared;
+		EXPECT_EQ(e._backgroundAnimationBlobs.size(), c.kept) << c.declared;
+		EXPECT_EQ(log.saw("background animations declared"), c.warned) << c.declared;
+		if (c.kept) {
+			EXPECT_EQ(e._backgroundAnimations.back().x, (int16)(9 + c.kept));
+		}
+	}
+}
+
 TEST_F(Qorv2Gen1, PickupFramesComeOnlyFromWholeHeaders) {
 	Gen1Layout layout = gen1Game();
 	layout.objects[0].slots[17] = {1, Bytes({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}), 0, false};

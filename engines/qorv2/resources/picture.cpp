@@ -110,8 +110,7 @@ void readRleRows(Common::SeekableReadStream *stream, Graphics::ManagedSurface &s
 }
 
 bool decodeMegaPic(Common::SeekableReadStream *stream, int width, int height, Graphics::ManagedSurface &surface) {
-	surface.create((uint16)width, (uint16)height);
-	surface.clear(0);
+	surface.create((uint16)width, (uint16)height); // zero-filled, so short rows leave black
 	byte buffer[kMegaPicRowBuffer];
 	for (int y = 0; y < height; y++) {
 		const uint n = stream->readUint16LE();
@@ -129,12 +128,10 @@ void doubleSurface(const Graphics::ManagedSurface &src, Graphics::ManagedSurface
 	dest.create((uint16)(src.w * 2), (uint16)(src.h * 2));
 	for (int y = 0; y < src.h; y++) {
 		const byte *in = (const byte *)src.getBasePtr(0, y);
-		byte *out0 = (byte *)dest.getBasePtr(0, 2 * y);
-		byte *out1 = (byte *)dest.getBasePtr(0, 2 * y + 1);
-		for (int x = 0; x < src.w; x++) {
-			out0[2 * x] = out0[2 * x + 1] = in[x];
-			out1[2 * x] = out1[2 * x + 1] = in[x];
-		}
+		byte *out = (byte *)dest.getBasePtr(0, 2 * y);
+		for (int x = 0; x < src.w; x++)
+			out[2 * x] = out[2 * x + 1] = in[x];
+		memcpy(dest.getBasePtr(0, 2 * y + 1), out, (size_t)src.w * 2);
 	}
 }
 

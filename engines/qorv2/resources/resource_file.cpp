@@ -12,6 +12,7 @@
 #include "qorv2.h"
 
 #include <cstring>
+#include <utility>
 
 namespace Qorv2 {
 
@@ -72,23 +73,25 @@ void readObjectDataBlock(Common::SeekableReadStream *stream, GameObject &object,
 		stream->readUint16LE();
 		stream->readUint16LE();
 	}
+	// A length past the end of the file is damage: the script keeps only the
+	// bytes the file holds rather than a zero-filled tail of the declared size.
 	uint16 length = stream->readUint16LE();
 	const int64 left = stream->size() - stream->pos();
-	object.script.clear();
-	object.script.resize(length, 0);
 	if (length > left)
 		length = left > 0 ? (uint16)left : 0;
+	object.script.resize(0); // keeps the storage for a reload of the same script
+	object.script.resize(length, 0);
 	if (length)
 		stream->read(object.script.data(), length);
 }
 
 /** Sets an object's slot `i` lists, appending when the object has fewer slots. */
 template<typename T>
-void putSlot(Common::Array<T> &list, uint i, const T &value) {
+void putSlot(Common::Array<T> &list, uint i, T value) {
 	if (i < list.size())
-		list[i] = value;
+		list[i] = std::move(value);
 	else
-		list.push_back(value);
+		list.push_back(std::move(value));
 }
 
 } // namespace
@@ -280,7 +283,7 @@ void Qorv2Engine::bootstrapQrvActorsObjectsAndScene() {
 					if (damaged)
 						record = SlotRecord();
 				}
-				object->animSlotBlobs.push_back(record.blob);
+				object->animSlotBlobs.push_back(std::move(record.blob));
 				object->animSlotIds.push_back(record.id);
 				object->animSlotSetupValues.push_back(record.setup);
 				object->animSlotMirrored.push_back(record.mirror);
@@ -323,31 +326,26 @@ bool Qorv2Engine::loadObjectData(GameObject *object) {
 		return false;
 	}
 
-	const Common::Array<Common::Array<byte>> oldBlobs = object->animSlotBlobs;
-	const Common::Array<uint16> oldIds = object->animSlotIds;
-	const Common::Array<uint16> oldSetup = object->animSlotSetupValues;
-	const Common::Array<bool> oldMirrored = object->animSlotMirrored;
-	auto fail = [&](uint slot, const SlotRecord &record, SlotRead result) {
-		if (result == SlotRead::kTooLarge)
-			warning("loadObjectData(): object %u slot %u blob of %u bytes refused", object->index, slot + 1,
-			        record.size);
-		object->animSlotBlobs = oldBlobs;
-		object->animSlotIds = oldIds;
-		object->animSlotSetupValues = oldSetup;
-		object->animSlotMirrored = oldMirrored;
-		executor.setScriptError(1);
-		return false;
-	};
-
+	// Every slot record is read before any slot changes, so a bad one leaves
+	// the object's slots as they were.
 	if (_dataGeneration == 2)
 		stream->readUint16LE();
 	const uint count = animSlotCount();
+	Common::Array<SlotRecord> records;
+	records.resize(count);
 	for (uint i = 0; i < count; i++) {
-		SlotRecord record;
-		const SlotRead result = readSlotRecord(stream, record);
-		if (result != SlotRead::kOk)
-			return fail(i, record, result);
-		putSlot(object->animSlotBlobs, i, record.blob);
+		const SlotRead result = readSlotRecord(stream, records[i]);
+		if (result == SlotRead::kOk)
+			continue;
+		if (result == SlotRead::kTooLarge)
+			warning("loadObjectData(): object %u slot %u blob of %u bytes refused", object->index, i + 1,
+			        records[i].size);
+		executor.setScriptError(1);
+		return false;
+	}
+	for (uint i = 0; i < count; i++) {
+		SlotRecord &record = records[i];
+		putSlot(object->animSlotBlobs, i, std::move(record.blob));
 		putSlot(object->animSlotIds, i, record.id);
 		putSlot(object->animSlotSetupValues, i, record.setup);
 		putSlot(object->animSlotMirrored, i, record.mirror);

@@ -6,6 +6,8 @@
 
 #include "qorv2.h"
 
+#include <utility>
+
 namespace Qorv2 {
 
 namespace {
@@ -46,6 +48,21 @@ void buildAnimationFrames(const Common::Array<byte> &blob, BackgroundAnimation &
 	const uint steps = BackgroundAnimationBlob::getAnimFrameCount(blob);
 	anim.frames.resize(steps);
 	decodeBlobFrames(blob, AnimBlobView(blob).frameCount(), anim.frames);
+}
+
+/**
+ * Reads a background-animation list's count, cut to the records that start
+ * inside the file (each takes `recordSize` bytes besides its blob), so a
+ * damaged count does not make tens of thousands of empty entries.
+ */
+uint16 readAnimationCount(Common::SeekableReadStream *stream, uint recordSize, const char *who) {
+	const uint16 count = stream->readUint16LE();
+	const int64 left = stream->size() - stream->pos();
+	const int64 held = left > 0 ? (left + recordSize - 1) / recordSize : 0;
+	if (count <= held)
+		return count;
+	warning("%s: %u background animations declared, the file holds at most %u", who, count, (uint)held);
+	return (uint16)held;
 }
 
 void placeAnimation(BackgroundAnimation &anim, BackgroundAnimationBlob &blob, uint16 x, uint16 y) {
@@ -165,7 +182,7 @@ bool Qorv2Engine::loadSceneGraphicsV2(uint scene) {
 	Graphics::ManagedSurface temp;
 	if (!readMegaPicImage(stream, 640, 400, temp))
 		return false;
-	_depthMap = temp;
+	_depthMap = std::move(temp);
 	Graphics::ManagedSurface *halfMasks[] = {&_pathfinding._walkMap, &_shadingMap, &_areaMask};
 	for (Graphics::ManagedSurface *mask : halfMasks) {
 		if (!readMegaPicImage(stream, 320, 200, temp))
@@ -212,7 +229,7 @@ bool Qorv2Engine::loadSceneGraphicsV2(uint scene) {
 }
 
 void Qorv2Engine::readBackgroundAnimations(Common::SeekableReadStream *stream) {
-	const uint16 count = stream->readUint16LE();
+	const uint16 count = readAnimationCount(stream, 12, "readBackgroundAnimations()");
 	resetBackgroundAnimations(count);
 	for (uint i = 0; i < count; i++) {
 		BackgroundAnimation &anim = _backgroundAnimations[i];
@@ -237,7 +254,7 @@ void Qorv2Engine::readBackgroundAnimations(Common::SeekableReadStream *stream) {
 }
 
 bool Qorv2Engine::readBackgroundAnimationsV2(Common::SeekableReadStream *stream) {
-	const uint16 count = stream->readUint16LE();
+	const uint16 count = readAnimationCount(stream, 15, "loadSceneGraphicsV2()");
 	resetBackgroundAnimations(count);
 	for (uint i = 0; i < count; i++) {
 		BackgroundAnimation &anim = _backgroundAnimations[i];
