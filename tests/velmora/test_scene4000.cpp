@@ -81,8 +81,9 @@ TEST_F(ChapterFourCardTest, KeysAndQuitCutTheCardShort) {
 		EXPECT_EQ(c.state, state().gameplayState);
 		EXPECT_EQ(c.imageDrawn, pixel(scene, 205, 100) == kImageColour);
 		EXPECT_EQ(c.accents, scene.accentsEnabled());
-		if (!c.accents)
+		if (!c.accents) {
 			EXPECT_EQ(255, scene.lastAccentSample());
+		}
 		EXPECT_EQ(c.clipStarted, scene.clipStep() > 0);
 		EXPECT_EQ(c.clipStarted, pixel(scene, 0, 0) != kBackground);
 		EXPECT_FALSE(scene.loopPlayer().isPlaying());
