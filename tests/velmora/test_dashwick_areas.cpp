@@ -585,7 +585,9 @@ TEST_F(DashwickAreaTest, ALongQuietTurnsTheHeroTowardsTheViewerUnlessHeIsBusy) {
 		auto room = start(6030);
 		ASSERT_TRUE(room);
 		EXPECT_EQ(room->heroFacing(), 3);
-		for (int i = 0; i < 700; ++i) {
+		// 50 s: past the 30 s of quiet plus the longest idle animation that may
+		// have started just before (about 7.5 s), whatever the random draws.
+		for (int i = 0; i < 1000; ++i) {
 			if (busy == kTalking && !room->speaking())
 				room->say(7, 0);
 			room->update(now += 50, 0, busy == kInventoryOpen);
