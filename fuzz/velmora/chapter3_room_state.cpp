@@ -13,6 +13,7 @@
 #include "chapter3/scene3030.h"
 #include "velmora.h"
 
+#include "room_fuzz.h"
 #include "velmora_fuzz.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
@@ -22,27 +23,13 @@
 namespace {
 
 using namespace Velmora;
+using VelmoraFuzz::FuzzRoom;
+using VelmoraFuzz::repeated;
 
 const uint32 kFirstFlag = Chapter3::kFlag3010EntryRemark;
 const uint32 kLastFlag = Chapter3::kFlag3100ObjectTaken;
 const uint32 kFirstChunk = 5;
 const uint32 kLastChunk = 13;
-
-/** `length` bytes repeating `from` (counting up when it is empty). */
-Common::Array<byte> repeated(const std::vector<uint8_t> &from, uint32 length) {
-	Common::Array<byte> out;
-	out.resize(length);
-	for (uint32 i = 0; i < length; i++)
-		out[i] = from.empty() ? (byte)i : from[i % from.size()];
-	return out;
-}
-
-template <class Room>
-class FuzzRoom : public Room {
-public:
-	explicit FuzzRoom(VelmoraEngine *engine) : Room(engine) {}
-	void setSmallRows(const Common::Array<byte> &rows) { this->_textStore.setStageSmallRows(rows); }
-};
 
 const uint16 kRoomStates[] = {3010, 3011, 3012, 3020, 3021, 3030, 3031};
 

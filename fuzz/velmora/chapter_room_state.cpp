@@ -26,6 +26,7 @@
 #include "chapter2/scene2070.h"
 #include "velmora.h"
 
+#include "room_fuzz.h"
 #include "velmora_fuzz.h"
 
 #include <memory>
@@ -33,6 +34,8 @@
 namespace {
 
 using namespace Velmora;
+using VelmoraFuzz::FuzzRoom;
+using VelmoraFuzz::repeated;
 
 const uint32 kFirstFlag = 87;
 const uint32 kFlagCount = 48;
@@ -61,22 +64,6 @@ private:
 	const uint8_t *_data;
 	size_t _size;
 	size_t _at = 0;
-};
-
-Common::Array<byte> prefix(const Common::Array<byte> &from, uint32 length) {
-	Common::Array<byte> out;
-	out.resize(length);
-	for (uint32 i = 0; i < length; i++)
-		out[i] = from.empty() ? (byte)i : from[i % from.size()];
-	return out;
-}
-
-/** Gives the fuzzer the room's protected stores. */
-template <class Room>
-class FuzzRoom : public Room {
-public:
-	explicit FuzzRoom(VelmoraEngine *engine) : Room(engine) {}
-	void setSmallRows(const Common::Array<byte> &rows) { this->_textStore.setStageSmallRows(rows); }
 };
 
 const uint16 kRoomStates[] = {1020, 1030, 1040, 1050, 1060, 1070, 1080, 1090,
@@ -163,13 +150,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	for (uint32 i = kFirstFlag + kFlagCount; i <= kLastChapterTwoFlag; i++)
 		state.sceneFlags[i] = arena.empty() ? 0 : arena[(i - kFirstFlag - kFlagCount) % arena.size()];
 
-	PlayableScene &room = roomFor(selector, &engine, prefix(arena, rows));
+	PlayableScene &room = roomFor(selector, &engine, repeated(arena, rows));
 	SceneSurfaceState &surfaces = room.surfaces();
-	surfaces.loadedPaletteMask = prefix(arena, loadedMask);
-	surfaces.workingPaletteMask = prefix(arena, workingMask);
-	surfaces.depthLayerTable = prefix(arena, depth);
+	surfaces.loadedPaletteMask = repeated(arena, loadedMask);
+	surfaces.workingPaletteMask = repeated(arena, workingMask);
+	surfaces.depthLayerTable = repeated(arena, depth);
 	SceneResources &resources = room.resources();
-	resources.metadata = prefix(arena, metadata);
+	resources.metadata = repeated(arena, metadata);
 	resources.arena = arena;
 	uint32 offset = 0;
 	for (uint32 c = kFirstChunk; c <= kLastChunk; c++) {
