@@ -84,14 +84,14 @@ TEST_F(FanTranslationTest, TranslationReplacesTextsOfLoadedFiles) {
 	ASSERT_NE(texts, nullptr);
 	ASSERT_EQ(texts->addresses.size(), 2u);
 	EXPECT_EQ(texts->addresses[0], 0x900u);
-	EXPECT_EQ(textOf(texts->texts[0]), "Say \"hi\"!\xFF");
-	EXPECT_EQ(textOf(texts->texts[1]), "Bonjour \xFF") << "the first text of an address wins; a comment ends it";
-	EXPECT_EQ(std::string((const char *)handler.process(0x1000, own)), "Bonjour \xFF");
+	EXPECT_EQ(textOf(texts->texts[0]), "Say \"hi\"!\xFF\xFF\xFF\xFF");
+	EXPECT_EQ(textOf(texts->texts[1]), "Bonjour \xFF\xFF\xFF\xFF") << "the first text of an address wins; a comment ends it";
+	EXPECT_EQ(std::string((const char *)handler.process(0x1000, own)), "Bonjour \xFF\xFF\xFF\xFF");
 	EXPECT_EQ(handler.process(0x1234, own), own);
 
 	handler.loadFile(96, FanTranslationHandler::kResourceSubcode);
 	ASSERT_NE(handler.fileTexts(96), nullptr);
-	EXPECT_EQ(textOf(handler.fileTexts(96)->texts[0]), "Sous-code\xFF");
+	EXPECT_EQ(textOf(handler.fileTexts(96)->texts[0]), "Sous-code\xFF\xFF\xFF\xFF");
 	EXPECT_EQ(handler.fileTexts(120 - 100), nullptr) << "a section numbered past 99 is skipped";
 }
 
@@ -124,7 +124,7 @@ TEST(FanTranslationTable, UpdateKeepsAddressesAscendingAndTheFirstText) {
 		uint32 address;
 		const char *text;
 	};
-	const Case cases[] = {{0x30, "c\xFF"}, {0x10, "a\xFF"}, {0x20, "b\xFF"}, {0x20, "B\xFF"}, {0, "zero\xFF"},
+	const Case cases[] = {{0x30, "c\xFF"}, {0x10, "a\xFF\xFF\xFF\xFF"}, {0x20, "b\xFF"}, {0x20, "B\xFF"}, {0, "zero\xFF"},
 	                      {0x40, "no end"}};
 	for (const Case &c : cases)
 		Detection::updateDataTable(c.address, (const uint8 *)c.text, table, Detection::kTranslate,
@@ -132,7 +132,8 @@ TEST(FanTranslationTable, UpdateKeepsAddressesAscendingAndTheFirstText) {
 	ASSERT_NE(table[3], nullptr);
 	EXPECT_EQ(std::vector<uint32>(table[3]->addresses.begin(), table[3]->addresses.end()),
 	          (std::vector<uint32>{0x0, 0x10, 0x20, 0x30, 0x40}));
-	EXPECT_EQ(textOf(table[3]->texts[2]), "b\xFF");
+	EXPECT_EQ(textOf(table[3]->texts[2]), "b\xFF\xFF\xFF\xFF")
+	    << "the end mark is followed by room for the operands of a control code just before it";
 	EXPECT_EQ(textOf(table[3]->texts[4]), "") << "a text without its end mark is empty";
 
 	PerFileTranslateableData *fresh[Detection::kFiles] = {};
@@ -154,10 +155,10 @@ TEST(FanTranslationData, EscapesAndDamageNeverReadPastTheFile) {
 	    // A text the file ends in is never closed: nothing is stored, nothing read past the end.
 	    {"escape at the end", "*** FILE: 01 ***\n10: \"ab\\", ""},
 	    {"short hex escape at the end", "*** FILE: 01 ***\n10: \"ab\\x4", ""},
-	    {"short hex escape", "*** FILE: 01 ***\n10: \"a\\x4\"\n", "a4\xFF"},
-	    {"hex escape", "*** FILE: 01 ***\n10: \"\\x41\\X42\\x4G\"", "AB4G\xFF"},
+	    {"short hex escape", "*** FILE: 01 ***\n10: \"a\\x4\"\n", "a4\xFF\xFF\xFF\xFF"},
+	    {"hex escape", "*** FILE: 01 ***\n10: \"\\x41\\X42\\x4G\"", "AB4G\xFF\xFF\xFF\xFF"},
 	    {"file number out of range", "*** FILE: -3 ***\n10: \"a\"", ""},
-	    {"unbalanced brackets", "]]]\n*** FILE: 01 ***\n10: \"a\"", "a\xFF"},
+	    {"unbalanced brackets", "]]]\n*** FILE: 01 ***\n10: \"a\"", "a\xFF\xFF\xFF\xFF"},
 	};
 	for (const Case &c : cases) {
 		SCOPED_TRACE(c.name);

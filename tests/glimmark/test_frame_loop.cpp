@@ -268,7 +268,7 @@ TEST_F(EngineWithDisc, ALoadedModuleBringsItsTranslatedTexts) {
 	state.modSubState = 1;
 	engine->updateModuleState(state);
 	const uint8 own[] = {'x', 0xFF};
-	EXPECT_EQ(std::string((const char *)engine->translator()->process(0x28100, own)), "Menu\xFF");
+	EXPECT_EQ(std::string((const char *)engine->translator()->process(0x28100, own)), "Menu\xFF\xFF\xFF\xFF");
 }
 
 } // namespace

@@ -108,7 +108,7 @@ const uint8 *FanTranslationHandler::process(uint32 address, const uint8 *text) {
 				continue;
 			for (uint32 i = 0; i < data->addresses.size(); i++) {
 				if (data->addresses[i] == address)
-					return (const uint8 *)data->texts[i].c_str();
+					return data->texts[i].empty() ? text : (const uint8 *)data->texts[i].c_str();
 			}
 		}
 		return text;

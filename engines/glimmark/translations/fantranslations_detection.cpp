@@ -421,6 +421,8 @@ void FanTranslationHandlerDetection::updateDataTable(uint32 address, const uint8
 	}
 	if (!ended)
 		value.clear();
+	else if (mode != kCollect)
+		value += "\xFF\xFF\xFF"; // a control code just before the end reads its operands from here, not past the text
 	if (mode == kCollect) {
 		Common::String escaped;
 		for (char ch : value) {
