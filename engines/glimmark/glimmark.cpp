@@ -132,7 +132,7 @@ Common::Error GlimmarkEngine::initialize() {
 	_input = InputHandler::create((Common::Platform)_desc.platform, _system->getEventManager(), _gfx, _ui);
 	if (!_input)
 		return Common::Error(Common::kUnsupported);
-	_actionSeq = new ActionSequenceHandler();
+	_actionSeq = new ActionSequenceHandler(this, _scd, _desc.version != 0);
 	_memHandler = new MemAccessHandler(this, _ui, _actionSeq, _saveLoad);
 	_script = new ScriptInterpreter(*_scd);
 	_script->setQueue(_cmdQueue);

@@ -224,8 +224,8 @@ TEST_F(CmdQueueTest, ASequenceBeyondTheTablesIsRefusedAndItsRunEndsAtOnce) {
 TEST_F(CmdQueueTest, ActionSequenceCommandsEndWithTheirSequence) {
 	engine->actionSeq()->_result[2] = 5;
 	batch({31, 24, 29, 2});
-	EXPECT_EQ(framesUntilIdle(1), 1);
-	EXPECT_EQ(engine->actionSeq()->_result[2], 0);
+	EXPECT_EQ(framesUntilIdle(10), 3) << "the score reset takes three steps, the run without a sequence none";
+	EXPECT_EQ(engine->actionSeq()->_result[2], 5) << "results stay until the next run starts";
 	EXPECT_EQ(state.actionSeqActive, 0);
 	EXPECT_EQ(pcm()[SoundEngine::kPCMBlock], 2);
 }

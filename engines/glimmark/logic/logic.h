@@ -9,6 +9,7 @@
 
 #include "common/types.h"
 
+#include "logic/actionseq.h"
 #include "ui/ui.h"
 
 #include <vector>
@@ -150,33 +151,6 @@ private:
 	bool _pending = false;
 	GameState *_state = nullptr;
 	std::vector<Procedure> _functions;
-};
-
-/** The light-gun action sequences. */
-class ActionSequenceHandler {
-public:
-	virtual ~ActionSequenceHandler() = default;
-	virtual bool canSaveHere() const { return true; }
-	virtual void setDifficulty(uint16 value) { _difficulty = value; }
-	/** The sequences the game's tables hold. */
-	static constexpr uint16 kSequences = 16;
-	static constexpr uint16 kNoSequence = 0xFFFF;
-
-	/** Prepares sequence `seq` for the run command; one beyond the tables is refused and its run ends at once. */
-	virtual void setup(uint16 seq);
-	uint16 sequence() const { return _sequence; }
-	/** One frame of the running sequence: non-zero while it goes on. */
-	virtual int16 run(bool lightGun, const InputState &input);
-	/** One frame of clearing the score; true while more frames are needed. */
-	virtual bool resetScore();
-	uint16 difficulty() const { return _difficulty; }
-
-	/** Damage taken, shots fired, misses, hits on odd types, hits on even types, all type-2 hit, weapon drawn. */
-	uint8 _result[7] = {};
-
-protected:
-	uint16 _difficulty = 0;
-	uint16 _sequence = kNoSequence;
 };
 
 } // namespace Glimmark
