@@ -39,6 +39,15 @@ protected:
 	Glimmark::GlimmarkMetaEngine meta;
 };
 
+/** Writes `bytes` into the engine's subcode image at console address `address`. */
+inline void pokeSubcode(Glimmark::GlimmarkEngine &engine, uint32 address, const std::vector<byte> &bytes) {
+	for (size_t i = 0; i < bytes.size(); i += 2) {
+		const byte low = i + 1 < bytes.size() ? bytes[i + 1] : engine.subcode()->makePtr(address + (uint32)i + 1)[0];
+		Glimmark::ResourcePointer p = engine.subcode()->makePtr(address + (uint32)i);
+		p.writeUINT16((uint16)(bytes[i] << 8 | low));
+	}
+}
+
 /** A 64 KB subcode image of 0x11 bytes and the sound data on the game path. */
 class EngineWithDisc : public EngineTest {
 protected:

@@ -61,13 +61,7 @@ protected:
 		table(t, b);
 	}
 	byte byteAt(uint32 address) { return engine->subcode()->makePtr(address)[0]; }
-	void poke(uint32 address, const Bytes &bytes) {
-		for (size_t i = 0; i < bytes.size(); i += 2) {
-			const byte low = i + 1 < bytes.size() ? bytes[i + 1] : byteAt(address + (uint32)i + 1);
-			Glimmark::ResourcePointer p = engine->subcode()->makePtr(address + (uint32)i);
-			p.writeUINT16((uint16)(bytes[i] << 8 | low));
-		}
-	}
+	void poke(uint32 address, const Bytes &bytes) { pokeSubcode(*engine, address, bytes); }
 	int anim(uint8 obj, int param) { return engine->gfx()->getAnimParameter(obj, param); }
 	void setAnim(uint8 obj, int param, int value) { engine->gfx()->setAnimParameter(obj, param, value); }
 

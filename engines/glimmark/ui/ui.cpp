@@ -44,6 +44,8 @@ const uint16 kSlideOut = 0x69;
 const uint16 kSlidingOut = 0x6A;
 const uint16 kClose = 0x6B;
 const uint16 kSwapLines = 0x6D;
+/** The question is answered with the text typed for the last one. */
+const uint16 kAnswerTyped = 0x80;
 /** The old line is un-highlighted; the new one follows on the next frame. */
 const uint16 kHiliteDue = 0x100;
 
@@ -90,6 +92,28 @@ void UI::commit() {
 	_queue->commit();
 }
 
+const byte *UI::offerText(uint8 index, byte *own, uint32 max, uint32 &length, const char *caller) const {
+	uint16 offset = 0;
+	if (!_script || !_script->getArrayEntry(ScriptInterpreter::kOffers, index, offset))
+		error("%s(): Offer %d does not exist", caller, index);
+	// The text lies in the loaded script: it is read no further than the script's end.
+	const uint32 at = _scriptTextResource + offset;
+	if (!_scriptData || at >= _scriptSize)
+		error("%s(): Offset %u is out of bounds (data size %u)", caller, at, _scriptSize);
+	length = MIN<uint32>(max, _scriptSize - at);
+	memcpy(own, _scriptData + at, length);
+	const byte *text = _translator ? _translator->process(MemMapping::MEM_SCRIPT_TEXT_LOCATION + offset, own) : own;
+	if (text != own)
+		length = max;
+	return text;
+}
+
+void UI::confirmationSound() {
+	queueWord(kCmdFmSoundEffect);
+	queueWord(kConfirmSound);
+	commit();
+}
+
 void UI::setVerbInterfaceMode(uint16 mode) {
 	_verbInterfaceMode = mode;
 	if (mode == 1)
@@ -116,19 +140,11 @@ uint8 UI::drawVerb(uint8 slot) {
 		}
 		index = (uint8)(slot + _pageOffset);
 	}
-	uint16 offset = 0;
-	if (index >= offerCount() || !_script->getArrayEntry(ScriptInterpreter::kOffers, index, offset))
+	if (index >= offerCount())
 		return kNoVerb;
-	// The text lies in the loaded script: it is read no further than the script's end.
-	const uint32 at = _scriptTextResource + offset;
-	if (!_scriptData || at >= _scriptSize)
-		error("%s(): Offset %u is out of bounds (data size %u)", "drawVerb", at, _scriptSize);
 	byte own[kVerbTextMax];
-	uint32 length = MIN<uint32>(kVerbTextMax, _scriptSize - at);
-	memcpy(own, _scriptData + at, length);
-	const byte *text = _translator ? _translator->process(MemMapping::MEM_SCRIPT_TEXT_LOCATION + offset, own) : own;
-	if (text != own)
-		length = kVerbTextMax;
+	uint32 length = 0;
+	const byte *text = offerText(index, own, kVerbTextMax, length, "drawVerb");
 	int i = 0;
 	for (; i < (int)length; i++) {
 		_verbPrint[kVerbTextAt + i] = text[i];
@@ -173,6 +189,13 @@ bool UI::drawVerbs() {
 	uint16 &s = _progress2;
 	if (s == kIdle)
 		s = 0;
+	if (s == 0 && _selectMode == 2) {
+		// The answer typed last time answers this question too: nothing is drawn.
+		s = kAnswerTyped;
+		return true;
+	}
+	if (s >= kReady)
+		return true;
 	if (s == 0) {
 		const bool type0 = verbAreaType() == 0;
 		_maxLines = type0 ? 7 : 6;
@@ -185,13 +208,22 @@ bool UI::drawVerbs() {
 			_page2Lines = 3;
 		}
 		if (offerCount() >= kKeyboardOffers) {
-			// The virtual keyboard is not part of this build: the question is let go unanswered.
-			warning("%s(): The virtual keyboard is not available in this build", "drawVerbs");
-			_result = 0xFF;
-			s = kReady;
-			return true;
+			// A typed answer: the first offer's text picks the digits or the letters.
+			byte own[1];
+			uint32 length = 0;
+			const byte *first = offerText(0, own, 1, length, "drawVerbs");
+			_verbInterfaceMode = first[0] < 0x41 ? 2 : 3;
+			queueAddress(kCmdPalOps, kind().palette);
+			commit();
+			s = 1;
+			return false;
 		}
+		// Fewer offers are asked on the verbs tab, whatever keyboard was up before.
+		if (keyboardMode())
+			_verbInterfaceMode = 0;
 	}
+	if (keyboardMode() && s >= 1)
+		return drawKeyboard();
 	if (s < 2) {
 		queueWord(kCmdResetTextFields);
 		commit();
@@ -251,11 +283,9 @@ bool UI::verbsTabInputPrompt(const InputState &input) {
 	uint16 &p = _progress2;
 	if (p < kSlideIn)
 		error("%s(): Assertion failed: _progress2 >= 100", "verbsTabInputPrompt");
+	if (keyboardMode() || p == kAnswerTyped)
+		return keyboardPrompt(input);
 	const bool type0 = verbAreaType() == 0;
-	if (_result == 0xFF && offerCount() >= kKeyboardOffers) {
-		p = kIdle;
-		return true;
-	}
 	if (p == kSlideIn) {
 		_gfx->transitionCommand(type0 ? 0x0D : 0x12);
 		p = kSlidingIn;
@@ -310,6 +340,8 @@ bool UI::verbsTabInputPrompt(const InputState &input) {
 }
 
 void UI::verbsTabHandleInput(const InputState &input) {
+	if (_verbInterfaceMode == 1 && sentenceEmpty() && flashlightHandleInput(input))
+		return;
 	uint16 &p = _progress2;
 	const uint16 k = input.pressedMapped & 0xFF;
 	if (p & kHiliteDue) {
@@ -393,9 +425,7 @@ void UI::verbSelect() {
 	_result = answer;
 	if (sentenceEmpty())
 		_lastVerb = (uint16)(answer - 1);
-	queueWord(kCmdFmSoundEffect);
-	queueWord(kConfirmSound);
-	commit();
+	confirmationSound();
 }
 
 void UI::verbTabSwapPage() {

@@ -43,7 +43,10 @@ public:
 	bool canSaveHere() const;
 	/** One frame of a dialogue box; true once it is closed. */
 	bool displayDialog(uint16 arg1, uint16 arg2, uint16 pressedMapped);
-	void moveFlashLight() {}
+	/** One frame of the flashlight: the light's plane follows it and shimmers by a pixel. */
+	void moveFlashLight();
+	/** Moves the light by a 16.16 step along one axis; a step that would leave its field is not taken. */
+	void moveFlashLight(int32 dx, int32 dy);
 
 	void saveState(Common::WriteStream &out, uint16 flags) const;
 	bool loadState(Common::SeekableReadStream &in, uint16 flags);
@@ -54,6 +57,16 @@ public:
 	const byte *dialogPrintJob() const { return _textBuffer; }
 	uint8 hilite() const { return _hilite; }
 	uint8 page() const { return _page; }
+	uint8 hiliteTarget() const { return _hiliteTarget; }
+	uint8 linesDrawn() const { return _linesDrawn; }
+	uint16 kbdIndex() const { return _kbdIndex; }
+	int16 inputCursor() const { return _inputCursor; }
+	int32 flashlightX() const { return _flashlightX; }
+	int32 flashlightY() const { return _flashlightY; }
+	/** The typed character codes, one a cell, 0 for an empty cell. */
+	const byte *typed() const { return _typed; }
+	/** Resolves a keyboard move to layout-map index `index`; true when the caller must step on (a gap). */
+	bool verbsTabMoveHilite(int &index);
 
 	// Words the script and the memory-access handler read and write.
 	uint16 _flashlightPad = 0;
@@ -101,6 +114,45 @@ private:
 	byte dialogByte(uint32 i) const;
 	bool waitWithCursorAnim(uint16 pad);
 
+	/** Offered entry `index`'s text, read within the loaded script into `own` (at most `max` bytes). */
+	const byte *offerText(uint8 index, byte *own, uint32 max, uint32 &length, const char *caller) const;
+
+	// Virtual keyboard and flashlight.
+	/** What differs between the keyboard of digits (kind 2) and the one of letters (kind 3). */
+	struct KeyboardKind {
+		uint32 palette;
+		uint16 startIndex;
+		uint16 columns;
+		uint16 originX;
+		uint16 originY;
+		uint16 defaultX;
+		uint16 defaultLength;
+		uint8 variant;
+		/** Cells of the layout map (and of the key-image table). */
+		int mapSize;
+	};
+	const KeyboardKind &kind() const;
+	bool keyboardMode() const { return _verbInterfaceMode >= 2; }
+	bool drawKeyboard();
+	bool keyboardPrompt(const InputState &input);
+	void keyboardHandleInput(const InputState &input);
+	/** The flashlight's part of a frame's input; true when the light moved and the tab handles nothing. */
+	bool flashlightHandleInput(const InputState &input);
+	uint8 mapCell(int index) const;
+	void adjustHilitePos();
+	bool verbSelect2();
+	void verbSelect2setResult();
+	void virtKeybStart();
+	void virtKeybBackspace();
+	void virtKeybPrint();
+	void printInputCell(int cell, uint8 colour);
+	void blink();
+	void eraseCell();
+	/** The typed cells, without gaps, into the text buffer from byte 9; the bytes written. */
+	uint32 writeTypedText();
+	void saveKeySprite();
+	void confirmationSound();
+
 	GraphicsEngine *_gfx = nullptr;
 	CmdQueue *_queue = nullptr;
 	ResourcePointer *_scd = nullptr;
@@ -142,6 +194,19 @@ private:
 	const byte *_translatedText = nullptr;
 	uint32 _translatedSize = 0;
 	byte _textBuffer[256] = {};
+
+	uint16 _kbdIndex = 0;
+	uint16 _kbdColumns = 0;
+	uint16 _kbdOriginX = 0;
+	uint16 _kbdOriginY = 0;
+	uint16 _inputLineX = 0;
+	int16 _inputCursor = 0;
+	uint8 _blinkFlag = 0;
+	uint8 _blinkTimer = 0;
+	int16 _savedSpriteX = 0;
+	int16 _savedSpriteY = 0;
+	byte _inputPrint[12] = {};
+	byte _typed[30] = {};
 };
 
 } // namespace Glimmark
