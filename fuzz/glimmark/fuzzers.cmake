@@ -12,3 +12,4 @@ quarnel_add_fuzzer(glimmark_script_format ${CMAKE_CURRENT_LIST_DIR}/script_forma
 quarnel_add_fuzzer(glimmark_script_state ${CMAKE_CURRENT_LIST_DIR}/script_state.cpp LIBS glimmark_core)
 quarnel_add_fuzzer(glimmark_script_pass ${CMAKE_CURRENT_LIST_DIR}/script_pass.cpp LIBS glimmark_core)
 quarnel_add_fuzzer(glimmark_cmd_queue ${CMAKE_CURRENT_LIST_DIR}/cmd_queue.cpp LIBS glimmark_core)
+quarnel_add_fuzzer(glimmark_keyboard_walk ${CMAKE_CURRENT_LIST_DIR}/keyboard_walk.cpp LIBS glimmark_core)
