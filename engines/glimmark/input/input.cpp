@@ -40,7 +40,10 @@ InputHandler *InputHandler::createSegaInputHandler(Common::EventManager *eventMa
 }
 
 InputHandler::InputHandler(Common::EventManager *eventMan, GraphicsEngine *gfx)
-	: _gfx(gfx), _eventMan(eventMan), _events(std::begin(kBaseEvents), std::end(kBaseEvents)) {}
+	: _gfx(gfx), _eventMan(eventMan), _events(std::begin(kBaseEvents), std::end(kBaseEvents)) {
+	_mouseHandler = std::make_unique<MouseHandler>(gfx->realScreenWidth(), gfx->realScreenHeight(), gfx->screenWidth(),
+	                                               gfx->screenHeight());
+}
 
 uint16 InputHandler::mapped(uint16 bits, int16 conf) const {
 	uint16 result = bits & ~kActionButtons;
@@ -52,16 +55,17 @@ uint16 InputHandler::mapped(uint16 bits, int16 conf) const {
 }
 
 void InputHandler::checkMode(GameState &gs) {
-	// Mouse control walks the game's cursors; this build has no trace regions for it yet.
 	const bool allowed = gs.config.mouseControl && !gs.actionSeqActive;
-	const bool regions = false;
+	const bool regions = _mouseHandler->hasRegions() && !gs.actionSeqActive;
 	if (allowed == _mouseMode && !lightGunModeChanged() && regions == _regionsPresent)
 		return;
 	_mouseMode = allowed;
-	_regionsPresent = regions;
-	if (lightGunActivated())
+	_regionsPresent = _mouseHandler->hasRegions();
+	if (lightGunActivated()) {
+		_regionLayout = -1;
+		_mouseHandler->reset();
 		_gfx->toggleMouseCursor(GraphicsEngine::kCursorSight);
-	else if (_mouseMode && _regionsPresent)
+	} else if (_mouseMode && _regionsPresent)
 		_gfx->toggleMouseCursor(GraphicsEngine::kCursorCross);
 	else
 		_gfx->toggleMouseCursor(GraphicsEngine::kCursorNone);
@@ -100,6 +104,29 @@ void InputHandler::handleEvent(GameState &gs, const Common::Event &event) {
 	}
 }
 
+void InputHandler::mouseEvent(const Common::Event &event) {
+	switch (event.type) {
+	case Common::EVENT_LBUTTONUP:
+		_mouseHandler->leftButtonUp();
+		break;
+	case Common::EVENT_RBUTTONUP:
+		_mouseHandler->rightButtonUp();
+		break;
+	case Common::EVENT_MOUSEMOVE:
+	case Common::EVENT_LBUTTONDOWN:
+	case Common::EVENT_RBUTTONDOWN:
+	case Common::EVENT_WHEELUP:
+	case Common::EVENT_WHEELDOWN: {
+		const Common::Point p((int16)(event.mouse.x * _gfx->screenWidth() / _gfx->realScreenWidth()),
+		                      (int16)(event.mouse.y * _gfx->screenHeight() / _gfx->realScreenHeight()));
+		_mouseHandler->followMouse(p, (int)event.type);
+		break;
+	}
+	default:
+		break;
+	}
+}
+
 void InputHandler::update(GameState &gs) {
 	InputState &in = gs.input;
 	_padDown &= ~_padAutoRelease;
@@ -110,8 +137,17 @@ void InputHandler::update(GameState &gs) {
 	updateMouseRegions(gs, _mouseMode);
 
 	Common::Event event;
-	while (_eventMan && _eventMan->pollEvent(event))
+	while (_eventMan && _eventMan->pollEvent(event)) {
 		handleEvent(gs, event);
+		if (_mouseMode)
+			mouseEvent(event);
+	}
+	if (_mouseMode && !in.pressed) {
+		_mouseHandler->raiseNextEvent(in.pressed, in.held);
+		const int16 conf = gs.config.controllerConf;
+		in.pressedMapped = in.pressed ? mapped(in.pressed, conf) : 0;
+		in.heldMapped = in.held ? mapped(in.held, conf) : 0;
+	}
 
 	if (lightGunActivated() && (in.pressed & kPadLightGunTrigger))
 		_gfx->setVar(7, _gfx->getVar(7) | 4);

@@ -8,6 +8,9 @@
 #include "common/rect.h"
 #include "common/types.h"
 
+#include "input/mouse.h"
+
+#include <memory>
 #include <vector>
 
 namespace Glimmark {
@@ -50,6 +53,8 @@ public:
 	virtual void enableLightGun(bool) {}
 	virtual const Common::Point &getLightGunLastRealPos() const { return _lightGunLastRealPos; }
 	virtual void updateMouseRegions(const GameState &gs, bool mouseMode) = 0;
+	/** Where the game's cursor of tracker `id` is now, in the units of its mouse regions. */
+	virtual void mouseTrackingCallback(int id, Common::Point &pos) const = 0;
 	virtual bool lightGunActivated() const { return false; }
 	virtual bool lightGunModeChanged() const { return false; }
 	virtual void lightGunUpdateCoords(GameState &, const Common::Event &) {}
@@ -57,6 +62,8 @@ public:
 	virtual uint8 remapControllerButton(uint8, uint8 bit) const { return bit; }
 
 	bool mouseMode() const { return _mouseMode; }
+	MouseHandler *mouseHandler() const { return _mouseHandler.get(); }
+	int regionLayout() const { return _regionLayout; }
 
 protected:
 	void addEvent(const InputEvent &event) { _events.push_back(event); }
@@ -64,10 +71,14 @@ protected:
 	uint16 mapped(uint16 bits, int16 conf) const;
 
 	GraphicsEngine *_gfx;
+	std::unique_ptr<MouseHandler> _mouseHandler;
+	/** The mouse-region layout now built, -1 for none. */
+	int _regionLayout = -1;
 
 private:
 	void checkMode(GameState &gs);
 	void handleEvent(GameState &gs, const Common::Event &event);
+	void mouseEvent(const Common::Event &event);
 
 	uint16 _padDown = 0;
 	uint16 _padAutoRelease = 0;
@@ -88,12 +99,29 @@ public:
 	void enableLightGun(bool on) override { _lightGunEnabled = on; }
 	const Common::Point &getLightGunLastRealPos() const override { return _lightGunLastRealPos; }
 	void updateMouseRegions(const GameState &gs, bool mouseMode) override;
+	void mouseTrackingCallback(int id, Common::Point &pos) const override;
 	bool lightGunActivated() const override;
 	bool lightGunModeChanged() const override { return _lightGunEnabled != _lightGunReported; }
 	void lightGunUpdateCoords(GameState &gs, const Common::Event &ev) override;
 	uint8 remapControllerButton(uint8 conf, uint8 bit) const override;
 
 private:
+	/** The layout id the current screen asks for. */
+	int chooseLayout(const GameState &gs, bool mouseMode);
+	void buildLayout(int id, const GameState &gs);
+	void addRegion(int16 x, int16 y, uint16 w, uint16 h, uint16 cw, uint16 ch, uint16 gx, uint16 gy, uint8 mode,
+	               int16 ox, int16 oy, int16 sx, int16 sy, const MouseHandler::EventMapping *mapping);
+	/** A region without cells over the rectangle: it maps buttons only. */
+	void addButtonRegion(int16 x, int16 y, uint16 w, uint16 h, const MouseHandler::EventMapping *mapping);
+
+	UI *_ui;
+	int16 _layoutCache = 0;
+	int16 _verbAreaTypeCache = 0;
+	std::unique_ptr<MouseTracker> _tracker;
+	std::unique_ptr<MouseTracker> _tracker2;
+	MouseHandler::EventMapping _eventMapping1;
+	MouseHandler::EventMapping _eventMapping2;
+	MouseHandler::EventMapping _flashlightMapping;
 	mutable bool _lightGunReported = false;
 	bool _lightGunEnabled = false;
 	Common::Point _lightGunLastRealPos;
