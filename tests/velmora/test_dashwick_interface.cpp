@@ -352,6 +352,24 @@ TEST_F(DashwickUITest, HeldItemClosesThePanelWhenTheMouseLeavesTheView) {
 	EXPECT_TRUE(ui->cancel());
 }
 
+TEST_F(DashwickUITest, InventoryPresentationsOpenThePanelForTheirTime) {
+	make(kDashwickFullGame, 2);
+	SceneReport presenting;
+	presenting.presentation = true;
+	presenting.busy = true;
+	frame(0, Common::Point(500, 300), presenting);
+	EXPECT_TRUE(ui->inventoryOpen());
+	EXPECT_TRUE(ui->cancel()); // nothing to cancel while it runs
+	EXPECT_TRUE(ui->inventoryOpen());
+	frame(100, Common::Point(500, 300));
+	EXPECT_FALSE(ui->inventoryOpen());
+	// A panel the player opened stays open.
+	ui->toggleInventory();
+	frame(200, Common::Point(500, 300), presenting);
+	frame(300, Common::Point(500, 300));
+	EXPECT_TRUE(ui->inventoryOpen());
+}
+
 TEST_F(DashwickUITest, PortraitBlinksAndIdlesAfterThirtySeconds) {
 	make(kDashwickFullGame, 2);
 	ui->toggleInventory();
