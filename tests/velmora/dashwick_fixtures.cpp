@@ -1,6 +1,7 @@
 #include "dashwick_fixtures.h"
 
 #include "dashwick_hero_fixture.h"
+#include "dashwick_interface_fixture.h"
 
 #include "common/endian.h"
 
@@ -79,7 +80,16 @@ Bytes roomArchive(const RegionMap &map, const RegionTable &table, const Bytes &z
 }
 
 void writeHero(VelmoraFixtures::GameFolder &folder) {
-	folder.write("RESOURCE.000", DashwickHero::globalFileWithHero({10, 27, 44, 61, 78, 95}));
+	static const Bytes global = [] {
+		const DashwickHero::Pieces pieces;
+		std::map<uint, const Bytes *> chunks;
+		for (const auto &c : DashwickInterfaceFixture::globalChunks())
+			chunks[c.first] = &c.second;
+		DashwickHero::addHeroChunks(pieces, {10, 27, 44, 61, 78, 95}, chunks);
+		return DashwickInterfaceFixture::globalFile(chunks);
+	}();
+	folder.write("RESOURCE.000", global);
+	DashwickInterfaceFixture::writeRoomDemoFiles(folder);
 	for (const char *part : {"spi", "spd"}) {
 		for (const auto &file : DashwickHero::heroFiles(part))
 			folder.write(file.first.c_str(), file.second);

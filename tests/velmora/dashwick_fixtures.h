@@ -57,7 +57,11 @@ struct AnimationRun {
 /** Frame animation data with one frame per entry of `frames`; entry starts follow the runs. */
 Bytes animation(const std::vector<std::vector<AnimationRun>> &frames);
 
-/** The tiny hero of every model: in "RESOURCE.000" and in the files of the two models kept apart. */
+/**
+ * The tiny hero of every model, in "RESOURCE.000" and in the files of the two
+ * models kept apart, and the interface's images, font and portraits in
+ * "RESOURCE.000" and as the room demo's files.
+ */
 void writeHero(VelmoraFixtures::GameFolder &folder);
 
 /**

@@ -12,6 +12,7 @@
 #include "common/types.h"
 
 #include <initializer_list>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -131,6 +132,15 @@ inline Bytes globalFileWithHero(std::initializer_list<uint> bases) {
 		}
 	}
 	return f;
+}
+
+/** The chunks of the tiny hero at each chunk of `bases`, added to `out` (the pieces must outlive it). */
+inline void addHeroChunks(const Pieces &p, std::initializer_list<uint> bases, std::map<uint, const Bytes *> &out) {
+	const std::vector<const Bytes *> chunks = pieceOrder(p);
+	for (uint base : bases) {
+		for (size_t i = 0; i < chunks.size(); ++i)
+			out[(uint)(base + i)] = chunks[i];
+	}
 }
 
 /** The hero in the files of a model kept outside "RESOURCE.000" ("spi" or "spd"): name and contents. */

@@ -242,10 +242,11 @@ TEST_F(DashwickEngineTest, ConsoleGivesItemsAndUnlocksChapters) {
 	EXPECT_EQ(engine->unlockedChapter(), 0);
 }
 
-// Hotspot 1 of room 4030: a skippable exit whose action 350 leaves for room 4050 with the door sound.
+// Hotspot 1 of room 4030: a skippable exit (its own cursor, so the exit verb) whose action 350 leaves
+// for room 4050 with the door sound.
 const DashwickHotspot kExitSpots[] = {
     {},
-    {{100, 600}, 3, 350, 350, 1, 1, {150, 150}, 4, 0, 1, 1},
+    {{100, 600}, 3, 350, 350, 1, 1, {150, 150}, 4, 0, 0, 1},
 };
 
 class ExitRoom : public DashwickRoomScene {

@@ -33,6 +33,7 @@ public:
 	DashwickAudio &operator=(const DashwickAudio &) = delete;
 
 	bool museum() const { return _museum; }
+	void setMuseum(bool museum) { _museum = museum; }
 	uint8 chapter() const { return _chapter; }
 	/** Chapter 1..6; a new chapter stops every sound. */
 	void setChapter(uint8 chapter);

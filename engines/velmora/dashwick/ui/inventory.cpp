@@ -268,9 +268,16 @@ void DashwickInventory::endPickup() {
 	_pickupSound = 0;
 }
 
+uint8 DashwickInventory::takeAnnouncedItem() {
+	const uint8 item = _announcedItem;
+	_announcedItem = 0;
+	return item;
+}
+
 void DashwickInventory::startChapter(uint8 chapter) {
 	_pickupItem = 0;
-	_handlingFrame = kNoFrame;
+	_pickupSound = 0;
+	clearHandling();
 	_chapter = chapter;
 	_items.clear();
 	_heldItem = _announcedItem = 0;
@@ -307,69 +314,6 @@ void DashwickInventory::startChapter(uint8 chapter) {
 	}
 }
 
-DashwickInventory::Reply DashwickInventory::examine(uint8, const DashwickSaveState &) const {
-	return Reply();
-}
-
-DashwickInventory::Reply DashwickInventory::use(uint8) const {
-	return Reply();
-}
-
-DashwickInventory::Reply DashwickInventory::combine(uint8, uint8, const uint8 *) const {
-	return Reply();
-}
-
-DashwickInventory::Reply DashwickInventory::nextReply(const Reply &reply) const {
-	Reply next = reply;
-	if (reply.line < reply.lastLine) {
-		++next.line;
-	} else if (reply.followUp != 255) {
-		next.line = next.lastLine = reply.followUp;
-		next.followUp = 255;
-	} else {
-		next = Reply();
-	}
-	return next;
-}
-
-uint8 DashwickInventory::speechPose(uint16 text, uint8 line) const {
-	if (text == 17)
-		return 1;
-	if ((text == 20 && line == 0) || (text == 256 && line == 1))
-		return 2;
-	return 0;
-}
-
-DashwickInventory::Reply DashwickInventory::randomReply(Common::RandomSource &random, bool demo) const {
-	Reply reply;
-	const uint r = random.getRandomNumber(demo ? 30 : 34);
-	if (r < 10) {
-		reply.text = 14;
-		reply.line = (uint8)random.getRandomNumber(2);
-	} else if (r < 20) {
-		reply.text = 1;
-		reply.line = 2;
-	} else if (r < 25) {
-		reply.text = 2;
-	} else if (r < 28) {
-		reply.text = 20;
-		reply.followUp = (uint8)(1 + random.getRandomNumber(2));
-	} else if (r < 30) {
-		reply.text = 1;
-		reply.line = (uint8)random.getRandomNumber(2);
-	} else if (demo) {
-		reply.text = 4;
-	} else {
-		reply.text = r < 32 ? 25 : r < 34 ? 26 : 4;
-	}
-	reply.lastLine = reply.line;
-	return reply;
-}
-
-DashwickInventory::Reply DashwickInventory::updateHandling(uint32, DashwickAudio &, bool) {
-	return Reply();
-}
-
 void DashwickInventory::captureState(DashwickSaveState &state) const {
 	const uint count = _items.size() < (uint)DashwickSaveState::kItemSlots ? _items.size()
 	                                                                        : (uint)DashwickSaveState::kItemSlots;
@@ -390,7 +334,8 @@ void DashwickInventory::captureState(DashwickSaveState &state) const {
 void DashwickInventory::restoreState(const DashwickSaveState &state) {
 	assert(state.valid());
 	_pickupItem = 0;
-	_handlingFrame = kNoFrame;
+	_pickupSound = 0;
+	clearHandling();
 	_chapter = state.chapter();
 	_items.clear();
 	for (uint i = 0; i < state.itemCount; ++i)

@@ -6,6 +6,8 @@
 #include "common/types.h"
 #include "common/ustr.h"
 
+#include <initializer_list>
+
 #include "dashwick/types.h"
 
 namespace Velmora {
@@ -16,10 +18,9 @@ struct DashwickSaveState;
 
 /**
  * The items the hero carries in the current chapter, the item held on the
- * pointer, the per-item states that rename items, and the exchange with the
- * save state. Replies, combinations and the scripted item handlings belong
- * to the interface; until it is part of this build examining, using and
- * combining answer with no reply and no handling ever runs.
+ * pointer, the per-item states that rename items, what the hero says about
+ * them, their combinations, the scripted item handlings his portrait acts
+ * out, and the exchange with the save state.
  */
 class DashwickInventory {
 public:
@@ -31,7 +32,27 @@ public:
 		uint8 followUp = 255; ///< 255: none
 		uint16 action = 0;    ///< 0: none; 1 and 5 ask for a generic refusal
 		uint16 stage = 0;     ///< text stage of the reply, 0: the room's
-		uint8 handling = 0;
+		uint8 handling = 0;   ///< set by handling steps: the scene speaks the whole reply
+	};
+
+	/** One step of an item handling. */
+	struct HandlingStep {
+		enum Kind : uint32 {
+			kSay = 0,
+			kSayFromStage = 1,
+			kSayWhole = 2,
+			kFrames = 3,
+			kEffect = 4,
+			kApply = 5,
+			kRemove = 6,
+			kAdd = 7,
+			kMusic = 8
+		};
+		uint32 kind = kSay;
+		uint16 id = 0;    ///< text, first frame, effect or music cue, item, or the apply step's count of item sounds
+		uint16 arg = 0;   ///< line, last frame, or an effect's longest wait in ms
+		uint16 param = 0; ///< stage, rest frames after the last frame, or an effect's volume
+		uint8 channel = 0;
 	};
 
 	static constexpr uint8 kNoFrame = 255;
@@ -56,16 +77,36 @@ public:
 	void beginPickup(uint8 item, uint16 sound);
 	/** The interface's end of a pickup presentation: the item is added. */
 	void endPickup();
+	/** The item announced as new (by a pickup or an addition), which stops being announced. */
+	uint8 takeAnnouncedItem();
+	uint16 pickupSound() const { return _pickupSound; }
 	void startChapter(uint8 chapter);
 
-	Reply examine(uint8 item, const DashwickSaveState &state) const;
+	/** The reply to examining `item`; empty when an examination handling now speaks for it. */
+	Reply examine(uint8 item, const DashwickSaveState &state);
+	Reply examinationReply(uint8 item, const DashwickSaveState &state) const;
 	Reply use(uint8 item) const;
-	Reply combine(uint8 held, uint8 item, const uint8 *town) const;
 	Reply nextReply(const Reply &reply) const;
 	uint8 speechPose(uint16 text, uint8 line) const;
 	Reply randomReply(Common::RandomSource &random, bool demo) const;
+
+	/**
+	 * Combines the held item with `target`. In the full game a combination
+	 * with a handling only queues it (the empty reply) and takes effect at
+	 * its apply step. `town` is the save state's town part.
+	 */
+	Reply combine(uint8 held, uint8 target, const uint8 *town);
+	Reply applyCombination(uint8 held, uint8 target, const uint8 *town);
+	Common::U32String combinationCaption(uint8 held, uint8 target) const;
+
+	bool handling() const { return !_handlingSteps.empty(); }
+	bool prepareHandling(const Reply &reply);
+	bool prepareExamination(const Reply &reply);
+	/** The chapter-6 pod collection, its lines from text stage `stage`. */
+	void collectPods(uint16 stage);
 	Reply updateHandling(uint32 now, DashwickAudio &audio, bool speaking);
-	bool handling() const { return false; }
+	void clearHandling();
+	const Common::Array<HandlingStep> &handlingSteps() const { return _handlingSteps; }
 
 	void captureState(DashwickSaveState &state) const;
 	/** Takes a state that passed DashwickSaveState::valid(). */
@@ -87,7 +128,20 @@ public:
 	uint8 finaleStates[3] = {};
 	uint8 clothState = 0;
 
+	static const uint kTownBytes = 97;
+
 private:
+	Reply combineHospitalItems(uint8 held, uint8 target);
+	Reply combineMuseumItems(uint8 held, uint8 target);
+	Reply combineDesertItems(uint8 a, uint8 b);
+	Reply combineTownItems(uint8 held, uint8 target, const uint8 *town);
+	Reply pourTube(uint8 held);
+	Reply combineTownPair(uint8 a, uint8 b, const uint8 *town);
+	Reply combineHopiItems(uint8 a, uint8 b);
+	Reply combineFinaleItems(uint8 a, uint8 b);
+	void addSteps(std::initializer_list<HandlingStep> steps);
+	void playItemSound(DashwickAudio &audio, uint count) const;
+
 	const DashwickStrings &_strings;
 	DashwickGameType _type;
 	uint8 _chapter;
@@ -97,6 +151,13 @@ private:
 	uint8 _pickupItem = 0;
 	uint16 _pickupSound = 0;
 	uint8 _handlingFrame = kNoFrame;
+	Common::Array<HandlingStep> _handlingSteps;
+	uint32 _handlingStep = 0;
+	uint32 _handlingStepStart = 0;
+	bool _handlingStepStarted = false;
+	uint8 _pendingFirst = 0;
+	uint8 _pendingSecond = 0;
+	uint8 _pendingTown[kTownBytes] = {};
 };
 
 } // namespace Velmora
