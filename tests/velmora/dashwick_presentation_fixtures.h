@@ -73,12 +73,22 @@ inline void addStage(TextFixtures::StageTextFileBuilder &builder, uint32 stage,
 	builder.stage(stage, cues, {"-"}, large);
 }
 
+/** "RESOURCE.003" with the given stages (stage -> group -> line count). */
+inline Bytes stageFile(const std::map<uint32, std::map<uint32, uint32>> &stages) {
+	TextFixtures::StageTextFileBuilder builder;
+	builder.staticRows(0, TextFixtures::StageTextFileBuilder::kFirstStaticBlock, {"-"}, {"-"})
+	    .staticRows(50, TextFixtures::StageTextFileBuilder::kSecondStaticBlock, {"-"}, {"-"});
+	for (const auto &stage : stages)
+		addStage(builder, stage.first, stage.second);
+	return builder.build();
+}
+
 /** "RESOURCE.003" with the narrator's stage 100, the opening's stage 201 and rooms' stages of one line. */
 inline Bytes narratorTexts(std::pair<uint32, uint32> twoRecords = {99, 99}, const std::vector<uint32> &rooms = {}) {
 	TextFixtures::StageTextFileBuilder builder;
 	builder.staticRows(0, TextFixtures::StageTextFileBuilder::kFirstStaticBlock, {"-"}, {"-"})
 	    .staticRows(50, TextFixtures::StageTextFileBuilder::kSecondStaticBlock, {"-"}, {"-"});
-	addStage(builder, 100, {{0, 10}, {1, 1}, {2, 2}, {3, 5}, {4, 4}, {5, 4}, {6, 3}, {7, 2}, {8, 4}, {9, 2}},
+	addStage(builder, 100, {{0, 10}, {1, 1}, {2, 2}, {3, 5}, {4, 4}, {5, 4}, {6, 3}, {7, 2}, {8, 4}, {9, 2}, {10, 8}},
 	         twoRecords);
 	addStage(builder, 201, {{1, 7}});
 	for (uint32 room : rooms)
