@@ -33,3 +33,6 @@ quarnel_add_fuzzer(velmora_maze_actor_body ${CMAKE_CURRENT_LIST_DIR}/maze_actor_
 quarnel_add_fuzzer(velmora_chapter3_room_state ${CMAKE_CURRENT_LIST_DIR}/chapter3_room_state.cpp LIBS velmora_core)
 quarnel_add_fuzzer(velmora_dashwick_font ${CMAKE_CURRENT_LIST_DIR}/dashwick_font.cpp LIBS velmora_core)
 quarnel_add_fuzzer(velmora_dashwick_interface ${CMAKE_CURRENT_LIST_DIR}/dashwick_interface.cpp LIBS velmora_core)
+quarnel_add_fuzzer(velmora_dashwick_film_header ${CMAKE_CURRENT_LIST_DIR}/dashwick_film_header.cpp LIBS velmora_core)
+quarnel_add_fuzzer(velmora_dashwick_film ${CMAKE_CURRENT_LIST_DIR}/dashwick_film.cpp LIBS velmora_core)
+quarnel_add_fuzzer(velmora_dashwick_portrait_still ${CMAKE_CURRENT_LIST_DIR}/dashwick_portrait_still.cpp LIBS velmora_core)

@@ -5,6 +5,7 @@
 #include "common/savefile.h"
 
 #include "dashwick_engine_fixture.h"
+#include "dashwick_presentation_fixtures.h"
 #include "support/warning_capture.h"
 
 #include <map>
@@ -203,9 +204,11 @@ TEST_F(DashwickMenuTest, TheQuitCommandEndsTheRun) {
 }
 
 TEST_F(DashwickMenuTest, TheChapterMenuOffersTheUnlockedChaptersAndStartsTheChosenOne) {
-	folder.write("RESOURCE.003", DashwickFixtures::stageTexts({202, 406}));
+	folder.write("RESOURCE.003", DashwickPresentationFixtures::narratorTexts({99, 99}, {202, 406}));
 	folder.write("RESOURCE.B02", floorRoom(1520, 600));
 	folder.write("RESOURCE.D06", floorRoom(1760, 1200));
+	DashwickPresentationFixtures::writeLogo(folder);
+	DashwickPresentationFixtures::writeNarrator(folder);
 	const struct {
 		int unlocked;
 		uint8 cards;
@@ -217,6 +220,7 @@ TEST_F(DashwickMenuTest, TheChapterMenuOffersTheUnlockedChaptersAndStartsTheChos
 		menu = [this] { return new ScriptedMenu(record, {{'c', DashwickMenu::kCommandPlayChapter}}, 7); };
 		ConfMan.setInt("dashwick_last_chapter", c.unlocked);
 		InputScript script;
+		script.add(0, action(kDashwickActionCancel)); // past the logo
 		Common::Event key(Common::EVENT_KEYDOWN);
 		key.kbd = Common::KeyState(Common::KEYCODE_c, 'c');
 		script.add(40, key);

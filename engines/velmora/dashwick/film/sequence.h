@@ -92,7 +92,7 @@ public:
 	uint32 index() const { return _index; }
 
 protected:
-	/** The films the player draws; this build's refuse to load. */
+	/** The films the player draws. */
 	virtual DashwickVideo *createVideo() { return new DashwickVideo(); }
 	virtual DashwickFilmPortrait *createPortrait() { return new DashwickFilmPortrait(); }
 

@@ -1,6 +1,7 @@
 #ifndef VELMORA_DASHWICK_ROOMS_ROOM_CLASSES_H
 #define VELMORA_DASHWICK_ROOMS_ROOM_CLASSES_H
 
+#include "dashwick/rooms/end_scenes.h"
 #include "dashwick/rooms/room_scene.h"
 
 namespace Velmora {
@@ -23,52 +24,6 @@ namespace Dashwick {
 	                    X(8370) X(8380) X(8400) X(8410) X(8420)
 
 DASHWICK_ROOMS(DASHWICK_ROOM_CLASS)
-
-/**
- * The end scenes: presentations without hotspots or walking. Until they are
- * part of this build each shows an empty view and ends the story at once.
- */
-class DashwickPresentationScene : public DashwickScene {
-public:
-	DashwickPresentationScene(DashwickAudio &, DashwickInventory &, const DashwickStrings &, DashwickGameType);
-
-	bool load(uint16 room) override;
-	void start(uint32) override {}
-	void resume() override {}
-	void click(Common::Point, DashwickVerb, uint8) override {}
-	void update(uint32, int, bool) override {}
-	void draw() override;
-	void setCameraX(int) override {}
-	int roomWidth() const override { return 1024; }
-	Graphics::ManagedSurface &screen() override { return _screen; }
-	uint8 hotspotAt(Common::Point) const override { return 0; }
-	Common::U32String actionCaption(uint8, DashwickVerb, uint8) const override { return Common::U32String(); }
-	const Common::U32String &committedCaption() const override { return _empty; }
-	const Common::U32String &subtitle() const override { return _empty; }
-	bool busy() const override { return false; }
-	bool speaking() const override { return false; }
-	void skipSpeech() override {}
-	void sayInventory(const DashwickInventory::Reply &) override {}
-	bool escaped() const override { return true; }
-	void setOptions(bool, bool) override {}
-
-private:
-	Graphics::ManagedSurface _screen;
-	Common::U32String _empty;
-};
-
-class Scene9010 : public DashwickPresentationScene {
-public:
-	using DashwickPresentationScene::DashwickPresentationScene;
-};
-class Scene9020 : public DashwickPresentationScene {
-public:
-	using DashwickPresentationScene::DashwickPresentationScene;
-};
-class Scene9030 : public DashwickPresentationScene {
-public:
-	using DashwickPresentationScene::DashwickPresentationScene;
-};
 
 } // namespace Dashwick
 } // namespace Velmora

@@ -6,27 +6,6 @@
 
 namespace Velmora {
 
-namespace Dashwick {
-
-namespace {
-const Graphics::PixelFormat kRgb565(2, 5, 6, 5, 0, 11, 5, 0, 0);
-} // namespace
-
-DashwickPresentationScene::DashwickPresentationScene(DashwickAudio &, DashwickInventory &, const DashwickStrings &,
-                                                     DashwickGameType) {}
-
-bool DashwickPresentationScene::load(uint16 room) {
-	loadedRoom = room;
-	_screen.create(1024, 768, kRgb565);
-	return true;
-}
-
-void DashwickPresentationScene::draw() {
-	_screen.clear(0);
-}
-
-} // namespace Dashwick
-
 namespace {
 
 typedef DashwickScene *(*DashwickRoomFactory)(DashwickAudio &, DashwickInventory &, const DashwickStrings &,

@@ -84,4 +84,61 @@ void dimDashwickViewport(Graphics::ManagedSurface &screen, uint32 level, uint32 
 	screen.addDirtyRect(Common::Rect(0, kDashwickViewportTop, screen.w, bottom));
 }
 
+namespace {
+
+/** The eight-bit channels of an RGB565 pixel, each widened by repeating its top bits. */
+void widen(uint32 c, uint32 &r, uint32 &g, uint32 &b) {
+	r = (c >> 11) & 0x1F;
+	g = (c >> 5) & 0x3F;
+	b = c & 0x1F;
+	r = r << 3 | r >> 2;
+	g = g << 2 | g >> 4;
+	b = b << 3 | b >> 2;
+}
+
+uint16 mix(uint32 under, uint32 over, uint32 alpha) {
+	uint32 r0, g0, b0, r1, g1, b1;
+	widen(under, r0, g0, b0);
+	widen(over, r1, g1, b1);
+	const uint32 r = (r1 * alpha + r0 * (255 - alpha)) / 255;
+	const uint32 g = (g1 * alpha + g0 * (255 - alpha)) / 255;
+	const uint32 b = (b1 * alpha + b0 * (255 - alpha)) / 255;
+	return (uint16)((r >> 3) << 11 | (g >> 2) << 5 | b >> 3);
+}
+
+} // namespace
+
+void blendDashwickPicture(Graphics::ManagedSurface &screen, const Graphics::ManagedSurface &picture, int x, int y,
+                          uint32 alpha) {
+	if (alpha == 0 || screen.format.bytesPerPixel != 2 || picture.format.bytesPerPixel != 2)
+		return;
+	alpha = std::min<uint32>(alpha, 255);
+	Common::Rect area(x, y, x + picture.w, y + picture.h);
+	area.clip(Common::Rect(screen.w, screen.h));
+	if (area.isEmpty())
+		return;
+	for (int row = area.top; row < area.bottom; row++) {
+		uint16 *dest = (uint16 *)screen.getBasePtr(0, row);
+		const uint16 *src = (const uint16 *)picture.getBasePtr(0, row - y);
+		for (int column = area.left; column < area.right; column++)
+			dest[column] = mix(dest[column], src[column - x], alpha);
+	}
+	screen.addDirtyRect(area);
+}
+
+void tintDashwickArea(Graphics::ManagedSurface &screen, const Common::Rect &area, uint16 colour, uint32 alpha) {
+	if (alpha == 0 || screen.format.bytesPerPixel != 2)
+		return;
+	alpha = std::min<uint32>(alpha, 255);
+	Common::Rect clipped = area;
+	clipped.clip(Common::Rect(screen.w, screen.h));
+	for (int row = clipped.top; row < clipped.bottom; row++) {
+		uint16 *dest = (uint16 *)screen.getBasePtr(0, row);
+		for (int column = clipped.left; column < clipped.right; column++)
+			dest[column] = mix(dest[column], colour, alpha);
+	}
+	if (!clipped.isEmpty())
+		screen.addDirtyRect(clipped);
+}
+
 } // namespace Velmora

@@ -64,6 +64,16 @@ static const int kDashwickViewportBottom = 683;
  */
 void dimDashwickViewport(Graphics::ManagedSurface &screen, uint32 level, uint32 max);
 
+/**
+ * Draws the RGB565 `picture` at (x, y) over the RGB565 `screen` with
+ * opacity `alpha` (0-255), each channel mixed at eight bits and rounded
+ * down; clipped to the screen.
+ */
+void blendDashwickPicture(Graphics::ManagedSurface &screen, const Graphics::ManagedSurface &picture, int x, int y,
+                          uint32 alpha);
+/** Lays `colour` (RGB565) over `area` of the screen with opacity `alpha` (0-255). */
+void tintDashwickArea(Graphics::ManagedSurface &screen, const Common::Rect &area, uint16 colour, uint32 alpha);
+
 } // namespace Velmora
 
 #endif
