@@ -30,13 +30,30 @@ inline VelmoraFixtures::Bytes floorRoom(int width, int height) {
 	return DashwickFixtures::roomArchive(map, table);
 }
 
-/** The engine with the menu a test gives it. */
+/**
+ * The menu of engine tests that do not drive a menu: it needs no pictures
+ * and leaves on its first tick, resuming or, over the chapter cards, taking
+ * the last chapter offered.
+ */
+class LeavingMenu : public DashwickMenu {
+public:
+	using DashwickMenu::DashwickMenu;
+	bool load(DashwickGameType) override { return true; }
+	Command tick(uint32) override {
+		if (!_chapterCount)
+			return kCommandResume;
+		_chosenChapter = _chapterCount;
+		return kCommandPlayChapter;
+	}
+};
+
+/** The engine with the menu a test gives it; without one, a menu that leaves at once. */
 class TestEngine : public DashwickEngine {
 public:
 	TestEngine(OSystem *system, Common::Language language, DashwickGameType type,
 	           std::function<DashwickMenu *()> menu)
 	    : DashwickEngine(system, language, type), _menu(std::move(menu)) {}
-	DashwickMenu *createMenu() override { return _menu ? _menu() : DashwickEngine::createMenu(); }
+	DashwickMenu *createMenu() override { return _menu ? _menu() : new LeavingMenu(_mixer, strings()); }
 
 private:
 	std::function<DashwickMenu *()> _menu;

@@ -32,10 +32,10 @@ const DashwickStrings &noStrings() {
  * the command the test gives it; 'p' opens the save-description page, 'n'
  * leaves it, 't' flips subtitles, 'c' chooses the last chapter offered.
  */
-class ScriptedMenu : public DashwickMenu {
+class ScriptedMenu : public LeavingMenu {
 public:
 	ScriptedMenu(MenuRecord &record, std::map<char, Command> commands, int loadSlot)
-	    : DashwickMenu(nullptr, noStrings()), _record(record), _commands(std::move(commands)),
+	    : LeavingMenu(nullptr, noStrings()), _record(record), _commands(std::move(commands)),
 	      _loadSlot(loadSlot) {}
 
 	void open(const Graphics::ManagedSurface &background, const Settings &settings, bool canSave, bool canLoad,
@@ -68,9 +68,9 @@ public:
 		const auto it = _commands.find((char)key.ascii);
 		return it == _commands.end() ? kCommandNone : it->second;
 	}
-	Command cancel() override {
+	bool cancel() override {
 		_record.calls.push_back("cancel");
-		return kCommandResume;
+		return true;
 	}
 	void browse(Command command, const SaveStateList &saves, int slot) override {
 		_record.calls.push_back("browse " + std::to_string(command) + " " + std::to_string(slot));
@@ -85,6 +85,7 @@ public:
 	void close() override {
 		_record.calls.push_back("close");
 		_record.caption = caption().encode().c_str();
+		DashwickMenu::close();
 	}
 
 private:
