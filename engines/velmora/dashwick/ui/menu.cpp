@@ -219,7 +219,7 @@ int DashwickMenu::menuWidth(DashwickStrings::TextId id) const {
 
 uint32 DashwickMenu::firstLetter(DashwickStrings::TextId id) const {
 	const Common::U32String t = text(id);
-	return t.empty() ? 0 : upper(t[0]);
+	return t.empty() ? 0 : t[0];
 }
 
 Common::Rect DashwickMenu::labelRect(DashwickStrings::TextId id, int cx, int y) const {

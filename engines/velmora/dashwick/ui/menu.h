@@ -200,7 +200,7 @@ private:
 	Common::U32String text(DashwickStrings::TextId id) const;
 	Common::U32String help(const char *name) const;
 	int menuWidth(DashwickStrings::TextId id) const;
-	/** The first character of a text in upper case; 0 for an empty text. */
+	/** The first character of a text as the catalogue has it; 0 for an empty text. */
 	uint32 firstLetter(DashwickStrings::TextId id) const;
 	int cardAt(Common::Point p) const;
 	Control toggleAt(Common::Point p) const;
