@@ -33,3 +33,4 @@ quarnel_add_fuzzer(velmora_maze_actor_body ${CMAKE_CURRENT_LIST_DIR}/maze_actor_
 quarnel_add_fuzzer(velmora_chapter3_room_state ${CMAKE_CURRENT_LIST_DIR}/chapter3_room_state.cpp LIBS velmora_core)
 quarnel_add_fuzzer(velmora_dashwick_font ${CMAKE_CURRENT_LIST_DIR}/dashwick_font.cpp LIBS velmora_core)
 quarnel_add_fuzzer(velmora_dashwick_thumbnail ${CMAKE_CURRENT_LIST_DIR}/dashwick_thumbnail.cpp LIBS velmora_core)
+quarnel_add_fuzzer(velmora_dashwick_interrogation ${CMAKE_CURRENT_LIST_DIR}/dashwick_interrogation.cpp LIBS velmora_core)
