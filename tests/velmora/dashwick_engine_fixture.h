@@ -53,7 +53,10 @@ public:
 	TestEngine(OSystem *system, Common::Language language, DashwickGameType type,
 	           std::function<DashwickMenu *()> menu)
 	    : DashwickEngine(system, language, type), _menu(std::move(menu)) {}
-	DashwickMenu *createMenu() override { return _menu ? _menu() : new LeavingMenu(_mixer, strings()); }
+	DashwickMenu *createMenu() override {
+		DashwickMenu *menu = _menu ? _menu() : new LeavingMenu(_mixer, strings());
+		return menu ? menu : DashwickEngine::createMenu();
+	}
 
 private:
 	std::function<DashwickMenu *()> _menu;
@@ -115,7 +118,7 @@ protected:
 	VelmoraMetaEngine meta;
 	/** Whether the host has the game's keymap, as the launcher gives it. */
 	bool gameKeymap = false;
-	/** The menu the next engine runs with; null: the engine's own. */
+	/** The menu the next engine runs with: none, one that leaves at once; one making null, the engine's own. */
 	std::function<DashwickMenu *()> menu;
 	std::unique_ptr<DashwickEngine> engine;
 };

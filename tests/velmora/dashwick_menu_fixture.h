@@ -48,10 +48,12 @@ inline Bytes picture(int w, int h, uint16 colour, bool strip = false) {
 	return out;
 }
 
-/** "RESOURCE.000" in the second game's layout with `chunks`. */
-inline Bytes globalFile(const std::map<uint, Bytes> &chunks) {
-	Bytes f(4010, 0);
-	WRITE_LE_UINT32(&f[10], 4010);
+/** Adds `chunks` to "RESOURCE.000" in the second game's layout (a new file when `f` is empty). */
+inline Bytes globalFile(const std::map<uint, Bytes> &chunks, Bytes f = Bytes()) {
+	if (f.empty()) {
+		f.resize(4010, 0);
+		WRITE_LE_UINT32(&f[10], 4010);
+	}
 	for (const auto &c : chunks) {
 		WRITE_LE_UINT32(&f[10 + 4 * c.first], (uint32)f.size());
 		WRITE_LE_UINT32(&f[2010 + 4 * c.first], (uint32)c.second.size());
@@ -73,7 +75,7 @@ inline Bytes knob() {
 
 /** Every file of the full game's menu (type 2) or of the desert demo (type 0). */
 inline void writeMenuFiles(VelmoraFixtures::GameFolder &folder, Velmora::DashwickGameType type,
-                           const std::map<uint, Bytes> &extra = {}) {
+                           const std::map<uint, Bytes> &extra = {}, const Bytes &global = Bytes()) {
 	const DashwickFontFixture::FontData font = DashwickFontFixture::fontData(119, [] {
 		std::map<uint, DashwickFontFixture::Glyph> glyphs;
 		for (uint i = 0; i < 119; ++i)
@@ -97,7 +99,7 @@ inline void writeMenuFiles(VelmoraFixtures::GameFolder &folder, Velmora::Dashwic
 		chunks.erase(118);
 	for (const auto &c : extra)
 		chunks[c.first] = c.second;
-	folder.write("RESOURCE.000", globalFile(chunks));
+	folder.write("RESOURCE.000", globalFile(chunks, global));
 	if (type == Velmora::kDashwickMuseumDemo) {
 		const DashwickFontFixture::FontData files = DashwickFontFixture::fontData(117, [] {
 			std::map<uint, DashwickFontFixture::Glyph> glyphs;
