@@ -73,15 +73,18 @@ inline Bytes knob() {
 	return DashwickFixtures::animation(frames);
 }
 
-/** Every file of the full game's menu (type 2) or of the desert demo (type 0). */
+/** `count` glyphs, each a solid 10 x 20 block. */
+inline DashwickFontFixture::FontData solidFont(uint count) {
+	std::map<uint, DashwickFontFixture::Glyph> glyphs;
+	for (uint i = 0; i < count; ++i)
+		glyphs[i] = DashwickFontFixture::block(10, 20);
+	return DashwickFontFixture::fontData(count, glyphs);
+}
+
+/** Every file of the menu of game type `type`; `extra` chunks join (or replace) its own in `global`. */
 inline void writeMenuFiles(VelmoraFixtures::GameFolder &folder, Velmora::DashwickGameType type,
                            const std::map<uint, Bytes> &extra = {}, const Bytes &global = Bytes()) {
-	const DashwickFontFixture::FontData font = DashwickFontFixture::fontData(119, [] {
-		std::map<uint, DashwickFontFixture::Glyph> glyphs;
-		for (uint i = 0; i < 119; ++i)
-			glyphs[i] = DashwickFontFixture::block(10, 20);
-		return glyphs;
-	}());
+	const DashwickFontFixture::FontData font = solidFont(119);
 	std::map<uint, Bytes> chunks = {{125, bytesOf(font.bitmap)},
 	                                {126, bytesOf(font.table)},
 	                                {148, bytesOf(font.bitmap)},
@@ -101,12 +104,7 @@ inline void writeMenuFiles(VelmoraFixtures::GameFolder &folder, Velmora::Dashwic
 		chunks[c.first] = c.second;
 	folder.write("RESOURCE.000", globalFile(chunks, global));
 	if (type == Velmora::kDashwickMuseumDemo) {
-		const DashwickFontFixture::FontData files = DashwickFontFixture::fontData(117, [] {
-			std::map<uint, DashwickFontFixture::Glyph> glyphs;
-			for (uint i = 0; i < 117; ++i)
-				glyphs[i] = DashwickFontFixture::block(10, 20);
-			return glyphs;
-		}());
+		const DashwickFontFixture::FontData files = solidFont(117);
 		folder.write("TEMP_LET.SVG", bytesOf(files.bitmap));
 		folder.write("TEMP_LET.VAL", bytesOf(files.table));
 		folder.write("panopc2.fnd", chunks[132]);
