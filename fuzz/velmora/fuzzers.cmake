@@ -36,3 +36,5 @@ quarnel_add_fuzzer(velmora_dashwick_interface ${CMAKE_CURRENT_LIST_DIR}/dashwick
 quarnel_add_fuzzer(velmora_dashwick_film_header ${CMAKE_CURRENT_LIST_DIR}/dashwick_film_header.cpp LIBS velmora_core)
 quarnel_add_fuzzer(velmora_dashwick_film ${CMAKE_CURRENT_LIST_DIR}/dashwick_film.cpp LIBS velmora_core)
 quarnel_add_fuzzer(velmora_dashwick_portrait_still ${CMAKE_CURRENT_LIST_DIR}/dashwick_portrait_still.cpp LIBS velmora_core)
+quarnel_add_fuzzer(velmora_dashwick_thumbnail ${CMAKE_CURRENT_LIST_DIR}/dashwick_thumbnail.cpp LIBS velmora_core)
+quarnel_add_fuzzer(velmora_dashwick_interrogation ${CMAKE_CURRENT_LIST_DIR}/dashwick_interrogation.cpp LIBS velmora_core)

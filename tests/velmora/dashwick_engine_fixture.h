@@ -30,13 +30,33 @@ inline VelmoraFixtures::Bytes floorRoom(int width, int height) {
 	return DashwickFixtures::roomArchive(map, table);
 }
 
-/** The engine with the menu a test gives it. */
+/**
+ * The menu of engine tests that do not drive a menu: it needs no pictures
+ * and leaves on its first tick, resuming or, over the chapter cards, taking
+ * the last chapter offered.
+ */
+class LeavingMenu : public DashwickMenu {
+public:
+	using DashwickMenu::DashwickMenu;
+	bool load(DashwickGameType) override { return true; }
+	Command tick(uint32) override {
+		if (!_chapterCount)
+			return kCommandResume;
+		_chosenChapter = _chapterCount;
+		return kCommandPlayChapter;
+	}
+};
+
+/** The engine with the menu a test gives it; without one, a menu that leaves at once. */
 class TestEngine : public DashwickEngine {
 public:
 	TestEngine(OSystem *system, Common::Language language, DashwickGameType type,
 	           std::function<DashwickMenu *()> menu)
 	    : DashwickEngine(system, language, type), _menu(std::move(menu)) {}
-	DashwickMenu *createMenu() override { return _menu ? _menu() : DashwickEngine::createMenu(); }
+	DashwickMenu *createMenu() override {
+		DashwickMenu *menu = _menu ? _menu() : new LeavingMenu(_mixer, strings());
+		return menu ? menu : DashwickEngine::createMenu();
+	}
 
 private:
 	std::function<DashwickMenu *()> _menu;
@@ -98,7 +118,7 @@ protected:
 	VelmoraMetaEngine meta;
 	/** Whether the host has the game's keymap, as the launcher gives it. */
 	bool gameKeymap = false;
-	/** The menu the next engine runs with; null: the engine's own. */
+	/** The menu the next engine runs with: none, one that leaves at once; one making null, the engine's own. */
 	std::function<DashwickMenu *()> menu;
 	std::unique_ptr<DashwickEngine> engine;
 };

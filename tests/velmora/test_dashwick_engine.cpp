@@ -267,6 +267,7 @@ public:
 class ExitEngine : public DashwickEngine {
 public:
 	using DashwickEngine::DashwickEngine;
+	DashwickMenu *createMenu() override { return new LeavingMenu(_mixer, strings()); }
 	DashwickScene *createScene(uint16 room) override {
 		if (room != 4030)
 			return DashwickEngine::createScene(room);

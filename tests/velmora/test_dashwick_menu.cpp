@@ -6,8 +6,11 @@
 
 #include "dashwick_engine_fixture.h"
 #include "dashwick_presentation_fixtures.h"
+#include "dashwick_menu_fixture.h"
 #include "support/warning_capture.h"
 
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
@@ -33,10 +36,10 @@ const DashwickStrings &noStrings() {
  * the command the test gives it; 'p' opens the save-description page, 'n'
  * leaves it, 't' flips subtitles, 'c' chooses the last chapter offered.
  */
-class ScriptedMenu : public DashwickMenu {
+class ScriptedMenu : public LeavingMenu {
 public:
 	ScriptedMenu(MenuRecord &record, std::map<char, Command> commands, int loadSlot)
-	    : DashwickMenu(nullptr, noStrings()), _record(record), _commands(std::move(commands)),
+	    : LeavingMenu(nullptr, noStrings()), _record(record), _commands(std::move(commands)),
 	      _loadSlot(loadSlot) {}
 
 	void open(const Graphics::ManagedSurface &background, const Settings &settings, bool canSave, bool canLoad,
@@ -69,9 +72,9 @@ public:
 		const auto it = _commands.find((char)key.ascii);
 		return it == _commands.end() ? kCommandNone : it->second;
 	}
-	Command cancel() override {
+	bool cancel() override {
 		_record.calls.push_back("cancel");
-		return kCommandResume;
+		return true;
 	}
 	void browse(Command command, const SaveStateList &saves, int slot) override {
 		_record.calls.push_back("browse " + std::to_string(command) + " " + std::to_string(slot));
@@ -86,6 +89,7 @@ public:
 	void close() override {
 		_record.calls.push_back("close");
 		_record.caption = caption().encode().c_str();
+		DashwickMenu::close();
 	}
 
 private:
@@ -236,6 +240,40 @@ TEST_F(DashwickMenuTest, TheChapterMenuOffersTheUnlockedChaptersAndStartsTheChos
 			EXPECT_NE(result.getCode(), Common::kNoError);
 		}
 	}
+}
+
+TEST_F(DashwickMenuTest, TheGamesOwnMenuSavesUnderATypedNameAndAppliesItsToggles) {
+	// The menu's files join the hero's in "RESOURCE.000".
+	std::ifstream in(folder.path() / "RESOURCE.000", std::ios::binary);
+	const VelmoraFixtures::Bytes hero((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+	DashwickMenuFixture::writeMenuFiles(folder, kDashwickFullGame, {}, hero);
+	menu = [] { return nullptr; };
+	InputScript script;
+	script.add(0, action(kDashwickActionGameMenu));
+	const auto at = [&script](uint32 time, Common::EventType type, int x, int y) {
+		Common::Event event(type);
+		event.mouse = Common::Point((int16)x, (int16)y);
+		script.add(time, event);
+	};
+	const auto key = [&script](uint32 time, Common::KeyCode code, uint16 ascii) {
+		Common::Event event(Common::EVENT_KEYDOWN);
+		event.kbd = Common::KeyState(code, ascii);
+		script.add(time, event);
+	};
+	at(100, Common::EVENT_LBUTTONDOWN, 860, 170); // music off
+	at(200, Common::EVENT_LBUTTONDOWN, 110, 380); // the save label
+	at(300, Common::EVENT_LBUTTONDOWN, 477, 167); // the new save in the grid's first cell
+	key(400, Common::KEYCODE_h, 'h');
+	key(450, Common::KEYCODE_i, 'i');
+	key(500, Common::KEYCODE_RETURN, 13);
+	key(600, Common::KEYCODE_ESCAPE, 27);
+	TestSupport::WarningCapture warnings; // the menu music has no file here
+	ASSERT_EQ(play(4030, 60, script).getCode(), Common::kNoError);
+	EXPECT_TRUE(ConfMan.getBool("music_mute"));
+	const SaveStateList saves = meta.listSaves("dashwick-test");
+	ASSERT_EQ(saves.size(), 1u);
+	EXPECT_EQ(saves[0].getDescription(), Common::U32String("hi"));
+	EXPECT_EQ(system->getFrameCount(), 60u) << "the game went on after the menu";
 }
 
 } // namespace

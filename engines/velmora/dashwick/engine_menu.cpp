@@ -72,7 +72,7 @@ DashwickMenu::Command DashwickEngine::menuCommand(DashwickMenu &menu, const Comm
 		switch (event.customType) {
 		case kDashwickActionCancel:
 		case kDashwickActionGameMenu:
-			return menu.cancel();
+			return menu.cancel() ? DashwickMenu::kCommandResume : DashwickMenu::kCommandNone;
 		case kDashwickActionCycle:
 			return DashwickMenu::kCommandNone;
 		default: {
