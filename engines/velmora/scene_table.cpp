@@ -18,6 +18,7 @@
 #include "chapter2/scene2050.h"
 #include "chapter2/scene2060.h"
 #include "chapter2/scene2070.h"
+#include "chapter2/scene2080.h"
 #include "chapter3/scene3000.h"
 #include "chapter3/scene3010.h"
 #include "chapter3/scene3020.h"
@@ -58,7 +59,7 @@ const GameplaySceneRow kGameplaySceneTable[kGameplaySceneCount] = {
 	{2050, 2051, 2050, playScene<Scene2050>},
 	{2060, 2065, 2062, playScene<Scene2060>},
 	{2070, 2071, 2070, playScene<Scene2070>},
-	{2080, 2081, 2080, playUnbuiltScene<2080>},
+	{2080, 2081, 2080, playScene<Scene2080>},
 	{2090, 2091, 2090, playUnbuiltScene<2090>},
 	{2100, 2109, 2100, playUnbuiltScene<2100>},
 	{2110, 2111, 2110, playUnbuiltScene<2110>},

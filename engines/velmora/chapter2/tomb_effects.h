@@ -1,0 +1,40 @@
+#ifndef VELMORA_CHAPTER2_TOMB_EFFECTS_H
+#define VELMORA_CHAPTER2_TOMB_EFFECTS_H
+
+#include "common/array.h"
+#include "common/types.h"
+
+namespace Velmora {
+
+class PlayableScene;
+
+/**
+ * Rotates `count` palette entries from `first` one entry up (the last one's
+ * colour goes to the first); false, with nothing changed, when the palette
+ * does not hold them.
+ */
+bool rotatePaletteBand(Common::Array<byte> &palette, uint32 first, uint32 count);
+
+/**
+ * The black curtain of the tomb's ceremonies: rings 20 pixels wide, one per
+ * presented frame, drawn straight into the room's composite around the
+ * visible window.
+ */
+
+/**
+ * Opens the screen from black: the composite's picture comes back ring by
+ * ring from the middle outward, with the room's loaded palette. True when
+ * interrupted (a stop between rings, a quit or a loaded game).
+ */
+bool runCurtainRevealFromBlack(PlayableScene &scene);
+/**
+ * Closes the screen ring by ring from the edges inward. False when a stop
+ * between rings cut it short; a loaded game ends it early but counts as closed.
+ */
+bool runCurtainCloseToBlack(PlayableScene &scene);
+/** Every palette entry black, uploaded and shown. */
+void blackOutRoomPalette(PlayableScene &scene);
+
+} // namespace Velmora
+
+#endif
