@@ -19,6 +19,7 @@
 #include "chapter2/scene2060.h"
 #include "chapter2/scene2070.h"
 #include "chapter2/scene2080.h"
+#include "chapter2/scene2090.h"
 #include "chapter3/scene3000.h"
 #include "chapter3/scene3010.h"
 #include "chapter3/scene3020.h"
@@ -60,7 +61,7 @@ const GameplaySceneRow kGameplaySceneTable[kGameplaySceneCount] = {
 	{2060, 2065, 2062, playScene<Scene2060>},
 	{2070, 2071, 2070, playScene<Scene2070>},
 	{2080, 2081, 2080, playScene<Scene2080>},
-	{2090, 2091, 2090, playUnbuiltScene<2090>},
+	{2090, 2091, 2090, playScene<Scene2090>},
 	{2100, 2109, 2100, playUnbuiltScene<2100>},
 	{2110, 2111, 2110, playUnbuiltScene<2110>},
 	{3000, 3000, 3000, playScene<Scene3000>},
