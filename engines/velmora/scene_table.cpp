@@ -21,6 +21,7 @@
 #include "chapter2/scene2080.h"
 #include "chapter2/scene2090.h"
 #include "chapter2/scene2100.h"
+#include "chapter2/scene2110.h"
 #include "chapter3/scene3000.h"
 #include "chapter3/scene3010.h"
 #include "chapter3/scene3020.h"
@@ -64,7 +65,7 @@ const GameplaySceneRow kGameplaySceneTable[kGameplaySceneCount] = {
 	{2080, 2081, 2080, playScene<Scene2080>},
 	{2090, 2091, 2090, playScene<Scene2090>},
 	{2100, 2109, 2100, playScene<Scene2100>},
-	{2110, 2111, 2110, playUnbuiltScene<2110>},
+	{2110, 2111, 2110, playScene<Scene2110>},
 	{3000, 3000, 3000, playScene<Scene3000>},
 	{3010, 3019, 3010, playScene<Scene3010>},
 	{3020, 3029, 3020, playScene<Scene3020>},

@@ -1,5 +1,6 @@
 #include "chapter2/scene2100.h"
 
+#include "chapter2/tomb_effects.h"
 #include "rooms/blocking_sequence.h"
 #include "velmora.h"
 
@@ -540,16 +541,7 @@ bool Scene2100::applyCustomSceneStateToHotspotsAndPatches(uint8 code) {
 
 bool Scene2100::adjustCustomWalkTargetToFloorMask(int &x, int &y) const {
 	x = MAX(x, 280);
-	if (y <= 478) {
-		for (; y <= 478; y++)
-			if (walkableMaskAt(x, y))
-				return true;
-	}
-	for (; y > 0; y--)
-		if (walkableMaskAt(x, y))
-			return true;
-	y = 0;
-	return walkableMaskAt(x, 0) != 0;
+	return searchWalkableRows(*this, x, y);
 }
 
 AmbientAudioProfile Scene2100::ambientAudioProfile() const {

@@ -98,4 +98,17 @@ void blackOutRoomPalette(PlayableScene &scene) {
 	scene.presentFrame(nullptr, nullptr, true);
 }
 
+bool searchWalkableRows(const PlayableScene &scene, int x, int &y) {
+	if (y <= 478) {
+		for (; y <= 478; y++)
+			if (scene.walkableMaskAt(x, y))
+				return true;
+	}
+	for (; y > 0; y--)
+		if (scene.walkableMaskAt(x, y))
+			return true;
+	y = 0;
+	return scene.walkableMaskAt(x, 0) != 0;
+}
+
 } // namespace Velmora

@@ -35,6 +35,13 @@ bool runCurtainCloseToBlack(PlayableScene &scene);
 /** Every palette entry black, uploaded and shown. */
 void blackOutRoomPalette(PlayableScene &scene);
 
+/**
+ * The floor-click search of the mummy's and the treasure rooms: down from y
+ * to row 478 for a walkable point, else up from there to row 0. True when
+ * the point it ends on is walkable (y is 0 when none was found).
+ */
+bool searchWalkableRows(const PlayableScene &scene, int x, int &y);
+
 } // namespace Velmora
 
 #endif
