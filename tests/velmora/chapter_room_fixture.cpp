@@ -49,7 +49,7 @@ Bytes chapterStageText(const std::vector<uint32> &stages, const std::vector<std:
 	return text.build();
 }
 
-Bytes conversationStageText(uint32 stage, const std::vector<uint32> &speakerTexts) {
+Bytes conversationStageText(const std::vector<uint32> &stages, const std::vector<uint32> &speakerTexts) {
 	std::map<std::pair<uint32, uint32>, TextFixtures::Cue> cues;
 	std::vector<uint32> texts = speakerTexts;
 	texts.push_back(98);
@@ -60,7 +60,8 @@ Bytes conversationStageText(uint32 stage, const std::vector<uint32> &speakerText
 	builder.staticRows(0, TextFixtures::StageTextFileBuilder::kFirstStaticBlock, {"x"}, {"x"})
 	    .staticRows(50, TextFixtures::StageTextFileBuilder::kSecondStaticBlock, std::vector<std::string>(10, ""),
 	                {"Static"});
-	builder.stage(stage, cues, {" nothing", " wall", " door"}, {"Hello"});
+	for (uint32 stage : stages)
+		builder.stage(stage, cues, {" nothing", " wall", " door"}, {"Hello"});
 	return builder.build();
 }
 

@@ -35,11 +35,11 @@ Bytes chapterStageText(const std::vector<uint32> &stages);
 /** The same with the given small rows (hotspot item names) for every stage. */
 Bytes chapterStageText(const std::vector<uint32> &stages, const std::vector<std::string> &smallRows);
 /**
- * The stage text of a room with a conversation: every variant 0..31 of the
+ * The stage text of rooms with conversations: every variant 0..31 of the
  * player's menu group 98 and of the other speaker's texts `speakerTexts`
  * is a one-line silent cue, so every choice shows a menu row.
  */
-Bytes conversationStageText(uint32 stage, const std::vector<uint32> &speakerTexts);
+Bytes conversationStageText(const std::vector<uint32> &stages, const std::vector<uint32> &speakerTexts);
 /**
  * Makes the test room's right floor (colour 11) region `region` and lets the
  * route table cross between it and region 1 at x 512, both ways.

@@ -26,7 +26,7 @@ protected:
 		names[8] = " nine";
 		f.resource003 = chapterStageText({208}, names);
 		if (conversation)
-			f.resource003 = conversationStageText(208, {99});
+			f.resource003 = conversationStageText({208}, {99});
 		installChapterRoom(folder, 2080, f);
 		makeEngine(VelmoraTest::fullGame()).gameplayState().gameplayState = roomState;
 		flag(214) = 2;

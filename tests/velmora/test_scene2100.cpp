@@ -22,7 +22,7 @@ protected:
 		RoomFixtures::RoomFiles f = chapterRoomFiles(2100);
 		f.chunks[3][256 + kDoorColour] = doorItem;
 		if (conversation)
-			f.resource003 = conversationStageText(210, {99, 7});
+			f.resource003 = conversationStageText({210}, {99, 7});
 		installChapterRoom(folder, 2100, f);
 		makeEngine(VelmoraTest::fullGame()).gameplayState().gameplayState = roomState;
 		room = std::make_unique<Room>(engine.get());
