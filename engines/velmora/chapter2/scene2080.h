@@ -47,7 +47,9 @@ public:
 	void advanceDialogueMenu(uint32 elapsedMs) override;
 	uint8 primarySpeechAnimationBaseFrame(uint8 group) const override { return kSpeakingFrame; }
 	void setPrimarySpeechAnimationFrame(uint8 group, uint8 frame) override;
-	void primarySpeechAnimationRestored(uint8 group, uint8 frame) override { setPrimarySpeechAnimationFrame(group, frame); }
+	void primarySpeechAnimationRestored(uint8 group, uint8 frame) override {
+		setPrimarySpeechAnimationFrame(group, frame);
+	}
 
 	void resetAnimationLayers();
 	/** Shows clip frames startFrame..endFrame; true when it ran to its end. */

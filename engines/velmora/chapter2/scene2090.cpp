@@ -47,25 +47,7 @@ struct CeremonyFrames {
 };
 const CeremonyFrames kCeremonyFrames;
 
-AnimationTransition transition(uint32 from, uint32 to, uint32 frameMillis) {
-	AnimationTransition t;
-	t.fromFrame = from;
-	t.toFrame = to;
-	t.finalFrame = (uint8)to;
-	t.frameMillis = frameMillis;
-	t.allowSkip = false;
-	return t;
-}
 
-AnimationFrameRange frameRange(uint32 first, uint32 last, uint32 frameMillis) {
-	AnimationFrameRange range;
-	range.firstFrame = first;
-	range.lastFrame = last;
-	range.frameMillis = frameMillis;
-	range.allowSkip = false;
-	range.waitsAfterLastFrame = true;
-	return range;
-}
 
 } // namespace
 
@@ -169,12 +151,12 @@ void Scene2090::runEntryFromScene2020() {
 		return;
 	setPaletteCycleEnabled(true);
 	BlockingSequence sequence(*this);
-	sequence.presentedLayerFrames(kCeremonyLayer, frameRange(54, 71, 125));
+	sequence.presentedLayerFrames(kCeremonyLayer, unskippableFrameRange(54, 71, 125));
 	setPaletteCycleEnabled(false);
 	sequence.refresh();
 	if (!sequence.running())
 		return;
-	sequence.presentedLayerTransition(kCeremonyLayer, transition(72, 76, 125));
+	sequence.presentedLayerTransition(kCeremonyLayer, unskippableTransition(72, 76, 125));
 	sequence.refresh();
 	if (!sequence.running())
 		return;
@@ -205,13 +187,13 @@ void Scene2090::runAltarCeremony() {
 	for (uint8 line = 3; line <= 6; line++)
 		sequence.secondarySpeech(4, line);
 	placeCeremonyLayer(0, true);
-	sequence.presentedLayerTransition(kCeremonyLayer, transition(1, 36, 75));
+	sequence.presentedLayerTransition(kCeremonyLayer, unskippableTransition(1, 36, 75));
 	sequence.refresh();
 	if (!sequence.running())
 		return;
 	sequence.secondarySpeech(4, 7).sound(14, 100);
 	setPaletteCycleEnabled(true);
-	AnimationFrameRange secondPart = frameRange(37, 52, 125);
+	AnimationFrameRange secondPart = unskippableFrameRange(37, 52, 125);
 	AnimationFrameEvent line;
 	line.frame = 38;
 	line.kind = AnimationFrameEvent::kRealtimeSpeech;

@@ -101,38 +101,6 @@ int8 maskBitOf(uint32 index) {
 	return -1;
 }
 
-AnimationFrameRange frameRange(uint32 first, uint32 last, uint32 frameMillis) {
-	AnimationFrameRange range;
-	range.firstFrame = first;
-	range.lastFrame = last;
-	range.frameMillis = frameMillis;
-	range.allowSkip = false;
-	range.waitsAfterLastFrame = true;
-	return range;
-}
-
-AnimationTransition transition(uint32 from, uint32 to, uint32 frameMillis) {
-	AnimationTransition t;
-	t.fromFrame = from;
-	t.toFrame = to;
-	t.finalFrame = (uint8)to;
-	t.frameMillis = frameMillis;
-	t.allowSkip = false;
-	return t;
-}
-
-AnimationFrameEvent concurrentWalkEvent(int32 frame, int x, int y, uint8 facing, uint8 cel) {
-	AnimationFrameEvent event;
-	event.frame = frame;
-	event.kind = AnimationFrameEvent::kConcurrentPath;
-	event.pathTargetX = x;
-	event.pathTargetY = y;
-	event.pathFinalFacing = facing;
-	event.pathFinalCel = cel;
-	event.pathFrameMillis = 75;
-	return event;
-}
-
 } // namespace
 
 Scene2100::Scene2100(VelmoraEngine *engine) : PlayableScene(engine, chapterRoomConfig(kRoom)) {
@@ -354,7 +322,8 @@ void Scene2100::runMummyFrameSetTransition(uint32 layer, bool toTurned, uint8 re
 	const bool blink = _idleBlinkEnabled;
 	if (sequence.canFinalize())
 		_idleBlinkEnabled = false;
-	sequence.presentedLayerTransition(layer, toTurned ? transition(5, 8, 85) : transition(14, restFrame, 85));
+	sequence.presentedLayerTransition(layer, toTurned ? unskippableTransition(5, 8, 85)
+	                                                  : unskippableTransition(14, restFrame, 85));
 	if (sequence.canFinalize())
 		_speakerTurned = toTurned;
 	_speakerTimer.reset(125);
@@ -504,7 +473,7 @@ void Scene2100::runEntryFromLeftPassage() {
 	if (passage)
 		passage->stratum = kSceneStratumInFrontOfActor;
 	BlockingSequence sequence(*this);
-	sequence.presentedLayerTransition(kPassageLayer, transition(0, 9, 75));
+	sequence.presentedLayerTransition(kPassageLayer, unskippableTransition(0, 9, 75));
 	hideLayer(kPassageLayer);
 	if (passage)
 		passage->stratum = kSceneStratumBehindActor;
@@ -673,8 +642,8 @@ void Scene2100::runPrincessArrivalSequence() {
 		princess->sprite.visible = princess->sprite.hasContent();
 	_princessIsSpeaker = true;
 	runPrincessArrivalPrimarySpeechLine(0);
-	AnimationFrameRange walkOn = frameRange(19, 31, 85);
-	walkOn.events.push_back(concurrentWalkEvent(25, 641, 401, 2, 0));
+	AnimationFrameRange walkOn = unskippableFrameRange(19, 31, 85);
+	walkOn.events.push_back(concurrentWalkEvent(25, 641, 401, 2, 0, 75));
 	BlockingSequence sequence(*this);
 	sequence.layerFrames(kDoorLayer, walkOn);
 	if (!sequence.canRun())
@@ -705,16 +674,16 @@ void Scene2100::runTreasureIntroductionSequence() {
 	pointLayer(kDoorLayer, 14, 45, kTreasureRevealFrames.frames, sizeof(kTreasureRevealFrames.frames));
 	startConcurrentActorPath(kMummyPose.x, kMummyPose.y, 2, 0, 75, false);
 	BlockingSequence sequence(*this);
-	sequence.presentedLayerTransition(kDoorLayer, transition(0, 22, 85));
+	sequence.presentedLayerTransition(kDoorLayer, unskippableTransition(0, 22, 85));
 	if (sequence.canRun())
 		finishConcurrentActorPath(false);
 	if (sequence.canRun())
 		runSpecialTransitionSpeech();
 	pointLayer(kDoorLayer, 15, 27, kTreasureDoorFrames.frames, sizeof(kTreasureDoorFrames.frames));
-	AnimationFrameRange opening = frameRange(0, 25, 85);
+	AnimationFrameRange opening = unskippableFrameRange(0, 25, 85);
 	opening.events.push_back(sampleFrameEvent(3, 16, 100, false));
 	opening.events.push_back(stopSoundFrameEvent(14));
-	opening.events.push_back(concurrentWalkEvent(14, 437, 337, kKeepFacing, 0xFF));
+	opening.events.push_back(concurrentWalkEvent(14, 437, 337, kKeepFacing, 0xFF, 75));
 	sequence.layerFrames(kDoorLayer, opening);
 	if (!sequence.canRun()) {
 		soundPlayer(0).stop();
@@ -763,7 +732,7 @@ void Scene2100::runStoneDoorToTreasureRoom() {
 	const bool replaced = _overlayPlayer.replacesActor;
 	_overlayPlayer.replacesActor = true;
 	pointLayer(kDoorLayer, 16, 47, kStoneDoorFrames.frames, sizeof(kStoneDoorFrames.frames));
-	sequence.presentedLayerTransition(kDoorLayer, transition(0, 3, 75));
+	sequence.presentedLayerTransition(kDoorLayer, unskippableTransition(0, 3, 75));
 	bool opened = false;
 	if (sequence.canRun()) {
 		startDoorCeremony(2, false);

@@ -42,7 +42,9 @@ public:
 	uint8 primarySpeechAnimationBaseFrame(uint8 group) const override { return _speakerTurned ? 9 : 0; }
 	uint32 primarySpeechAnimationFrameMillis(uint8 group) const override { return 125; }
 	void setPrimarySpeechAnimationFrame(uint8 group, uint8 frame) override;
-	void primarySpeechAnimationRestored(uint8 group, uint8 frame) override { setPrimarySpeechAnimationFrame(group, frame); }
+	void primarySpeechAnimationRestored(uint8 group, uint8 frame) override {
+		setPrimarySpeechAnimationFrame(group, frame);
+	}
 
 	void resetAnimationLayers();
 	void advanceReturnLayers(uint32 elapsedMillis);

@@ -50,15 +50,6 @@ const uint8 kGuideColour[3] = {50, 50, 63};
 const uint16 kGuideX = 504;
 const uint16 kGuideY = 70;
 
-AnimationFrameRange frameRange(uint32 first, uint32 last) {
-	AnimationFrameRange range;
-	range.firstFrame = first;
-	range.lastFrame = last;
-	range.frameMillis = 75;
-	range.allowSkip = false;
-	range.waitsAfterLastFrame = true;
-	return range;
-}
 
 } // namespace
 
@@ -167,16 +158,8 @@ void Scene2110::runEntrySecondarySpeechLine(uint8 variant) {
 bool Scene2110::runScriptedEntryOpening() {
 	setActiveActorPose(kScriptedPose.x, kScriptedPose.y, kScriptedPose.facing, 0);
 	showLayerFromStart(kFigureLayer);
-	AnimationFrameRange opening = frameRange(0, 14);
-	AnimationFrameEvent walk;
-	walk.frame = 10;
-	walk.kind = AnimationFrameEvent::kConcurrentPath;
-	walk.pathTargetX = 611;
-	walk.pathTargetY = 309;
-	walk.pathFinalFacing = kKeepFacing;
-	walk.pathFinalCel = 0;
-	walk.pathFrameMillis = 60;
-	opening.events.push_back(walk);
+	AnimationFrameRange opening = unskippableFrameRange(0, 14, 75);
+	opening.events.push_back(concurrentWalkEvent(10, 611, 309, kKeepFacing, 0, 60));
 	BlockingSequence sequence(*this);
 	sequence.presentedLayerFrames(kFigureLayer, opening);
 	if (!sequence.canRun())
@@ -194,11 +177,11 @@ void Scene2110::runScriptedReturnToScene2100() {
 		return;
 	BlockingSequence sequence(*this);
 	runEntrySecondarySpeechLine(0);
-	sequence.presentedLayerFrames(kFigureLayer, frameRange(18, 22));
+	sequence.presentedLayerFrames(kFigureLayer, unskippableFrameRange(18, 22, 75));
 	if (sequence.canRun()) {
 		beginPrimarySpeechLineWithAnimationGroup(kGuideText, 1, kGuideX, kGuideY, kGuideColour[0], kGuideColour[1],
 		                                         kGuideColour[2], 2);
-		sequence.presentedLayerFrames(kFigureLayer, frameRange(26, 30));
+		sequence.presentedLayerFrames(kFigureLayer, unskippableFrameRange(26, 30, 75));
 	}
 	if (sequence.canRun())
 		runEntrySecondarySpeechLine(2);
@@ -222,7 +205,7 @@ void Scene2110::runTreasureGrantAction() {
 	const bool grant = roomFlag(*this, kFlagPartGivenHere) == 0 && given < ARRAYSIZE(kFrankensteinPartItems);
 	showLayerFromStart(kRewardLayer);
 	BlockingSequence sequence(*this);
-	sequence.presentedLayerFrames(kRewardLayer, frameRange(0, 10));
+	sequence.presentedLayerFrames(kRewardLayer, unskippableFrameRange(0, 10, 75));
 	if (!sequence.canRun()) {
 		if (SceneLayerStack::LayerState *reward = _layerStack.activeLayer(kRewardLayer))
 			reward->sprite.visible = false;
@@ -230,12 +213,12 @@ void Scene2110::runTreasureGrantAction() {
 	}
 	if (grant) {
 		beginPrimarySpeechLineWithAnimationGroup(22, (uint8)(2 * given), 390, 190, 63, 63, 63, 3);
-		AnimationFrameRange handOver = frameRange(13, 35);
+		AnimationFrameRange handOver = unskippableFrameRange(13, 35, 75);
 		handOver.events.push_back(sampleFrameEvent(24, 1, 100, false));
 		sequence.presentedLayerFrames(kRewardLayer, handOver);
 	} else {
 		beginPrimarySpeechLineWithAnimationGroup(102, 0, 390, 190, 63, 63, 63, 3);
-		sequence.presentedLayerFrames(kRewardLayer, frameRange(25, 35));
+		sequence.presentedLayerFrames(kRewardLayer, unskippableFrameRange(25, 35, 75));
 	}
 	if (SceneLayerStack::LayerState *reward = _layerStack.activeLayer(kRewardLayer))
 		reward->sprite.visible = false;

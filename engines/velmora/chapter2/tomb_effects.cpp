@@ -98,6 +98,38 @@ void blackOutRoomPalette(PlayableScene &scene) {
 	scene.presentFrame(nullptr, nullptr, true);
 }
 
+AnimationFrameRange unskippableFrameRange(uint32 first, uint32 last, uint32 frameMillis) {
+	AnimationFrameRange range;
+	range.firstFrame = first;
+	range.lastFrame = last;
+	range.frameMillis = frameMillis;
+	range.allowSkip = false;
+	range.waitsAfterLastFrame = true;
+	return range;
+}
+
+AnimationTransition unskippableTransition(uint32 from, uint32 to, uint32 frameMillis) {
+	AnimationTransition t;
+	t.fromFrame = from;
+	t.toFrame = to;
+	t.finalFrame = (uint8)to;
+	t.frameMillis = frameMillis;
+	t.allowSkip = false;
+	return t;
+}
+
+AnimationFrameEvent concurrentWalkEvent(int32 frame, int x, int y, uint8 facing, uint8 cel, uint32 stepMillis) {
+	AnimationFrameEvent event;
+	event.frame = frame;
+	event.kind = AnimationFrameEvent::kConcurrentPath;
+	event.pathTargetX = x;
+	event.pathTargetY = y;
+	event.pathFinalFacing = facing;
+	event.pathFinalCel = cel;
+	event.pathFrameMillis = stepMillis;
+	return event;
+}
+
 bool searchWalkableRows(const PlayableScene &scene, int x, int &y) {
 	if (y <= 478) {
 		for (; y <= 478; y++)

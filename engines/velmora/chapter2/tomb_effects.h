@@ -4,6 +4,8 @@
 #include "common/array.h"
 #include "common/types.h"
 
+#include "rooms/scene_layers.h"
+
 namespace Velmora {
 
 class PlayableScene;
@@ -34,6 +36,14 @@ bool runCurtainRevealFromBlack(PlayableScene &scene);
 bool runCurtainCloseToBlack(PlayableScene &scene);
 /** Every palette entry black, uploaded and shown. */
 void blackOutRoomPalette(PlayableScene &scene);
+
+/** Frames first..last of a layer, `frameMillis` each, not skippable, with a wait after the last. */
+AnimationFrameRange unskippableFrameRange(uint32 first, uint32 last, uint32 frameMillis);
+/** A layer's transition from `from` to `to`, ending on `to`, not skippable. */
+AnimationTransition unskippableTransition(uint32 from, uint32 to, uint32 frameMillis);
+
+/** At `frame`, the player starts walking to (x, y) alongside the animation, a step every `stepMillis`. */
+AnimationFrameEvent concurrentWalkEvent(int32 frame, int x, int y, uint8 facing, uint8 cel, uint32 stepMillis);
 
 /**
  * The floor-click search of the mummy's and the treasure rooms: down from y
