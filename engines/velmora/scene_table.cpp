@@ -27,6 +27,7 @@
 #include "chapter3/scene3020.h"
 #include "chapter3/scene3030.h"
 #include "chapter4/scene4000.h"
+#include "chapter6/scene6000.h"
 #include "scenes/scene7000.h"
 #include "scenes/scene9090.h"
 #include "scenes/scene9100.h"
@@ -104,7 +105,7 @@ const GameplaySceneRow kGameplaySceneTable[kGameplaySceneCount] = {
 	{5110, 5119, 5110, playUnbuiltScene<5110>},
 	{5120, 5129, 5120, playUnbuiltScene<5120>},
 	{5130, 5139, 5130, playUnbuiltScene<5130>},
-	{6000, 6000, 6000, playUnbuiltScene<6000>},
+	{6000, 6000, 6000, playScene<Scene6000>},
 	{6010, 6019, 6010, playUnbuiltScene<6010>},
 	{6020, 6029, 6020, playUnbuiltScene<6020>},
 	{6030, 6039, 6030, playUnbuiltScene<6030>},
