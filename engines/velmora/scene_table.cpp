@@ -18,11 +18,16 @@
 #include "chapter2/scene2050.h"
 #include "chapter2/scene2060.h"
 #include "chapter2/scene2070.h"
+#include "chapter2/scene2080.h"
+#include "chapter2/scene2090.h"
+#include "chapter2/scene2100.h"
+#include "chapter2/scene2110.h"
 #include "chapter3/scene3000.h"
 #include "chapter3/scene3010.h"
 #include "chapter3/scene3020.h"
 #include "chapter3/scene3030.h"
 #include "chapter4/scene4000.h"
+#include "chapter6/scene6000.h"
 #include "scenes/scene7000.h"
 #include "scenes/scene9090.h"
 #include "scenes/scene9100.h"
@@ -58,10 +63,10 @@ const GameplaySceneRow kGameplaySceneTable[kGameplaySceneCount] = {
 	{2050, 2051, 2050, playScene<Scene2050>},
 	{2060, 2065, 2062, playScene<Scene2060>},
 	{2070, 2071, 2070, playScene<Scene2070>},
-	{2080, 2081, 2080, playUnbuiltScene<2080>},
-	{2090, 2091, 2090, playUnbuiltScene<2090>},
-	{2100, 2109, 2100, playUnbuiltScene<2100>},
-	{2110, 2111, 2110, playUnbuiltScene<2110>},
+	{2080, 2081, 2080, playScene<Scene2080>},
+	{2090, 2091, 2090, playScene<Scene2090>},
+	{2100, 2109, 2100, playScene<Scene2100>},
+	{2110, 2111, 2110, playScene<Scene2110>},
 	{3000, 3000, 3000, playScene<Scene3000>},
 	{3010, 3019, 3010, playScene<Scene3010>},
 	{3020, 3029, 3020, playScene<Scene3020>},
@@ -100,7 +105,7 @@ const GameplaySceneRow kGameplaySceneTable[kGameplaySceneCount] = {
 	{5110, 5119, 5110, playUnbuiltScene<5110>},
 	{5120, 5129, 5120, playUnbuiltScene<5120>},
 	{5130, 5139, 5130, playUnbuiltScene<5130>},
-	{6000, 6000, 6000, playUnbuiltScene<6000>},
+	{6000, 6000, 6000, playScene<Scene6000>},
 	{6010, 6019, 6010, playUnbuiltScene<6010>},
 	{6020, 6029, 6020, playUnbuiltScene<6020>},
 	{6030, 6039, 6030, playUnbuiltScene<6030>},

@@ -24,6 +24,10 @@
 #include "chapter2/scene2050.h"
 #include "chapter2/scene2060.h"
 #include "chapter2/scene2070.h"
+#include "chapter2/scene2080.h"
+#include "chapter2/scene2090.h"
+#include "chapter2/scene2100.h"
+#include "chapter2/scene2110.h"
 #include "velmora.h"
 
 #include "room_fuzz.h"
@@ -67,7 +71,7 @@ private:
 };
 
 const uint16 kRoomStates[] = {1020, 1030, 1040, 1050, 1060, 1070, 1080, 1090,
-                              2010, 2020, 2040, 2050, 2060, 2070};
+                              2010, 2020, 2040, 2050, 2060, 2070, 2080, 2090, 2100, 2110};
 const uint8 kRoomCount = ARRAYSIZE(kRoomStates);
 
 template <class Room>
@@ -94,6 +98,10 @@ PlayableScene &roomFor(uint8 selector, VelmoraEngine *engine, const Common::Arra
 	static std::unique_ptr<FuzzRoom<Scene2050>> room2050;
 	static std::unique_ptr<FuzzRoom<Scene2060>> room2060;
 	static std::unique_ptr<FuzzRoom<Scene2070>> room2070;
+	static std::unique_ptr<FuzzRoom<Scene2080>> room2080;
+	static std::unique_ptr<FuzzRoom<Scene2090>> room2090;
+	static std::unique_ptr<FuzzRoom<Scene2100>> room2100;
+	static std::unique_ptr<FuzzRoom<Scene2110>> room2110;
 	switch (selector % kRoomCount) {
 	case 0:
 		return filled(room1020, engine, rows);
@@ -121,8 +129,16 @@ PlayableScene &roomFor(uint8 selector, VelmoraEngine *engine, const Common::Arra
 		return filled(room2050, engine, rows);
 	case 12:
 		return filled(room2060, engine, rows);
-	default:
+	case 13:
 		return filled(room2070, engine, rows);
+	case 14:
+		return filled(room2080, engine, rows);
+	case 15:
+		return filled(room2090, engine, rows);
+	case 16:
+		return filled(room2100, engine, rows);
+	default:
+		return filled(room2110, engine, rows);
 	}
 }
 

@@ -49,6 +49,22 @@ Bytes chapterStageText(const std::vector<uint32> &stages, const std::vector<std:
 	return text.build();
 }
 
+Bytes conversationStageText(const std::vector<uint32> &stages, const std::vector<uint32> &speakerTexts) {
+	std::map<std::pair<uint32, uint32>, TextFixtures::Cue> cues;
+	std::vector<uint32> texts = speakerTexts;
+	texts.push_back(98);
+	for (uint32 text : texts)
+		for (uint32 variant = 0; variant < 32; variant++)
+			cues[{text, variant}] = {Velmora::SceneTextStore::kFirstStageRecord, 1, 100};
+	TextFixtures::StageTextFileBuilder builder;
+	builder.staticRows(0, TextFixtures::StageTextFileBuilder::kFirstStaticBlock, {"x"}, {"x"})
+	    .staticRows(50, TextFixtures::StageTextFileBuilder::kSecondStaticBlock, std::vector<std::string>(10, ""),
+	                {"Static"});
+	for (uint32 stage : stages)
+		builder.stage(stage, cues, {" nothing", " wall", " door"}, {"Hello"});
+	return builder.build();
+}
+
 void setRightFloorRegion(RoomFixtures::RoomFiles &files, uint8 region) {
 	files.chunks[3][RoomFixtures::kRightFloorColour] = region;
 	Bytes &meta = files.chunks[4];

@@ -7,6 +7,7 @@
 // under the room's own archive name and stage.
 
 #include "backend/headless/script.h"
+#include "backend/system.h"
 #include "support/warning_capture.h"
 
 #include "engine_fixture.h"
@@ -18,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <string>
 #include <utility>
 #include <vector>
@@ -33,6 +35,12 @@ Bytes chapterStageText(const std::vector<uint32> &stages);
 /** The same with the given small rows (hotspot item names) for every stage. */
 Bytes chapterStageText(const std::vector<uint32> &stages, const std::vector<std::string> &smallRows);
 /**
+ * The stage text of rooms with conversations: every variant 0..31 of the
+ * player's menu group 98 and of the other speaker's texts `speakerTexts`
+ * is a one-line silent cue, so every choice shows a menu row.
+ */
+Bytes conversationStageText(const std::vector<uint32> &stages, const std::vector<uint32> &speakerTexts);
+/**
  * Makes the test room's right floor (colour 11) region `region` and lets the
  * route table cross between it and region 1 at x 512, both ways.
  */
@@ -42,6 +50,37 @@ void installChapterRoom(VelmoraFixtures::GameFolder &folder, uint16 room, const 
 
 Common::Event mouseEvent(Common::EventType type, int16 x, int16 y);
 Common::Event quitEvent();
+
+/**
+ * A room whose conversation menus are answered from a queue: each menu shown
+ * gets a click on the row of the next choice; with the queue empty the menu
+ * is closed with Escape.
+ */
+template <class Room>
+class AnsweringRoom : public Room {
+public:
+	using Room::Room;
+	std::deque<uint8> answers;
+	int menusShown = 0;
+
+	void presentDialogueMenuFrame(const Velmora::DialogueMenuState &state) override {
+		Room::presentDialogueMenuFrame(state);
+		menusShown++;
+		Common::Event event;
+		event.type = Common::EVENT_KEYDOWN;
+		event.kbd.keycode = Common::KEYCODE_ESCAPE;
+		if (!answers.empty()) {
+			for (uint8 row = 0; row < state.lines.size(); row++) {
+				if (state.lines[row].enabled && state.lines[row].choiceId == answers.front()) {
+					event = mouseEvent(Common::EVENT_LBUTTONDOWN, 100, (int16)(state.rowTop(row) + 2));
+					break;
+				}
+			}
+			answers.pop_front();
+		}
+		g_system->getEventManager()->pushEvent(event);
+	}
+};
 
 /** A host with one chapter room's files and helpers to drive it. */
 class ChapterRoomTest : public VelmoraTest::HostFixture {

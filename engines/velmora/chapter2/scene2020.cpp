@@ -2,11 +2,10 @@
 
 #include "backend/system.h"
 
+#include "chapter2/tomb_effects.h"
 #include "rooms/blocking_sequence.h"
 #include "velmora.h"
 
-#include <cstring>
-#include <functional>
 
 namespace Velmora {
 
@@ -59,38 +58,11 @@ const uint16 kPrincessText = 99;
 const uint32 kDepartureClipChunk = 13;
 const uint32 kDepartureClipFrames = 100;
 
-const uint32 kRingWidth = 20;
-const uint32 kWindowWidth = 640;
-
 const RoomDialogueRow kPrincessDialogue[] = {
 	{0, 4, 4, 1, 0, 1},   {1, 5, 5, 3, 0, 1},   {2, 6, 6, 3, 0, 1},   {3, 7, 7, 0, 0, 0},
 	{70, 8, 8, 1, 0, 1},  {71, 9, 9, 3, 0, 1},  {72, 10, 10, 3, 0, 1}, {73, 11, 11, 2, 0, 0},
 	{140, 12, 12, 3, 0, 1}, {141, 13, 13, 3, 0, 1}, {142, 11, 11, 2, 0, 0},
 };
-
-/** Calls `part` with each of the four bands of the ring at inset g of the visible window at x offset `x`. */
-void forEachCurtainRing(uint32 x, uint32 g, const std::function<void(const Common::Rect &)> &part) {
-	const int left = (int)(x + g);
-	const int right = (int)(x + kWindowWidth - g);
-	const int top = (int)g;
-	const int bottom = (int)(kRoomHeight - g);
-	auto clipped = [&](int l, int t, int r, int b) {
-		l = MAX(l, 0);
-		t = MAX(t, 0);
-		r = MIN(r, (int)kRoomWidth);
-		b = MIN(b, (int)kRoomHeight);
-		if (l < r && t < b)
-			part(Common::Rect((int16)l, (int16)t, (int16)r, (int16)b));
-	};
-	clipped(left, top, right, top + (int)kRingWidth);
-	clipped(left, bottom - (int)kRingWidth, right, bottom);
-	clipped(left, top + (int)kRingWidth, left + (int)kRingWidth, bottom - (int)kRingWidth);
-	clipped(right - (int)kRingWidth, top + (int)kRingWidth, right, bottom - (int)kRingWidth);
-}
-
-bool hasPixels(const Graphics::ManagedSurface &surface) {
-	return surface.getPixels() && surface.w > 0 && surface.h > 0;
-}
 
 } // namespace
 
@@ -169,13 +141,7 @@ void Scene2020::advanceCustomGameplayLoop(uint32 elapsedMs) {
 }
 
 bool Scene2020::rotatePaletteCycle() {
-	Common::Array<byte> &palette = _surfaces.workingPalette;
-	if (palette.size() <= 479)
-		return false;
-	byte last[3] = {palette[159 * 3], palette[159 * 3 + 1], palette[159 * 3 + 2]};
-	memmove(&palette[145 * 3], &palette[144 * 3], 15 * 3);
-	memcpy(&palette[144 * 3], last, 3);
-	return true;
+	return rotatePaletteBand(_surfaces.workingPalette, 144, 16);
 }
 
 void Scene2020::advanceTigerIdleFrame() {
@@ -480,42 +446,11 @@ void Scene2020::giveItemToTiger(uint8 item, bool withLayerThree) {
 // --- The princess's departure ---------------------------------------------------------------
 
 bool Scene2020::runCurtainRevealFromBlack() {
-	Graphics::ManagedSurface &composite = _surfaces.sceneFramebuffer;
-	if (!hasPixels(composite))
-		return false;
-	Graphics::ManagedSurface picture(composite.w, composite.h);
-	picture.blitFrom(composite);
-	composite.fillRect(Common::Rect(composite.w, composite.h), 0);
-	presentFrame(nullptr, nullptr, true);
-	_surfaces.workingPalette = _surfaces.loadedPalette;
-	invalidatePresentationPalette();
-	for (int g = 220; g >= 0; g -= (int)kRingWidth) {
-		if (_engine->leaveCurrentFlowRequested())
-			break;
-		forEachCurtainRing(_viewportX, (uint32)g, [&](const Common::Rect &band) {
-			composite.blitFrom(picture, band, Common::Point(band.left, band.top));
-		});
-		presentFrame(nullptr, nullptr, true);
-		if (pollEvents(false))
-			return true;
-	}
-	composite.blitFrom(picture);
-	presentFrame(nullptr, nullptr, true);
-	return _engine->shouldQuit() || _engine->leaveCurrentFlowRequested();
+	return Velmora::runCurtainRevealFromBlack(*this);
 }
 
 void Scene2020::runCurtainClearToBlack() {
-	Graphics::ManagedSurface &composite = _surfaces.sceneFramebuffer;
-	if (!hasPixels(composite))
-		return;
-	for (uint32 g = 0; g <= 220; g += kRingWidth) {
-		if (_engine->leaveCurrentFlowRequested())
-			return;
-		forEachCurtainRing(_viewportX, g, [&](const Common::Rect &band) { composite.fillRect(band, 0); });
-		presentFrame(nullptr, nullptr, true);
-		if (pollEvents(false))
-			return;
-	}
+	runCurtainCloseToBlack(*this);
 }
 
 bool Scene2020::waitPrincessDepartureFrame(uint32 millis, uint8 clipFrame) {
@@ -604,10 +539,7 @@ void Scene2020::runPrincessExitCutscene() {
 	// The wipe may have ended on a quit or a loaded game: the next room is chosen only when play goes on.
 	if (roomInterrupted(*this))
 		return;
-	for (byte &b : _surfaces.workingPalette)
-		b = 0;
-	invalidatePresentationPalette();
-	presentFrame(nullptr, nullptr, true);
+	blackOutRoomPalette(*this);
 	setRoomState(*this, 2091);
 }
 

@@ -200,6 +200,8 @@ public:
 	                  const DialogueMenuState *dialogue = nullptr);
 	/** A timed wait that keeps the room ticking; true when interrupted (quit, leave or a skip). */
 	bool waitSceneMillis(uint32 ms, bool allowSkip);
+	/** The same wait with `tick` in place of the gameplay tick. */
+	bool waitSceneMillis(uint32 ms, bool allowSkip, const std::function<void(uint32 elapsedMs)> &tick);
 
 	// --- Click road -------------------------------------------------------------
 

@@ -253,6 +253,10 @@ void PlayableScene::presentFrame(const SceneHoverCaption *caption, const Gamepla
 }
 
 bool PlayableScene::waitSceneMillis(uint32 ms, bool allowSkip) {
+	return waitSceneMillis(ms, allowSkip, [this](uint32 elapsed) { advanceGameplayLoop(elapsed); });
+}
+
+bool PlayableScene::waitSceneMillis(uint32 ms, bool allowSkip, const std::function<void(uint32)> &tick) {
 	if (ms == 0)
 		return _engine->shouldLeaveCurrentFlow();
 	const uint32 start = g_system->getMillis();
@@ -262,7 +266,7 @@ bool PlayableScene::waitSceneMillis(uint32 ms, bool allowSkip) {
 		if (pollEvents(allowSkip))
 			return true;
 		const uint32 now = g_system->getMillis();
-		advanceGameplayLoop(MIN<uint32>(now - last, GameplayLoop::kMaxElapsedMillis));
+		tick(MIN<uint32>(now - last, GameplayLoop::kMaxElapsedMillis));
 		if (!first && now - start >= ms)
 			break;
 		first = false;

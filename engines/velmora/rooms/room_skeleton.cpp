@@ -397,53 +397,67 @@ void fillRoomDialogueRecords(Common::Array<DialogueChoiceRecord> &records, const
 	}
 }
 
-void runRoomConversation(PlayableScene &scene, uint8 textGroup, Common::Array<DialogueChoiceRecord> &records,
+bool runRoomConversation(PlayableScene &scene, uint8 textGroup, Common::Array<DialogueChoiceRecord> &records,
                          const RoomConversationHooks &hooks) {
 	DialogueMenu menu(scene.engine(), &scene);
 	int level = 0;
 	uint8 menuIndex = 0;
 	while (!roomInterrupted(scene)) {
 		if (level < 0 || level >= DialogueMenu::kLevels || menuIndex >= DialogueMenu::kMenus)
-			return;
+			return false;
 		const uint8 choice = menu.choose(textGroup, records, (uint8)level, menuIndex);
 		if (roomInterrupted(scene))
-			return;
+			return false;
 		if (choice == 0xFF) {
 			hooks.goodbye();
-			return;
+			return false;
 		}
 		const uint32 index = choice + 7u * (10u * (uint32)level + menuIndex);
 		if (index >= records.size())
-			return;
+			return false;
 		const DialogueChoiceRecord record = records[index];
 		hooks.playerSays(record.textId);
 		const uint8 reply = dialogueReplyTextId(record);
 		if (reply != 0 && reply != 0xFF)
 			hooks.otherSays(reply, dialogueEffect(record));
 		if (roomInterrupted(scene))
-			return;
+			return false;
 		const uint8 effect = dialogueEffect(record);
 		if (hooks.runEffect(effect, index))
 			records[index].isAvailable = 0;
 		if (roomInterrupted(scene))
-			return;
+			return false;
+		if (hooks.endsConversation && hooks.endsConversation(effect))
+			return true;
+		int climb = 0;
 		switch (dialogueNavigation(record)) {
 		case 0:
-			return;
+			if (hooks.farewell)
+				hooks.farewell();
+			return false;
 		case 1:
-			level++;
+			climb = -1;
 			break;
 		case 2:
-			level--;
+			climb = 1;
 			break;
 		case 4:
-			level -= 2;
+			climb = 2;
+			break;
+		case 5:
+			if (!hooks.levelsStopAtTop)
+				continue;
+			climb = 4;
 			break;
 		default:
 			continue;
 		}
+		level -= climb;
+		if (hooks.levelsStopAtTop && level < 0)
+			level = 0;
 		menuIndex = dialogueNextMenu(record);
 	}
+	return false;
 }
 
 bool playRoomRemark(PlayableScene &scene, const RoomRemark *remarks, uint32 count, uint16 action) {

@@ -204,14 +204,21 @@ struct RoomConversationHooks {
 	std::function<bool(uint8 effect, uint32 index)> runEffect;
 	/** The exchange when the player backs out of the menu. */
 	std::function<void()> goodbye;
+	/** Optional: true when the effect just run ended the conversation (checked after runEffect). */
+	std::function<bool(uint8 effect)> endsConversation;
+	/** Optional: what follows when a choice's navigation ends the conversation. */
+	std::function<void()> farewell;
+	/** Levels climb no higher than the first menu's, and navigation 5 climbs four levels. */
+	bool levelsStopAtTop = false;
 };
 
 /**
  * Runs the menu loop from level 0, menu 0 until a choice ends it, the player
  * backs out or the game is quit or left; after a quit or a loaded game
  * nothing more is said or written. Replies of 0 and 255 are not spoken.
+ * True when an effect ended the conversation (`endsConversation`).
  */
-void runRoomConversation(PlayableScene &scene, uint8 textGroup, Common::Array<DialogueChoiceRecord> &records,
+bool runRoomConversation(PlayableScene &scene, uint8 textGroup, Common::Array<DialogueChoiceRecord> &records,
                          const RoomConversationHooks &hooks);
 
 /** The images of the actor's unlock gesture when a travel destination opens. */

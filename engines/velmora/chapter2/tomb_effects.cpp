@@ -1,0 +1,146 @@
+#include "chapter2/tomb_effects.h"
+
+#include "rooms/playable_scene.h"
+#include "velmora.h"
+
+#include <cstring>
+#include <functional>
+
+namespace Velmora {
+
+namespace {
+
+const uint32 kRingWidth = 20;
+const uint32 kWindowWidth = 640;
+const int kFirstRevealInset = 220;
+
+/** Calls `part` with each of the four bands of the ring at inset g of the visible window at x offset `x`. */
+void forEachCurtainRing(uint32 x, uint32 g, const std::function<void(const Common::Rect &)> &part) {
+	const int left = (int)(x + g);
+	const int right = (int)(x + kWindowWidth - g);
+	const int top = (int)g;
+	const int bottom = (int)(kRoomHeight - g);
+	auto clipped = [&](int l, int t, int r, int b) {
+		l = MAX(l, 0);
+		t = MAX(t, 0);
+		r = MIN(r, (int)kRoomWidth);
+		b = MIN(b, (int)kRoomHeight);
+		if (l < r && t < b)
+			part(Common::Rect((int16)l, (int16)t, (int16)r, (int16)b));
+	};
+	clipped(left, top, right, top + (int)kRingWidth);
+	clipped(left, bottom - (int)kRingWidth, right, bottom);
+	clipped(left, top + (int)kRingWidth, left + (int)kRingWidth, bottom - (int)kRingWidth);
+	clipped(right - (int)kRingWidth, top + (int)kRingWidth, right, bottom - (int)kRingWidth);
+}
+
+bool hasPixels(const Graphics::ManagedSurface &surface) {
+	return surface.getPixels() && surface.w > 0 && surface.h > 0;
+}
+
+} // namespace
+
+bool rotatePaletteBand(Common::Array<byte> &palette, uint32 first, uint32 count) {
+	if (count == 0 || (uint64)(first + count) * 3 > palette.size())
+		return false;
+	const uint32 last = (first + count - 1) * 3;
+	const byte colour[3] = {palette[last], palette[last + 1], palette[last + 2]};
+	memmove(&palette[(first + 1) * 3], &palette[first * 3], (count - 1) * 3);
+	memcpy(&palette[first * 3], colour, 3);
+	return true;
+}
+
+bool runCurtainRevealFromBlack(PlayableScene &scene) {
+	Graphics::ManagedSurface &composite = scene.surfaces().sceneFramebuffer;
+	if (!hasPixels(composite))
+		return false;
+	Graphics::ManagedSurface picture(composite.w, composite.h);
+	picture.blitFrom(composite);
+	composite.fillRect(Common::Rect(composite.w, composite.h), 0);
+	scene.presentFrame(nullptr, nullptr, true);
+	scene.surfaces().workingPalette = scene.surfaces().loadedPalette;
+	scene.invalidatePresentationPalette();
+	VelmoraEngine *engine = scene.engine();
+	for (int g = kFirstRevealInset; g >= 0; g -= (int)kRingWidth) {
+		if (engine->leaveCurrentFlowRequested())
+			break;
+		forEachCurtainRing(scene.viewportX(), (uint32)g, [&](const Common::Rect &band) {
+			composite.blitFrom(picture, band, Common::Point(band.left, band.top));
+		});
+		scene.presentFrame(nullptr, nullptr, true);
+		if (scene.pollEvents(false))
+			return true;
+	}
+	composite.blitFrom(picture);
+	scene.presentFrame(nullptr, nullptr, true);
+	return engine->shouldQuit() || engine->leaveCurrentFlowRequested();
+}
+
+bool runCurtainCloseToBlack(PlayableScene &scene) {
+	Graphics::ManagedSurface &composite = scene.surfaces().sceneFramebuffer;
+	if (!hasPixels(composite))
+		return true;
+	for (uint32 g = 0; g <= (uint32)kFirstRevealInset; g += kRingWidth) {
+		if (scene.engine()->leaveCurrentFlowRequested())
+			return true;
+		forEachCurtainRing(scene.viewportX(), g, [&](const Common::Rect &band) { composite.fillRect(band, 0); });
+		scene.presentFrame(nullptr, nullptr, true);
+		if (scene.pollEvents(false))
+			return false;
+	}
+	return true;
+}
+
+void blackOutRoomPalette(PlayableScene &scene) {
+	for (byte &b : scene.surfaces().workingPalette)
+		b = 0;
+	scene.invalidatePresentationPalette();
+	scene.presentFrame(nullptr, nullptr, true);
+}
+
+AnimationFrameRange unskippableFrameRange(uint32 first, uint32 last, uint32 frameMillis) {
+	AnimationFrameRange range;
+	range.firstFrame = first;
+	range.lastFrame = last;
+	range.frameMillis = frameMillis;
+	range.allowSkip = false;
+	range.waitsAfterLastFrame = true;
+	return range;
+}
+
+AnimationTransition unskippableTransition(uint32 from, uint32 to, uint32 frameMillis) {
+	AnimationTransition t;
+	t.fromFrame = from;
+	t.toFrame = to;
+	t.finalFrame = (uint8)to;
+	t.frameMillis = frameMillis;
+	t.allowSkip = false;
+	return t;
+}
+
+AnimationFrameEvent concurrentWalkEvent(int32 frame, int x, int y, uint8 facing, uint8 cel, uint32 stepMillis) {
+	AnimationFrameEvent event;
+	event.frame = frame;
+	event.kind = AnimationFrameEvent::kConcurrentPath;
+	event.pathTargetX = x;
+	event.pathTargetY = y;
+	event.pathFinalFacing = facing;
+	event.pathFinalCel = cel;
+	event.pathFrameMillis = stepMillis;
+	return event;
+}
+
+bool searchWalkableRows(const PlayableScene &scene, int x, int &y) {
+	if (y <= 478) {
+		for (; y <= 478; y++)
+			if (scene.walkableMaskAt(x, y))
+				return true;
+	}
+	for (; y > 0; y--)
+		if (scene.walkableMaskAt(x, y))
+			return true;
+	y = 0;
+	return scene.walkableMaskAt(x, 0) != 0;
+}
+
+} // namespace Velmora
