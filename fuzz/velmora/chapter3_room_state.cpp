@@ -11,6 +11,7 @@
 #include "chapter3/scene3010.h"
 #include "chapter3/scene3020.h"
 #include "chapter3/scene3030.h"
+#include "chapter3/scene3040.h"
 #include "velmora.h"
 
 #include "room_fuzz.h"
@@ -31,7 +32,7 @@ const uint32 kLastFlag = Chapter3::kFlag3100ObjectTaken;
 const uint32 kFirstChunk = 5;
 const uint32 kLastChunk = 13;
 
-const uint16 kRoomStates[] = {3010, 3011, 3012, 3020, 3021, 3030, 3031};
+const uint16 kRoomStates[] = {3010, 3011, 3012, 3020, 3021, 3030, 3031, 3040};
 
 /** The room, built once and refilled by every run. */
 template <class Room>
@@ -46,11 +47,17 @@ PlayableScene &roomFor(uint16 roomState, VelmoraEngine *engine, const Common::Ar
 	static std::unique_ptr<FuzzRoom<Scene3010>> room3010;
 	static std::unique_ptr<FuzzRoom<Scene3020>> room3020;
 	static std::unique_ptr<FuzzRoom<Scene3030>> room3030;
-	if (roomState < Chapter3::kState3020)
+	static std::unique_ptr<FuzzRoom<Scene3040>> room3040;
+	switch (roomState / 10 * 10) {
+	case Chapter3::kState3010:
 		return filled(room3010, engine, rows);
-	if (roomState < Chapter3::kState3030)
+	case Chapter3::kState3020:
 		return filled(room3020, engine, rows);
-	return filled(room3030, engine, rows);
+	case Chapter3::kState3030:
+		return filled(room3030, engine, rows);
+	default:
+		return filled(room3040, engine, rows);
+	}
 }
 
 } // namespace
