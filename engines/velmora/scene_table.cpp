@@ -23,6 +23,7 @@
 #include "chapter3/scene3020.h"
 #include "chapter3/scene3030.h"
 #include "chapter3/scene3040.h"
+#include "chapter3/scene3050.h"
 #include "chapter4/scene4000.h"
 #include "scenes/scene7000.h"
 #include "scenes/scene9090.h"
@@ -68,7 +69,7 @@ const GameplaySceneRow kGameplaySceneTable[kGameplaySceneCount] = {
 	{3020, 3029, 3020, playScene<Scene3020>},
 	{3030, 3039, 3030, playScene<Scene3030>},
 	{3040, 3040, 3040, playScene<Scene3040>},
-	{3050, 3059, 3050, playUnbuiltScene<3050>},
+	{3050, 3059, 3050, playScene<Scene3050>},
 	{3060, 3061, 3060, playUnbuiltScene<3060>},
 	{3070, 3079, 3070, playUnbuiltScene<3070>},
 	{3080, 3089, 3080, playUnbuiltScene<3080>},
