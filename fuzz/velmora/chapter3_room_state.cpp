@@ -13,6 +13,7 @@
 #include "chapter3/scene3030.h"
 #include "chapter3/scene3040.h"
 #include "chapter3/scene3050.h"
+#include "chapter3/scene3060.h"
 #include "velmora.h"
 
 #include "room_fuzz.h"
@@ -33,7 +34,7 @@ const uint32 kLastFlag = Chapter3::kFlag3100ObjectTaken;
 const uint32 kFirstChunk = 5;
 const uint32 kLastChunk = 13;
 
-const uint16 kRoomStates[] = {3010, 3011, 3012, 3020, 3021, 3030, 3031, 3040, 3050, 3051};
+const uint16 kRoomStates[] = {3010, 3011, 3012, 3020, 3021, 3030, 3031, 3040, 3050, 3051, 3060, 3061};
 
 /** The room, built once and refilled by every run. */
 template <class Room>
@@ -50,6 +51,7 @@ PlayableScene &roomFor(uint16 roomState, VelmoraEngine *engine, const Common::Ar
 	static std::unique_ptr<FuzzRoom<Scene3030>> room3030;
 	static std::unique_ptr<FuzzRoom<Scene3040>> room3040;
 	static std::unique_ptr<FuzzRoom<Scene3050>> room3050;
+	static std::unique_ptr<FuzzRoom<Scene3060>> room3060;
 	switch (roomState / 10 * 10) {
 	case Chapter3::kState3010:
 		return filled(room3010, engine, rows);
@@ -59,8 +61,10 @@ PlayableScene &roomFor(uint16 roomState, VelmoraEngine *engine, const Common::Ar
 		return filled(room3030, engine, rows);
 	case Chapter3::kState3040:
 		return filled(room3040, engine, rows);
-	default:
+	case Chapter3::kState3050:
 		return filled(room3050, engine, rows);
+	default:
+		return filled(room3060, engine, rows);
 	}
 }
 

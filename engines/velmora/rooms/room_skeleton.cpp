@@ -41,6 +41,7 @@ const ChapterRoomRow kChapterRoomRows[] = {
 	{3030, {11, 5, 10}, {96, 96, 96}, {272, 394, 2}, 0, kActorPathStepDeltaTableSet00, 20, 0},
 	{3040, {8, 5, 7}, {96, 96, 96}, {528, 313, 2}, 0, kActorPathStepDeltaTableSet00, 20, 0},
 	{3050, {8, 5, 7}, {160, 104, 160}, {676, 414, 5}, 0, kActorPathStepDeltaTableSet00, 20, 0},
+	{3060, {10, 5, 9}, {0, 0, 0}, {557, 342, 4}, 0, nullptr, 3, kDepth},
 };
 
 const uint8 kActorPaletteEntry = 204;
@@ -74,7 +75,7 @@ const AmbientRow kAmbientRows[] = {
 	{2050, 2100, 250, 0, 0, 0, 0, 14, 3},
 	{2110, 2110, 250, 0, 0, 0, 0, 11, 3},
 	{3010, 3030, 250, 0, 0, 0, 0, 11, 5},
-	{3040, 3050, 250, 0, 0, 0, 0, 11, 5},
+	{3040, 3060, 250, 0, 0, 0, 0, 11, 5},
 };
 
 } // namespace
