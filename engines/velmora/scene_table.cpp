@@ -25,6 +25,7 @@
 #include "chapter3/scene3040.h"
 #include "chapter3/scene3050.h"
 #include "chapter3/scene3060.h"
+#include "chapter3/scene3070.h"
 #include "chapter4/scene4000.h"
 #include "scenes/scene7000.h"
 #include "scenes/scene9090.h"
@@ -72,7 +73,7 @@ const GameplaySceneRow kGameplaySceneTable[kGameplaySceneCount] = {
 	{3040, 3040, 3040, playScene<Scene3040>},
 	{3050, 3059, 3050, playScene<Scene3050>},
 	{3060, 3061, 3060, playScene<Scene3060>},
-	{3070, 3079, 3070, playUnbuiltScene<3070>},
+	{3070, 3079, 3070, playScene<Scene3070>},
 	{3080, 3089, 3080, playUnbuiltScene<3080>},
 	{3090, 3099, 3090, playUnbuiltScene<3090>},
 	{3100, 3109, 3100, playUnbuiltScene<3100>},

@@ -4,7 +4,7 @@
 //
 // Input: room selector, scene-state code, the chapter's story flags (28 to
 // 86), 16-bit lengths of the loaded mask, working mask, rows and metadata,
-// a 16-bit size per arena chunk 5..13; the rest is the arena, its chunks back
+// a 16-bit size per arena chunk 5..36; the rest is the arena, its chunks back
 // to back (cut to what is there), and the tables repeat its bytes.
 
 #include "chapter3/chapter3_state.h"
@@ -14,6 +14,7 @@
 #include "chapter3/scene3040.h"
 #include "chapter3/scene3050.h"
 #include "chapter3/scene3060.h"
+#include "chapter3/scene3070.h"
 #include "velmora.h"
 
 #include "room_fuzz.h"
@@ -32,9 +33,9 @@ using VelmoraFuzz::repeated;
 const uint32 kFirstFlag = Chapter3::kFlag3010EntryRemark;
 const uint32 kLastFlag = Chapter3::kFlag3100ObjectTaken;
 const uint32 kFirstChunk = 5;
-const uint32 kLastChunk = 13;
+const uint32 kLastChunk = 36;
 
-const uint16 kRoomStates[] = {3010, 3011, 3012, 3020, 3021, 3030, 3031, 3040, 3050, 3051, 3060, 3061};
+const uint16 kRoomStates[] = {3010, 3011, 3012, 3020, 3021, 3030, 3031, 3040, 3050, 3051, 3060, 3061, 3070, 3071, 3072};
 
 /** The room, built once and refilled by every run. */
 template <class Room>
@@ -52,6 +53,7 @@ PlayableScene &roomFor(uint16 roomState, VelmoraEngine *engine, const Common::Ar
 	static std::unique_ptr<FuzzRoom<Scene3040>> room3040;
 	static std::unique_ptr<FuzzRoom<Scene3050>> room3050;
 	static std::unique_ptr<FuzzRoom<Scene3060>> room3060;
+	static std::unique_ptr<FuzzRoom<Scene3070>> room3070;
 	switch (roomState / 10 * 10) {
 	case Chapter3::kState3010:
 		return filled(room3010, engine, rows);
@@ -63,8 +65,10 @@ PlayableScene &roomFor(uint16 roomState, VelmoraEngine *engine, const Common::Ar
 		return filled(room3040, engine, rows);
 	case Chapter3::kState3050:
 		return filled(room3050, engine, rows);
-	default:
+	case Chapter3::kState3060:
 		return filled(room3060, engine, rows);
+	default:
+		return filled(room3070, engine, rows);
 	}
 }
 
