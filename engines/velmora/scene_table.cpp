@@ -26,6 +26,7 @@
 #include "chapter3/scene3050.h"
 #include "chapter3/scene3060.h"
 #include "chapter3/scene3070.h"
+#include "chapter3/scene3110.h"
 #include "chapter4/scene4000.h"
 #include "scenes/scene7000.h"
 #include "scenes/scene9090.h"
@@ -77,7 +78,7 @@ const GameplaySceneRow kGameplaySceneTable[kGameplaySceneCount] = {
 	{3080, 3089, 3080, playUnbuiltScene<3080>},
 	{3090, 3099, 3090, playUnbuiltScene<3090>},
 	{3100, 3109, 3100, playUnbuiltScene<3100>},
-	{3110, 3111, 3110, playUnbuiltScene<3110>},
+	{3110, 3111, 3110, playScene<Scene3110>},
 	{4000, 4000, 4000, playScene<Scene4000>},
 	{4010, 4019, 4010, playUnbuiltScene<4010>},
 	{4020, 4021, 4020, playUnbuiltScene<4020>},
