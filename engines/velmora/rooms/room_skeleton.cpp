@@ -43,6 +43,7 @@ const ChapterRoomRow kChapterRoomRows[] = {
 	{3050, {8, 5, 7}, {160, 104, 160}, {676, 414, 5}, 0, kActorPathStepDeltaTableSet00, 20, 0},
 	{3060, {10, 5, 9}, {0, 0, 0}, {557, 342, 4}, 0, nullptr, 3, kDepth},
 	{3070, {24, 5, 36}, {144, 104, 144}, {575, 402, 5}, 56, kActorPathStepDeltaTableSet87, 2, 0},
+	{3080, {18, 5, 17}, {120, 120, 120}, {336, 447, 1}, 56, kActorPathStepDeltaTableSet87, 20, 0},
 };
 
 const uint8 kActorPaletteEntry = 204;
