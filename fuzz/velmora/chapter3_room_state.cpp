@@ -16,6 +16,7 @@
 #include "chapter3/scene3060.h"
 #include "chapter3/scene3070.h"
 #include "chapter3/scene3080.h"
+#include "chapter3/scene3090.h"
 #include "velmora.h"
 
 #include "room_fuzz.h"
@@ -36,7 +37,7 @@ const uint32 kLastFlag = Chapter3::kFlag3100ObjectTaken;
 const uint32 kFirstChunk = 5;
 const uint32 kLastChunk = 36;
 
-const uint16 kRoomStates[] = {3010, 3011, 3012, 3020, 3021, 3030, 3031, 3040, 3050, 3051, 3060, 3061, 3070, 3071, 3072, 3080, 3081, 3082};
+const uint16 kRoomStates[] = {3010, 3011, 3012, 3020, 3021, 3030, 3031, 3040, 3050, 3051, 3060, 3061, 3070, 3071, 3072, 3080, 3081, 3082, 3090};
 
 /** The room, built once and refilled by every run. */
 template <class Room>
@@ -56,6 +57,7 @@ PlayableScene &roomFor(uint16 roomState, VelmoraEngine *engine, const Common::Ar
 	static std::unique_ptr<FuzzRoom<Scene3060>> room3060;
 	static std::unique_ptr<FuzzRoom<Scene3070>> room3070;
 	static std::unique_ptr<FuzzRoom<Scene3080>> room3080;
+	static std::unique_ptr<FuzzRoom<Scene3090>> room3090;
 	switch (roomState / 10 * 10) {
 	case Chapter3::kState3010:
 		return filled(room3010, engine, rows);
@@ -71,8 +73,10 @@ PlayableScene &roomFor(uint16 roomState, VelmoraEngine *engine, const Common::Ar
 		return filled(room3060, engine, rows);
 	case Chapter3::kState3070:
 		return filled(room3070, engine, rows);
-	default:
+	case Chapter3::kState3080:
 		return filled(room3080, engine, rows);
+	default:
+		return filled(room3090, engine, rows);
 	}
 }
 

@@ -109,10 +109,12 @@ const Speaker kCreature = {530, 158, 32, 0, 63, kCreatureLayer};
 } // namespace
 
 void Scene3070::setLayerDrawable(uint32 layer, bool drawable) {
+	SceneLayerStack::LayerState *state = _layerStack.activeLayer(layer);
+	if (!state)
+		return;
+	state->sprite.visible = drawable && state->sprite.hasContent();
 	if (drawable)
-		_layerStack.setVisibleLayerFrame(layer, 0);
-	else if (SceneLayerStack::LayerState *state = _layerStack.activeLayer(layer))
-		state->sprite.visible = false;
+		state->sprite.setFrame(0);
 }
 
 void Scene3070::runBodyAssembly() {

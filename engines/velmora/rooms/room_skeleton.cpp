@@ -44,6 +44,7 @@ const ChapterRoomRow kChapterRoomRows[] = {
 	{3060, {10, 5, 9}, {0, 0, 0}, {557, 342, 4}, 0, nullptr, 3, kDepth},
 	{3070, {24, 5, 36}, {144, 104, 144}, {575, 402, 5}, 56, kActorPathStepDeltaTableSet87, 2, 0},
 	{3080, {18, 5, 17}, {120, 120, 120}, {336, 447, 1}, 56, kActorPathStepDeltaTableSet87, 20, 0},
+	{3090, {20, 5, 19}, {152, 104, 152}, {600, 325, 4}, 0, kActorPathStepDeltaTableSet87, 20, 0},
 };
 
 const uint8 kActorPaletteEntry = 204;
