@@ -26,6 +26,13 @@
 #include "chapter3/scene3010.h"
 #include "chapter3/scene3020.h"
 #include "chapter3/scene3030.h"
+#include "chapter3/scene3040.h"
+#include "chapter3/scene3050.h"
+#include "chapter3/scene3060.h"
+#include "chapter3/scene3070.h"
+#include "chapter3/scene3080.h"
+#include "chapter3/scene3090.h"
+#include "chapter3/scene3110.h"
 #include "chapter4/scene4000.h"
 #include "chapter6/scene6000.h"
 #include "scenes/scene7000.h"
@@ -71,14 +78,14 @@ const GameplaySceneRow kGameplaySceneTable[kGameplaySceneCount] = {
 	{3010, 3019, 3010, playScene<Scene3010>},
 	{3020, 3029, 3020, playScene<Scene3020>},
 	{3030, 3039, 3030, playScene<Scene3030>},
-	{3040, 3040, 3040, playUnbuiltScene<3040>},
-	{3050, 3059, 3050, playUnbuiltScene<3050>},
-	{3060, 3061, 3060, playUnbuiltScene<3060>},
-	{3070, 3079, 3070, playUnbuiltScene<3070>},
-	{3080, 3089, 3080, playUnbuiltScene<3080>},
-	{3090, 3099, 3090, playUnbuiltScene<3090>},
+	{3040, 3040, 3040, playScene<Scene3040>},
+	{3050, 3059, 3050, playScene<Scene3050>},
+	{3060, 3061, 3060, playScene<Scene3060>},
+	{3070, 3079, 3070, playScene<Scene3070>},
+	{3080, 3089, 3080, playScene<Scene3080>},
+	{3090, 3099, 3090, playScene<Scene3090>},
 	{3100, 3109, 3100, playUnbuiltScene<3100>},
-	{3110, 3111, 3110, playUnbuiltScene<3110>},
+	{3110, 3111, 3110, playScene<Scene3110>},
 	{4000, 4000, 4000, playScene<Scene4000>},
 	{4010, 4019, 4010, playUnbuiltScene<4010>},
 	{4020, 4021, 4020, playUnbuiltScene<4020>},

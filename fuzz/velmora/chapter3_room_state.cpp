@@ -4,13 +4,19 @@
 //
 // Input: room selector, scene-state code, the chapter's story flags (28 to
 // 86), 16-bit lengths of the loaded mask, working mask, rows and metadata,
-// a 16-bit size per arena chunk 5..13; the rest is the arena, its chunks back
+// a 16-bit size per arena chunk 5..36; the rest is the arena, its chunks back
 // to back (cut to what is there), and the tables repeat its bytes.
 
 #include "chapter3/chapter3_state.h"
 #include "chapter3/scene3010.h"
 #include "chapter3/scene3020.h"
 #include "chapter3/scene3030.h"
+#include "chapter3/scene3040.h"
+#include "chapter3/scene3050.h"
+#include "chapter3/scene3060.h"
+#include "chapter3/scene3070.h"
+#include "chapter3/scene3080.h"
+#include "chapter3/scene3090.h"
 #include "velmora.h"
 
 #include "room_fuzz.h"
@@ -29,9 +35,9 @@ using VelmoraFuzz::repeated;
 const uint32 kFirstFlag = Chapter3::kFlag3010EntryRemark;
 const uint32 kLastFlag = Chapter3::kFlag3100ObjectTaken;
 const uint32 kFirstChunk = 5;
-const uint32 kLastChunk = 13;
+const uint32 kLastChunk = 36;
 
-const uint16 kRoomStates[] = {3010, 3011, 3012, 3020, 3021, 3030, 3031};
+const uint16 kRoomStates[] = {3010, 3011, 3012, 3020, 3021, 3030, 3031, 3040, 3050, 3051, 3060, 3061, 3070, 3071, 3072, 3080, 3081, 3082, 3090};
 
 /** The room, built once and refilled by every run. */
 template <class Room>
@@ -46,11 +52,32 @@ PlayableScene &roomFor(uint16 roomState, VelmoraEngine *engine, const Common::Ar
 	static std::unique_ptr<FuzzRoom<Scene3010>> room3010;
 	static std::unique_ptr<FuzzRoom<Scene3020>> room3020;
 	static std::unique_ptr<FuzzRoom<Scene3030>> room3030;
-	if (roomState < Chapter3::kState3020)
+	static std::unique_ptr<FuzzRoom<Scene3040>> room3040;
+	static std::unique_ptr<FuzzRoom<Scene3050>> room3050;
+	static std::unique_ptr<FuzzRoom<Scene3060>> room3060;
+	static std::unique_ptr<FuzzRoom<Scene3070>> room3070;
+	static std::unique_ptr<FuzzRoom<Scene3080>> room3080;
+	static std::unique_ptr<FuzzRoom<Scene3090>> room3090;
+	switch (roomState / 10 * 10) {
+	case Chapter3::kState3010:
 		return filled(room3010, engine, rows);
-	if (roomState < Chapter3::kState3030)
+	case Chapter3::kState3020:
 		return filled(room3020, engine, rows);
-	return filled(room3030, engine, rows);
+	case Chapter3::kState3030:
+		return filled(room3030, engine, rows);
+	case Chapter3::kState3040:
+		return filled(room3040, engine, rows);
+	case Chapter3::kState3050:
+		return filled(room3050, engine, rows);
+	case Chapter3::kState3060:
+		return filled(room3060, engine, rows);
+	case Chapter3::kState3070:
+		return filled(room3070, engine, rows);
+	case Chapter3::kState3080:
+		return filled(room3080, engine, rows);
+	default:
+		return filled(room3090, engine, rows);
+	}
 }
 
 } // namespace

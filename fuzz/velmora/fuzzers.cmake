@@ -38,3 +38,4 @@ quarnel_add_fuzzer(velmora_dashwick_film ${CMAKE_CURRENT_LIST_DIR}/dashwick_film
 quarnel_add_fuzzer(velmora_dashwick_portrait_still ${CMAKE_CURRENT_LIST_DIR}/dashwick_portrait_still.cpp LIBS velmora_core)
 quarnel_add_fuzzer(velmora_dashwick_thumbnail ${CMAKE_CURRENT_LIST_DIR}/dashwick_thumbnail.cpp LIBS velmora_core)
 quarnel_add_fuzzer(velmora_dashwick_interrogation ${CMAKE_CURRENT_LIST_DIR}/dashwick_interrogation.cpp LIBS velmora_core)
+quarnel_add_fuzzer(velmora_machine_room_scene ${CMAKE_CURRENT_LIST_DIR}/machine_room_scene.cpp LIBS velmora_core)

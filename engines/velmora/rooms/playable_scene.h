@@ -189,6 +189,10 @@ public:
 	uint8 actionHotspotItem() const { return _actionHotspotItem; }
 	uint8 actionInventoryItem() const { return _actionInventoryItem; }
 	uint8 actionRelationItem() const { return _actionRelationItem; }
+	/** The inventory item held on the cursor at the last click; 0 for none. */
+	uint8 heldItem() const { return _actionRelationItem; }
+	/** The inventory item clicked in the inventory panel at the last click; 0 after a click on the room. */
+	uint8 clickedPanelItem() const { return _actionInventoryItem; }
 	bool skipRequested() const { return _skipRequested; }
 	bool stepAdvanceRequested() const { return _stepAdvanceRequested; }
 

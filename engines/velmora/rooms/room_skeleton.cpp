@@ -39,6 +39,12 @@ const ChapterRoomRow kChapterRoomRows[] = {
 	{3010, {14, 5, 13}, {120, 120, 120}, {352, 458, 1}, 0, nullptr, 20, 0},
 	{3020, {11, 5, 10}, {100, 100, 100}, {207, 338, 4}, 0, kActorPathStepDeltaTableSet00, 20, 0},
 	{3030, {11, 5, 10}, {96, 96, 96}, {272, 394, 2}, 0, kActorPathStepDeltaTableSet00, 20, 0},
+	{3040, {8, 5, 7}, {96, 96, 96}, {528, 313, 2}, 0, kActorPathStepDeltaTableSet00, 20, 0},
+	{3050, {8, 5, 7}, {160, 104, 160}, {676, 414, 5}, 0, kActorPathStepDeltaTableSet00, 20, 0},
+	{3060, {10, 5, 9}, {0, 0, 0}, {557, 342, 4}, 0, nullptr, 3, kDepth},
+	{3070, {24, 5, 36}, {144, 104, 144}, {575, 402, 5}, 56, kActorPathStepDeltaTableSet87, 2, 0},
+	{3080, {18, 5, 17}, {120, 120, 120}, {336, 447, 1}, 56, kActorPathStepDeltaTableSet87, 20, 0},
+	{3090, {20, 5, 19}, {152, 104, 152}, {600, 325, 4}, 0, kActorPathStepDeltaTableSet87, 20, 0},
 };
 
 const uint8 kActorPaletteEntry = 204;
@@ -72,6 +78,7 @@ const AmbientRow kAmbientRows[] = {
 	{2050, 2100, 250, 0, 0, 0, 0, 14, 3},
 	{2110, 2110, 250, 0, 0, 0, 0, 11, 3},
 	{3010, 3030, 250, 0, 0, 0, 0, 11, 5},
+	{3040, 3060, 250, 0, 0, 0, 0, 11, 5},
 };
 
 } // namespace
