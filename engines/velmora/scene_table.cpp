@@ -23,6 +23,7 @@
 #include "chapter3/scene3020.h"
 #include "chapter3/scene3030.h"
 #include "chapter4/scene4000.h"
+#include "chapter4/scene4010.h"
 #include "scenes/scene7000.h"
 #include "scenes/scene9090.h"
 #include "scenes/scene9100.h"
@@ -75,7 +76,7 @@ const GameplaySceneRow kGameplaySceneTable[kGameplaySceneCount] = {
 	{3100, 3109, 3100, playUnbuiltScene<3100>},
 	{3110, 3111, 3110, playUnbuiltScene<3110>},
 	{4000, 4000, 4000, playScene<Scene4000>},
-	{4010, 4019, 4010, playUnbuiltScene<4010>},
+	{4010, 4019, 4010, playScene<Scene4010>},
 	{4020, 4021, 4020, playUnbuiltScene<4020>},
 	{4030, 4039, 4030, playUnbuiltScene<4030>},
 	{4040, 4049, 4040, playUnbuiltScene<4040>},
