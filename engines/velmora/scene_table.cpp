@@ -24,6 +24,7 @@
 #include "chapter3/scene3030.h"
 #include "chapter4/scene4000.h"
 #include "chapter4/scene4010.h"
+#include "chapter4/scene4020.h"
 #include "scenes/scene7000.h"
 #include "scenes/scene9090.h"
 #include "scenes/scene9100.h"
@@ -77,7 +78,7 @@ const GameplaySceneRow kGameplaySceneTable[kGameplaySceneCount] = {
 	{3110, 3111, 3110, playUnbuiltScene<3110>},
 	{4000, 4000, 4000, playScene<Scene4000>},
 	{4010, 4019, 4010, playScene<Scene4010>},
-	{4020, 4021, 4020, playUnbuiltScene<4020>},
+	{4020, 4021, 4020, playScene<Scene4020>},
 	{4030, 4039, 4030, playUnbuiltScene<4030>},
 	{4040, 4049, 4040, playUnbuiltScene<4040>},
 	{4050, 4059, 4050, playUnbuiltScene<4050>},
