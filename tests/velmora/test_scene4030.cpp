@@ -3,8 +3,7 @@
 // metadata row, the rope, the bone, the lever and the mechanism, the prop
 // and the lights, and what interruptions leave behind.
 
-#include "chapter_room_fixture.h"
-#include "delta_clip_fixture.h"
+#include "chapter4_fixture.h"
 
 #include "chapter4/chapter4_state.h"
 #include "chapter4/scene4030.h"
@@ -17,18 +16,13 @@ namespace {
 using namespace Velmora;
 using namespace ChapterRoomFixtures;
 namespace C4 = Velmora::Chapter4;
-namespace DC = DeltaClipFixtures;
 
 /** Colour 40 + n carries hotspot item n as loaded. */
 const uint8 kItemColourBase = 40;
 const uint16 kClipRow = 10;
 
-/** A clip of `frames` frames; frame f paints pixel (f, 10) in colour 100 + f % 100. */
 Bytes towerClip(uint32 frames) {
-	std::vector<DC::Bytes> records;
-	for (uint32 f = 0; f < frames; f++)
-		records.push_back(DC::frame(kClipRow, kClipRow, {{DC::Run::fill((uint16)f, (uint8)(100 + f % 100), 1)}}));
-	return DC::clip(records);
+	return Chapter4Fixtures::markingClip(frames, kClipRow);
 }
 
 class Scene4030Test : public ChapterRoomTest {
@@ -88,8 +82,8 @@ TEST_F(Scene4030Test, GoingUpTheTowerPlaysTheClipAndLeaves) {
 		EXPECT_EQ(4040, state().gameplayState);
 		if (c.withClip) {
 			EXPECT_GE(system->getMillis() - begin, 218u * 75);
-			EXPECT_EQ(100 + 178 % 100, composite(178, kClipRow)) << "every frame was applied";
-			EXPECT_EQ(100 + 0, composite(0, kClipRow));
+			EXPECT_EQ(Chapter4Fixtures::markColour(178), composite(178, kClipRow)) << "every frame was applied";
+			EXPECT_EQ(Chapter4Fixtures::markColour(0), composite(0, kClipRow));
 		}
 	}
 }

@@ -42,6 +42,7 @@ const ChapterRoomRow kChapterRoomRows[] = {
 	{4010, {5, 6, 17}, {104, 104, 184}, {282, 397, 1}, 0, nullptr, 20, 0},
 	{4020, {5, 5, 7}, {128, 128, 128}, {80, 371, 2}, 0, nullptr, 2, kSkip | kDepth},
 	{4030, {5, 7, 20}, {96, 96, 384}, {704, 406, 2}, 56, kActorPathStepDeltaTableSet87, 20, kSkip | kDepth},
+	{4040, {5, 5, 15}, {104, 104, 184}, {402, 369, 2}, 0, nullptr, 20, kSkip},
 };
 
 const uint8 kActorPaletteEntry = 204;
@@ -75,7 +76,7 @@ const AmbientRow kAmbientRows[] = {
 	{2050, 2100, 250, 0, 0, 0, 0, 14, 3},
 	{2110, 2110, 250, 0, 0, 0, 0, 11, 3},
 	{3010, 3030, 250, 0, 0, 0, 0, 11, 5},
-	{4010, 4030, 250, 0, 0, 0, 0, 11, 5},
+	{4010, 4040, 250, 0, 0, 0, 0, 11, 5},
 };
 
 } // namespace
