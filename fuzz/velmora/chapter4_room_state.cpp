@@ -1,8 +1,9 @@
 // Fuzzes chapter 4's rooms rebuilding their story state and drawing a frame:
 // masks, item-name rows, metadata and arena chunks of any size, with any
 // story flags of the chapter. Room 4040 also draws a step of its stair clip
-// and takes an actor palette span from the fuzzed arena. Nothing may read or
-// write outside the arrays.
+// and takes an actor palette span from the fuzzed arena; room 4050 reads the
+// frame record its subtitles stand on. Nothing may read or write outside
+// the arrays.
 //
 // Input: room selector, scene-state code, the chapter's story flags (261 to
 // 305), 16-bit lengths of the loaded mask, working mask, rows and metadata,
@@ -14,6 +15,7 @@
 #include "chapter4/scene4020.h"
 #include "chapter4/scene4030.h"
 #include "chapter4/scene4040.h"
+#include "chapter4/scene4050.h"
 #include "velmora.h"
 
 #include "room_fuzz.h"
@@ -34,7 +36,7 @@ const uint32 kLastFlag = Chapter4::kFlagBridgeOpened;
 const uint32 kFirstChunk = 5;
 const uint32 kLastChunk = 20;
 
-const uint16 kRoomStates[] = {4010, 4011, 4012, 4020, 4021, 4030, 4031, 4040, 4041};
+const uint16 kRoomStates[] = {4010, 4011, 4012, 4020, 4021, 4030, 4031, 4040, 4041, 4050, 4051};
 
 template <class Room>
 PlayableScene &filled(std::unique_ptr<FuzzRoom<Room>> &room, VelmoraEngine *engine, const Common::Array<byte> &rows) {
@@ -49,6 +51,7 @@ PlayableScene &roomFor(uint16 roomState, VelmoraEngine *engine, const Common::Ar
 	static std::unique_ptr<FuzzRoom<Scene4020>> room4020;
 	static std::unique_ptr<FuzzRoom<Scene4030>> room4030;
 	static std::unique_ptr<FuzzRoom<Scene4040>> room4040;
+	static std::unique_ptr<FuzzRoom<Scene4050>> room4050;
 	switch (roomState / 10) {
 	case 401:
 		return filled(room4010, engine, rows);
@@ -56,8 +59,10 @@ PlayableScene &roomFor(uint16 roomState, VelmoraEngine *engine, const Common::Ar
 		return filled(room4020, engine, rows);
 	case 403:
 		return filled(room4030, engine, rows);
-	default:
+	case 404:
 		return filled(room4040, engine, rows);
+	default:
+		return filled(room4050, engine, rows);
 	}
 }
 
@@ -104,6 +109,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	if (Scene4040 *stairs = dynamic_cast<Scene4040 *>(&room)) {
 		stairs->applyActorPaletteSpan(11 + (code & 1));
 		stairs->drawStairClipStep(9 + (code & 1), code % Scene4040::kStairClipFrames, false);
+	}
+	if (Scene4050 *ledge = dynamic_cast<Scene4050 *>(&room)) {
+		int x = 0, y = 0;
+		ledge->layerStack().setLayerFrame(1, code);
+		ledge->ronSubtitlePoint(x, y);
 	}
 	return 0;
 }

@@ -1,6 +1,7 @@
 #include "rooms/room_skeleton.h"
 
 #include "chunk_image.h"
+#include "gameplay_state.h"
 #include "rooms/playable_scene.h"
 #include "velmora.h"
 
@@ -43,6 +44,7 @@ const ChapterRoomRow kChapterRoomRows[] = {
 	{4020, {5, 5, 7}, {128, 128, 128}, {80, 371, 2}, 0, nullptr, 2, kSkip | kDepth},
 	{4030, {5, 7, 20}, {96, 96, 384}, {704, 406, 2}, 56, kActorPathStepDeltaTableSet87, 20, kSkip | kDepth},
 	{4040, {5, 5, 15}, {104, 104, 184}, {402, 369, 2}, 0, nullptr, 20, kSkip},
+	{4050, {5, 5, 11}, {0, 0, 0}, {371, 314, 3}, 0, nullptr, 20, kSkip},
 };
 
 const uint8 kActorPaletteEntry = 204;
@@ -76,7 +78,7 @@ const AmbientRow kAmbientRows[] = {
 	{2050, 2100, 250, 0, 0, 0, 0, 14, 3},
 	{2110, 2110, 250, 0, 0, 0, 0, 11, 3},
 	{3010, 3030, 250, 0, 0, 0, 0, 11, 5},
-	{4010, 4040, 250, 0, 0, 0, 0, 11, 5},
+	{4010, 4050, 250, 0, 0, 0, 0, 11, 5},
 };
 
 } // namespace
@@ -449,6 +451,24 @@ void runRoomConversation(PlayableScene &scene, uint8 textGroup, Common::Array<Di
 		}
 		menuIndex = dialogueNextMenu(record);
 	}
+}
+
+void forEachRoomCurtainBand(uint16 viewportX, int inset, const std::function<void(const Common::Rect &)> &band) {
+	const int thickness = 20;
+	const int left = viewportX + inset, right = viewportX + 640 - inset;
+	const int top = inset, bottom = 480 - inset;
+	auto clipped = [&](int l, int t, int r, int b) {
+		l = MAX(l, 0);
+		t = MAX(t, 0);
+		r = MIN(r, (int)kRoomWidth);
+		b = MIN(b, (int)kRoomHeight);
+		if (l < r && t < b)
+			band(Common::Rect((int16)l, (int16)t, (int16)r, (int16)b));
+	};
+	clipped(left, top, right, top + thickness);
+	clipped(left, bottom - thickness, right, bottom);
+	clipped(left, top + thickness, left + thickness, bottom - thickness);
+	clipped(right - thickness, top + thickness, right, bottom - thickness);
 }
 
 bool playRoomRemark(PlayableScene &scene, const RoomRemark *remarks, uint32 count, uint16 action) {
