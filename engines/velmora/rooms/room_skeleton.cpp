@@ -45,6 +45,7 @@ const ChapterRoomRow kChapterRoomRows[] = {
 	{4030, {5, 7, 20}, {96, 96, 384}, {704, 406, 2}, 56, kActorPathStepDeltaTableSet87, 20, kSkip | kDepth},
 	{4040, {5, 5, 15}, {104, 104, 184}, {402, 369, 2}, 0, nullptr, 20, kSkip},
 	{4050, {5, 5, 11}, {0, 0, 0}, {371, 314, 3}, 0, nullptr, 20, kSkip},
+	{4060, {5, 5, 20}, {0, 0, 136}, {100, 325, 2}, 0, nullptr, 20, kSkip},
 };
 
 const uint8 kActorPaletteEntry = 204;
@@ -78,7 +79,7 @@ const AmbientRow kAmbientRows[] = {
 	{2050, 2100, 250, 0, 0, 0, 0, 14, 3},
 	{2110, 2110, 250, 0, 0, 0, 0, 11, 3},
 	{3010, 3030, 250, 0, 0, 0, 0, 11, 5},
-	{4010, 4050, 250, 0, 0, 0, 0, 11, 5},
+	{4010, 4060, 250, 0, 0, 0, 0, 11, 5},
 };
 
 } // namespace
