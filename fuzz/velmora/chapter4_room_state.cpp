@@ -17,6 +17,7 @@
 #include "chapter4/scene4040.h"
 #include "chapter4/scene4050.h"
 #include "chapter4/scene4060.h"
+#include "chapter4/scene4070.h"
 #include "velmora.h"
 
 #include "room_fuzz.h"
@@ -37,7 +38,7 @@ const uint32 kLastFlag = Chapter4::kFlagBridgeOpened;
 const uint32 kFirstChunk = 5;
 const uint32 kLastChunk = 20;
 
-const uint16 kRoomStates[] = {4010, 4011, 4012, 4020, 4021, 4030, 4031, 4040, 4041, 4050, 4051, 4060, 4061};
+const uint16 kRoomStates[] = {4010, 4011, 4012, 4020, 4021, 4030, 4031, 4040, 4041, 4050, 4051, 4060, 4061, 4070};
 
 template <class Room>
 PlayableScene &filled(std::unique_ptr<FuzzRoom<Room>> &room, VelmoraEngine *engine, const Common::Array<byte> &rows) {
@@ -54,6 +55,7 @@ PlayableScene &roomFor(uint16 roomState, VelmoraEngine *engine, const Common::Ar
 	static std::unique_ptr<FuzzRoom<Scene4040>> room4040;
 	static std::unique_ptr<FuzzRoom<Scene4050>> room4050;
 	static std::unique_ptr<FuzzRoom<Scene4060>> room4060;
+	static std::unique_ptr<FuzzRoom<Scene4070>> room4070;
 	switch (roomState / 10) {
 	case 401:
 		return filled(room4010, engine, rows);
@@ -65,8 +67,10 @@ PlayableScene &roomFor(uint16 roomState, VelmoraEngine *engine, const Common::Ar
 		return filled(room4040, engine, rows);
 	case 405:
 		return filled(room4050, engine, rows);
-	default:
+	case 406:
 		return filled(room4060, engine, rows);
+	default:
+		return filled(room4070, engine, rows);
 	}
 }
 

@@ -46,6 +46,7 @@ const ChapterRoomRow kChapterRoomRows[] = {
 	{4040, {5, 5, 15}, {104, 104, 184}, {402, 369, 2}, 0, nullptr, 20, kSkip},
 	{4050, {5, 5, 11}, {0, 0, 0}, {371, 314, 3}, 0, nullptr, 20, kSkip},
 	{4060, {5, 5, 20}, {0, 0, 136}, {100, 325, 2}, 0, nullptr, 20, kSkip},
+	{4070, {5, 5, 15}, {296, 88, 296}, {750, 360, 4}, 0, nullptr, 20, 0},
 };
 
 const uint8 kActorPaletteEntry = 204;
