@@ -35,6 +35,13 @@
 #include "chapter3/scene3110.h"
 #include "chapter4/scene4000.h"
 #include "chapter6/scene6000.h"
+#include "chapter4/scene4010.h"
+#include "chapter4/scene4020.h"
+#include "chapter4/scene4030.h"
+#include "chapter4/scene4040.h"
+#include "chapter4/scene4050.h"
+#include "chapter4/scene4060.h"
+#include "chapter4/scene4070.h"
 #include "scenes/scene7000.h"
 #include "scenes/scene9090.h"
 #include "scenes/scene9100.h"
@@ -87,13 +94,13 @@ const GameplaySceneRow kGameplaySceneTable[kGameplaySceneCount] = {
 	{3100, 3109, 3100, playUnbuiltScene<3100>},
 	{3110, 3111, 3110, playScene<Scene3110>},
 	{4000, 4000, 4000, playScene<Scene4000>},
-	{4010, 4019, 4010, playUnbuiltScene<4010>},
-	{4020, 4021, 4020, playUnbuiltScene<4020>},
-	{4030, 4039, 4030, playUnbuiltScene<4030>},
-	{4040, 4049, 4040, playUnbuiltScene<4040>},
-	{4050, 4059, 4050, playUnbuiltScene<4050>},
-	{4060, 4069, 4060, playUnbuiltScene<4060>},
-	{4070, 4079, 4070, playUnbuiltScene<4070>},
+	{4010, 4019, 4010, playScene<Scene4010>},
+	{4020, 4021, 4020, playScene<Scene4020>},
+	{4030, 4039, 4030, playScene<Scene4030>},
+	{4040, 4049, 4040, playScene<Scene4040>},
+	{4050, 4059, 4050, playScene<Scene4050>},
+	{4060, 4069, 4060, playScene<Scene4060>},
+	{4070, 4079, 4070, playScene<Scene4070>},
 	{4080, 4080, 4080, playUnbuiltScene<4080>},
 	{4090, 4099, 4090, playUnbuiltScene<4090>},
 	{4100, 4109, 4100, playUnbuiltScene<4100>},

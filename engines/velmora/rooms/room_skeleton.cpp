@@ -1,6 +1,7 @@
 #include "rooms/room_skeleton.h"
 
 #include "chunk_image.h"
+#include "gameplay_state.h"
 #include "rooms/playable_scene.h"
 #include "velmora.h"
 
@@ -45,6 +46,13 @@ const ChapterRoomRow kChapterRoomRows[] = {
 	{3070, {24, 5, 36}, {144, 104, 144}, {575, 402, 5}, 56, kActorPathStepDeltaTableSet87, 2, 0},
 	{3080, {18, 5, 17}, {120, 120, 120}, {336, 447, 1}, 56, kActorPathStepDeltaTableSet87, 20, 0},
 	{3090, {20, 5, 19}, {152, 104, 152}, {600, 325, 4}, 0, kActorPathStepDeltaTableSet87, 20, 0},
+	{4010, {5, 6, 17}, {104, 104, 184}, {282, 397, 1}, 0, nullptr, 20, 0},
+	{4020, {5, 5, 7}, {128, 128, 128}, {80, 371, 2}, 0, nullptr, 2, kSkip | kDepth},
+	{4030, {5, 7, 20}, {96, 96, 384}, {704, 406, 2}, 56, kActorPathStepDeltaTableSet87, 20, kSkip | kDepth},
+	{4040, {5, 5, 15}, {104, 104, 184}, {402, 369, 2}, 0, nullptr, 20, kSkip},
+	{4050, {5, 5, 11}, {0, 0, 0}, {371, 314, 3}, 0, nullptr, 20, kSkip},
+	{4060, {5, 5, 20}, {0, 0, 136}, {100, 325, 2}, 0, nullptr, 20, kSkip},
+	{4070, {5, 5, 15}, {296, 88, 296}, {750, 360, 4}, 0, nullptr, 20, 0},
 };
 
 const uint8 kActorPaletteEntry = 204;
@@ -79,6 +87,7 @@ const AmbientRow kAmbientRows[] = {
 	{2110, 2110, 250, 0, 0, 0, 0, 11, 3},
 	{3010, 3030, 250, 0, 0, 0, 0, 11, 5},
 	{3040, 3060, 250, 0, 0, 0, 0, 11, 5},
+	{4010, 4060, 250, 0, 0, 0, 0, 11, 5},
 };
 
 } // namespace
@@ -465,6 +474,24 @@ bool runRoomConversation(PlayableScene &scene, uint8 textGroup, Common::Array<Di
 		menuIndex = dialogueNextMenu(record);
 	}
 	return false;
+}
+
+void forEachRoomCurtainBand(uint16 viewportX, int inset, const std::function<void(const Common::Rect &)> &band) {
+	const int thickness = 20;
+	const int left = viewportX + inset, right = viewportX + 640 - inset;
+	const int top = inset, bottom = 480 - inset;
+	auto clipped = [&](int l, int t, int r, int b) {
+		l = MAX(l, 0);
+		t = MAX(t, 0);
+		r = MIN(r, (int)kRoomWidth);
+		b = MIN(b, (int)kRoomHeight);
+		if (l < r && t < b)
+			band(Common::Rect((int16)l, (int16)t, (int16)r, (int16)b));
+	};
+	clipped(left, top, right, top + thickness);
+	clipped(left, bottom - thickness, right, bottom);
+	clipped(left, top + thickness, left + thickness, bottom - thickness);
+	clipped(right - thickness, top + thickness, right, bottom - thickness);
 }
 
 bool playRoomRemark(PlayableScene &scene, const RoomRemark *remarks, uint32 count, uint16 action) {

@@ -2,6 +2,7 @@
 #define VELMORA_ROOMS_ROOM_SKELETON_H
 
 #include "common/array.h"
+#include "common/rect.h"
 #include "common/types.h"
 
 #include <functional>
@@ -220,6 +221,13 @@ struct RoomConversationHooks {
  */
 bool runRoomConversation(PlayableScene &scene, uint8 textGroup, Common::Array<DialogueChoiceRecord> &records,
                          const RoomConversationHooks &hooks);
+
+/**
+ * Calls `band` with each of the four 20-pixel bands of the curtain ring
+ * `inset` pixels inside the 640 x 480 window at room x `viewportX`, clipped
+ * to the room (the ring at inset 220 is the 200 x 40 centre).
+ */
+void forEachRoomCurtainBand(uint16 viewportX, int inset, const std::function<void(const Common::Rect &)> &band);
 
 /** The images of the actor's unlock gesture when a travel destination opens. */
 extern const uint8 kTravelUnlockFrames[31];
