@@ -23,6 +23,7 @@
 #include "chapter3/scene3020.h"
 #include "chapter3/scene3030.h"
 #include "chapter4/scene4000.h"
+#include "chapter5/scene5000.h"
 #include "scenes/scene7000.h"
 #include "scenes/scene9090.h"
 #include "scenes/scene9100.h"
@@ -86,7 +87,7 @@ const GameplaySceneRow kGameplaySceneTable[kGameplaySceneCount] = {
 	{4090, 4099, 4090, playUnbuiltScene<4090>},
 	{4100, 4109, 4100, playUnbuiltScene<4100>},
 	{4110, 4119, 4110, playUnbuiltScene<4110>},
-	{5000, 5000, 5000, playUnbuiltScene<5000>},
+	{5000, 5000, 5000, playScene<Scene5000>},
 	{5010, 5019, 5010, playUnbuiltScene<5010>},
 	{5020, 5020, 5020, playUnbuiltScene<5020>},
 	{5030, 5039, 5030, playUnbuiltScene<5030>},
