@@ -16,13 +16,21 @@ const uint8 kStripColour = 120;
 const uint16 kStripX = 500;
 const uint16 kStripY = 300;
 
-/** RESOURCE.E00: an image with a run in the wiped top rows and one below, a pixel strip, a clip writing pixel (0, 0). */
+/** A strip whose frame f is one pixel of colour kStripColour + f, all at the same point. */
+Bytes stripAtOnePoint() {
+	std::vector<ImageFixtures::StripFrame> frames;
+	for (uint8 f = 0; f < Scene5000::kStripFrames; f++)
+		frames.push_back({kStripX, 1, kStripY, kStripY, {{kStripX, kStripY, {(byte)(kStripColour + f)}}}});
+	return ImageFixtures::stripSprite(frames);
+}
+
+/** RESOURCE.E00: an image with a run in the wiped top rows and one below, the strip, a clip writing pixel (0, 0). */
 ChunkArchiveBuilder cardArchive() {
 	ChunkArchiveBuilder archive;
 	archive.chunk(0, filled(kPresentationBufferBytes, kBackground));
 	archive.chunk(1, filled(768, 40));
 	archive.chunk(2, ImageFixtures::blockList({{200, 10, filled(20, kImageColour)}, {200, 100, filled(20, kImageColour)}}));
-	archive.chunk(3, ImageFixtures::pixelStrip(Scene5000::kStripFrames, kStripX, kStripY, kStripColour));
+	archive.chunk(3, stripAtOnePoint());
 	archive.chunk(4, CutSceneFixtures::emptyClip(Scene5000::kClipFrames));
 	return archive;
 }
@@ -36,14 +44,7 @@ protected:
 	}
 	GameplayState &state() { return engine->gameplayState(); }
 	static byte pixel(Scene5000 &scene, uint32 x, uint32 y) { return *scene.sceneBuffer()[y * 1024 + x]; }
-	/** The strip frame shown, or -1 when none of its pixels is drawn. */
-	static int shownStripFrame(Scene5000 &scene) {
-		for (int f = 0; f < Scene5000::kStripFrames; f++) {
-			if (pixel(scene, kStripX + f, kStripY) == kStripColour + f)
-				return f;
-		}
-		return -1;
-	}
+	static int shownStripFrame(Scene5000 &scene) { return pixel(scene, kStripX, kStripY) - kStripColour; }
 };
 
 TEST_F(ChapterFiveCardTest, PlaysItsClipAndHandsOverToTheHub) {

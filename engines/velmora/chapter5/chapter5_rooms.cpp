@@ -1,0 +1,74 @@
+#include "chapter5/chapter5_state.h"
+
+#include "common/util.h"
+
+#include "gameplay_state.h"
+#include "rooms/actor_path.h"
+#include "rooms/scene_config.h"
+
+namespace Velmora {
+
+namespace Chapter5 {
+
+namespace {
+
+const uint8 kMaxLever = 2;
+const uint32 kActorPaletteEntry = 204;
+const uint32 kInventoryRowsIndex = 0;
+const uint32 kSpeechCueTableOffset = 4405;
+
+struct RoomRow {
+	uint16 room;
+	SceneResourceLayout layout;
+	SceneViewport viewport;
+	SceneActorPose pose;
+	uint32 actorBank;
+	const uint8 *stepTable;
+	uint8 walkableMaxRegion;
+	bool skipsPreview;
+};
+
+const RoomRow kRoomRows[] = {
+	{5010, {5, 5, 27}, {168, 104, 168}, {611, 370, 4}, 56, kActorPathStepDeltaTableSet87, 8, true},
+};
+
+} // namespace
+
+uint8 leverCombination(uint8 leverA, uint8 leverB) {
+	return (uint8)(3 * MIN(leverA, kMaxLever) + MIN(leverB, kMaxLever));
+}
+
+uint16 mineDestination(const GameplayState &state, uint8 combination) {
+	return combination < kStationCount ? state.sceneFlagWord(kFlagDestinationTable + 2u * combination) : 0;
+}
+
+void setMineDestination(GameplayState &state, uint8 combination, uint16 destination) {
+	if (combination < kStationCount)
+		state.setSceneFlagWord(kFlagDestinationTable + 2u * combination, destination);
+}
+
+bool isMineStation(uint16 state) {
+	return state >= kFirstStation && state <= kLastStation && state % 10 == 0;
+}
+
+PlayableSceneConfig roomConfig(uint16 room) {
+	for (const RoomRow &row : kRoomRows) {
+		if (row.room != room)
+			continue;
+		PlayableSceneConfig config(room, row.layout, row.viewport, row.pose);
+		config.setActorResources(row.actorBank, kActorPaletteEntry);
+		config.setTextResources(kInventoryRowsIndex, kSpeechCueTableOffset);
+		if (row.stepTable) {
+			config.actorPathStepDeltaTable = row.stepTable;
+			config.actorPathStepDeltaTableSize = kActorPathStepDeltaTableSize;
+		}
+		config.walkablePaletteMaxRegion = row.walkableMaxRegion;
+		config.skipsPreviewBeforeEntry = row.skipsPreview;
+		return config;
+	}
+	return PlayableSceneConfig(room, SceneResourceLayout(), SceneViewport(), SceneActorPose());
+}
+
+} // namespace Chapter5
+
+} // namespace Velmora
