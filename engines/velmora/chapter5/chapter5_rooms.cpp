@@ -25,11 +25,16 @@ struct RoomRow {
 	uint32 actorBank;
 	const uint8 *stepTable;
 	uint8 walkableMaxRegion;
-	bool skipsPreview;
+	uint8 settings;
 };
 
+const uint8 kSkip = 1;  ///< no frame is presented before the entry sequence
+const uint8 kDepth = 2; ///< scenery hides the actor by depth
+
 const RoomRow kRoomRows[] = {
-	{5010, {5, 5, 27}, {168, 104, 168}, {611, 370, 4}, 56, kActorPathStepDeltaTableSet87, 8, true},
+	{5010, {5, 5, 27}, {168, 104, 168}, {611, 370, 4}, 56, kActorPathStepDeltaTableSet87, 8, kSkip},
+	{5020, {5, 5, 10}, {72, 0, 72}, {637, 364, 4}, 0, nullptr, 3, kSkip},
+	{5060, {5, 5, 8}, {0, 0, 0}, {510, 380, 4}, 0, nullptr, 20, kSkip | kDepth},
 };
 
 } // namespace
@@ -63,7 +68,8 @@ PlayableSceneConfig roomConfig(uint16 room) {
 			config.actorPathStepDeltaTableSize = kActorPathStepDeltaTableSize;
 		}
 		config.walkablePaletteMaxRegion = row.walkableMaxRegion;
-		config.skipsPreviewBeforeEntry = row.skipsPreview;
+		config.skipsPreviewBeforeEntry = (row.settings & kSkip) != 0;
+		config.usesActorDepthTest = (row.settings & kDepth) != 0;
 		return config;
 	}
 	return PlayableSceneConfig(room, SceneResourceLayout(), SceneViewport(), SceneActorPose());
