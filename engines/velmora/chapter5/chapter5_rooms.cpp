@@ -35,6 +35,7 @@ const RoomRow kRoomRows[] = {
 	{5010, {5, 5, 27}, {168, 104, 168}, {611, 370, 4}, 56, kActorPathStepDeltaTableSet87, 8, kSkip},
 	{5020, {5, 5, 10}, {72, 0, 72}, {637, 364, 4}, 0, nullptr, 3, kSkip},
 	{5030, {5, 5, 16}, {200, 200, 264}, {338, 363, 2}, 0, nullptr, 20, kSkip | kDepth},
+	{5040, {5, 5, 17}, {0, 0, 0}, {536, 353, 5}, 0, nullptr, 20, kSkip},
 	{5060, {5, 5, 8}, {0, 0, 0}, {510, 380, 4}, 0, nullptr, 20, kSkip | kDepth},
 };
 

@@ -27,6 +27,11 @@ void MineStation::rideBackToHub(int cartX, int cartY) {
 	setRoomState(*this, Chapter5::kStateHubReturn);
 }
 
+void MineStation::handleAnimationFrameHook(uint8 hook, uint32 frame) {
+	if (hook == kRumbleOffHook)
+		_mineCartRumbleActive = false;
+}
+
 void MineStation::keepCartRumbling() {
 	if (_mineCartRumbleActive && !soundPlayer(0).isPlaying())
 		playRoomSample(*this, kRumbleSample, kFullVolume);
@@ -53,6 +58,34 @@ void scanStationFloorColumn(const PlayableScene &scene, int x, int &y) {
 		}
 	}
 	y = 0;
+}
+
+} // namespace Velmora
+
+namespace Velmora {
+
+bool followDialogueNavigation(const DialogueChoiceRecord &record, int &level, uint8 &menu) {
+	switch (dialogueNavigation(record)) {
+	case 0:
+		return false;
+	case 1:
+		menu = dialogueNextMenu(record);
+		level++;
+		break;
+	case 2:
+		if (level > 0) {
+			menu = dialogueNextMenu(record);
+			level--;
+		}
+		break;
+	case 4:
+		menu = dialogueNextMenu(record);
+		level = MAX(level - 2, 0);
+		break;
+	default:
+		break;
+	}
+	return true;
 }
 
 } // namespace Velmora

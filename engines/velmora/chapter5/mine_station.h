@@ -12,7 +12,12 @@ namespace Velmora {
  */
 class MineStation : public PlayableScene {
 public:
+	/** The frame hook that ends the rumble at the cart's stop. */
+	static constexpr uint8 kRumbleOffHook = 200;
+
 	MineStation(VelmoraEngine *engine, uint16 room);
+
+	void handleAnimationFrameHook(uint8 hook, uint32 frame) override;
 
 	void runExitSideEffectsAfterLoop() override { fadePaletteToBlack(); }
 
@@ -35,6 +40,13 @@ protected:
  * to row 1; a column without a walkable row ends at y 0.
  */
 void scanStationFloorColumn(const PlayableScene &scene, int x, int &y);
+
+/**
+ * Moves a conversation's menu position by a chosen record's navigation (1 one
+ * level deeper, 2 one back, 4 two back, 3 or another value staying); false
+ * when the record ends the conversation.
+ */
+bool followDialogueNavigation(const DialogueChoiceRecord &record, int &level, uint8 &menu);
 
 } // namespace Velmora
 

@@ -183,26 +183,9 @@ void Scene5030::runScoutConversation(const ConversationSetup &setup) {
 			record.isAvailable = 0;
 			record.isSelectable = 0;
 		}
-		switch (dialogueNavigation(record)) {
-		case 0:
+		if (!followDialogueNavigation(record, level, menu)) {
 			finishScoutConversation();
 			return;
-		case 1:
-			menu = dialogueNextMenu(record);
-			level++;
-			break;
-		case 2:
-			if (level > 0) {
-				menu = dialogueNextMenu(record);
-				level--;
-			}
-			break;
-		case 4:
-			menu = dialogueNextMenu(record);
-			level = MAX(level - 2, 0);
-			break;
-		default:
-			break;
 		}
 	}
 	finishScoutConversation();
