@@ -32,3 +32,4 @@ quarnel_add_fuzzer(velmora_mural_hit_mask ${CMAKE_CURRENT_LIST_DIR}/mural_hit_ma
 quarnel_add_fuzzer(velmora_maze_actor_body ${CMAKE_CURRENT_LIST_DIR}/maze_actor_body.cpp LIBS velmora_core)
 quarnel_add_fuzzer(velmora_chapter3_room_state ${CMAKE_CURRENT_LIST_DIR}/chapter3_room_state.cpp LIBS velmora_core)
 quarnel_add_fuzzer(velmora_dashwick_font ${CMAKE_CURRENT_LIST_DIR}/dashwick_font.cpp LIBS velmora_core)
+quarnel_add_fuzzer(velmora_chapter5_room_state ${CMAKE_CURRENT_LIST_DIR}/chapter5_room_state.cpp LIBS velmora_core)
