@@ -28,6 +28,7 @@
 #include "chapter5/scene5020.h"
 #include "chapter5/scene5030.h"
 #include "chapter5/scene5040.h"
+#include "chapter5/scene5050.h"
 #include "scenes/scene7000.h"
 #include "scenes/scene9090.h"
 #include "scenes/scene9100.h"
@@ -96,7 +97,7 @@ const GameplaySceneRow kGameplaySceneTable[kGameplaySceneCount] = {
 	{5020, 5020, 5020, playScene<Scene5020>},
 	{5030, 5039, 5030, playScene<Scene5030>},
 	{5040, 5049, 5040, playScene<Scene5040>},
-	{5050, 5059, 5050, playUnbuiltScene<5050>},
+	{5050, 5059, 5050, playScene<Scene5050>},
 	{5060, 5069, 5060, playUnbuiltScene<5060>},
 	{5070, 5070, 5070, playUnbuiltScene<5070>},
 	{5080, 5080, 5080, playUnbuiltScene<5080>},

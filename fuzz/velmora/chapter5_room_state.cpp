@@ -13,6 +13,7 @@
 #include "chapter5/scene5020.h"
 #include "chapter5/scene5030.h"
 #include "chapter5/scene5040.h"
+#include "chapter5/scene5050.h"
 #include "velmora.h"
 
 #include "room_fuzz.h"
@@ -34,7 +35,7 @@ const uint32 kDowsingRodFlag = 80;
 const uint32 kFirstChunk = 5;
 const uint32 kLastChunk = 27;
 
-const uint16 kRoomStates[] = {5010, 5011, 5020, 5030, 5040, 5041};
+const uint16 kRoomStates[] = {5010, 5011, 5020, 5030, 5040, 5041, 5050, 5051};
 
 template <class Room>
 Room &filled(std::unique_ptr<FuzzRoom<Room>> &room, VelmoraEngine *engine, const Common::Array<byte> &rows) {
@@ -58,6 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	static std::unique_ptr<FuzzRoom<Scene5020>> room5020;
 	static std::unique_ptr<FuzzRoom<Scene5030>> room5030;
 	static std::unique_ptr<FuzzRoom<Scene5040>> room5040;
+	static std::unique_ptr<FuzzRoom<Scene5050>> room5050;
 	GameplayState &state = engine.gameplayState();
 	state.gameplayState = kRoomStates[selector % ARRAYSIZE(kRoomStates)];
 	for (uint32 flag = kFirstFlag; flag <= kLastFlag; flag++)
@@ -85,8 +87,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	case 5030:
 		room = &filled(room5030, &engine, names);
 		break;
-	default:
+	case 5040:
+	case 5041:
 		room = &filled(room5040, &engine, names);
+		break;
+	default:
+		room = &filled(room5050, &engine, names);
 		break;
 	}
 	SceneSurfaceState &surfaces = room->surfaces();
