@@ -42,6 +42,12 @@
 #include "chapter4/scene4050.h"
 #include "chapter4/scene4060.h"
 #include "chapter4/scene4070.h"
+#include "chapter5/scene5000.h"
+#include "chapter5/scene5010.h"
+#include "chapter5/scene5020.h"
+#include "chapter5/scene5030.h"
+#include "chapter5/scene5040.h"
+#include "chapter5/scene5050.h"
 #include "scenes/scene7000.h"
 #include "scenes/scene9090.h"
 #include "scenes/scene9100.h"
@@ -105,12 +111,12 @@ const GameplaySceneRow kGameplaySceneTable[kGameplaySceneCount] = {
 	{4090, 4099, 4090, playUnbuiltScene<4090>},
 	{4100, 4109, 4100, playUnbuiltScene<4100>},
 	{4110, 4119, 4110, playUnbuiltScene<4110>},
-	{5000, 5000, 5000, playUnbuiltScene<5000>},
-	{5010, 5019, 5010, playUnbuiltScene<5010>},
-	{5020, 5020, 5020, playUnbuiltScene<5020>},
-	{5030, 5039, 5030, playUnbuiltScene<5030>},
-	{5040, 5049, 5040, playUnbuiltScene<5040>},
-	{5050, 5059, 5050, playUnbuiltScene<5050>},
+	{5000, 5000, 5000, playScene<Scene5000>},
+	{5010, 5019, 5010, playScene<Scene5010>},
+	{5020, 5020, 5020, playScene<Scene5020>},
+	{5030, 5039, 5030, playScene<Scene5030>},
+	{5040, 5049, 5040, playScene<Scene5040>},
+	{5050, 5059, 5050, playScene<Scene5050>},
 	{5060, 5069, 5060, playUnbuiltScene<5060>},
 	{5070, 5070, 5070, playUnbuiltScene<5070>},
 	{5080, 5080, 5080, playUnbuiltScene<5080>},

@@ -1,0 +1,91 @@
+#include "chapter5/mine_station.h"
+
+#include "chapter5/chapter5_state.h"
+#include "rooms/room_skeleton.h"
+
+namespace Velmora {
+
+namespace {
+
+const uint16 kRumbleSample = 24;
+const uint16 kDepartureSample = 21;
+const uint16 kPickupSample = 1;
+const uint8 kFullVolume = 100;
+const uint8 kNoTurn = 255;
+const int kBottomRow = 479;
+
+} // namespace
+
+MineStation::MineStation(VelmoraEngine *engine, uint16 room)
+    : PlayableScene(engine, Chapter5::roomConfig(room)), _mineCartRumbleActive(false) {}
+
+void MineStation::rideBackToHub(int cartX, int cartY) {
+	walkActiveActorTo(cartX, cartY, kNoTurn, 0, false);
+	if (roomInterrupted(*this))
+		return;
+	playRoomSample(*this, kDepartureSample, kFullVolume);
+	setRoomState(*this, Chapter5::kStateHubReturn);
+}
+
+void MineStation::handleAnimationFrameHook(uint8 hook, uint32 frame) {
+	if (hook == kRumbleOffHook)
+		_mineCartRumbleActive = false;
+}
+
+void MineStation::keepCartRumbling() {
+	if (_mineCartRumbleActive && !soundPlayer(0).isPlaying())
+		playRoomSample(*this, kRumbleSample, kFullVolume);
+}
+
+void MineStation::playPickupSound() {
+	playRoomSample(*this, kPickupSample, kFullVolume);
+}
+
+void scanStationFloorColumn(const PlayableScene &scene, int x, int &y) {
+	int row = MAX(y + 1, 1);
+	if (y < kBottomRow) {
+		for (; row < kBottomRow; row++) {
+			if (scene.walkableMaskAt(x, row)) {
+				y = row;
+				return;
+			}
+		}
+	}
+	for (row = MIN(MAX(row, y), kBottomRow); row > 0; row--) {
+		if (scene.walkableMaskAt(x, row)) {
+			y = row;
+			return;
+		}
+	}
+	y = 0;
+}
+
+} // namespace Velmora
+
+namespace Velmora {
+
+bool followDialogueNavigation(const DialogueChoiceRecord &record, int &level, uint8 &menu) {
+	switch (dialogueNavigation(record)) {
+	case 0:
+		return false;
+	case 1:
+		menu = dialogueNextMenu(record);
+		level++;
+		break;
+	case 2:
+		if (level > 0) {
+			menu = dialogueNextMenu(record);
+			level--;
+		}
+		break;
+	case 4:
+		menu = dialogueNextMenu(record);
+		level = MAX(level - 2, 0);
+		break;
+	default:
+		break;
+	}
+	return true;
+}
+
+} // namespace Velmora

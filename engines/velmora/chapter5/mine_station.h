@@ -1,0 +1,53 @@
+#ifndef VELMORA_CHAPTER5_MINE_STATION_H
+#define VELMORA_CHAPTER5_MINE_STATION_H
+
+#include "rooms/playable_scene.h"
+
+namespace Velmora {
+
+/**
+ * What the stations of the mine railway share: the cart's rumble that goes
+ * on while it arrives, the ride back to the hub, the usual floor-column
+ * search of a clicked walk target and the fade to black on leaving.
+ */
+class MineStation : public PlayableScene {
+public:
+	/** The frame hook that ends the rumble at the cart's stop. */
+	static constexpr uint8 kRumbleOffHook = 200;
+
+	MineStation(VelmoraEngine *engine, uint16 room);
+
+	void handleAnimationFrameHook(uint8 hook, uint32 frame) override;
+
+	void runExitSideEffectsAfterLoop() override { fadePaletteToBlack(); }
+
+	/** Walks to the cart (keeping the last walk's facing), then rides to the hub. */
+	void rideBackToHub(int cartX, int cartY);
+	/** While the rumble is on, restarts it on the effects player whenever that player is silent. */
+	void keepCartRumbling();
+	/** The pickup sound that ends taking an item. */
+	void playPickupSound();
+
+	bool mineCartRumbleActive() const { return _mineCartRumbleActive; }
+
+protected:
+	bool _mineCartRumbleActive;
+};
+
+/**
+ * The stations' search of a clicked column: down from the row below `y` to
+ * the bottom row, then up from the bottom (or from `y` when it lay below)
+ * to row 1; a column without a walkable row ends at y 0.
+ */
+void scanStationFloorColumn(const PlayableScene &scene, int x, int &y);
+
+/**
+ * Moves a conversation's menu position by a chosen record's navigation (1 one
+ * level deeper, 2 one back, 4 two back, 3 or another value staying); false
+ * when the record ends the conversation.
+ */
+bool followDialogueNavigation(const DialogueChoiceRecord &record, int &level, uint8 &menu);
+
+} // namespace Velmora
+
+#endif
