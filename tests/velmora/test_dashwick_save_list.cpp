@@ -300,5 +300,19 @@ TEST_F(DashwickSaveList, TheDescriptionPageShowsTheNewPictureAndTheName) {
 	EXPECT_EQ(pixel(end, 470), 0);
 }
 
+TEST_F(DashwickSaveList, ANameTooWideForThePageShowsItsEnd) {
+	glyphWidth = 28;
+	makeMenu();
+	open();
+	menu->browse(Menu::kCommandBrowseSave, saves(0), 5);
+	press(Common::KEYCODE_RETURN);
+	for (int i = 0; i < 40; ++i)
+		type('x');
+	menu->draw(screen);
+	EXPECT_EQ(pixel(386, 470), 0xFEF9) << "the shown part starts at the left";
+	EXPECT_EQ(pixel(990, 470), 0) << "and ends, with its mark, inside the band";
+	EXPECT_EQ(menu->description().size(), 40u) << "the name itself is whole";
+}
+
 } // namespace
 } // namespace Velmora
