@@ -73,18 +73,19 @@ inline Bytes knob() {
 	return DashwickFixtures::animation(frames);
 }
 
-/** `count` glyphs, each a solid 10 x 20 block. */
-inline DashwickFontFixture::FontData solidFont(uint count) {
+/** `count` glyphs, each a solid block `width` wide and 20 high. */
+inline DashwickFontFixture::FontData solidFont(uint count, uint8 width) {
 	std::map<uint, DashwickFontFixture::Glyph> glyphs;
 	for (uint i = 0; i < count; ++i)
-		glyphs[i] = DashwickFontFixture::block(10, 20);
+		glyphs[i] = DashwickFontFixture::block(width, 20);
 	return DashwickFontFixture::fontData(count, glyphs);
 }
 
 /** Every file of the menu of game type `type`; `extra` chunks join (or replace) its own in `global`. */
 inline void writeMenuFiles(VelmoraFixtures::GameFolder &folder, Velmora::DashwickGameType type,
-                           const std::map<uint, Bytes> &extra = {}, const Bytes &global = Bytes()) {
-	const DashwickFontFixture::FontData font = solidFont(119);
+                           const std::map<uint, Bytes> &extra = {}, const Bytes &global = Bytes(),
+                           uint8 glyphWidth = 10) {
+	const DashwickFontFixture::FontData font = solidFont(119, glyphWidth);
 	std::map<uint, Bytes> chunks = {{125, bytesOf(font.bitmap)},
 	                                {126, bytesOf(font.table)},
 	                                {148, bytesOf(font.bitmap)},
@@ -104,7 +105,7 @@ inline void writeMenuFiles(VelmoraFixtures::GameFolder &folder, Velmora::Dashwic
 		chunks[c.first] = c.second;
 	folder.write("RESOURCE.000", globalFile(chunks, global));
 	if (type == Velmora::kDashwickMuseumDemo) {
-		const DashwickFontFixture::FontData files = solidFont(117);
+		const DashwickFontFixture::FontData files = solidFont(117, glyphWidth);
 		folder.write("TEMP_LET.SVG", bytesOf(files.bitmap));
 		folder.write("TEMP_LET.VAL", bytesOf(files.table));
 		folder.write("panopc2.fnd", chunks[132]);
@@ -147,7 +148,7 @@ protected:
 	Velmora::DashwickMenu &makeMenu(Velmora::DashwickGameType type = Velmora::kDashwickFullGame,
 	                                const std::vector<std::pair<std::string, std::string>> &texts = letterTexts()) {
 		menu.reset();
-		writeMenuFiles(folder, type);
+		writeMenuFiles(folder, type, {}, Bytes(), glyphWidth);
 		std::vector<std::pair<std::string, std::string>> all = helpTexts();
 		all.insert(all.end(), texts.begin(), texts.end());
 		folder.write("velmora.dat", DashwickFixtures::catalogueDat(all));
@@ -178,6 +179,8 @@ protected:
 	}
 	uint16 pixel(int x, int y) const { return *(const uint16 *)screen.getBasePtr(x, y); }
 
+	/** The width of every glyph of the fonts the next makeMenu() writes. */
+	uint8 glyphWidth = 10;
 	VelmoraFixtures::GameFolder folder;
 	std::unique_ptr<Velmora::DashwickStrings> strings;
 	std::unique_ptr<Velmora::DashwickMenu> menu;

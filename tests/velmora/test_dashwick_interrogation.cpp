@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include "backend/headless/headless_system.h"
 #include "common/textconsole.h"
 #include "graphics/managed_surface.h"
 
+#include "dashwick/sound/audio.h"
 #include "dashwick/ui/interrogation.h"
 #include "dashwick_fixtures.h"
 #include "support/warning_capture.h"
@@ -184,6 +186,57 @@ TEST_F(DashwickInterrogationTest, BadCuesAndMissingDataAreRefused) {
 	folder.write("RESOURCE.E04", VelmoraFixtures::buildChunkArchive({Bytes(10), figure(0), figure(1), figure(2)}));
 	DashwickInterrogation noBackdrop(nullptr, Common::kWindows1252);
 	EXPECT_FALSE(noBackdrop.load());
+}
+
+TEST_F(DashwickInterrogationTest, GesturesSoundAtTheirFrames) {
+	// Effect cues 23 to 25 of the desert's effect file, a second each.
+	Bytes effects(1000 * 4, 0);
+	for (uint32 cue = 0; cue < 1000; ++cue)
+		VelmoraFixtures::setUint32LE(effects, cue * 4, (uint32)effects.size());
+	for (uint32 cue = 23; cue <= 25; ++cue) {
+		VelmoraFixtures::setUint32LE(effects, cue * 4, (uint32)effects.size());
+		effects.resize(effects.size() + 44100, 1);
+		for (uint32 later = cue + 1; later < 1000; ++later)
+			VelmoraFixtures::setUint32LE(effects, later * 4, (uint32)effects.size());
+	}
+	folder.write("RESOURCE.S03", effects);
+	OSystem *previous = g_system;
+	HeadlessSystem *system = new HeadlessSystem();
+	system->initBackend();
+	g_system = system;
+	{
+		DashwickInterrogation sounding(system->getMixer(), Common::kWindows1252);
+		ASSERT_TRUE(sounding.load());
+		// Orders whose first speaker is group 0 leave figure 2 free and those of group 1 figure 1.
+		struct Watch {
+			uint figure, frame, channel;
+		};
+		for (const Watch w : {Watch{2, 9, 1}, Watch{1, 10, 0}}) {
+			SCOPED_TRACE(w.figure);
+			bool heard = false;
+			for (uint32 seed = 1; seed < 200 && !heard; ++seed) {
+				sounding.random().setSeed(seed * 0x9E3779B9u);
+				sounding.start(0);
+				if (sounding.speaker(0) != (w.figure == 2 ? 0 : 1))
+					continue;
+				for (uint32 t = 0; t < 2900 && !heard; t += 10) {
+					const uint before = sounding.figureFrame(w.figure);
+					sounding.update(t);
+					if (sounding.figureFrame(w.figure) == w.frame && before != w.frame) {
+						EXPECT_TRUE(sounding.audio().effectPlaying(w.channel));
+						heard = true;
+					} else if (sounding.figureFrame(w.figure) < w.frame) {
+						EXPECT_FALSE(sounding.audio().effectPlaying(w.channel)) << t;
+					}
+				}
+				sounding.stop();
+				EXPECT_FALSE(sounding.audio().effectPlaying(w.channel)) << "stopping stops every effect";
+			}
+			EXPECT_TRUE(heard);
+		}
+	}
+	g_system = previous;
+	delete system;
 }
 
 } // namespace

@@ -74,6 +74,26 @@ TEST_F(DashwickMenuDrawing, AConfirmationDimsAllButItsLabel) {
 	EXPECT_EQ(labelInk(Id::kTextSave, 183, 376, 1), 0x4186);
 }
 
+TEST_F(DashwickMenuDrawing, ToggleRowsByGame) {
+	const struct {
+		DashwickGameType type;
+		uint16 pointerRow, subtitlesRow; // the ink of each row's name, or the background
+	} cases[] = {{kDashwickFullGame, 0x4186, 0xBD32}, // the inactive video-definition row instead
+	             {kDashwickShackDemo, 0xBD32, 0xBD32},
+	             {kDashwickMuseumDemo, kBackground, kBackground}};
+	for (const auto &c : cases) {
+		SCOPED_TRACE(c.type);
+		makeMenu(c.type);
+		open();
+		menu->update({10, 700});
+		menu->draw(screen);
+		EXPECT_EQ(pixel(420, 297), c.pointerRow);
+		EXPECT_EQ(pixel(420, 339), c.subtitlesRow);
+		EXPECT_EQ(pixel(420, 255), 0xBD32) << "the scrolling row";
+	}
+	EXPECT_EQ(press(Common::KEYCODE_d, 'd'), Menu::kCommandNone) << "the museum demo deletes nothing";
+}
+
 TEST_F(DashwickMenuDrawing, AShortcutMissingFromItsLabelShowsNoLetter) {
 	auto texts = letterTexts();
 	texts.push_back({"interface.quitKey", "Z"});

@@ -60,6 +60,24 @@ TEST_F(DashwickMenuPages, ControlsUnderThePointByGameAndState) {
 	}
 }
 
+TEST_F(DashwickMenuPages, LoadRefusesAnyMissingOrMisshapenPiece) {
+	makeMenu();
+	for (const uint chunk : {125u, 126u, 148u, 149u, 132u, 130u, 127u, 129u, 128u, 112u, 155u}) {
+		SCOPED_TRACE(chunk);
+		DashwickMenuFixture::writeMenuFiles(folder, kDashwickFullGame, {{chunk, VelmoraFixtures::Bytes(6, 1)}});
+		DashwickMenu broken(nullptr, *strings);
+		EXPECT_FALSE(broken.load(kDashwickFullGame));
+	}
+	DashwickMenuFixture::writeMenuFiles(folder, kDashwickFullGame);
+	folder.write("RESOURCE.A03", VelmoraFixtures::buildChunkArchive({VelmoraFixtures::Bytes(204 * 120 * 2)}));
+	DashwickMenu noCards(nullptr, *strings);
+	EXPECT_FALSE(noCards.load(kDashwickFullGame)) << "six of the seven chapter cards missing";
+	DashwickMenuFixture::writeMenuFiles(folder, kDashwickShackDemo);
+	folder.remove("RESOURCE.A03");
+	DashwickMenu desert(nullptr, *strings);
+	EXPECT_TRUE(desert.load(kDashwickShackDemo)) << "only the full game has chapter cards";
+}
+
 TEST_F(DashwickMenuPages, LabelBoxesFollowTheTextWidth) {
 	makeMenu();
 	const int w = menu->menuFont().getStringWidth(U"interface.credits");

@@ -277,5 +277,42 @@ TEST_F(DashwickSaveList, TheGridDrawsThumbnailsNumbersAndTheBevel) {
 	EXPECT_TRUE(numbered);
 }
 
+TEST_F(DashwickSaveList, TheDescriptionPageShowsTheNewPictureAndTheName) {
+	screen.clear(0x07E0);
+	menu->captureThumbnail(screen);
+	menu->browse(Menu::kCommandBrowseSave, saves(2), 5);
+	const Common::Point p = cell(2);
+	clickAt(p.x, p.y);
+	ASSERT_EQ(menu->page(), Menu::kPageSaveDescription);
+	for (int i = 0; i < 60; ++i)
+		type('x');
+	menu->update({5, 300});
+	menu->draw(screen);
+	EXPECT_EQ(pixel(588, 252), 0x07E0) << "the new save's picture";
+	EXPECT_EQ(pixel(791, 371), 0x07E0);
+	EXPECT_EQ(pixel(587, 251), 0xFEF9) << "its frame";
+	EXPECT_EQ(pixel(792, 372), 0xFEF9);
+	// The name, then "_", from x 386.
+	const int end = 386 + menu->interfaceFont().getStringWidth(menu->description() + Common::U32String("_"));
+	EXPECT_EQ(pixel(385, 470), 0);
+	EXPECT_EQ(pixel(386, 470), 0xFEF9);
+	EXPECT_EQ(pixel(end - 1, 470), 0xFEF9);
+	EXPECT_EQ(pixel(end, 470), 0);
+}
+
+TEST_F(DashwickSaveList, ANameTooWideForThePageShowsItsEnd) {
+	glyphWidth = 28;
+	makeMenu();
+	open();
+	menu->browse(Menu::kCommandBrowseSave, saves(0), 5);
+	press(Common::KEYCODE_RETURN);
+	for (int i = 0; i < 40; ++i)
+		type('x');
+	menu->draw(screen);
+	EXPECT_EQ(pixel(386, 470), 0xFEF9) << "the shown part starts at the left";
+	EXPECT_EQ(pixel(990, 470), 0) << "and ends, with its mark, inside the band";
+	EXPECT_EQ(menu->description().size(), 40u) << "the name itself is whole";
+}
+
 } // namespace
 } // namespace Velmora
