@@ -2,6 +2,7 @@
 // erasing, matching the typed text, and the light moving over its field.
 
 #include "engine_fixture.h"
+#include "ui_fixture.h"
 #include "script_fixture.h"
 
 #include "gfx/graphics.h"
@@ -45,7 +46,7 @@ Bytes digitsMap() {
 	return map;
 }
 
-class KeyboardTest : public StartedEngine {
+class KeyboardTest : public UITest {
 protected:
 	void SetUp() override {
 		StartedEngine::SetUp();
@@ -73,42 +74,10 @@ protected:
 			answers.push_back("99");
 		offer(answers);
 	}
-	UI &ui() { return *engine->ui(); }
-	bool frame(uint16 pad = 0, uint16 held = 0) {
-		state.input.pressedMapped = pad;
-		state.input.heldMapped = held;
-		const bool answered = ui().drawVerbs() && ui().verbsTabInputPrompt(state.input);
-		engine->cmdQueue()->run(state);
-		engine->gfx()->updateText();
-		engine->gfx()->nextFrame();
-		return answered;
-	}
-	/** Frames until the keyboard waits for a key. */
-	void settle() {
-		for (int n = 0; n < 400; n++) {
-			if (ui().progress() == 0x67)
-				return;
-			ASSERT_FALSE(frame()) << "answered while settling";
-		}
-		FAIL() << "the keyboard never waited for input, step " << ui().progress();
-	}
-	void press(uint16 pad) {
-		ASSERT_FALSE(frame(pad));
-		settle();
-	}
 	/** Presses each pad word in turn, letting the keyboard settle after each. */
 	void type(const std::vector<uint16> &pads) {
 		for (uint16 pad : pads)
 			press(pad);
-	}
-	/** Presses `pad` and runs frames until the keyboard has closed; the answer. */
-	int answer(uint16 pad) {
-		if (frame(pad))
-			return ui()._result;
-		for (int n = 0; n < 400; n++)
-			if (frame())
-				return ui()._result;
-		return -1;
 	}
 	std::string typed() {
 		std::string out;
@@ -118,7 +87,6 @@ protected:
 		return out;
 	}
 	Bytes text;
-	GameState state;
 };
 
 TEST_F(KeyboardTest, NineOffersOpenTheDigitsKeyboardAtItsStartKey) {
