@@ -219,3 +219,49 @@ TEST_F(KeyboardTest, TheFlashlightMovesWithinItsFieldAndReportsItsZone) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(KeyboardTest, TheLettersKeyboardShowsItsKeysAndWaitsForTheEnterAnimation) {
+	Bytes map(26 * 7, 0);
+	map[27] = 'A';
+	map[28] = 'B';
+	pokeSubcode(*engine, MemMapping::MEM_UIDATA_02, map);
+	Bytes images(26 * 7, 0);
+	images[28] = 0x33;
+	pokeSubcode(*engine, MemMapping::MEM_UIDATA_03, images);
+	offer({"A", "B", "AB", "C", "D", "E", "F", "G", "H"});
+	settle();
+	EXPECT_EQ(ui()._verbInterfaceMode, 3);
+	EXPECT_EQ(ui()._inputLineLength, 17);
+	EXPECT_EQ(ui().kbdIndex(), 27);
+	type({kRight});
+	ASSERT_FALSE(frame(kSelect));
+	ASSERT_FALSE(frame());
+	EXPECT_EQ(engine->gfx()->getAnimParameter(0x3E, 16), 0x33) << "the pressed key's image";
+	settle();
+	EXPECT_EQ(typed(), "B");
+	ASSERT_FALSE(frame(kStart));
+	for (int n = 0; n < 10; n++)
+		ASSERT_FALSE(frame()) << "the answer waits for the enter animation";
+	engine->gfx()->setAnimParameter(0x3E, 13, 3);
+	int result = -1;
+	for (int n = 0; n < 50 && result < 0; n++)
+		if (frame())
+			result = ui()._result;
+	EXPECT_EQ(result, 2);
+}
+
+TEST_F(KeyboardTest, TheScriptsInputCompletesAtTheLengthItsFirstCharacterAsks) {
+	pokeSubcode(*engine, MemMapping::MEM_UIDATA_04, {0, 0, 2, 0});
+	offerDigits({"2", "22"});
+	ui()._textInputMode = 1;
+	settle();
+	press(kSelect);
+	EXPECT_EQ(engine->gfx()->getAnimParameter('2' & 0x1F, 13), 0) << "the key's own object is shown pressed";
+	EXPECT_EQ(typed(), "2");
+	EXPECT_EQ(answer(kSelect), 2) << "the second 2 completes the line";
+	EXPECT_EQ(ui()._textInputMode, 0);
+}
+
+} // namespace
