@@ -22,13 +22,6 @@ const size_t kHeader = 2 + kSequenceTables + kTypeTables + kLifeTables;
 const size_t kFrameBytes = 4;
 const size_t kMaxFrames = 2000;
 
-void poke(Glimmark::ResourcePointer &image, uint32 address, const uint8_t *data, size_t size) {
-	for (size_t i = 0; i + 1 < size; i += 2) {
-		Glimmark::ResourcePointer p = image.makePtr(address + (uint32)i);
-		p.writeUINT16((uint16)(data[i] << 8 | data[i + 1]));
-	}
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
@@ -39,13 +32,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	using Glimmark::MemMapping;
 	Glimmark::ResourcePointer &image = *engine->subcode();
 	const uint8_t *p = data + 2;
-	poke(image, MemMapping::MEM_ACTIONSEQDATA[0], p, kSequenceTables);
+	GlimmarkFuzz::poke(image, MemMapping::MEM_ACTIONSEQDATA[0], p, kSequenceTables);
 	p += kSequenceTables;
-	poke(image, MemMapping::MEM_ACTIONSEQDATA[18], p, 16);
-	poke(image, MemMapping::MEM_ACTIONSEQDATA[19], p + 16, 16);
+	GlimmarkFuzz::poke(image, MemMapping::MEM_ACTIONSEQDATA[18], p, 16);
+	GlimmarkFuzz::poke(image, MemMapping::MEM_ACTIONSEQDATA[19], p + 16, 16);
 	p += kTypeTables;
-	poke(image, MemMapping::MEM_ACTIONSEQDATA[20], p, 20);
-	poke(image, MemMapping::MEM_ACTIONSEQDATA[21], p + 20, 14);
+	GlimmarkFuzz::poke(image, MemMapping::MEM_ACTIONSEQDATA[20], p, 20);
+	GlimmarkFuzz::poke(image, MemMapping::MEM_ACTIONSEQDATA[21], p + 20, 14);
 
 	Glimmark::ActionSequenceHandler &seq = *engine->actionSeq();
 	const bool lightGun = data[1] & 1;
