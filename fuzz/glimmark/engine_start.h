@@ -10,6 +10,7 @@
 
 #include "../fuzz_support.h"
 #include "glimmark.h"
+#include "resources/resource.h"
 
 #include <filesystem>
 #include <fstream>
@@ -42,6 +43,14 @@ inline Glimmark::GlimmarkEngine *startEngine() {
 	FuzzSupport::check(engine->initialize().getCode() == Common::kNoError);
 	std::filesystem::remove_all(folder);
 	return engine;
+}
+
+/** Writes `size` bytes (an even count) into the subcode image at console address `address`. */
+inline void poke(Glimmark::ResourcePointer &image, uint32 address, const uint8_t *data, size_t size) {
+	for (size_t i = 0; i + 1 < size; i += 2) {
+		Glimmark::ResourcePointer p = image.makePtr(address + (uint32)i);
+		p.writeUINT16((uint16)(data[i] << 8 | data[i + 1]));
+	}
 }
 
 } // namespace GlimmarkFuzz

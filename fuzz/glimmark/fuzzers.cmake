@@ -13,3 +13,4 @@ quarnel_add_fuzzer(glimmark_script_state ${CMAKE_CURRENT_LIST_DIR}/script_state.
 quarnel_add_fuzzer(glimmark_script_pass ${CMAKE_CURRENT_LIST_DIR}/script_pass.cpp LIBS glimmark_core)
 quarnel_add_fuzzer(glimmark_cmd_queue ${CMAKE_CURRENT_LIST_DIR}/cmd_queue.cpp LIBS glimmark_core)
 quarnel_add_fuzzer(glimmark_keyboard_walk ${CMAKE_CURRENT_LIST_DIR}/keyboard_walk.cpp LIBS glimmark_core)
+quarnel_add_fuzzer(glimmark_action_sequences ${CMAKE_CURRENT_LIST_DIR}/action_sequences.cpp LIBS glimmark_core)

@@ -23,13 +23,6 @@ const size_t kMapBytes = 26 * 7;
 const size_t kLengthBytes = 16;
 const int kMaxFrames = 600;
 
-void poke(Glimmark::ResourcePointer &image, uint32 address, const uint8_t *data, size_t size) {
-	for (size_t i = 0; i + 1 < size; i += 2) {
-		Glimmark::ResourcePointer p = image.makePtr(address + (uint32)i);
-		p.writeUINT16((uint16)(data[i] << 8 | data[i + 1]));
-	}
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
@@ -40,9 +33,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 		return 0;
 	const bool letters = data[0] & 1;
 	Glimmark::ResourcePointer &image = *engine->subcode();
-	poke(image, letters ? Glimmark::MemMapping::MEM_UIDATA_02 : Glimmark::MemMapping::MEM_UIDATA_01, data + 1,
+	GlimmarkFuzz::poke(image, letters ? Glimmark::MemMapping::MEM_UIDATA_02 : Glimmark::MemMapping::MEM_UIDATA_01, data + 1,
 	     letters ? kMapBytes : 6 * 9);
-	poke(image, Glimmark::MemMapping::MEM_UIDATA_04, data + 1 + kMapBytes, kLengthBytes);
+	GlimmarkFuzz::poke(image, Glimmark::MemMapping::MEM_UIDATA_04, data + 1 + kMapBytes, kLengthBytes);
 
 	// Nine offers: texts of one, two and three characters.
 	static std::vector<byte> text;

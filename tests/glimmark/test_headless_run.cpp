@@ -122,6 +122,23 @@ TEST_F(HeadlessRunTest, FromTheBootLogoToTheFirstVerbPrompt) {
 	EXPECT_EQ(state.modState, 5);
 	EXPECT_EQ(state.script.fileNo, (int)Glimmark::kFileNewGameScript) << "SP06.BIN";
 	EXPECT_EQ(engine->script()->arrayCount(Glimmark::ScriptInterpreter::kOffers), 2);
+
+	// With mouse control a click on the second line walks the highlight there and selects it.
+	state.config.mouseControl = 1;
+	frame(state, false);
+	const Glimmark::GraphicsEngine *gfx = engine->gfx();
+	Common::Event click(Common::EVENT_LBUTTONDOWN);
+	click.mouse = Common::Point((int16)(0x20 * gfx->realScreenWidth() / gfx->screenWidth()),
+	                            (int16)((0x8F + 9 + 4) * gfx->realScreenHeight() / gfx->screenHeight()));
+	InputScript script;
+	script.add(system->getMillis(), click);
+	system->setInputScript(script);
+	engine->runFrame(state);
+	for (int n = 0; n < 60 && engine->script()->arrayCount(Glimmark::ScriptInterpreter::kSentence) == 0; n++)
+		frame(state, false);
+	uint16 chosen = 0;
+	ASSERT_TRUE(engine->script()->getArrayEntry(Glimmark::ScriptInterpreter::kSentence, 0, chosen));
+	EXPECT_EQ(chosen, 5) << "the second offer, TAKE";
 	engine->memHandler()->setGameState(nullptr);
 }
 

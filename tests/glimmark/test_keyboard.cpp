@@ -2,6 +2,7 @@
 // erasing, matching the typed text, and the light moving over its field.
 
 #include "engine_fixture.h"
+#include "ui_fixture.h"
 #include "script_fixture.h"
 
 #include "gfx/graphics.h"
@@ -45,7 +46,7 @@ Bytes digitsMap() {
 	return map;
 }
 
-class KeyboardTest : public StartedEngine {
+class KeyboardTest : public UITest {
 protected:
 	void SetUp() override {
 		StartedEngine::SetUp();
@@ -73,42 +74,10 @@ protected:
 			answers.push_back("99");
 		offer(answers);
 	}
-	UI &ui() { return *engine->ui(); }
-	bool frame(uint16 pad = 0, uint16 held = 0) {
-		state.input.pressedMapped = pad;
-		state.input.heldMapped = held;
-		const bool answered = ui().drawVerbs() && ui().verbsTabInputPrompt(state.input);
-		engine->cmdQueue()->run(state);
-		engine->gfx()->updateText();
-		engine->gfx()->nextFrame();
-		return answered;
-	}
-	/** Frames until the keyboard waits for a key. */
-	void settle() {
-		for (int n = 0; n < 400; n++) {
-			if (ui().progress() == 0x67)
-				return;
-			ASSERT_FALSE(frame()) << "answered while settling";
-		}
-		FAIL() << "the keyboard never waited for input, step " << ui().progress();
-	}
-	void press(uint16 pad) {
-		ASSERT_FALSE(frame(pad));
-		settle();
-	}
 	/** Presses each pad word in turn, letting the keyboard settle after each. */
 	void type(const std::vector<uint16> &pads) {
 		for (uint16 pad : pads)
 			press(pad);
-	}
-	/** Presses `pad` and runs frames until the keyboard has closed; the answer. */
-	int answer(uint16 pad) {
-		if (frame(pad))
-			return ui()._result;
-		for (int n = 0; n < 400; n++)
-			if (frame())
-				return ui()._result;
-		return -1;
 	}
 	std::string typed() {
 		std::string out;
@@ -118,7 +87,6 @@ protected:
 		return out;
 	}
 	Bytes text;
-	GameState state;
 };
 
 TEST_F(KeyboardTest, NineOffersOpenTheDigitsKeyboardAtItsStartKey) {
@@ -248,6 +216,52 @@ TEST_F(KeyboardTest, TheFlashlightMovesWithinItsFieldAndReportsItsZone) {
 	EXPECT_EQ(ui()._flashlightZone, (byte)((((-38 + 40) / 4) * 36 + (-30 + 72) / 4) % 251));
 	EXPECT_EQ(fatalMessage([&] { ui().moveFlashLight(1, 1); }), "moveFlashLight(): Invalid parameters");
 	EXPECT_EQ(fatalMessage([&] { ui().moveFlashLight(0, 0); }), "moveFlashLight(): Assertion failed: offsY != 0");
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(KeyboardTest, TheLettersKeyboardShowsItsKeysAndWaitsForTheEnterAnimation) {
+	Bytes map(26 * 7, 0);
+	map[27] = 'A';
+	map[28] = 'B';
+	pokeSubcode(*engine, MemMapping::MEM_UIDATA_02, map);
+	Bytes images(26 * 7, 0);
+	images[28] = 0x33;
+	pokeSubcode(*engine, MemMapping::MEM_UIDATA_03, images);
+	offer({"A", "B", "AB", "C", "D", "E", "F", "G", "H"});
+	settle();
+	EXPECT_EQ(ui()._verbInterfaceMode, 3);
+	EXPECT_EQ(ui()._inputLineLength, 17);
+	EXPECT_EQ(ui().kbdIndex(), 27);
+	type({kRight});
+	ASSERT_FALSE(frame(kSelect));
+	ASSERT_FALSE(frame());
+	EXPECT_EQ(engine->gfx()->getAnimParameter(0x3E, 16), 0x33) << "the pressed key's image";
+	settle();
+	EXPECT_EQ(typed(), "B");
+	ASSERT_FALSE(frame(kStart));
+	for (int n = 0; n < 10; n++)
+		ASSERT_FALSE(frame()) << "the answer waits for the enter animation";
+	engine->gfx()->setAnimParameter(0x3E, 13, 3);
+	int result = -1;
+	for (int n = 0; n < 50 && result < 0; n++)
+		if (frame())
+			result = ui()._result;
+	EXPECT_EQ(result, 2);
+}
+
+TEST_F(KeyboardTest, TheScriptsInputCompletesAtTheLengthItsFirstCharacterAsks) {
+	pokeSubcode(*engine, MemMapping::MEM_UIDATA_04, {0, 0, 2, 0});
+	offerDigits({"2", "22"});
+	ui()._textInputMode = 1;
+	settle();
+	press(kSelect);
+	EXPECT_EQ(engine->gfx()->getAnimParameter('2' & 0x1F, 13), 0) << "the key's own object is shown pressed";
+	EXPECT_EQ(typed(), "2");
+	EXPECT_EQ(answer(kSelect), 2) << "the second 2 completes the line";
+	EXPECT_EQ(ui()._textInputMode, 0);
 }
 
 } // namespace

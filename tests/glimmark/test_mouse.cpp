@@ -2,6 +2,8 @@
 // regions each game screen builds.
 
 #include "engine_fixture.h"
+#include "script_fixture.h"
+#include "ui_fixture.h"
 
 #include "backend/headless/script.h"
 #include "support/warning_capture.h"
@@ -240,6 +242,29 @@ TEST_F(MouseRegionsTest, AMouseMoveBecomesAPadPressInTheFrame) {
 		frame({});
 	}
 	EXPECT_EQ(std::count(pressed.begin(), pressed.end(), kDown), 2) << "two rows down";
+}
+
+TEST_F(UITest, TheFlashlightLayoutAlsoCarriesTheVerbsTab) {
+	Bytes text = {'A', 0xFF, 'B', 0xFF};
+	fillArray(*engine->script(), Glimmark::ScriptInterpreter::kOffers, {0, 2});
+	ui().setScriptText(text.data(), (uint32)text.size(), 0);
+	ui().setVerbInterfaceMode(1);
+	settle();
+	state.modState = 5;
+	Glimmark::InputHandler &input = *engine->input();
+	input.updateMouseRegions(state, true);
+	ASSERT_EQ(input.regionLayout(), 4);
+	MouseHandler &mouse = *input.mouseHandler();
+	ASSERT_EQ(mouse.regionCount(), 3u) << "the light's field, the verb lines and the tab's buttons";
+	EXPECT_EQ(mouse.region(0)->tracker->id, 4);
+	EXPECT_EQ(mouse.region(1)->tracker->id, 5);
+	EXPECT_EQ(mouse.region(1)->rows, 2) << "one row a verb line";
+	EXPECT_EQ(mouse.region(2)->tracker, nullptr);
+	// Dragging with the left button moves the light: held presses of cancel and a direction.
+	mouse.followMouse({0x0F + 2 * 30, 5 + 2 * 20}, MouseHandler::kLeftDown);
+	ASSERT_FALSE(mouse.queue().empty());
+	EXPECT_EQ(mouse.queue().front().flags, 3);
+	EXPECT_EQ(mouse.queue().front().bits & 0x20, 0x20);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // The verbs tab: building it line by line, moving the highlight, paging and answering.
 
 #include "engine_fixture.h"
+#include "ui_fixture.h"
 #include "script_fixture.h"
 
 #include "gfx/graphics.h"
@@ -20,7 +21,7 @@ const uint16 kDown = Glimmark::kPadDown;
 const uint16 kCancel = 0x10;
 const uint16 kSelect = 0x20;
 
-class VerbsTabTest : public StartedEngine {
+class VerbsTabTest : public UITest {
 protected:
 	/** Offers `count` verbs, verb n's text at offset 4n of the script's texts; `sentence` verbs chosen so far. */
 	void offer(int count, int sentence = 0) {
@@ -37,41 +38,7 @@ protected:
 			text[4 * n] = (byte)('A' + n);
 		ui().setScriptText(text.data(), (uint32)text.size(), 0);
 	}
-	UI &ui() { return *engine->ui(); }
-	/** One frame with `pad` pressed: the tab's step, then the queue, text and graphics. */
-	bool frame(uint16 pad = 0) {
-		state.input.pressedMapped = pad;
-		const bool answered = ui().drawVerbs() && ui().verbsTabInputPrompt(state.input);
-		engine->cmdQueue()->run(state);
-		engine->gfx()->updateText();
-		engine->gfx()->nextFrame();
-		return answered;
-	}
-	/** Frames until the tab waits for input with its highlight drawn. */
-	void settle() {
-		for (int n = 0; n < 400; n++) {
-			if (ui().progress() == 0x67)
-				return;
-			ASSERT_FALSE(frame()) << "answered while settling";
-		}
-		FAIL() << "the tab never waited for input, step " << ui().progress();
-	}
-	/** Presses `pad` and lets the tab settle again. */
-	void press(uint16 pad) {
-		ASSERT_FALSE(frame(pad));
-		settle();
-	}
-	/** Presses `pad` and runs frames until the tab has closed; the answer. */
-	int answer(uint16 pad) {
-		if (frame(pad))
-			return ui()._result;
-		for (int n = 0; n < 400; n++)
-			if (frame())
-				return ui()._result;
-		return -1;
-	}
 	Bytes text;
-	GameState state;
 };
 
 TEST_F(VerbsTabTest, EightVerbsArePagedAndTheSecondPageAnswersPastTheFirst) {

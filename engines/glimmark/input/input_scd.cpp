@@ -50,8 +50,6 @@ enum Layout {
 	kLetters = 7
 };
 
-const uint16 kGunTriggerRaw = kPadButton2;
-
 /** The load menu's vertical steps of slots 0 to 3, by the set of used slots. */
 const int16 kLoadMenuSteps[16][4] = {{0, 0, 0, 0}, {2, 0, 0, 0}, {0, 2, 0, 0}, {1, 2, 0, 0}, {0, 0, 2, 0}, {2, 0, 2, 0},
                                      {0, 1, 2, 0}, {1, 1, 2, 0}, {0, 0, 0, 1}, {2, 0, 0, 3}, {0, 2, 0, 1}, {1, 2, 0, 1},
@@ -155,7 +153,7 @@ void SCDInputHandler::buildLayout(int id, const GameState &gs) {
 	}
 	case kDialogue:
 		_eventMapping1[MouseHandler::kLeftButton] = {1, kPadButton3};
-		_eventMapping1[MouseHandler::kRightButton] = {1, kGunTriggerRaw};
+		_eventMapping1[MouseHandler::kRightButton] = {1, kPadButton2};
 		addButtonRegion(0, 0, 0x100, 0xE0, m1);
 		break;
 	case kFlashlight:
@@ -166,7 +164,7 @@ void SCDInputHandler::buildLayout(int id, const GameState &gs) {
 		[[fallthrough]];
 	case kVerbs: {
 		_eventMapping1[MouseHandler::kLeftButton] = {1, kPadButton3};
-		_eventMapping2[MouseHandler::kRightButton] = {1, kGunTriggerRaw};
+		_eventMapping2[MouseHandler::kRightButton] = {1, kPadButton2};
 		const int16 y0 = _verbAreaTypeCache ? 0x9F : 0x8F;
 		addRegion(0x10, y0, 0xE0, (uint16)(9 * _layoutCache), 0xE0, 9, 0, 0, all, 0, 0, 1, 1, m1);
 		_mouseHandler->addTraceRegion(
@@ -175,12 +173,12 @@ void SCDInputHandler::buildLayout(int id, const GameState &gs) {
 	}
 	case kDigits:
 		_eventMapping1[MouseHandler::kLeftButton] = {1, kPadButton3};
-		_eventMapping1[MouseHandler::kRightButton] = {1, kGunTriggerRaw};
+		_eventMapping1[MouseHandler::kRightButton] = {1, kPadButton2};
 		addRegion(200, 0x97, 0x29, 0x39, 9, 9, 7, 7, all, 0, 0, 1, 1, m1);
 		break;
 	case kLetters:
 		_eventMapping1[MouseHandler::kLeftButton] = {1, kPadButton3};
-		_eventMapping1[MouseHandler::kRightButton] = {1, kGunTriggerRaw};
+		_eventMapping1[MouseHandler::kRightButton] = {1, kPadButton2};
 		addRegion(0x19, 0xA1, 0xCE, 0x1E, 0x0E, 0x0E, 2, 2, all, 0, 0, 1, 1, m1);
 		addRegion(0x19, 0xC1, 0x2E, 0x0E, 0x0E, 0x0E, 2, 0, all, 0, 2, 1, 1, m1);
 		addRegion(0x48, 0xC1, 0x2E, 0x0E, 0x2E, 0x0E, 0, 0, all, 4, 2, 3, 1, m1);

@@ -3,6 +3,7 @@
 // player moves over a dark scene.
 
 #include "ui/ui.h"
+#include "ui/ui_steps.h"
 
 #include "common/textconsole.h"
 #include "common/util.h"
@@ -20,17 +21,9 @@ namespace Glimmark {
 
 namespace {
 
-const uint16 kIdle = 0xFFFF;
-const uint16 kSlideIn = 100;
-const uint16 kSlidingIn = 0x65;
-const uint16 kShowCursor = 0x66;
-const uint16 kWaitInput = 0x67;
-const uint16 kHideCursor = 0x68;
-const uint16 kSlideOut = 0x69;
-const uint16 kSlidingOut = 0x6A;
-const uint16 kClose = 0x6B;
+using namespace UISteps;
+
 const uint16 kFinish = 0x6C;
-const uint16 kAnswerTyped = 0x80;
 
 // Flags of the step word while a keyboard is up.
 const uint16 kKeyAction = 0x100;
@@ -38,7 +31,6 @@ const uint16 kReprint = 0x200;
 const uint16 kWaitSprite = 0x400;
 const uint16 kMatchAfterWait = 0x800;
 
-const uint8 kCursor = 0;
 const uint8 kKeySprite = 0x3E;
 const uint8 kKeyCursor = 0x3F;
 
@@ -52,9 +44,6 @@ const int kTypedAt = 9;
 const uint8 kBlinkFrames = 0x20;
 /** The longest offered text a first-letter match looks through. */
 const uint32 kScanMax = 247;
-
-const uint16 kPadCancel = 0x10;
-const uint16 kPadSelect = 0x20;
 
 // The flashlight's field in 16.16 fixed point, and its zone map of 4 x 4-pixel cells.
 const int64 kLightLeft = -71 * 65536LL;

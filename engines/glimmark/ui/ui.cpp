@@ -1,4 +1,5 @@
 #include "ui/ui.h"
+#include "ui/ui_steps.h"
 
 #include "common/stream.h"
 #include "common/textconsole.h"
@@ -25,35 +26,23 @@ const int kVerbTextAt = 9;
 const uint8 kColourNormal = 4;
 const uint8 kColourHilite = 1;
 
+using namespace UISteps;
+
 const uint8 kNoVerb = 0xFF;
 const uint8 kLabel = 0x80;
-const uint8 kCursor = 0;
 
-// Steps of the tab.
-const uint16 kIdle = 0xFFFF;
+// Steps of the tab besides the shared ones.
 const uint16 kFirstLine = 3;
 const uint16 kLinesDone = 0x61;
 const uint16 kCursorIn = 0x63;
 const uint16 kReady = 0x64;
-const uint16 kSlideIn = 100;
-const uint16 kSlidingIn = 0x65;
-const uint16 kShowCursor = 0x66;
-const uint16 kWaitInput = 0x67;
-const uint16 kHideCursor = 0x68;
-const uint16 kSlideOut = 0x69;
-const uint16 kSlidingOut = 0x6A;
-const uint16 kClose = 0x6B;
 const uint16 kSwapLines = 0x6D;
-/** The question is answered with the text typed for the last one. */
-const uint16 kAnswerTyped = 0x80;
 /** The old line is un-highlighted; the new one follows on the next frame. */
 const uint16 kHiliteDue = 0x100;
 
 /** Offers that call for the virtual keyboard instead of the tab. */
 const uint8 kKeyboardOffers = 9;
 
-const uint16 kPadCancel = 0x10;
-const uint16 kPadSelect = 0x20;
 const uint16 kConfirmSound = 0x1D;
 
 } // namespace
