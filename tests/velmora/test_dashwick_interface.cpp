@@ -7,6 +7,7 @@
 #include "dashwick/text/strings.h"
 #include "dashwick/ui/interface.h"
 #include "dashwick/ui/inventory.h"
+#include "dashwick_engine_fixture.h"
 #include "dashwick_fixtures.h"
 #include "dashwick_interface_fixture.h"
 #include "support/warning_capture.h"
@@ -472,6 +473,31 @@ TEST_F(DashwickUITest, ButtonsSlideInNearTheTopBand) {
 	}
 }
 
+TEST_F(DashwickUITest, TheRoomDemoHasItsOwnCursorsAndPatience) {
+	make(kDashwickMuseumDemo, 2);
+	const struct {
+		uint8 hotspot, cursor;
+		uint32 at;
+		int32 key;
+	} cursors[] = {{3, 2, 1000, 60}, {3, 3, 2000, 80}, {3, 6, 3000, 60}, {0, 0, 4000, 0}};
+	for (const auto &c : cursors) {
+		hover(c.at, c.hotspot, c.cursor);
+		EXPECT_EQ(ui->cursorKey(), c.key) << c.at; // no morph in the demo: the pulse at its brightest
+	}
+	ui->toggleInventory();
+	frame(4000, Common::Point(500, 300));
+	for (uint32 t = 4000; t < 63900; t += 100) {
+		frame(t, Common::Point(500, 300));
+		ASSERT_FALSE(ui->idleAnimationRunning()) << t;
+	}
+	frame(64000, Common::Point(500, 300));
+	EXPECT_TRUE(ui->idleAnimationRunning());
+	frame(64000 + 2040, Common::Point(500, 300));
+	EXPECT_TRUE(ui->idleAnimationRunning());
+	frame(64000 + 2100, Common::Point(500, 300)); // 35 frames of 60 ms
+	EXPECT_FALSE(ui->idleAnimationRunning());
+}
+
 /** A 1024 x 768 screen of `color`. */
 Graphics::ManagedSurface screenOf(uint16 color) {
 	Graphics::ManagedSurface screen(1024, 768, Graphics::PixelFormat::createFormatRGB565());
@@ -601,6 +627,16 @@ TEST_F(DashwickUITest, DialogueRowsStackAboveTheBandEnd) {
 	EXPECT_EQ(ui->choiceRows()[1], Common::Rect(20, 720, 1004, 756));
 	EXPECT_EQ(ui->choiceRows()[0].height(), 64);
 	EXPECT_EQ(ui->choiceRows()[0].bottom, 720);
+}
+
+TEST_F(DashwickEngineTest, TheBagOpensThePanelOverTheRoom) {
+	ASSERT_EQ(play(4030, 30, mouseAt(350, 30, Common::EVENT_LBUTTONDOWN, 100)).getCode(), Common::kNoError);
+	EXPECT_TRUE(engine->ui()->inventoryOpen());
+	const Graphics::Surface &frame = system->getPresentedFrame();
+	ASSERT_EQ(frame.w, 1024);
+	EXPECT_EQ(*(const uint16 *)frame.getBasePtr(1000, 100), Fx::kPanelColor);
+	EXPECT_EQ(*(const uint16 *)frame.getBasePtr(312, 0), Fx::kResumeBase + 6); // the mouse rests on the button
+	EXPECT_EQ(*(const uint16 *)frame.getBasePtr(612, 0), Fx::kOptionsBase + 5);
 }
 
 } // namespace

@@ -256,8 +256,9 @@ TEST_F(DashwickItemTest, CombinationsByChapter) {
 		const Reply r = inv.applyCombination(c.held, c.target, town);
 		EXPECT_TRUE(same(r, c.expected)) << c.what << ": " << show(r);
 		EXPECT_EQ(itemsOf(inv), c.after.empty() ? c.items : c.after) << c.what;
-		if (c.check)
+		if (c.check) {
 			EXPECT_TRUE(c.check(inv)) << c.what;
+		}
 	}
 	// German players get the refusal for the strap on anything but its own partner.
 	DashwickStrings german(Common::DE_DEU);
