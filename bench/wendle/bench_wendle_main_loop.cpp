@@ -39,6 +39,8 @@ public:
 	void stop() override {}
 	bool rewind() override { return true; }
 	void pauseVideo(bool) override {}
+	bool isPaused() const override { return false; }
+	uint32 getTime() const override { return 0; }
 	bool needsUpdate() const override { return true; }
 	bool endOfVideo() const override { return false; }
 	const Graphics::Surface *decodeNextFrame() override {
