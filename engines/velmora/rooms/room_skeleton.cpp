@@ -45,6 +45,7 @@ const ChapterRoomRow kChapterRoomRows[] = {
 	{3070, {24, 5, 36}, {144, 104, 144}, {575, 402, 5}, 56, kActorPathStepDeltaTableSet87, 2, 0},
 	{3080, {18, 5, 17}, {120, 120, 120}, {336, 447, 1}, 56, kActorPathStepDeltaTableSet87, 20, 0},
 	{3090, {20, 5, 19}, {152, 104, 152}, {600, 325, 4}, 0, kActorPathStepDeltaTableSet87, 20, 0},
+	{3100, {13, 5, 12}, {40, 0, 40}, {630, 450, 5}, 0, kActorPathStepDeltaTableSet87, 20, 0},
 };
 
 const uint8 kActorPaletteEntry = 204;
@@ -79,6 +80,7 @@ const AmbientRow kAmbientRows[] = {
 	{2110, 2110, 250, 0, 0, 0, 0, 11, 3},
 	{3010, 3030, 250, 0, 0, 0, 0, 11, 5},
 	{3040, 3060, 250, 0, 0, 0, 0, 11, 5},
+	{3100, 3100, 250, 0, 0, 0, 0, 11, 5},
 };
 
 } // namespace
@@ -434,7 +436,9 @@ void runRoomConversation(PlayableScene &scene, uint8 textGroup, Common::Array<Di
 			records[index].isAvailable = 0;
 		if (roomInterrupted(scene))
 			return;
-		switch (dialogueNavigation(record)) {
+		// An effect may have changed where its record leads (a navigation of 0 ends the talk).
+		const DialogueChoiceRecord &after = records[index];
+		switch (dialogueNavigation(after)) {
 		case 0:
 			return;
 		case 1:
@@ -449,7 +453,7 @@ void runRoomConversation(PlayableScene &scene, uint8 textGroup, Common::Array<Di
 		default:
 			continue;
 		}
-		menuIndex = dialogueNextMenu(record);
+		menuIndex = dialogueNextMenu(after);
 	}
 }
 
