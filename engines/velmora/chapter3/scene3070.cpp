@@ -1,5 +1,6 @@
 #include "chapter3/scene3070.h"
 
+#include "chapter3/chapter3_rooms.h"
 #include "chapter3/chapter3_state.h"
 #include "chapter3/scene3070_tables.h"
 #include "rooms/blocking_sequence.h"
@@ -32,8 +33,6 @@ const uint8 kAmbientVolume = 120;
 const int kDefaultX = 575, kDefaultY = 402;
 const int kTableX = 586, kTableY = 317;
 const uint8 kFacing = 5;
-
-const int kLastWalkRow = 479;
 
 // The step widths the route hooks lay over one facing.
 const uint8 kRouteSteps[12] = {4, 1, 1, 2, 2, 2, 5, 1, 0, 0, 3, 2};
@@ -183,15 +182,7 @@ void Scene3070::drawCustomComposite(bool drawActor, uint8 facing, uint8 cel, int
 }
 
 bool Scene3070::adjustCustomWalkTargetToFloorMask(int &x, int &y) const {
-	if (y <= kLastWalkRow - 1)
-		y++;
-	for (; y <= kLastWalkRow; y++)
-		if (walkableMaskAt(x, y) != 0)
-			return true;
-	for (y = kLastWalkRow - 1; y > 0; y--)
-		if (walkableMaskAt(x, y) != 0)
-			return true;
-	y = 0;
+	Chapter3Rooms::searchWalkableColumn(*this, x, y);
 	return true;
 }
 

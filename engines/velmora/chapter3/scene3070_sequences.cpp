@@ -4,6 +4,7 @@
 
 #include "chapter3/scene3070.h"
 
+#include "chapter3/chapter3_rooms.h"
 #include "chapter3/chapter3_state.h"
 #include "chapter3/scene3070_tables.h"
 #include "gameplay_state.h"
@@ -109,12 +110,9 @@ const Speaker kCreature = {530, 158, 32, 0, 63, kCreatureLayer};
 } // namespace
 
 void Scene3070::setLayerDrawable(uint32 layer, bool drawable) {
-	SceneLayerStack::LayerState *state = _layerStack.activeLayer(layer);
-	if (!state)
-		return;
-	state->sprite.visible = drawable && state->sprite.hasContent();
+	Chapter3Rooms::setLayerShown(*this, layer, drawable);
 	if (drawable)
-		state->sprite.setFrame(0);
+		_layerStack.setLayerFrame(layer, 0);
 }
 
 void Scene3070::runBodyAssembly() {

@@ -1,5 +1,6 @@
 #include "chapter3/scene3100.h"
 
+#include "chapter3/chapter3_rooms.h"
 #include "chapter3/chapter3_state.h"
 #include "rooms/blocking_sequence.h"
 #include "rooms/room_skeleton.h"
@@ -71,19 +72,6 @@ AmbientAudioProfile Scene3100::ambientAudioProfile() const {
 	return profile;
 }
 
-void Scene3100::showLayerSilently(uint32 layer, uint8 frame) {
-	if (SceneLayerStack::LayerState *state = _layerStack.activeLayer(layer)) {
-		state->sprite.frame = frame;
-		state->sprite.previousImage = state->sprite.image();
-		state->sprite.imageChanged = false;
-	}
-}
-
-void Scene3100::setLayerVisible(uint32 layer, bool visible) {
-	if (SceneLayerStack::LayerState *state = _layerStack.activeLayer(layer))
-		state->sprite.visible = visible && state->sprite.hasContent();
-}
-
 void Scene3100::resetAnimationLayers() {
 	_layerStack.resetActiveLayersToDefaults();
 	const bool changed = roomFlag(*this, Chapter3::kFlagCabinConversation) >= 2;
@@ -98,10 +86,10 @@ void Scene3100::resetAnimationLayers() {
 	_speakerPeriodMillis = 125;
 	_paletteCycleElapsedMillis = 0;
 	_paletteCyclePeriodMillis = 300;
-	showLayerSilently(kCharacterLayer, _characterFrame);
-	showLayerSilently(kChangedCharacterLayer, kChangedRest);
-	setLayerVisible(kCharacterLayer, !changed);
-	setLayerVisible(kChangedCharacterLayer, changed);
+	Chapter3Rooms::showLayerSilently(*this, kCharacterLayer, _characterFrame);
+	Chapter3Rooms::showLayerSilently(*this, kChangedCharacterLayer, kChangedRest);
+	Chapter3Rooms::setLayerShown(*this, kCharacterLayer, !changed);
+	Chapter3Rooms::setLayerShown(*this, kChangedCharacterLayer, changed);
 	_changedCharacterRunning = _conversationActive = _resolutionRunning = false;
 }
 
@@ -347,8 +335,8 @@ void Scene3100::runConversationResolutionSequence() {
 		roomFlag(*this, Chapter3::kFlag3100ObjectAvailable) = 1;
 		_changedCharacterFrame = kChangedRest;
 	}
-	setLayerVisible(kCharacterLayer, false);
-	setLayerVisible(kChangedCharacterLayer, true);
+	Chapter3Rooms::setLayerShown(*this, kCharacterLayer, false);
+	Chapter3Rooms::setLayerShown(*this, kChangedCharacterLayer, true);
 	_layerStack.setLayerFrame(kChangedCharacterLayer, kChangedRest);
 	sequence.framebufferPatch(0xFF).secondarySpeech(kMenuText, 12);
 }
@@ -367,18 +355,14 @@ void Scene3100::runObjectPickup() {
 		beginSecondarySpeechLine(2, 0);
 		return;
 	}
-	ActionOverlaySpec pickup(kObjectStrip, 14, nullptr, 0, 75);
-	pickup.repeatedFrame = 0;
-	pickup.frameEvents.push_back(blockListFrameEvent(10, kNoObjectPatch));
-	BlockingSequence sequence(*this);
-	sequence.actorReplacement(pickup);
 	// A skip still takes the object; a quit or a loaded game takes nothing.
-	if (!sequence.canFinalize())
+	if (!Chapter3Rooms::playPickupOverlay(*this, kObjectStrip, 14, kNoObjectPatch))
 		return;
 	roomFlag(*this, Chapter3::kFlag3100ObjectTaken) = 1;
-	sequence.framebufferPatch(1);
+	applySceneStateToHotspotsAndPatches(1);
 	addInventoryItem(Chapter3::kItem3100Object);
-	sequence.sound(kPickupSample, kEffectVolume).secondarySpeech(3, 0);
+	playRoomSample(*this, kPickupSample, kEffectVolume);
+	beginSecondarySpeechLine(3, 0);
 }
 
 void Scene3100::runExchangePickup() {

@@ -53,8 +53,6 @@ public:
 
 private:
 	void characterSays(uint8 variant);
-	void showLayerSilently(uint32 layer, uint8 frame);
-	void setLayerVisible(uint32 layer, bool visible);
 
 	uint8 _characterFrame = 0;
 	uint32 _characterElapsedMillis = 0;
