@@ -258,19 +258,37 @@ void Scene3070::runItemPatchPickup() {
 }
 
 void Scene3070::answerRevivalQuestion() {
-	const uint8 creature = roomFlag(*this, Chapter3::kFlagCreature);
-	if (creature == 0)
-		beginStaticSecondarySpeechLine(76, 2);
-	else if (roomFlag(*this, Chapter3::kFlagSerumIngredients) < kSerumComplete)
-		beginSecondarySpeechLine(22, 0);
-	else if (roomFlag(*this, Chapter3::kFlagMachineActivated) == 0)
-		beginStaticSecondarySpeechLine(76, 0);
-	else if (!hasInventoryItem(Chapter3::kItemRevivalKey))
-		beginSecondarySpeechLine(22, 1);
-	else if (creature == 1 && roomFlag(*this, Chapter3::kFlagRevival) == 1)
-		beginSecondarySpeechLine(14, 0);
-	else
+	if (!refuseRevival(true))
 		beginSecondarySpeechLine(24, 1);
+}
+
+bool Scene3070::refuseRevival(bool serumFirst) {
+	struct Guard {
+		bool refuses;
+		bool staticLine;
+		uint16 line;
+		uint8 variant;
+	};
+	const uint8 creature = roomFlag(*this, Chapter3::kFlagCreature);
+	const Guard serum = {roomFlag(*this, Chapter3::kFlagSerumIngredients) < kSerumComplete, false, 22, 0};
+	const Guard machine = {roomFlag(*this, Chapter3::kFlagMachineActivated) == 0, true, 76, 0};
+	const Guard guards[] = {
+	    {creature == 0, true, 76, 2},
+	    serumFirst ? serum : machine,
+	    serumFirst ? machine : serum,
+	    {!hasInventoryItem(Chapter3::kItemRevivalKey), false, 22, 1},
+	    {creature == 1 && roomFlag(*this, Chapter3::kFlagRevival) == 1, false, 14, 0},
+	};
+	for (const Guard &guard : guards) {
+		if (!guard.refuses)
+			continue;
+		if (guard.staticLine)
+			beginStaticSecondarySpeechLine(guard.line, guard.variant);
+		else
+			beginSecondarySpeechLine(guard.line, guard.variant);
+		return true;
+	}
+	return false;
 }
 
 bool Scene3070::dispatchCustomSceneAction(uint16 actionId) {

@@ -201,28 +201,10 @@ void Scene3070::stopRevivalSounds() {
 }
 
 void Scene3070::runFrankensteinRevival() {
+	if (refuseRevival(false))
+		return;
 	const uint8 creature = roomFlag(*this, Chapter3::kFlagCreature);
 	const uint8 revival = roomFlag(*this, Chapter3::kFlagRevival);
-	if (creature == 0) {
-		beginStaticSecondarySpeechLine(76, 2);
-		return;
-	}
-	if (roomFlag(*this, Chapter3::kFlagMachineActivated) == 0) {
-		beginStaticSecondarySpeechLine(76, 0);
-		return;
-	}
-	if (roomFlag(*this, Chapter3::kFlagSerumIngredients) < kSerumComplete) {
-		beginSecondarySpeechLine(22, 0);
-		return;
-	}
-	if (!hasInventoryItem(Chapter3::kItemRevivalKey)) {
-		beginSecondarySpeechLine(22, 1);
-		return;
-	}
-	if (creature == 1 && revival == 1) {
-		beginSecondarySpeechLine(14, 0);
-		return;
-	}
 	if (!walkActiveActorTo(kRevivalStandX, kRevivalStandY, 5, 0, false))
 		return;
 	if (revival == 0)
