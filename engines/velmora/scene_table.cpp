@@ -32,6 +32,7 @@
 #include "chapter3/scene3070.h"
 #include "chapter3/scene3080.h"
 #include "chapter3/scene3090.h"
+#include "chapter3/scene3100.h"
 #include "chapter3/scene3110.h"
 #include "chapter4/scene4000.h"
 #include "chapter4/scene4010.h"
@@ -97,7 +98,7 @@ const GameplaySceneRow kGameplaySceneTable[kGameplaySceneCount] = {
 	{3070, 3079, 3070, playScene<Scene3070>},
 	{3080, 3089, 3080, playScene<Scene3080>},
 	{3090, 3099, 3090, playScene<Scene3090>},
-	{3100, 3109, 3100, playUnbuiltScene<3100>},
+	{3100, 3109, 3100, playScene<Scene3100>},
 	{3110, 3111, 3110, playScene<Scene3110>},
 	{4000, 4000, 4000, playScene<Scene4000>},
 	{4010, 4019, 4010, playScene<Scene4010>},

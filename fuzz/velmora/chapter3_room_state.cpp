@@ -17,6 +17,7 @@
 #include "chapter3/scene3070.h"
 #include "chapter3/scene3080.h"
 #include "chapter3/scene3090.h"
+#include "chapter3/scene3100.h"
 #include "velmora.h"
 
 #include "room_fuzz.h"
@@ -37,7 +38,7 @@ const uint32 kLastFlag = Chapter3::kFlag3100ObjectTaken;
 const uint32 kFirstChunk = 5;
 const uint32 kLastChunk = 36;
 
-const uint16 kRoomStates[] = {3010, 3011, 3012, 3020, 3021, 3030, 3031, 3040, 3050, 3051, 3060, 3061, 3070, 3071, 3072, 3080, 3081, 3082, 3090};
+const uint16 kRoomStates[] = {3010, 3011, 3012, 3020, 3021, 3030, 3031, 3040, 3050, 3051, 3060, 3061, 3070, 3071, 3072, 3080, 3081, 3082, 3090, 3100};
 
 /** The room, built once and refilled by every run. */
 template <class Room>
@@ -58,6 +59,7 @@ PlayableScene &roomFor(uint16 roomState, VelmoraEngine *engine, const Common::Ar
 	static std::unique_ptr<FuzzRoom<Scene3070>> room3070;
 	static std::unique_ptr<FuzzRoom<Scene3080>> room3080;
 	static std::unique_ptr<FuzzRoom<Scene3090>> room3090;
+	static std::unique_ptr<FuzzRoom<Scene3100>> room3100;
 	switch (roomState / 10 * 10) {
 	case Chapter3::kState3010:
 		return filled(room3010, engine, rows);
@@ -75,8 +77,10 @@ PlayableScene &roomFor(uint16 roomState, VelmoraEngine *engine, const Common::Ar
 		return filled(room3070, engine, rows);
 	case Chapter3::kState3080:
 		return filled(room3080, engine, rows);
-	default:
+	case Chapter3::kState3090:
 		return filled(room3090, engine, rows);
+	default:
+		return filled(room3100, engine, rows);
 	}
 }
 

@@ -1,3 +1,4 @@
+#include "chapter3_fixtures.h"
 #include "cut_scene_fixtures.h"
 #include "image_fixture.h"
 #include "presentation_fixture.h"
@@ -11,28 +12,9 @@ using namespace VelmoraFixtures;
 
 namespace {
 
-const uint8 kBackground = 3;
-const uint8 kTopOverlayColour = 77;
-const uint8 kLowOverlayColour = 78;
-const uint8 kWindmillColour = 100;
-const uint8 kFigureColour = 150;
-const uint8 kWindowFigureColour = 180;
-const uint16 kWindmillY = 200, kFigureY = 250, kWindowFigureY = 260;
+using namespace Chapter3Fixtures;
 
-/** RESOURCE.C00: sprites in rows 200, 250 and 260; the block list touches row 10 (top) and row 100. */
-ChunkArchiveBuilder cardArchive(bool withClip = true) {
-	ChunkArchiveBuilder archive;
-	archive.chunk(0, filled(kPresentationBufferBytes, kBackground));
-	archive.chunk(1, filled(768, 40));
-	archive.chunk(2, ImageFixtures::blockList({{300, 10, filled(4, kTopOverlayColour)},
-	                                           {300, 100, filled(4, kLowOverlayColour)}}));
-	archive.chunk(3, ImageFixtures::pixelStrip(30, 300, kWindmillY, kWindmillColour));
-	archive.chunk(4, ImageFixtures::pixelStrip(8, 400, kFigureY, kFigureColour));
-	archive.chunk(5, ImageFixtures::pixelStrip(8, 400, kWindowFigureY, kWindowFigureColour));
-	if (withClip)
-		archive.chunk(6, CutSceneFixtures::emptyClip(Scene3000::kClipFrames));
-	return archive;
-}
+const uint8 kBackground = kCardBackground;
 
 class ChapterThreeCardTest : public PresentationFixture {
 protected:

@@ -99,10 +99,11 @@ TEST_F(Scene3050Test, EntriesAndExits) {
 	for (const Case &c : cases) {
 		SCOPED_TRACE(c.roomState * 1000 + c.action);
 		Scene3050 &r = load(c.roomState);
-		if (c.action)
+		if (c.action) {
 			EXPECT_TRUE(r.dispatchCustomSceneAction(c.action));
-		else
+		} else {
 			r.runCustomEntrySequence();
+		}
 		EXPECT_EQ(c.finalState, state().gameplayState);
 		if (c.x >= 0) {
 			EXPECT_EQ(c.x, r.activeActorX());

@@ -184,7 +184,7 @@ TEST_F(Scene3060Test, ThePassageEntryPlacesThePlayerThere) {
 	EXPECT_EQ(353, r.activeActorY());
 	r.runCustomEntrySequence();
 	EXPECT_EQ(426, r.activeActorX());
-	EXPECT_EQ(4, r.frontMode());
+	EXPECT_EQ(353, r.activeActorY());
 }
 
 } // namespace

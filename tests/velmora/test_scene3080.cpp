@@ -106,10 +106,11 @@ TEST_F(Scene3080Test, EntriesAndExits) {
 	for (const Case &c : cases) {
 		SCOPED_TRACE(c.roomState * 1000 + c.action);
 		Scene3080 &r = load(c.roomState);
-		if (c.action)
+		if (c.action) {
 			EXPECT_TRUE(r.dispatchCustomSceneAction(c.action));
-		else
+		} else {
 			r.runCustomEntrySequence();
+		}
 		EXPECT_EQ(c.finalState, state().gameplayState);
 		if (c.x >= 0) {
 			EXPECT_EQ(c.x, r.activeActorX());
@@ -127,8 +128,9 @@ TEST_F(Scene3080Test, TheIdleAnimationCyclesThroughItsPhases) {
 		r.advanceSmallIdleLayer(100);
 		sawPhase[r.idleLayerPhase()] = true;
 		EXPECT_LE(r.idleLayerFrame(), 22);
-		if (r.idleLayerPhase() == 1)
+		if (r.idleLayerPhase() == 1) {
 			EXPECT_GE(r.idleLayerFrame(), 7);
+		}
 	}
 	for (bool seen : sawPhase)
 		EXPECT_TRUE(seen);

@@ -2,6 +2,7 @@
 // interruptions, damaged chunks, the generator, the memory pulse, the
 // exterior's darkening and the sprite tracks.
 
+#include "chapter3_fixtures.h"
 #include "cut_scene_fixtures.h"
 #include "presentation_fixture.h"
 #include "support/warning_capture.h"
@@ -14,22 +15,7 @@ using namespace Velmora;
 using namespace VelmoraFixtures;
 using namespace CutSceneFixtures;
 
-/** Every chunk of the cut-scene: pictures, palettes of their fixed sizes and strips. */
-ChunkArchiveBuilder machineRoomArchive(uint32 shortPalette = 360) {
-	ChunkArchiveBuilder archive;
-	for (uint32 picture : {0u, 4u, 10u, 19u, 22u, 27u})
-		archive.chunk(picture, filled(kPictureBytes, (byte)picture));
-	const std::pair<uint32, uint32> palettes[] = {{1, 744}, {5, 768}, {11, 768}, {20, shortPalette},
-	                                              {23, 768}, {25, 768}, {28, 768}};
-	for (const auto &[chunk, size] : palettes)
-		archive.chunk(chunk, filled(size, 40));
-	const std::pair<uint32, uint16> strips[] = {{2, 8},   {3, 5},   {6, 32},  {7, 10},  {8, 10},  {9, 32},
-	                                            {12, 1},  {13, 10}, {14, 31}, {15, 31}, {16, 10}, {17, 10},
-	                                            {18, 9},  {21, 5},  {24, 8},  {26, 4},  {29, 3}};
-	for (const auto &[chunk, images] : strips)
-		archive.chunk(chunk, ImageFixtures::pixelStrip(images, (uint16)(20 * chunk), 100, 150));
-	return archive;
-}
+using Chapter3Fixtures::machineRoomArchive;
 
 class Scene3110Test : public VelmoraTest::PresentationFixture {
 protected:

@@ -1,5 +1,6 @@
 #include "chapter3/scene3070.h"
 
+#include "chapter3/chapter3_rooms.h"
 #include "chapter3/chapter3_state.h"
 #include "chapter3/scene3070_tables.h"
 #include "rooms/blocking_sequence.h"
@@ -32,8 +33,6 @@ const uint8 kAmbientVolume = 120;
 const int kDefaultX = 575, kDefaultY = 402;
 const int kTableX = 586, kTableY = 317;
 const uint8 kFacing = 5;
-
-const int kLastWalkRow = 479;
 
 // The step widths the route hooks lay over one facing.
 const uint8 kRouteSteps[12] = {4, 1, 1, 2, 2, 2, 5, 1, 0, 0, 3, 2};
@@ -183,15 +182,7 @@ void Scene3070::drawCustomComposite(bool drawActor, uint8 facing, uint8 cel, int
 }
 
 bool Scene3070::adjustCustomWalkTargetToFloorMask(int &x, int &y) const {
-	if (y <= kLastWalkRow - 1)
-		y++;
-	for (; y <= kLastWalkRow; y++)
-		if (walkableMaskAt(x, y) != 0)
-			return true;
-	for (y = kLastWalkRow - 1; y > 0; y--)
-		if (walkableMaskAt(x, y) != 0)
-			return true;
-	y = 0;
+	Chapter3Rooms::searchWalkableColumn(*this, x, y);
 	return true;
 }
 
@@ -267,19 +258,37 @@ void Scene3070::runItemPatchPickup() {
 }
 
 void Scene3070::answerRevivalQuestion() {
-	const uint8 creature = roomFlag(*this, Chapter3::kFlagCreature);
-	if (creature == 0)
-		beginStaticSecondarySpeechLine(76, 2);
-	else if (roomFlag(*this, Chapter3::kFlagSerumIngredients) < kSerumComplete)
-		beginSecondarySpeechLine(22, 0);
-	else if (roomFlag(*this, Chapter3::kFlagMachineActivated) == 0)
-		beginStaticSecondarySpeechLine(76, 0);
-	else if (!hasInventoryItem(Chapter3::kItemRevivalKey))
-		beginSecondarySpeechLine(22, 1);
-	else if (creature == 1 && roomFlag(*this, Chapter3::kFlagRevival) == 1)
-		beginSecondarySpeechLine(14, 0);
-	else
+	if (!refuseRevival(true))
 		beginSecondarySpeechLine(24, 1);
+}
+
+bool Scene3070::refuseRevival(bool serumFirst) {
+	struct Guard {
+		bool refuses;
+		bool staticLine;
+		uint16 line;
+		uint8 variant;
+	};
+	const uint8 creature = roomFlag(*this, Chapter3::kFlagCreature);
+	const Guard serum = {roomFlag(*this, Chapter3::kFlagSerumIngredients) < kSerumComplete, false, 22, 0};
+	const Guard machine = {roomFlag(*this, Chapter3::kFlagMachineActivated) == 0, true, 76, 0};
+	const Guard guards[] = {
+	    {creature == 0, true, 76, 2},
+	    serumFirst ? serum : machine,
+	    serumFirst ? machine : serum,
+	    {!hasInventoryItem(Chapter3::kItemRevivalKey), false, 22, 1},
+	    {creature == 1 && roomFlag(*this, Chapter3::kFlagRevival) == 1, false, 14, 0},
+	};
+	for (const Guard &guard : guards) {
+		if (!guard.refuses)
+			continue;
+		if (guard.staticLine)
+			beginStaticSecondarySpeechLine(guard.line, guard.variant);
+		else
+			beginSecondarySpeechLine(guard.line, guard.variant);
+		return true;
+	}
+	return false;
 }
 
 bool Scene3070::dispatchCustomSceneAction(uint16 actionId) {

@@ -58,6 +58,12 @@ private:
 	void resetLayersAndMembers();
 	/** The reply of action 325 (the revival's guards, said without acting). */
 	void answerRevivalQuestion();
+	/**
+	 * Says why the revival cannot start and answers true; false, saying
+	 * nothing, when it can. The question asks about the serum before the
+	 * machine, the revival itself the other way round.
+	 */
+	bool refuseRevival(bool serumFirst);
 	void setLayerDrawable(uint32 layer, bool drawable);
 	void stopRevivalSounds();
 

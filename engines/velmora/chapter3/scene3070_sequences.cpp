@@ -4,6 +4,7 @@
 
 #include "chapter3/scene3070.h"
 
+#include "chapter3/chapter3_rooms.h"
 #include "chapter3/chapter3_state.h"
 #include "chapter3/scene3070_tables.h"
 #include "gameplay_state.h"
@@ -109,12 +110,9 @@ const Speaker kCreature = {530, 158, 32, 0, 63, kCreatureLayer};
 } // namespace
 
 void Scene3070::setLayerDrawable(uint32 layer, bool drawable) {
-	SceneLayerStack::LayerState *state = _layerStack.activeLayer(layer);
-	if (!state)
-		return;
-	state->sprite.visible = drawable && state->sprite.hasContent();
+	Chapter3Rooms::setLayerShown(*this, layer, drawable);
 	if (drawable)
-		state->sprite.setFrame(0);
+		_layerStack.setLayerFrame(layer, 0);
 }
 
 void Scene3070::runBodyAssembly() {
@@ -203,28 +201,10 @@ void Scene3070::stopRevivalSounds() {
 }
 
 void Scene3070::runFrankensteinRevival() {
+	if (refuseRevival(false))
+		return;
 	const uint8 creature = roomFlag(*this, Chapter3::kFlagCreature);
 	const uint8 revival = roomFlag(*this, Chapter3::kFlagRevival);
-	if (creature == 0) {
-		beginStaticSecondarySpeechLine(76, 2);
-		return;
-	}
-	if (roomFlag(*this, Chapter3::kFlagMachineActivated) == 0) {
-		beginStaticSecondarySpeechLine(76, 0);
-		return;
-	}
-	if (roomFlag(*this, Chapter3::kFlagSerumIngredients) < kSerumComplete) {
-		beginSecondarySpeechLine(22, 0);
-		return;
-	}
-	if (!hasInventoryItem(Chapter3::kItemRevivalKey)) {
-		beginSecondarySpeechLine(22, 1);
-		return;
-	}
-	if (creature == 1 && revival == 1) {
-		beginSecondarySpeechLine(14, 0);
-		return;
-	}
 	if (!walkActiveActorTo(kRevivalStandX, kRevivalStandY, 5, 0, false))
 		return;
 	if (revival == 0)

@@ -1,5 +1,6 @@
 #include "chapter3/scene3080.h"
 
+#include "chapter3/chapter3_rooms.h"
 #include "chapter3/chapter3_state.h"
 #include "gameplay_state.h"
 #include "rooms/blocking_sequence.h"
@@ -46,7 +47,7 @@ const uint8 kEffectVolume = 100;
 
 const uint16 kSharedLook = 9, kSharedClosed = 12, kSharedOpen = 20, kSharedStickTaken = 21;
 
-const int kMinWalkX = 138, kMaxWalkX = 544, kLastWalkRow = 479;
+const int kMinWalkX = 138, kMaxWalkX = 544;
 
 const RoomEntryWalk kEntries[] = {
     {3080, 180, 479, 1, 336, 447},
@@ -216,18 +217,7 @@ void Scene3080::drawCustomActorForegroundComposite(int actorX, int actorY, uint8
 
 bool Scene3080::adjustCustomWalkTargetToFloorMask(int &x, int &y) const {
 	x = CLIP(x, kMinWalkX, kMaxWalkX);
-	if (y <= kLastWalkRow) {
-		for (int row = y < kLastWalkRow ? y + 1 : y; row <= kLastWalkRow; row++) {
-			if (walkableMaskAt(x, row) != 0) {
-				y = row;
-				return true;
-			}
-		}
-	}
-	for (y = kLastWalkRow - 1; y > 0; y--)
-		if (walkableMaskAt(x, y) != 0)
-			return true;
-	y = 0;
+	Chapter3Rooms::searchWalkableColumn(*this, x, y);
 	return true;
 }
 
@@ -317,13 +307,8 @@ void Scene3080::runDiaryPickup() {
 		beginSecondarySpeechLine(6, 0);
 		return;
 	}
-	ActionOverlaySpec pickup(kDiaryStrip, 14, nullptr, 0, 75);
-	pickup.repeatedFrame = 0;
-	pickup.frameEvents.push_back(blockListFrameEvent(10, kNoDiaryPatch));
-	BlockingSequence sequence(*this);
-	sequence.actorReplacement(pickup);
 	// A skip still takes the diary; a quit or a loaded game takes nothing.
-	if (!sequence.canFinalize())
+	if (!Chapter3Rooms::playPickupOverlay(*this, kDiaryStrip, 14, kNoDiaryPatch))
 		return;
 	roomFlag(*this, Chapter3::kFlagDiaryTaken) = 1;
 	roomFlag(*this, Chapter3::kFlagDiaryIn3080) = 0;
@@ -338,12 +323,7 @@ void Scene3080::runStickPickup() {
 		beginSecondarySpeechLine(10, 0);
 		return;
 	}
-	ActionOverlaySpec pickup(kStickStrip, 13, nullptr, 0, 75);
-	pickup.repeatedFrame = 0;
-	pickup.frameEvents.push_back(blockListFrameEvent(10, kStickTakenPatch));
-	BlockingSequence sequence(*this);
-	sequence.actorReplacement(pickup);
-	if (!sequence.canFinalize())
+	if (!Chapter3Rooms::playPickupOverlay(*this, kStickStrip, 13, kStickTakenPatch))
 		return;
 	roomFlag(*this, Chapter3::kFlagStickTaken) = 1;
 	applySceneStateToHotspotsAndPatches(4);

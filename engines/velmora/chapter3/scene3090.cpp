@@ -1,5 +1,6 @@
 #include "chapter3/scene3090.h"
 
+#include "chapter3/chapter3_rooms.h"
 #include "chapter3/chapter3_state.h"
 #include "gameplay_state.h"
 #include "rooms/blocking_sequence.h"
@@ -134,19 +135,6 @@ void Scene3090::showBlindMan() {
 	_layerStack.setLayerFrame(kBlindManLayer, _blindManFrame);
 }
 
-void Scene3090::showLayerSilently(uint32 layer, uint8 frame) {
-	if (SceneLayerStack::LayerState *state = _layerStack.activeLayer(layer)) {
-		state->sprite.frame = frame;
-		state->sprite.previousImage = state->sprite.image();
-		state->sprite.imageChanged = false;
-	}
-}
-
-void Scene3090::setLayerVisible(uint32 layer, bool visible) {
-	if (SceneLayerStack::LayerState *state = _layerStack.activeLayer(layer))
-		state->sprite.visible = visible && state->sprite.hasContent();
-}
-
 void Scene3090::resetAnimationLayers() {
 	_layerStack.resetActiveLayersToDefaults();
 	restartLayerLoopTrack(*this, _backgroundTrackIndex);
@@ -159,9 +147,9 @@ void Scene3090::resetAnimationLayers() {
 	_windowFrame = 0;
 	_windowElapsedMillis = 0;
 	_windowPeriodMillis = kLayerStepMillis;
-	setLayerVisible(kNoteLayer, roomFlag(*this, Chapter3::kFlagBlindManStage) < 2);
-	showLayerSilently(kBlindManLayer, _blindManFrame);
-	showLayerSilently(kNoteLayer, _puzzleFrame);
+	Chapter3Rooms::setLayerShown(*this, kNoteLayer, roomFlag(*this, Chapter3::kFlagBlindManStage) < 2);
+	Chapter3Rooms::showLayerSilently(*this, kBlindManLayer, _blindManFrame);
+	Chapter3Rooms::showLayerSilently(*this, kNoteLayer, _puzzleFrame);
 	_blindManPlaying = true;
 	_puzzleRunning = _windowRunning = _blindManBusy = _blindManSpeaking = _blindManResumePending = false;
 	_blindManSpeechFrame = 0xFF;
@@ -209,7 +197,7 @@ void Scene3090::advancePrimarySpeechAnimation(uint32 elapsedMs) {
 void Scene3090::strikeNote() {
 	if (roomFlag(*this, Chapter3::kFlagBlindManStage) < 2) {
 		_puzzleRunning = true;
-		setLayerVisible(kNoteLayer, true);
+		Chapter3Rooms::setLayerShown(*this, kNoteLayer, true);
 	}
 	_soundPlayers[0].playSample(kNoteSample, kNoteVolume, false);
 }
@@ -272,7 +260,7 @@ void Scene3090::advancePuzzleLayer(uint32 elapsedMs) {
 				applySceneStateToHotspotsAndPatches(1);
 			}
 		}
-		setLayerVisible(kNoteLayer, roomFlag(*this, Chapter3::kFlagBlindManStage) < 2);
+		Chapter3Rooms::setLayerShown(*this, kNoteLayer, roomFlag(*this, Chapter3::kFlagBlindManStage) < 2);
 		_layerStack.setLayerFrame(kNoteLayer, _puzzleFrame);
 	}
 }
@@ -626,14 +614,14 @@ void Scene3090::runWindowOpeningSequence() {
 	_windowPeriodMillis = kLayerStepMillis;
 	if (!_layerStack.activeLayer(kWindowLayer) || !_layerStack.activeLayer(kBlindManLayer)) {
 		_windowRunning = false;
-		setLayerVisible(kWindowLayer, false);
+		Chapter3Rooms::setLayerShown(*this, kWindowLayer, false);
 		return;
 	}
-	showLayerSilently(kWindowLayer, 0);
+	Chapter3Rooms::showLayerSilently(*this, kWindowLayer, 0);
 	_blindManFrame = frames.gestureStart;
 	const bool played = playBlindManFrames(frames.gestureEnd, events);
 	_windowRunning = false;
-	setLayerVisible(kWindowLayer, false);
+	Chapter3Rooms::setLayerShown(*this, kWindowLayer, false);
 	_blindManElapsedMillis = 0;
 	if (!played || roomInterrupted(*this))
 		return;

@@ -67,8 +67,6 @@ private:
 	/** The talking frame: 0, or 36 with the saxophone. */
 	uint8 baseFrame();
 	void showBlindMan();
-	void showLayerSilently(uint32 layer, uint8 frame);
-	void setLayerVisible(uint32 layer, bool visible);
 	void strikeNote();
 	void runPickup(uint16 flag, uint16 takenLine, uint8 code, uint8 item);
 	/** Plays layer 3 from its frame to `last`, 100 ms a frame, unskippable; false when cut short. */

@@ -46,6 +46,7 @@ const ChapterRoomRow kChapterRoomRows[] = {
 	{3070, {24, 5, 36}, {144, 104, 144}, {575, 402, 5}, 56, kActorPathStepDeltaTableSet87, 2, 0},
 	{3080, {18, 5, 17}, {120, 120, 120}, {336, 447, 1}, 56, kActorPathStepDeltaTableSet87, 20, 0},
 	{3090, {20, 5, 19}, {152, 104, 152}, {600, 325, 4}, 0, kActorPathStepDeltaTableSet87, 20, 0},
+	{3100, {13, 5, 12}, {40, 0, 40}, {630, 450, 5}, 0, kActorPathStepDeltaTableSet87, 20, 0},
 	{4010, {5, 6, 17}, {104, 104, 184}, {282, 397, 1}, 0, nullptr, 20, 0},
 	{4020, {5, 5, 7}, {128, 128, 128}, {80, 371, 2}, 0, nullptr, 2, kSkip | kDepth},
 	{4030, {5, 7, 20}, {96, 96, 384}, {704, 406, 2}, 56, kActorPathStepDeltaTableSet87, 20, kSkip | kDepth},
@@ -87,6 +88,7 @@ const AmbientRow kAmbientRows[] = {
 	{2110, 2110, 250, 0, 0, 0, 0, 11, 3},
 	{3010, 3030, 250, 0, 0, 0, 0, 11, 5},
 	{3040, 3060, 250, 0, 0, 0, 0, 11, 5},
+	{3100, 3100, 250, 0, 0, 0, 0, 11, 5},
 	{4010, 4060, 250, 0, 0, 0, 0, 11, 5},
 };
 
@@ -445,8 +447,10 @@ bool runRoomConversation(PlayableScene &scene, uint8 textGroup, Common::Array<Di
 			return false;
 		if (hooks.endsConversation && hooks.endsConversation(effect))
 			return true;
+		// An effect may have changed where its record leads (a navigation of 0 ends the talk).
+		const DialogueChoiceRecord &after = records[index];
 		int climb = 0;
-		switch (dialogueNavigation(record)) {
+		switch (dialogueNavigation(after)) {
 		case 0:
 			if (hooks.farewell)
 				hooks.farewell();
@@ -471,7 +475,7 @@ bool runRoomConversation(PlayableScene &scene, uint8 textGroup, Common::Array<Di
 		level -= climb;
 		if (hooks.levelsStopAtTop && level < 0)
 			level = 0;
-		menuIndex = dialogueNextMenu(record);
+		menuIndex = dialogueNextMenu(after);
 	}
 	return false;
 }
