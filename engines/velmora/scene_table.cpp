@@ -31,6 +31,7 @@
 #include "chapter4/scene4060.h"
 #include "chapter4/scene4070.h"
 #include "chapter4/scene4080.h"
+#include "chapter4/scene4090.h"
 #include "scenes/scene7000.h"
 #include "scenes/scene9090.h"
 #include "scenes/scene9100.h"
@@ -91,7 +92,7 @@ const GameplaySceneRow kGameplaySceneTable[kGameplaySceneCount] = {
 	{4060, 4069, 4060, playScene<Scene4060>},
 	{4070, 4079, 4070, playScene<Scene4070>},
 	{4080, 4080, 4080, playScene<Scene4080>},
-	{4090, 4099, 4090, playUnbuiltScene<4090>},
+	{4090, 4099, 4090, playScene<Scene4090>},
 	{4100, 4109, 4100, playUnbuiltScene<4100>},
 	{4110, 4119, 4110, playUnbuiltScene<4110>},
 	{5000, 5000, 5000, playUnbuiltScene<5000>},
