@@ -32,6 +32,7 @@
 #include "chapter4/scene4070.h"
 #include "chapter4/scene4080.h"
 #include "chapter4/scene4090.h"
+#include "chapter4/scene4100.h"
 #include "scenes/scene7000.h"
 #include "scenes/scene9090.h"
 #include "scenes/scene9100.h"
@@ -93,7 +94,7 @@ const GameplaySceneRow kGameplaySceneTable[kGameplaySceneCount] = {
 	{4070, 4079, 4070, playScene<Scene4070>},
 	{4080, 4080, 4080, playScene<Scene4080>},
 	{4090, 4099, 4090, playScene<Scene4090>},
-	{4100, 4109, 4100, playUnbuiltScene<4100>},
+	{4100, 4109, 4100, playScene<Scene4100>},
 	{4110, 4119, 4110, playUnbuiltScene<4110>},
 	{5000, 5000, 5000, playUnbuiltScene<5000>},
 	{5010, 5019, 5010, playUnbuiltScene<5010>},
