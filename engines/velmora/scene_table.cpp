@@ -33,6 +33,7 @@
 #include "chapter4/scene4080.h"
 #include "chapter4/scene4090.h"
 #include "chapter4/scene4100.h"
+#include "chapter4/scene4110.h"
 #include "scenes/scene7000.h"
 #include "scenes/scene9090.h"
 #include "scenes/scene9100.h"
@@ -95,7 +96,7 @@ const GameplaySceneRow kGameplaySceneTable[kGameplaySceneCount] = {
 	{4080, 4080, 4080, playScene<Scene4080>},
 	{4090, 4099, 4090, playScene<Scene4090>},
 	{4100, 4109, 4100, playScene<Scene4100>},
-	{4110, 4119, 4110, playUnbuiltScene<4110>},
+	{4110, 4119, 4110, playScene<Scene4110>},
 	{5000, 5000, 5000, playUnbuiltScene<5000>},
 	{5010, 5019, 5010, playUnbuiltScene<5010>},
 	{5020, 5020, 5020, playUnbuiltScene<5020>},

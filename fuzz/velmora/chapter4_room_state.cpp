@@ -21,6 +21,7 @@
 #include "chapter4/scene4080.h"
 #include "chapter4/scene4090.h"
 #include "chapter4/scene4100.h"
+#include "chapter4/scene4110.h"
 #include "velmora.h"
 
 #include "room_fuzz.h"
@@ -41,7 +42,7 @@ const uint32 kLastFlag = Chapter4::kFlagBridgeOpened;
 const uint32 kFirstChunk = 5;
 const uint32 kLastChunk = 28;
 
-const uint16 kRoomStates[] = {4010, 4011, 4012, 4020, 4021, 4030, 4031, 4040, 4041, 4050, 4051, 4060, 4061, 4070, 4080, 4090, 4091, 4100, 4101, 4104};
+const uint16 kRoomStates[] = {4010, 4011, 4012, 4020, 4021, 4030, 4031, 4040, 4041, 4050, 4051, 4060, 4061, 4070, 4080, 4090, 4091, 4100, 4101, 4104, 4110, 4111};
 
 template <class Room>
 PlayableScene &filled(std::unique_ptr<FuzzRoom<Room>> &room, VelmoraEngine *engine, const Common::Array<byte> &rows) {
@@ -62,6 +63,7 @@ PlayableScene &roomFor(uint16 roomState, VelmoraEngine *engine, const Common::Ar
 	static std::unique_ptr<FuzzRoom<Scene4080>> room4080;
 	static std::unique_ptr<FuzzRoom<Scene4090>> room4090;
 	static std::unique_ptr<FuzzRoom<Scene4100>> room4100;
+	static std::unique_ptr<FuzzRoom<Scene4110>> room4110;
 	switch (roomState / 10) {
 	case 401:
 		return filled(room4010, engine, rows);
@@ -81,8 +83,10 @@ PlayableScene &roomFor(uint16 roomState, VelmoraEngine *engine, const Common::Ar
 		return filled(room4080, engine, rows);
 	case 409:
 		return filled(room4090, engine, rows);
-	default:
+	case 410:
 		return filled(room4100, engine, rows);
+	default:
+		return filled(room4110, engine, rows);
 	}
 }
 

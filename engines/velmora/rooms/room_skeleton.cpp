@@ -50,6 +50,7 @@ const ChapterRoomRow kChapterRoomRows[] = {
 	{4080, {5, 5, 26}, {160, 144, 228}, {289, 302, 2}, 0, nullptr, 20, kSkip},
 	{4090, {5, 5, 20}, {144, 144, 240}, {315, 356, 2}, 0, nullptr, 20, kSkip},
 	{4100, {5, 5, 7}, {64, 64, 112}, {382, 312, 2}, 112, kActorPathStepDeltaTableSet5A, 20, kSkip | kDepth},
+	{4110, {5, 5, 9}, {192, 192, 192}, {280, 384, 2}, 0, nullptr, 20, kSkip | kDepth},
 };
 
 const uint8 kActorPaletteEntry = 204;
@@ -84,7 +85,7 @@ const AmbientRow kAmbientRows[] = {
 	{2110, 2110, 250, 0, 0, 0, 0, 11, 3},
 	{3010, 3030, 250, 0, 0, 0, 0, 11, 5},
 	{4010, 4060, 250, 0, 0, 0, 0, 11, 5},
-	{4080, 4100, 250, 0, 0, 0, 0, 11, 5},
+	{4080, 4110, 250, 0, 0, 0, 0, 11, 5},
 };
 
 } // namespace
