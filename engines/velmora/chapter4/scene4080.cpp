@@ -1,6 +1,7 @@
 #include "chapter4/scene4080.h"
 
 #include "chapter4/chapter4_state.h"
+#include "chapter4/room_sounds.h"
 #include "chapter4/remembered_items.h"
 #include "common/textconsole.h"
 #include "rooms/blocking_sequence.h"
@@ -343,22 +344,9 @@ void Scene4080::advancePalettePatchLayer(uint32 elapsedMs) {
 }
 
 void Scene4080::advanceAmbientSound(uint32 elapsedMs) {
-	_ambientElapsedMillis += elapsedMs;
-	for (; _ambientElapsedMillis >= kAmbientPeriodMs; _ambientElapsedMillis -= kAmbientPeriodMs) {
-		SoundBank0Player &player = soundPlayer(3);
-		if (roomFlag(*this, C4::kFlagGwendolyn) != 0 || player.isPlaying() || roomRandom(*this, 24) != 0)
-			continue;
-		if (roomRandom(*this, 9) == 0) {
-			player.playSample(14, 50, false);
-			continue;
-		}
-		uint8 sample;
-		do
-			sample = (uint8)(15 + roomRandom(*this, 7));
-		while (sample == _lastAmbientSample);
-		_lastAmbientSample = sample;
-		player.playSample(sample, 8, false);
-	}
+	// Only once Gwendolyn is gone.
+	const RoomSounds::Accents accents = {(uint8)(roomFlag(*this, C4::kFlagGwendolyn) == 0 ? 25 : 0), 50, 7, 8};
+	RoomSounds::advanceAccents(*this, soundPlayer(3), _ambientElapsedMillis, elapsedMs, _lastAmbientSample, accents);
 }
 
 void Scene4080::advanceFullscreenAnimation(uint32 elapsedMs) {

@@ -1,6 +1,7 @@
 #include "chapter4/scene4090.h"
 
 #include "chapter4/chapter4_state.h"
+#include "chapter4/room_sounds.h"
 #include "chapter4/remembered_items.h"
 #include "common/language.h"
 #include "common/textconsole.h"
@@ -188,22 +189,8 @@ void Scene4090::advanceCustomGameplayLoop(uint32 elapsedMs) {
 }
 
 void Scene4090::advanceAmbientSound(uint32 elapsedMs) {
-	_ambientElapsedMillis += elapsedMs;
-	for (; _ambientElapsedMillis >= kAmbientPeriodMs; _ambientElapsedMillis -= kAmbientPeriodMs) {
-		SoundBank0Player &player = soundPlayer(3);
-		if (player.isPlaying() || roomRandom(*this, 24) != 0)
-			continue;
-		if (roomRandom(*this, 9) == 0) {
-			player.playSample(14, 50, false);
-			continue;
-		}
-		uint8 sample;
-		do
-			sample = (uint8)(15 + roomRandom(*this, 4));
-		while (sample == _lastAmbientSample);
-		_lastAmbientSample = sample;
-		player.playSample(sample, 8, false);
-	}
+	RoomSounds::advanceAccents(*this, soundPlayer(3), _ambientElapsedMillis, elapsedMs, _lastAmbientSample,
+	                           {25, 50, 4, 8});
 }
 
 void Scene4090::advanceFullscreenAnimation(uint32 elapsedMs) {

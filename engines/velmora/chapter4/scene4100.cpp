@@ -1,6 +1,7 @@
 #include "chapter4/scene4100.h"
 
 #include "chapter4/chapter4_state.h"
+#include "chapter4/room_sounds.h"
 #include "common/language.h"
 #include "velmora.h"
 
@@ -107,22 +108,8 @@ void Scene4100::advanceCustomGameplayLoop(uint32 elapsedMs) {
 }
 
 void Scene4100::advanceAmbientSound(uint32 elapsedMs) {
-	_ambientSoundElapsedMillis += elapsedMs;
-	for (; _ambientSoundElapsedMillis >= kAmbientPeriodMs; _ambientSoundElapsedMillis -= kAmbientPeriodMs) {
-		SoundBank0Player &player = soundPlayer(3);
-		if (player.isPlaying() || roomRandom(*this, 24) != 0)
-			continue;
-		if (roomRandom(*this, 9) == 0) {
-			player.playSample(14, 50, false);
-			continue;
-		}
-		uint8 sample;
-		do
-			sample = (uint8)(15 + roomRandom(*this, 7));
-		while (sample == _lastAmbientSample);
-		_lastAmbientSample = sample;
-		player.playSample(sample, 4, false);
-	}
+	RoomSounds::advanceAccents(*this, soundPlayer(3), _ambientSoundElapsedMillis, elapsedMs, _lastAmbientSample,
+	                           {25, 50, 7, 4});
 }
 
 void Scene4100::rotatePaletteCycle() {

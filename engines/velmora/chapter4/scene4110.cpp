@@ -1,6 +1,7 @@
 #include "chapter4/scene4110.h"
 
 #include "chapter4/chapter4_state.h"
+#include "chapter4/room_sounds.h"
 #include "velmora.h"
 
 namespace Velmora {
@@ -109,31 +110,9 @@ void Scene4110::advanceCustomGameplayLoop(uint32 elapsedMs) {
 }
 
 void Scene4110::advanceAmbientSounds(uint32 elapsedMs) {
-	SoundBank0Player &loop = soundPlayer(2);
-	if (!loop.isPlaying()) {
-		uint8 sample;
-		do
-			sample = (uint8)(11 + roomRandom(*this, 2));
-		while (sample == _lastLoopSample);
-		_lastLoopSample = sample;
-		loop.playSample(sample, 20, false);
-	}
-	_ambientSoundElapsedMillis += elapsedMs;
-	for (; _ambientSoundElapsedMillis >= kAmbientPeriodMs; _ambientSoundElapsedMillis -= kAmbientPeriodMs) {
-		SoundBank0Player &player = soundPlayer(3);
-		if (player.isPlaying() || roomRandom(*this, 24) != 0)
-			continue;
-		if (roomRandom(*this, 9) == 0) {
-			player.playSample(14, 100, false);
-			continue;
-		}
-		uint8 sample;
-		do
-			sample = (uint8)(15 + roomRandom(*this, 7));
-		while (sample == _lastAmbientSample);
-		_lastAmbientSample = sample;
-		player.playSample(sample, 25, false);
-	}
+	RoomSounds::keepBackgroundSample(*this, soundPlayer(2), _lastLoopSample, 20);
+	RoomSounds::advanceAccents(*this, soundPlayer(3), _ambientSoundElapsedMillis, elapsedMs, _lastAmbientSample,
+	                           {25, 100, 7, 25});
 }
 
 void Scene4110::showFigureFrame(uint8 frame) {
