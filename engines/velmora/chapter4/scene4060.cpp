@@ -810,11 +810,11 @@ void Scene4060::runDarizuziPokerTransitionAnimation(bool won) {
 	_closeUpPatchVisible = false;
 	if (!stopped && won) {
 		for (uint8 i = 0; i < sizeof(kPokerWinFramesLayer0) && !stopped; i++)
-			stopped = frame(kPokerWinFramesLayer0[i], kPokerWinFramesLayer1[i], i + 1 < sizeof(kPokerWinFramesLayer0),
+			stopped = frame(kPokerWinFramesLayer0[i], kPokerWinFramesLayer1[i], i + 1u < sizeof(kPokerWinFramesLayer0),
 			                i < 13 ? 14 : 17, i < 13 ? 11 : 12);
 	} else if (!stopped) {
 		for (uint8 i = 0; i < ARRAYSIZE(kPokerLoseFrames) && !stopped; i++)
-			stopped = frame(kPokerLoseFrames[i][0], kPokerLoseFrames[i][1], i + 1 < ARRAYSIZE(kPokerLoseFrames));
+			stopped = frame(kPokerLoseFrames[i][0], kPokerLoseFrames[i][1], i + 1u < ARRAYSIZE(kPokerLoseFrames));
 	}
 	_closeUpPatchVisible = false;
 	clearSceneLayer(kCloseUpLayer0);
