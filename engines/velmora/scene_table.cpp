@@ -42,6 +42,10 @@
 #include "chapter4/scene4050.h"
 #include "chapter4/scene4060.h"
 #include "chapter4/scene4070.h"
+#include "chapter4/scene4080.h"
+#include "chapter4/scene4090.h"
+#include "chapter4/scene4100.h"
+#include "chapter4/scene4110.h"
 #include "chapter5/scene5000.h"
 #include "chapter5/scene5010.h"
 #include "chapter5/scene5020.h"
@@ -108,10 +112,10 @@ const GameplaySceneRow kGameplaySceneTable[kGameplaySceneCount] = {
 	{4050, 4059, 4050, playScene<Scene4050>},
 	{4060, 4069, 4060, playScene<Scene4060>},
 	{4070, 4079, 4070, playScene<Scene4070>},
-	{4080, 4080, 4080, playUnbuiltScene<4080>},
-	{4090, 4099, 4090, playUnbuiltScene<4090>},
-	{4100, 4109, 4100, playUnbuiltScene<4100>},
-	{4110, 4119, 4110, playUnbuiltScene<4110>},
+	{4080, 4080, 4080, playScene<Scene4080>},
+	{4090, 4099, 4090, playScene<Scene4090>},
+	{4100, 4109, 4100, playScene<Scene4100>},
+	{4110, 4119, 4110, playScene<Scene4110>},
 	{5000, 5000, 5000, playScene<Scene5000>},
 	{5010, 5019, 5010, playScene<Scene5010>},
 	{5020, 5020, 5020, playScene<Scene5020>},

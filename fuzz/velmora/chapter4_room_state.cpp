@@ -7,7 +7,7 @@
 //
 // Input: room selector, scene-state code, the chapter's story flags (261 to
 // 305), 16-bit lengths of the loaded mask, working mask, rows and metadata,
-// a 16-bit size per arena chunk 5..20; the rest is the arena, its chunks back
+// a 16-bit size per arena chunk 5..28; the rest is the arena, its chunks back
 // to back (cut to what is there), and the tables repeat its bytes.
 
 #include "chapter4/chapter4_state.h"
@@ -18,6 +18,10 @@
 #include "chapter4/scene4050.h"
 #include "chapter4/scene4060.h"
 #include "chapter4/scene4070.h"
+#include "chapter4/scene4080.h"
+#include "chapter4/scene4090.h"
+#include "chapter4/scene4100.h"
+#include "chapter4/scene4110.h"
 #include "velmora.h"
 
 #include "room_fuzz.h"
@@ -36,9 +40,9 @@ using VelmoraFuzz::repeated;
 const uint32 kFirstFlag = Chapter4::kFlagBridgeOpen;
 const uint32 kLastFlag = Chapter4::kFlagBridgeOpened;
 const uint32 kFirstChunk = 5;
-const uint32 kLastChunk = 20;
+const uint32 kLastChunk = 28;
 
-const uint16 kRoomStates[] = {4010, 4011, 4012, 4020, 4021, 4030, 4031, 4040, 4041, 4050, 4051, 4060, 4061, 4070};
+const uint16 kRoomStates[] = {4010, 4011, 4012, 4020, 4021, 4030, 4031, 4040, 4041, 4050, 4051, 4060, 4061, 4070, 4080, 4090, 4091, 4100, 4101, 4104, 4110, 4111};
 
 template <class Room>
 PlayableScene &filled(std::unique_ptr<FuzzRoom<Room>> &room, VelmoraEngine *engine, const Common::Array<byte> &rows) {
@@ -56,6 +60,10 @@ PlayableScene &roomFor(uint16 roomState, VelmoraEngine *engine, const Common::Ar
 	static std::unique_ptr<FuzzRoom<Scene4050>> room4050;
 	static std::unique_ptr<FuzzRoom<Scene4060>> room4060;
 	static std::unique_ptr<FuzzRoom<Scene4070>> room4070;
+	static std::unique_ptr<FuzzRoom<Scene4080>> room4080;
+	static std::unique_ptr<FuzzRoom<Scene4090>> room4090;
+	static std::unique_ptr<FuzzRoom<Scene4100>> room4100;
+	static std::unique_ptr<FuzzRoom<Scene4110>> room4110;
 	switch (roomState / 10) {
 	case 401:
 		return filled(room4010, engine, rows);
@@ -69,8 +77,16 @@ PlayableScene &roomFor(uint16 roomState, VelmoraEngine *engine, const Common::Ar
 		return filled(room4050, engine, rows);
 	case 406:
 		return filled(room4060, engine, rows);
-	default:
+	case 407:
 		return filled(room4070, engine, rows);
+	case 408:
+		return filled(room4080, engine, rows);
+	case 409:
+		return filled(room4090, engine, rows);
+	case 410:
+		return filled(room4100, engine, rows);
+	default:
+		return filled(room4110, engine, rows);
 	}
 }
 

@@ -1,6 +1,7 @@
 #include "chapter4/scene4010.h"
 
 #include "chapter4/chapter4_state.h"
+#include "chapter4/room_sounds.h"
 #include "common/language.h"
 #include "rooms/blocking_sequence.h"
 #include "velmora.h"
@@ -50,10 +51,7 @@ const SceneActorPose kRightEntryPose = {245, 361, 1};
 const SceneActorPose kArrivalPose = {429, 462, 4};
 const SceneActorPose kDefaultPose = {282, 397, 1};
 
-const uint8 kFirstAmbientSample = 11;
 const uint8 kAmbientVolume = 20;
-const uint8 kAccentSample = 14;
-const uint8 kFirstVariedAccent = 15;
 const uint8 kAccentVolume = 100;
 const uint8 kVariedAccentVolume = 25;
 const uint8 kLoopSample = 23;
@@ -169,32 +167,10 @@ void Scene4010::advanceCustomGameplayLoop(uint32 elapsedMs) {
 }
 
 void Scene4010::updateRoomAmbientAudio(uint32 elapsedMs) {
-	SoundBank0Player &ambient = soundPlayer(1);
-	if (!ambient.isPlaying()) {
-		_ambientPreviousSoundCue = _ambientSoundCue;
-		uint8 sample;
-		do
-			sample = (uint8)(kFirstAmbientSample + roomRandom(*this, 2));
-		while (sample == _ambientPreviousSoundCue);
-		_ambientSoundCue = sample;
-		ambient.playSample(sample, kAmbientVolume, false);
-	}
-	for (uint32 n = _accentTimer.advance(elapsedMs); n > 0; n--) {
-		SoundBank0Player &accent = soundPlayer(2);
-		const uint8 chance = _editionProfile->accentChance;
-		if (accent.isPlaying() || chance == 0 || roomRandom(*this, chance - 1) != 0)
-			continue;
-		if (roomChance(*this, 10)) {
-			accent.playSample(kAccentSample, kAccentVolume, false);
-			continue;
-		}
-		uint8 sample;
-		do
-			sample = (uint8)(kFirstVariedAccent + roomRandom(*this, 7));
-		while (sample == _lastAccentSample);
-		_lastAccentSample = sample;
-		accent.playSample(sample, kVariedAccentVolume, false);
-	}
+	RoomSounds::keepBackgroundSample(*this, soundPlayer(1), _ambientSoundCue, kAmbientVolume);
+	const RoomSounds::Accents accents = {_editionProfile->accentChance, kAccentVolume, 7, kVariedAccentVolume};
+	for (uint32 n = _accentTimer.advance(elapsedMs); n > 0; n--)
+		RoomSounds::tryAccent(*this, soundPlayer(2), _lastAccentSample, accents);
 }
 
 void Scene4010::rotatePaletteCycle() {

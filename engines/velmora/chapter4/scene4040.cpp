@@ -1,6 +1,7 @@
 #include "chapter4/scene4040.h"
 
 #include "chapter4/chapter4_state.h"
+#include "chapter4/room_sounds.h"
 #include "common/language.h"
 #include "common/textconsole.h"
 #include "delta_clip.h"
@@ -198,31 +199,9 @@ void Scene4040::advanceRandomBackgroundTick() {
 }
 
 void Scene4040::updateAmbientSounds(uint32 elapsedMs) {
-	SoundBank0Player &ambient = soundPlayer(1);
-	if (!ambient.isPlaying()) {
-		uint8 sample;
-		do
-			sample = (uint8)(11 + roomRandom(*this, 2));
-		while (sample == _lastAmbientSample);
-		_lastAmbientSample = sample;
-		ambient.playSample(sample, 10, false);
-	}
-	_ambientSampleElapsedMillis += elapsedMs;
-	for (; _ambientSampleElapsedMillis >= kAmbientPeriodMs; _ambientSampleElapsedMillis -= kAmbientPeriodMs) {
-		SoundBank0Player &accent = soundPlayer(2);
-		if (accent.isPlaying() || roomRandom(*this, 24) != 0)
-			continue;
-		if (roomRandom(*this, 9) == 0) {
-			accent.playSample(14, 50, false);
-			continue;
-		}
-		uint8 sample;
-		do
-			sample = (uint8)(15 + roomRandom(*this, 4));
-		while (sample == _lastAccentSample);
-		_lastAccentSample = sample;
-		accent.playSample(sample, 5, false);
-	}
+	RoomSounds::keepBackgroundSample(*this, soundPlayer(1), _lastAmbientSample, 10);
+	RoomSounds::advanceAccents(*this, soundPlayer(2), _ambientSampleElapsedMillis, elapsedMs, _lastAccentSample,
+	                           {25, 50, 4, 5});
 }
 
 // --- Drawing and walking ------------------------------------------------------------------

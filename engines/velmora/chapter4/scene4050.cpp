@@ -1,6 +1,7 @@
 #include "chapter4/scene4050.h"
 
 #include "chapter4/chapter4_state.h"
+#include "chapter4/room_sounds.h"
 #include "common/endian.h"
 #include "rooms/blocking_sequence.h"
 #include "velmora.h"
@@ -190,31 +191,9 @@ void Scene4050::advanceRonLayer(uint32 elapsedMs) {
 }
 
 void Scene4050::updateAmbientSounds(uint32 elapsedMs) {
-	SoundBank0Player &ambient = soundPlayer(1);
-	if (!ambient.isPlaying()) {
-		uint8 sample;
-		do
-			sample = (uint8)(11 + roomRandom(*this, 2));
-		while (sample == _lastAmbientSample);
-		_lastAmbientSample = sample;
-		ambient.playSample(sample, 20, false);
-	}
-	_ambientAccumulatorMs += elapsedMs;
-	for (; _ambientAccumulatorMs >= kAmbientPeriodMs; _ambientAccumulatorMs -= kAmbientPeriodMs) {
-		SoundBank0Player &accent = soundPlayer(2);
-		if (accent.isPlaying() || !roomChance(*this, 25))
-			continue;
-		if (roomChance(*this, 10)) {
-			accent.playSample(14, 100, false);
-			continue;
-		}
-		uint8 sample;
-		do
-			sample = (uint8)(15 + roomRandom(*this, 7));
-		while (sample == _lastAccentSample);
-		_lastAccentSample = sample;
-		accent.playSample(sample, 25, false);
-	}
+	RoomSounds::keepBackgroundSample(*this, soundPlayer(1), _lastAmbientSample, 20);
+	RoomSounds::advanceAccents(*this, soundPlayer(2), _ambientAccumulatorMs, elapsedMs, _lastAccentSample,
+	                           {25, 100, 7, 25});
 }
 
 // --- Vuv's lines ---------------------------------------------------------------------------

@@ -1,6 +1,7 @@
 #include "chapter4/scene4060.h"
 
 #include "chapter4/chapter4_state.h"
+#include "chapter4/room_sounds.h"
 #include "common/language.h"
 #include "common/textconsole.h"
 #include "rooms/blocking_sequence.h"
@@ -180,22 +181,8 @@ void Scene4060::advanceCustomGameplayLoop(uint32 elapsedMs) {
 }
 
 void Scene4060::updateAmbientSounds(uint32 elapsedMs) {
-	_ambientAccumulatorMs += elapsedMs;
-	for (; _ambientAccumulatorMs >= kAmbientPeriodMs; _ambientAccumulatorMs -= kAmbientPeriodMs) {
-		SoundBank0Player &accent = soundPlayer(3);
-		if (accent.isPlaying() || !roomChance(*this, 25))
-			continue;
-		if (roomChance(*this, 10)) {
-			accent.playSample(14, 50, false);
-			continue;
-		}
-		uint8 sample;
-		do
-			sample = (uint8)(15 + roomRandom(*this, 4));
-		while (sample == _lastAccentSample);
-		_lastAccentSample = sample;
-		accent.playSample(sample, 8, false);
-	}
+	RoomSounds::advanceAccents(*this, soundPlayer(3), _ambientAccumulatorMs, elapsedMs, _lastAccentSample,
+	                           {25, 50, 4, 8});
 }
 
 // --- Darizuzi's lines ------------------------------------------------------------------------
@@ -823,11 +810,11 @@ void Scene4060::runDarizuziPokerTransitionAnimation(bool won) {
 	_closeUpPatchVisible = false;
 	if (!stopped && won) {
 		for (uint8 i = 0; i < sizeof(kPokerWinFramesLayer0) && !stopped; i++)
-			stopped = frame(kPokerWinFramesLayer0[i], kPokerWinFramesLayer1[i], i + 1 < sizeof(kPokerWinFramesLayer0),
+			stopped = frame(kPokerWinFramesLayer0[i], kPokerWinFramesLayer1[i], i + 1u < sizeof(kPokerWinFramesLayer0),
 			                i < 13 ? 14 : 17, i < 13 ? 11 : 12);
 	} else if (!stopped) {
 		for (uint8 i = 0; i < ARRAYSIZE(kPokerLoseFrames) && !stopped; i++)
-			stopped = frame(kPokerLoseFrames[i][0], kPokerLoseFrames[i][1], i + 1 < ARRAYSIZE(kPokerLoseFrames));
+			stopped = frame(kPokerLoseFrames[i][0], kPokerLoseFrames[i][1], i + 1u < ARRAYSIZE(kPokerLoseFrames));
 	}
 	_closeUpPatchVisible = false;
 	clearSceneLayer(kCloseUpLayer0);

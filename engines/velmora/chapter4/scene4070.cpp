@@ -1,11 +1,11 @@
 #include "chapter4/scene4070.h"
 
 #include "chapter4/chapter4_state.h"
+#include "chapter4/remembered_items.h"
 #include "console.h"
 #include "rooms/blocking_sequence.h"
 #include "velmora.h"
 
-#include <cstring>
 
 namespace Velmora {
 
@@ -128,11 +128,7 @@ void Scene4070::resetAnimationLayers() {
 }
 
 void Scene4070::rememberOriginalColorMap() {
-	const Common::Array<byte> &loaded = _surfaces.loadedPaletteMask;
-	if (!_originalColorItemMap.empty() || loaded.size() < 512)
-		return;
-	_originalColorItemMap.resize(256);
-	memcpy(&_originalColorItemMap[0], &loaded[256], 256);
+	RememberedItems::remember(*this, _originalColorItemMap);
 }
 
 void Scene4070::initializeCustomPreviewState() {
@@ -168,10 +164,8 @@ bool Scene4070::applyCustomSceneStateToHotspotsAndPatches(uint8 code) {
 	if (_engine->restoredContentEnabled() && working.size() > 333)
 		working[333] = 4;
 	const bool out = draculaOut();
-	if (!out && working.size() >= 512 && _originalColorItemMap.size() == 256)
-		for (uint32 c = 0; c < 256; c++)
-			if (_originalColorItemMap[c] == 6)
-				working[256 + c] = 0;
+	if (!out)
+		RememberedItems::set(*this, _originalColorItemMap, 6, 0);
 	_hotspotTable.load(working, _resources.metadata, _textStore.stageSmallRows());
 	_hotspotTable.setVerbMovementModeByGlobalRecordIndex(30, out ? 0 : 1);
 	if (code == 0xFF) {
