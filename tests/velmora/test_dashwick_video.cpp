@@ -180,6 +180,19 @@ TEST_F(DashwickVideoTest, DrawStretchesTheFrame) {
 	EXPECT_EQ(pixelAt(target.rawSurface(), 228, 146), 0xFFFF);
 }
 
+TEST_F(DashwickVideoTest, AHeaderStatingMoreFramesThanTheFileHolds) {
+	Bytes film = aviFilm(4);
+	const size_t strh = VideoTest::findTag(film, "strh");
+	ASSERT_NE(strh, std::string::npos);
+	VideoTest::set32(film, strh + 8 + 32, 4194308); // the stream's length in frames
+	VideoTest::set32(film, VideoTest::findTag(film, "avih") + 8 + 16, 4194308);
+	ASSERT_TRUE(loadFilm(film));
+	EXPECT_LE(video.frameCount(), film.size());
+	video.cacheFrames(0, video.frameCount() - 1);
+	EXPECT_FALSE(video.decodeToFrame(5)) << "past the pictures there are";
+	EXPECT_TRUE(video.decodeToFrame(3));
+}
+
 // --- Scrambled headers ---
 
 class DashwickHeaderTest : public DashwickVideoTest {
