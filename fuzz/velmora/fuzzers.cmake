@@ -36,3 +36,4 @@ quarnel_add_fuzzer(velmora_dashwick_film_header ${CMAKE_CURRENT_LIST_DIR}/dashwi
 quarnel_add_fuzzer(velmora_dashwick_film ${CMAKE_CURRENT_LIST_DIR}/dashwick_film.cpp LIBS velmora_core)
 quarnel_add_fuzzer(velmora_dashwick_portrait_still ${CMAKE_CURRENT_LIST_DIR}/dashwick_portrait_still.cpp LIBS velmora_core)
 quarnel_add_fuzzer(velmora_dashwick_credits ${CMAKE_CURRENT_LIST_DIR}/dashwick_credits.cpp LIBS velmora_core)
+quarnel_add_fuzzer(velmora_dashwick_teaser_music ${CMAKE_CURRENT_LIST_DIR}/dashwick_teaser_music.cpp LIBS velmora_core)
