@@ -72,7 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	// Past the roll's fade and into the picture, or somewhere along the roll.
 	credits.setNow(data[1] & 16 ? 1000 + (rows - 600) * 10 + 4200 + data[2] * 40 : 1000 + (uint32)data[2] * 97);
 	credits.finished();
-	if (data[1] & 32)
+	if ((data[1] & 96) == 96)
 		credits.draw(screen);
 	return 0;
 }
