@@ -10,6 +10,8 @@
 #include "dashwick_fixtures.h"
 #include "text_fixtures.h"
 
+#include "common/endian.h"
+
 #include <map>
 #include <string>
 #include <vector>
@@ -36,6 +38,18 @@ inline Bytes picture(int width, int height, uint16 colour) {
 		out[i + 1] = (uint8_t)(colour >> 8);
 	}
 	return out;
+}
+
+/** "RESOURCE.000" of the second game with the given chunks. */
+inline Bytes globalFile(const std::map<uint, Bytes> &chunks) {
+	Bytes f(4010, 0);
+	WRITE_LE_UINT32(&f[10], 4010);
+	for (const auto &c : chunks) {
+		WRITE_LE_UINT32(&f[10 + 4 * c.first], (uint32)f.size());
+		WRITE_LE_UINT32(&f[2010 + 4 * c.first], (uint32)c.second.size());
+		f.insert(f.end(), c.second.begin(), c.second.end());
+	}
+	return f;
 }
 
 /** "RESOURCE.A02": the logo's three animations and, when given, the card patch. */

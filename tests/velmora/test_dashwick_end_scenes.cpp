@@ -14,18 +14,6 @@ using namespace DashwickPresentationFixtures;
 using DashwickFilms::pixelAt;
 using Seq = DashwickSequence;
 
-/** "RESOURCE.000" of the second game with the given chunks. */
-Bytes globalFile(const std::map<uint, Bytes> &chunks) {
-	Bytes f(4010, 0);
-	WRITE_LE_UINT32(&f[10], 4010);
-	for (const auto &c : chunks) {
-		WRITE_LE_UINT32(&f[10 + 4 * c.first], (uint32)f.size());
-		WRITE_LE_UINT32(&f[2010 + 4 * c.first], (uint32)c.second.size());
-		f.insert(f.end(), c.second.begin(), c.second.end());
-	}
-	return f;
-}
-
 class DashwickEndSceneTest : public DashwickFilms::FilmFixture {
 protected:
 	void SetUp() override {

@@ -28,8 +28,9 @@ TEST_F(DashwickPortraitTest, OneForwardPassCutsEveryPortrait) {
 	EXPECT_FALSE(portrait.stillMode());
 	ASSERT_EQ(portrait.portraitCount(), 14u);
 	const uint firsts[] = {0, 12, 24, 36, 42, 54, 66, 78, 90, 102, 114, 126, 138, 144};
-	for (uint n = 0; n < 14; n++)
+	for (uint n = 0; n < 14; n++) {
 		EXPECT_EQ(portrait.firstFrame(n), firsts[n]) << n;
+	}
 	EXPECT_EQ(portrait.loopFrames(3), 6u);
 
 	EXPECT_EQ(portrait.prepare(13, 0), DashwickVideo::kNotYet);
@@ -42,8 +43,9 @@ TEST_F(DashwickPortraitTest, OneForwardPassCutsEveryPortrait) {
 	}
 	EXPECT_EQ(ready, DashwickVideo::kReady);
 	EXPECT_EQ(calls, 38u) << "156 frames, four a call";
-	for (uint n = 0; n < 14; n++)
+	for (uint n = 0; n < 14; n++) {
 		EXPECT_EQ(portrait.prepare(n, 0), DashwickVideo::kReady) << "earlier portraits were cut on the way: " << n;
+	}
 	EXPECT_EQ(portrait.prepare(14, 4), DashwickVideo::kFailed) << "no such portrait";
 
 	ASSERT_TRUE(portrait.load('B', 9));
@@ -75,8 +77,9 @@ TEST_F(DashwickPortraitTest, LoopFramesLandScaledOnTheScreen) {
 		bool inside;
 	} points[] = {{268, 111, true}, {306, 149, true}, {267, 111, false}, {268, 110, false}, {307, 149, false},
 	              {306, 150, false}};
-	for (const auto &p : points)
+	for (const auto &p : points) {
 		EXPECT_EQ(pixelAt(screen.rawSurface(), p.x, p.y) == loopFrame1, p.inside) << p.x << "," << p.y;
+	}
 }
 
 TEST_F(DashwickPortraitTest, StillArchivesWithoutTheirFilm) {

@@ -52,8 +52,9 @@ TEST_F(DashwickVideoTest, WhatLoads) {
 		EXPECT_EQ(video.loaded(), c.loads);
 		EXPECT_EQ(video.isBink(), c.bink);
 		EXPECT_EQ(video.currentFrame() != nullptr, c.loads) << "frame 0 is shown after a load";
-		if (c.loads)
+		if (c.loads) {
 			EXPECT_EQ(video.decoderFrame(), 0);
+		}
 	}
 	EXPECT_FALSE(video.load("DATAVZ99.001")) << "a missing film";
 }
@@ -130,8 +131,9 @@ TEST_F(DashwickVideoTest, CachedFramesNeedNoDecoding) {
 	video.cacheFrames(2, 5);
 	EXPECT_EQ(video.cacheSize(), 6 * frameBytes) << "frames already wanted cost nothing more";
 	ASSERT_TRUE(video.decodeToFrame(7));
-	for (uint n = 0; n < 8; n++)
+	for (uint n = 0; n < 8; n++) {
 		EXPECT_EQ(video.isCached(n), n <= 5) << n;
+	}
 	for (uint n : {4u, 1u, 5u}) {
 		EXPECT_EQ(video.prepareFrame(n, 0), DashwickVideo::kReady) << n;
 		EXPECT_EQ(video.decoderFrame(), 7) << "a kept frame does not move the decoder";
@@ -164,8 +166,9 @@ TEST_F(DashwickVideoTest, FrameAtTimeSpreadsFramesOverTheDuration) {
 		uint32 ms;
 		uint frame;
 	} cases[] = {{0, 0}, {99, 0}, {100, 1}, {550, 5}, {1199, 11}, {1200, 12}, {5000, 50}};
-	for (const auto &c : cases)
+	for (const auto &c : cases) {
 		EXPECT_EQ(video.frameAtTime(c.ms), c.frame) << c.ms;
+	}
 }
 
 TEST_F(DashwickVideoTest, DrawStretchesTheFrame) {
@@ -178,6 +181,19 @@ TEST_F(DashwickVideoTest, DrawStretchesTheFrame) {
 	EXPECT_EQ(pixelAt(target.rawSurface(), 100 + 2 * 30, 50 + 2 * 20), aviPixel(0, 30, 20));
 	EXPECT_EQ(pixelAt(target.rawSurface(), 227, 145), aviPixel(0, 63, 47));
 	EXPECT_EQ(pixelAt(target.rawSurface(), 228, 146), 0xFFFF);
+}
+
+TEST_F(DashwickVideoTest, AHeaderStatingMoreFramesThanTheFileHolds) {
+	Bytes film = aviFilm(4);
+	const size_t strh = VideoTest::findTag(film, "strh");
+	ASSERT_NE(strh, std::string::npos);
+	VideoTest::set32(film, strh + 8 + 32, 4194308); // the stream's length in frames
+	VideoTest::set32(film, VideoTest::findTag(film, "avih") + 8 + 16, 4194308);
+	ASSERT_TRUE(loadFilm(film));
+	EXPECT_LE(video.frameCount(), film.size());
+	video.cacheFrames(0, video.frameCount() - 1);
+	EXPECT_FALSE(video.decodeToFrame(5)) << "past the pictures there are";
+	EXPECT_TRUE(video.decodeToFrame(3));
 }
 
 // --- Scrambled headers ---
@@ -229,8 +245,9 @@ TEST_F(DashwickHeaderTest, RestoredFromEitherTable) {
 		if (!c.plain.empty())
 			folder->write("DATAVC00.001", c.plain);
 		EXPECT_EQ(video.load("DATAVB04.001"), c.loads);
-		if (c.loads)
+		if (c.loads) {
 			EXPECT_EQ(shown(), aviPixel(0, 5, 7));
+		}
 	}
 }
 

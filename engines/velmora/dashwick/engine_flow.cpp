@@ -11,6 +11,7 @@
 #include "dashwick/scene.h"
 #include "dashwick/sound/audio.h"
 #include "dashwick/ui/interface.h"
+#include "dashwick/ui/ending.h"
 #include "dashwick/ui/intro.h"
 #include "dashwick/ui/inventory.h"
 
@@ -217,7 +218,7 @@ Common::Error DashwickEngine::playIntro(DashwickMenu &menu, uint8 chapter, int m
 
 Common::Error DashwickEngine::playEnding(DashwickMenu &menu) {
 	_presentationActive = true;
-	DashwickEnding ending(_mixer);
+	DashwickEnding ending(_mixer, _language);
 	if (!ending.load(_museumDemo)) {
 		_presentationActive = false;
 		return Common::Error(Common::kReadingFailed, "Cannot load the Dashwick demo ending");

@@ -147,7 +147,9 @@ bool DashwickVideo::open(Common::Array<byte> &&data) {
 }
 
 uint DashwickVideo::frameCount() const {
-	return _decoder ? _decoder->getFrameCount() : 0;
+	// Every frame takes at least a byte of the file: a damaged header that
+	// states more cannot make the frame cache larger than the film.
+	return _decoder ? (uint)MIN<uint64>(_decoder->getFrameCount(), _data.size()) : 0;
 }
 
 bool DashwickVideo::isBink() const {

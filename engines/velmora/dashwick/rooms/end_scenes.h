@@ -4,6 +4,7 @@
 #include "common/array.h"
 #include "common/codepage.h"
 #include "common/random.h"
+#include "common/stream.h"
 #include "common/types.h"
 #include "common/ustr.h"
 #include "graphics/managed_surface.h"
@@ -163,6 +164,9 @@ private:
 	Common::Array<DashwickSequence::Command> _commands;
 	uint8 _phase = 0;
 };
+
+/** Whether chapter 6's music file holds a cue 10 the teaser can play. */
+bool teaserMusicUsable(Common::SeekableReadStream &music);
 
 /** End scene 9030: the close-up, the beach and its closing lines, and the teaser. */
 class Scene9030 : public DashwickPresentationScene {

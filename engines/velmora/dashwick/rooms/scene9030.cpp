@@ -40,19 +40,16 @@ uint heroTableFrame(uint index) {
 	return 0;
 }
 
-/** Whether chapter 6's music holds a cue 10 that can be played. */
-bool teaserMusicPresent() {
-	Common::File music;
-	if (!music.open(Common::Path("RESOURCE.M06")) || music.size() < 400)
-		return false;
+} // namespace
+
+bool teaserMusicUsable(Common::SeekableReadStream &music) {
+	const int64 size = music.size();
 	byte words[8];
-	if (!music.seek(40) || music.read(words, 8) != 8)
+	if (size < 400 || !music.seek(40) || music.read(words, 8) != 8)
 		return false;
 	const uint32 start = READ_LE_UINT32(words), end = READ_LE_UINT32(words + 4);
-	return start >= 400 && end > start && end <= music.size() && (end - start) % 4 == 0;
+	return start >= 400 && end > start && end <= size && (end - start) % 4 == 0;
 }
-
-} // namespace
 
 Scene9030::Scene9030(DashwickAudio &audio, DashwickInventory &inventory, const DashwickStrings &strings,
                      DashwickGameType type)
@@ -201,7 +198,8 @@ void Scene9030::startTeaser() {
 	_audio.stopMusic();
 	_commands.clear();
 	if (Common::File::exists(Common::Path("DATAVI05.001"))) {
-		if (teaserMusicPresent()) {
+		Common::File music;
+		if (music.open(Common::Path("RESOURCE.M06")) && teaserMusicUsable(music)) {
 			_commands.push_back({Seq::kLoadFilm, 5, 0, 0, 0, 0, nullptr});
 			_commands.push_back({Seq::kPlayMusic, 10, 100, 0, 0, 0, nullptr});
 			_commands.push_back({Seq::kWait, 4000, 0, 1, 0, 0, nullptr});

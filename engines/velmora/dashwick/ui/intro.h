@@ -95,21 +95,6 @@ private:
 	uint8 _alpha = 255;
 };
 
-/** The demos' ending. This build has none: it loads and finishes at once. */
-class DashwickEnding : public DashwickPresentation {
-public:
-	explicit DashwickEnding(Audio::Mixer *) {}
-
-	bool load(bool) { return true; }
-	void start(uint32) {}
-	void update(uint32) {}
-	void draw(Graphics::ManagedSurface &) {}
-	bool finished() const { return true; }
-
-	void skipPresentation(uint32) override {}
-	bool clickSkipsPresentation() const override { return true; }
-};
-
 } // namespace Velmora
 
 #endif
