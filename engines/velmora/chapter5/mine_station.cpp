@@ -8,6 +8,8 @@ namespace Velmora {
 namespace {
 
 const uint16 kRumbleSample = 24;
+const uint16 kStopSample = 22;
+const uint8 kPaceLimit = 13;
 const uint16 kDepartureSample = 21;
 const uint16 kPickupSample = 1;
 const uint8 kFullVolume = 100;
@@ -39,6 +41,42 @@ void MineStation::keepCartRumbling() {
 
 void MineStation::playPickupSound() {
 	playRoomSample(*this, kPickupSample, kFullVolume);
+}
+
+void MineStation::runLayerCartArrival(const LayerCartArrival &arrival) {
+	if (!_resources.chunkTable.isValidChunk(arrival.chunk))
+		return;
+	const bool replacedActor = _overlayPlayer.replacesActor;
+	_overlayPlayer.replacesActor = true;
+	SceneLayerStack::LayerState *layer = _layerStack.activeLayer(arrival.layer);
+	if (layer) {
+		layer->sprite.frame = 0;
+		layer->sprite.previousImage = layer->sprite.image();
+		layer->sprite.imageChanged = false;
+		layer->sprite.visible = true;
+	}
+	drawPlayableComposite();
+	presentFrame(nullptr, nullptr, true);
+	if (!fadePaletteFromBlack()) {
+		_mineCartRumbleActive = arrival.holdsRumble;
+		playRoomSample(*this, kRumbleSample, kFullVolume);
+		for (uint8 step = 0; step < arrival.steps && !roomInterrupted(*this); step++) {
+			const uint32 divisor = MAX(kPaceLimit - arrival.pace[step], 1);
+			if (waitSceneMillis(arrival.stepBase / divisor, false))
+				break;
+			_layerStack.setLayerFrame(arrival.layer, (uint8)(step + 1));
+			if (step + 1 == arrival.stopFrame) {
+				_mineCartRumbleActive = false;
+				playRoomSample(*this, kStopSample, kFullVolume);
+			}
+			drawPlayableComposite();
+			presentFrame(nullptr, nullptr, true);
+		}
+	}
+	_mineCartRumbleActive = false;
+	if ((layer = _layerStack.activeLayer(arrival.layer)))
+		layer->sprite.visible = false;
+	_overlayPlayer.replacesActor = replacedActor;
 }
 
 void scanStationFloorColumn(const PlayableScene &scene, int x, int &y) {

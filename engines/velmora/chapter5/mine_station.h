@@ -28,6 +28,23 @@ public:
 	/** The pickup sound that ends taking an item. */
 	void playPickupSound();
 
+	/** A cart arrival played frame by frame on a layer of the room, slowing down as it comes in. */
+	struct LayerCartArrival {
+		uint32 layer;
+		uint32 chunk;
+		const uint8 *pace; ///< per step; the wait before the next frame is stepBase / (13 - pace)
+		uint8 steps;
+		uint32 stepBase;
+		uint8 stopFrame;   ///< the frame at which the cart stops with a clank
+		bool holdsRumble;  ///< the rumble is kept going until the stop
+	};
+	/**
+	 * Shows the layer in place of the actor, fades in, then steps the layer
+	 * through the clip; a quit, a loaded game or an interrupted fade ends it
+	 * early. The layer is hidden and the actor shown again however it ends.
+	 */
+	void runLayerCartArrival(const LayerCartArrival &arrival);
+
 	bool mineCartRumbleActive() const { return _mineCartRumbleActive; }
 
 protected:

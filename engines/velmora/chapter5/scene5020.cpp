@@ -37,10 +37,7 @@ const int kStandX = 637, kStandY = 364;
 const uint8 kFacing = 4;
 const int kMinTargetX = 80;
 
-const uint16 kRumbleSample = 24;
-const uint16 kStopSample = 22;
 const uint8 kStopStep = 50;
-const uint8 kFullVolume = 100;
 const uint8 kDripChannel = 1;
 const uint16 kDripSample = 12;
 const uint8 kDripVolume = 10;
@@ -128,32 +125,8 @@ void Scene5020::runCustomEntrySequence() {
 }
 
 void Scene5020::runMineCartArrival() {
-	if (!_resources.chunkTable.isValidChunk(kArrivalChunk))
-		return;
-	const bool replacedActor = _overlayPlayer.replacesActor;
-	_overlayPlayer.replacesActor = true;
-	SceneLayerStack::LayerState *layer = _layerStack.activeLayer(kArrivalLayer);
-	if (layer) {
-		layer->sprite.visible = true;
-		layer->sprite.setFrame(0);
-	}
-	drawPlayableComposite();
-	presentFrame(nullptr, nullptr, true);
-	if (!fadePaletteFromBlack()) {
-		playRoomSample(*this, kRumbleSample, kFullVolume);
-		for (uint8 step = 0; step < kArrivalSteps && !roomInterrupted(*this); step++) {
-			if (waitSceneMillis(scene5020ArrivalWaitMillis(step), false))
-				break;
-			_layerStack.setLayerFrame(kArrivalLayer, (uint8)(step + 1));
-			if (step + 1 == kStopStep)
-				playRoomSample(*this, kStopSample, kFullVolume);
-			drawPlayableComposite();
-			presentFrame(nullptr, nullptr, true);
-		}
-	}
-	if ((layer = _layerStack.activeLayer(kArrivalLayer)))
-		layer->sprite.visible = false;
-	_overlayPlayer.replacesActor = replacedActor;
+	runLayerCartArrival({kArrivalLayer, kArrivalChunk, kStation5020ArrivalSpeedTable, kArrivalSteps, kArrivalStepBase,
+	                     kStopStep, false});
 	drawPlayableComposite();
 	presentFrame(nullptr, nullptr, true);
 }
