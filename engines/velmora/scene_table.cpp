@@ -31,6 +31,7 @@
 #include "chapter5/scene5050.h"
 #include "chapter5/scene5060.h"
 #include "chapter5/scene5070.h"
+#include "chapter5/scene5080.h"
 #include "scenes/scene7000.h"
 #include "scenes/scene9090.h"
 #include "scenes/scene9100.h"
@@ -102,7 +103,7 @@ const GameplaySceneRow kGameplaySceneTable[kGameplaySceneCount] = {
 	{5050, 5059, 5050, playScene<Scene5050>},
 	{5060, 5069, 5060, playScene<Scene5060>},
 	{5070, 5070, 5070, playScene<Scene5070>},
-	{5080, 5080, 5080, playUnbuiltScene<5080>},
+	{5080, 5080, 5080, playScene<Scene5080>},
 	{5090, 5099, 5090, playUnbuiltScene<5090>},
 	{5100, 5109, 5100, playUnbuiltScene<5100>},
 	{5110, 5119, 5110, playUnbuiltScene<5110>},
