@@ -17,6 +17,7 @@
 #include "chapter5/scene5060.h"
 #include "chapter5/scene5070.h"
 #include "chapter5/scene5080.h"
+#include "chapter5/scene5090.h"
 #include "velmora.h"
 
 #include "room_fuzz.h"
@@ -38,7 +39,7 @@ const uint32 kDowsingRodFlag = 80;
 const uint32 kFirstChunk = 5;
 const uint32 kLastChunk = 27;
 
-const uint16 kRoomStates[] = {5010, 5011, 5020, 5030, 5040, 5041, 5050, 5051, 5060, 5070, 5080};
+const uint16 kRoomStates[] = {5010, 5011, 5020, 5030, 5040, 5041, 5050, 5051, 5060, 5070, 5080, 5090};
 
 template <class Room>
 Room &filled(std::unique_ptr<FuzzRoom<Room>> &room, VelmoraEngine *engine, const Common::Array<byte> &rows) {
@@ -66,6 +67,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	static std::unique_ptr<FuzzRoom<Scene5060>> room5060;
 	static std::unique_ptr<FuzzRoom<Scene5070>> room5070;
 	static std::unique_ptr<FuzzRoom<Scene5080>> room5080;
+	static std::unique_ptr<FuzzRoom<Scene5090>> room5090;
 	GameplayState &state = engine.gameplayState();
 	state.gameplayState = kRoomStates[selector % ARRAYSIZE(kRoomStates)];
 	for (uint32 flag = kFirstFlag; flag <= kLastFlag; flag++)
@@ -107,8 +109,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	case 5070:
 		room = &filled(room5070, &engine, names);
 		break;
-	default:
+	case 5080:
 		room = &filled(room5080, &engine, names);
+		break;
+	default:
+		room = &filled(room5090, &engine, names);
 		break;
 	}
 	SceneSurfaceState &surfaces = room->surfaces();
