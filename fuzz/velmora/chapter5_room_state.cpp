@@ -18,6 +18,7 @@
 #include "chapter5/scene5070.h"
 #include "chapter5/scene5080.h"
 #include "chapter5/scene5090.h"
+#include "chapter5/scene5100.h"
 #include "velmora.h"
 
 #include "room_fuzz.h"
@@ -39,7 +40,7 @@ const uint32 kDowsingRodFlag = 80;
 const uint32 kFirstChunk = 5;
 const uint32 kLastChunk = 27;
 
-const uint16 kRoomStates[] = {5010, 5011, 5020, 5030, 5040, 5041, 5050, 5051, 5060, 5070, 5080, 5090};
+const uint16 kRoomStates[] = {5010, 5011, 5020, 5030, 5040, 5041, 5050, 5051, 5060, 5070, 5080, 5090, 5100, 5101};
 
 template <class Room>
 Room &filled(std::unique_ptr<FuzzRoom<Room>> &room, VelmoraEngine *engine, const Common::Array<byte> &rows) {
@@ -68,6 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	static std::unique_ptr<FuzzRoom<Scene5070>> room5070;
 	static std::unique_ptr<FuzzRoom<Scene5080>> room5080;
 	static std::unique_ptr<FuzzRoom<Scene5090>> room5090;
+	static std::unique_ptr<FuzzRoom<Scene5100>> room5100;
 	GameplayState &state = engine.gameplayState();
 	state.gameplayState = kRoomStates[selector % ARRAYSIZE(kRoomStates)];
 	for (uint32 flag = kFirstFlag; flag <= kLastFlag; flag++)
@@ -112,8 +114,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	case 5080:
 		room = &filled(room5080, &engine, names);
 		break;
-	default:
+	case 5090:
 		room = &filled(room5090, &engine, names);
+		break;
+	default:
+		room = &filled(room5100, &engine, names);
 		break;
 	}
 	SceneSurfaceState &surfaces = room->surfaces();
