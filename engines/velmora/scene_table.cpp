@@ -34,6 +34,7 @@
 #include "chapter5/scene5080.h"
 #include "chapter5/scene5090.h"
 #include "chapter5/scene5100.h"
+#include "chapter5/scene5110.h"
 #include "scenes/scene7000.h"
 #include "scenes/scene9090.h"
 #include "scenes/scene9100.h"
@@ -108,7 +109,7 @@ const GameplaySceneRow kGameplaySceneTable[kGameplaySceneCount] = {
 	{5080, 5080, 5080, playScene<Scene5080>},
 	{5090, 5099, 5090, playScene<Scene5090>},
 	{5100, 5109, 5100, playScene<Scene5100>},
-	{5110, 5119, 5110, playUnbuiltScene<5110>},
+	{5110, 5119, 5110, playScene<Scene5110>},
 	{5120, 5129, 5120, playUnbuiltScene<5120>},
 	{5130, 5139, 5130, playUnbuiltScene<5130>},
 	{6000, 6000, 6000, playUnbuiltScene<6000>},

@@ -19,6 +19,7 @@
 #include "chapter5/scene5080.h"
 #include "chapter5/scene5090.h"
 #include "chapter5/scene5100.h"
+#include "chapter5/scene5110.h"
 #include "velmora.h"
 
 #include "room_fuzz.h"
@@ -40,7 +41,7 @@ const uint32 kDowsingRodFlag = 80;
 const uint32 kFirstChunk = 5;
 const uint32 kLastChunk = 27;
 
-const uint16 kRoomStates[] = {5010, 5011, 5020, 5030, 5040, 5041, 5050, 5051, 5060, 5070, 5080, 5090, 5100, 5101};
+const uint16 kRoomStates[] = {5010, 5011, 5020, 5030, 5040, 5041, 5050, 5051, 5060, 5070, 5080, 5090, 5100, 5101, 5110, 5111};
 
 template <class Room>
 Room &filled(std::unique_ptr<FuzzRoom<Room>> &room, VelmoraEngine *engine, const Common::Array<byte> &rows) {
@@ -70,6 +71,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	static std::unique_ptr<FuzzRoom<Scene5080>> room5080;
 	static std::unique_ptr<FuzzRoom<Scene5090>> room5090;
 	static std::unique_ptr<FuzzRoom<Scene5100>> room5100;
+	static std::unique_ptr<FuzzRoom<Scene5110>> room5110;
 	GameplayState &state = engine.gameplayState();
 	state.gameplayState = kRoomStates[selector % ARRAYSIZE(kRoomStates)];
 	for (uint32 flag = kFirstFlag; flag <= kLastFlag; flag++)
@@ -117,8 +119,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	case 5090:
 		room = &filled(room5090, &engine, names);
 		break;
-	default:
+	case 5100:
+	case 5101:
 		room = &filled(room5100, &engine, names);
+		break;
+	default:
+		room = &filled(room5110, &engine, names);
 		break;
 	}
 	SceneSurfaceState &surfaces = room->surfaces();
