@@ -1,6 +1,7 @@
 #include "chapter5/mine_station.h"
 
 #include "chapter5/chapter5_state.h"
+#include "rooms/blocking_sequence.h"
 #include "rooms/room_skeleton.h"
 
 namespace Velmora {
@@ -32,6 +33,25 @@ void MineStation::rideBackToHub(int cartX, int cartY) {
 void MineStation::handleAnimationFrameHook(uint8 hook, uint32 frame) {
 	if (hook == kRumbleOffHook)
 		_mineCartRumbleActive = false;
+}
+
+void MineStation::rideBackInSequence(int cartX, int cartY) {
+	BlockingSequence sequence(*this);
+	SceneActorPose pose;
+	pose.x = cartX;
+	pose.y = cartY;
+	pose.facing = kNoTurn;
+	sequence.actorPath(pose, 0, false).sound(kDepartureSample, kFullVolume);
+	if (sequence.canFinalize())
+		setRoomState(*this, Chapter5::kStateHubReturn);
+}
+
+void MineStation::sayArrivalRemarkOnce(uint16 flag) {
+	if (roomFlag(*this, flag) || roomInterrupted(*this))
+		return;
+	beginSecondarySpeechLine(0, 0);
+	if (!roomInterrupted(*this))
+		roomFlag(*this, flag) = 1;
 }
 
 void MineStation::keepCartRumbling() {
@@ -101,6 +121,22 @@ void scanStationFloorColumn(const PlayableScene &scene, int x, int &y) {
 } // namespace Velmora
 
 namespace Velmora {
+
+bool applyRegionSlope(PlayableScene &scene, const RegionSlope *rows, uint32 count, const uint8 *table, uint8 current,
+                      uint8 next, int &facing, bool &restoreStepDeltas) {
+	for (uint32 i = 0; i < count; i++) {
+		const RegionSlope &row = rows[i];
+		if (row.current != current || row.next != next)
+			continue;
+		facing = row.facing;
+		if (row.steps) {
+			copyFacingStepDeltas(scene, table, row.facing);
+			restoreStepDeltas = true;
+		}
+		return true;
+	}
+	return false;
+}
 
 bool followDialogueNavigation(const DialogueChoiceRecord &record, int &level, uint8 &menu) {
 	switch (dialogueNavigation(record)) {

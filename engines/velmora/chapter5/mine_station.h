@@ -45,6 +45,11 @@ public:
 	 */
 	void runLayerCartArrival(const LayerCartArrival &arrival);
 
+	/** Rides back to the hub as a chain of blocking steps: the state is written only when the chain may commit. */
+	void rideBackInSequence(int cartX, int cartY);
+	/** The room's first-arrival remark (line 0), once: `flag` is set when it was heard in this game. */
+	void sayArrivalRemarkOnce(uint16 flag);
+
 	bool mineCartRumbleActive() const { return _mineCartRumbleActive; }
 
 protected:
@@ -57,6 +62,22 @@ protected:
  * to row 1; a column without a walkable row ends at y 0.
  */
 void scanStationFloorColumn(const PlayableScene &scene, int x, int &y);
+
+/** A walk between two floor regions that turns the actor and may take the facing's steps of a table. */
+struct RegionSlope {
+	uint8 current;
+	uint8 next;
+	uint8 facing;
+	bool steps;
+};
+
+/**
+ * Applies the row of `rows` for a segment from `current` to `next`: its
+ * facing and, for a row with steps, that facing's step widths of `table`
+ * (to be restored after the segment). False when no row matches.
+ */
+bool applyRegionSlope(PlayableScene &scene, const RegionSlope *rows, uint32 count, const uint8 *table, uint8 current,
+                      uint8 next, int &facing, bool &restoreStepDeltas);
 
 /**
  * Moves a conversation's menu position by a chosen record's navigation (1 one

@@ -49,14 +49,8 @@ const uint8 kStation5020ArrivalSpeedTable[Scene5020::kArrivalSteps] = {
     1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 6,
     6, 6, 6, 7, 7, 7, 7, 8, 8, 8, 8, 9, 9, 9, 9, 10, 10, 10, 10, 11, 11, 11, 11, 12, 12, 12, 12};
 
-/** A slope between two floor regions: the facing taken and the step widths copied for it. */
-struct SlopeRow {
-	uint8 current;
-	uint8 next;
-	uint8 facing;
-};
-
-const SlopeRow kSlopeRows[] = {{4, 5, 4}, {5, 6, 4}, {6, 7, 4}, {7, 8, 4}, {8, 7, 1}, {7, 6, 1}, {6, 5, 1}, {5, 4, 1}};
+const RegionSlope kSlopeRows[] = {{4, 5, 4, true}, {5, 6, 4, true}, {6, 7, 4, true}, {7, 8, 4, true},
+                                  {8, 7, 1, true}, {7, 6, 1, true}, {6, 5, 1, true}, {5, 4, 1, true}};
 
 } // namespace
 
@@ -184,15 +178,8 @@ bool Scene5020::adjustCustomWalkTargetToFloorMask(int &x, int &y) const {
 
 bool Scene5020::customizeRouteSegment(uint8 currentRegion, uint8 nextRegion, const ActorPathBuildState &state,
                                       const ScenePoint &boundary, int &requestedFacing, bool &restoreStepDeltas) {
-	for (const SlopeRow &row : kSlopeRows) {
-		if (row.current != currentRegion || row.next != nextRegion)
-			continue;
-		copyFacingStepDeltas(*this, kActorPathStepDeltaTableSet5A, row.facing);
-		requestedFacing = row.facing;
-		restoreStepDeltas = true;
-		return true;
-	}
-	return false;
+	return applyRegionSlope(*this, kSlopeRows, ARRAYSIZE(kSlopeRows), kActorPathStepDeltaTableSet5A, currentRegion,
+	                        nextRegion, requestedFacing, restoreStepDeltas);
 }
 
 } // namespace Velmora

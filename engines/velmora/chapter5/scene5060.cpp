@@ -53,12 +53,9 @@ const int32 kGasLineFrame = 5;
 const uint32 kGasSecondStep = 10;
 
 /** The passage up (facing 0) and down (facing 3), with the steps of `kActorPathStepDeltaTableSet87`. */
-struct PassageRow {
-	uint8 current, next, facing;
-};
-
-const PassageRow kPassageRows[] = {{3, 4, 0}, {4, 5, 0}, {5, 6, 0}, {6, 7, 0}, {7, 8, 0},
-                                   {7, 6, 3}, {6, 5, 3}, {5, 4, 3}, {4, 3, 3}, {3, 1, 3}};
+const RegionSlope kPassageRows[] = {{3, 4, 0, true}, {4, 5, 0, true}, {5, 6, 0, true}, {6, 7, 0, true},
+                                    {7, 8, 0, true}, {7, 6, 3, true}, {6, 5, 3, true}, {5, 4, 3, true},
+                                    {4, 3, 3, true}, {3, 1, 3, true}};
 
 ActionOverlaySpec gasSpec(uint32 startFrame, uint32 endFrame) {
 	ActionOverlaySpec spec(kGasChunk, kGasImages, kGasActionFrames, sizeof(kGasActionFrames), kClipFrameMillis);
@@ -121,15 +118,8 @@ bool Scene5060::adjustCustomWalkTargetToFloorMask(int &x, int &y) const {
 
 bool Scene5060::customizeRouteSegment(uint8 currentRegion, uint8 nextRegion, const ActorPathBuildState &state,
                                       const ScenePoint &boundary, int &requestedFacing, bool &restoreStepDeltas) {
-	for (const PassageRow &row : kPassageRows) {
-		if (row.current != currentRegion || row.next != nextRegion)
-			continue;
-		copyFacingStepDeltas(*this, kActorPathStepDeltaTableSet87, row.facing);
-		requestedFacing = row.facing;
-		restoreStepDeltas = true;
-		return true;
-	}
-	return false;
+	return applyRegionSlope(*this, kPassageRows, ARRAYSIZE(kPassageRows), kActorPathStepDeltaTableSet87, currentRegion,
+	                        nextRegion, requestedFacing, restoreStepDeltas);
 }
 
 void Scene5060::runCustomEntrySequence() {
@@ -143,11 +133,7 @@ void Scene5060::runCustomEntrySequence() {
 	runMineCartEntryClip();
 	_mineCartRumbleActive = false;
 	walkActiveActorTo(kStandX, kStandY, 4, 0, false);
-	if (roomFlag(*this, kFlagArrivalRemark) || roomInterrupted(*this))
-		return;
-	beginSecondarySpeechLine(0, 0);
-	if (!roomInterrupted(*this))
-		roomFlag(*this, kFlagArrivalRemark) = 1;
+	sayArrivalRemarkOnce(kFlagArrivalRemark);
 }
 
 void Scene5060::runMineCartEntryClip() {

@@ -41,7 +41,6 @@ const uint32 kCapVerbRecord = 52;
 
 const int kCartX = 939, kCartY = 479;
 const int kStandX = 739, kStandY = 470;
-const uint16 kDepartureSample = 21;
 const uint16 kPickupSample = 1;
 const uint8 kFullVolume = 100;
 const uint8 kDripChannel = 1;
@@ -53,14 +52,9 @@ const uint8 kCartArrivalSpeedSteps[Scene5070::kCartSteps] = {1, 1, 1, 1, 1, 1, 1
                                                              4, 4, 4, 5, 5, 5, 6, 6, 6, 6, 7, 7, 7, 8, 8, 8,
                                                              9, 9, 9, 9, 10, 10, 10, 11, 11, 11, 11, 12, 12, 12, 12};
 
-/** Through the passage: the facing, and the facing whose steps of `kActorPathStepDeltaTableSet5A` it takes. */
-struct PassageRow {
-	uint8 current, next, facing;
-	bool slopeSteps;
-};
-
-const PassageRow kPassageRows[] = {{2, 1, 5, false}, {4, 5, 4, true}, {5, 6, 4, true}, {6, 7, 4, true}, {7, 8, 4, true},
-                                   {5, 4, 2, true},  {6, 5, 2, true}, {7, 6, 2, true}, {8, 7, 2, true}};
+/** Through the passage: the facing, and whether it takes that facing's steps of `kActorPathStepDeltaTableSet5A`. */
+const RegionSlope kPassageRows[] = {{2, 1, 5, false}, {4, 5, 4, true}, {5, 6, 4, true}, {6, 7, 4, true}, {7, 8, 4, true},
+                                    {5, 4, 2, true},  {6, 5, 2, true}, {7, 6, 2, true}, {8, 7, 2, true}};
 
 ActionOverlaySpec pickupSpec(uint32 chunk, uint32 images) {
 	ActionOverlaySpec spec(chunk, images, nullptr, 0, kClipFrameMillis);
@@ -140,17 +134,8 @@ bool Scene5070::adjustCustomWalkTargetToFloorMask(int &x, int &y) const {
 
 bool Scene5070::customizeRouteSegment(uint8 currentRegion, uint8 nextRegion, const ActorPathBuildState &state,
                                       const ScenePoint &boundary, int &requestedFacing, bool &restoreStepDeltas) {
-	for (const PassageRow &row : kPassageRows) {
-		if (row.current != currentRegion || row.next != nextRegion)
-			continue;
-		requestedFacing = row.facing;
-		if (row.slopeSteps) {
-			copyFacingStepDeltas(*this, kActorPathStepDeltaTableSet5A, row.facing);
-			restoreStepDeltas = true;
-		}
-		return true;
-	}
-	return false;
+	return applyRegionSlope(*this, kPassageRows, ARRAYSIZE(kPassageRows), kActorPathStepDeltaTableSet5A, currentRegion,
+	                        nextRegion, requestedFacing, restoreStepDeltas);
 }
 
 void Scene5070::runCustomEntrySequence() {
@@ -169,17 +154,9 @@ void Scene5070::runMineCartEntryClip() {
 
 bool Scene5070::dispatchCustomSceneAction(uint16 actionId) {
 	switch (actionId) {
-	case 301: {
-		BlockingSequence sequence(*this);
-		SceneActorPose pose;
-		pose.x = kCartX;
-		pose.y = kCartY;
-		pose.facing = 255;
-		sequence.actorPath(pose, 0, false).sound(kDepartureSample, kFullVolume);
-		if (sequence.canFinalize())
-			setRoomState(*this, Chapter5::kStateHubReturn);
+	case 301:
+		rideBackInSequence(kCartX, kCartY);
 		return true;
-	}
 	case 302:
 		runShovelPickup();
 		return true;

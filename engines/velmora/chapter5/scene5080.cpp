@@ -41,7 +41,6 @@ const int kFarPassageX = 560, kFarPassageY = 343;
 
 const uint16 kRumbleSample = 24;
 const uint16 kStopSample = 22;
-const uint16 kDepartureSample = 21;
 const uint16 kPickupSample = 1;
 const uint8 kFullVolume = 100;
 const uint8 kDripChannel = 1;
@@ -212,11 +211,7 @@ void Scene5080::runCustomEntrySequence() {
 		return;
 	const bool firstArrival = roomFlag(*this, kFlagArrivalRemark) == 0;
 	walkActiveActorTo(kNearX, kNearY, firstArrival ? 5 : 255, 0, false);
-	if (!firstArrival || roomInterrupted(*this))
-		return;
-	beginSecondarySpeechLine(0, 0);
-	if (!roomInterrupted(*this))
-		roomFlag(*this, kFlagArrivalRemark) = 1;
+	sayArrivalRemarkOnce(kFlagArrivalRemark);
 }
 
 void Scene5080::runMineCartEntryClip() {
@@ -306,17 +301,9 @@ bool Scene5080::dispatchCustomSceneAction(uint16 actionId) {
 	case 303:
 		beginStaticSecondarySpeechLine(170, 0);
 		return true;
-	case 301: {
-		BlockingSequence sequence(*this);
-		SceneActorPose pose;
-		pose.x = kCartX;
-		pose.y = kCartY;
-		pose.facing = 255;
-		sequence.actorPath(pose, 0, false).sound(kDepartureSample, kFullVolume);
-		if (sequence.canFinalize())
-			setRoomState(*this, Chapter5::kStateHubReturn);
+	case 301:
+		rideBackInSequence(kCartX, kCartY);
 		return true;
-	}
 	case 302:
 		runBookPickup();
 		return true;

@@ -152,11 +152,7 @@ void Scene5090::runCustomEntrySequence() {
 	if (roomInterrupted(*this))
 		return;
 	walkActiveActorTo(kStandX, kStandY, 2, 0, false);
-	if (roomFlag(*this, kFlagArrivalRemark) || roomInterrupted(*this))
-		return;
-	beginSecondarySpeechLine(0, 0);
-	if (!roomInterrupted(*this))
-		roomFlag(*this, kFlagArrivalRemark) = 1;
+	sayArrivalRemarkOnce(kFlagArrivalRemark);
 }
 
 void Scene5090::runEntryClip() {

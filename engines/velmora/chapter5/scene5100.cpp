@@ -198,11 +198,7 @@ void Scene5100::runCustomEntrySequence() {
 		if (!runFirstEntryClip())
 			return;
 		walkActiveActorTo(kCartStandX, kCartStandY, 255, 0, false);
-		if (roomFlag(*this, kFlagArrivalRemark) || roomInterrupted(*this))
-			return;
-		beginSecondarySpeechLine(0, 0);
-		if (!roomInterrupted(*this))
-			roomFlag(*this, kFlagArrivalRemark) = 1;
+		sayArrivalRemarkOnce(kFlagArrivalRemark);
 	} else if (state == kRoom + 1) {
 		setActiveActorPose(kCarX, kCarY, 2, 0);
 		if (runReturnEntryClip() && (!_resources.chunkTable.isValidChunk(kDoorChunk) || runElevatorDoorOpen()))
