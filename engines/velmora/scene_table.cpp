@@ -52,6 +52,12 @@
 #include "chapter5/scene5030.h"
 #include "chapter5/scene5040.h"
 #include "chapter5/scene5050.h"
+#include "chapter5/scene5060.h"
+#include "chapter5/scene5070.h"
+#include "chapter5/scene5080.h"
+#include "chapter5/scene5090.h"
+#include "chapter5/scene5100.h"
+#include "chapter5/scene5110.h"
 #include "chapter6/scene6000.h"
 #include "scenes/scene7000.h"
 #include "scenes/scene9090.h"
@@ -122,12 +128,12 @@ const GameplaySceneRow kGameplaySceneTable[kGameplaySceneCount] = {
 	{5030, 5039, 5030, playScene<Scene5030>},
 	{5040, 5049, 5040, playScene<Scene5040>},
 	{5050, 5059, 5050, playScene<Scene5050>},
-	{5060, 5069, 5060, playUnbuiltScene<5060>},
-	{5070, 5070, 5070, playUnbuiltScene<5070>},
-	{5080, 5080, 5080, playUnbuiltScene<5080>},
-	{5090, 5099, 5090, playUnbuiltScene<5090>},
-	{5100, 5109, 5100, playUnbuiltScene<5100>},
-	{5110, 5119, 5110, playUnbuiltScene<5110>},
+	{5060, 5069, 5060, playScene<Scene5060>},
+	{5070, 5070, 5070, playScene<Scene5070>},
+	{5080, 5080, 5080, playScene<Scene5080>},
+	{5090, 5099, 5090, playScene<Scene5090>},
+	{5100, 5109, 5100, playScene<Scene5100>},
+	{5110, 5119, 5110, playScene<Scene5110>},
 	{5120, 5129, 5120, playUnbuiltScene<5120>},
 	{5130, 5139, 5130, playUnbuiltScene<5130>},
 	{6000, 6000, 6000, playScene<Scene6000>},

@@ -14,6 +14,12 @@
 #include "chapter5/scene5030.h"
 #include "chapter5/scene5040.h"
 #include "chapter5/scene5050.h"
+#include "chapter5/scene5060.h"
+#include "chapter5/scene5070.h"
+#include "chapter5/scene5080.h"
+#include "chapter5/scene5090.h"
+#include "chapter5/scene5100.h"
+#include "chapter5/scene5110.h"
 #include "velmora.h"
 
 #include "room_fuzz.h"
@@ -35,7 +41,7 @@ const uint32 kDowsingRodFlag = 80;
 const uint32 kFirstChunk = 5;
 const uint32 kLastChunk = 27;
 
-const uint16 kRoomStates[] = {5010, 5011, 5020, 5030, 5040, 5041, 5050, 5051};
+const uint16 kRoomStates[] = {5010, 5011, 5020, 5030, 5040, 5041, 5050, 5051, 5060, 5070, 5080, 5090, 5100, 5101, 5110, 5111};
 
 template <class Room>
 Room &filled(std::unique_ptr<FuzzRoom<Room>> &room, VelmoraEngine *engine, const Common::Array<byte> &rows) {
@@ -60,6 +66,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	static std::unique_ptr<FuzzRoom<Scene5030>> room5030;
 	static std::unique_ptr<FuzzRoom<Scene5040>> room5040;
 	static std::unique_ptr<FuzzRoom<Scene5050>> room5050;
+	static std::unique_ptr<FuzzRoom<Scene5060>> room5060;
+	static std::unique_ptr<FuzzRoom<Scene5070>> room5070;
+	static std::unique_ptr<FuzzRoom<Scene5080>> room5080;
+	static std::unique_ptr<FuzzRoom<Scene5090>> room5090;
+	static std::unique_ptr<FuzzRoom<Scene5100>> room5100;
+	static std::unique_ptr<FuzzRoom<Scene5110>> room5110;
 	GameplayState &state = engine.gameplayState();
 	state.gameplayState = kRoomStates[selector % ARRAYSIZE(kRoomStates)];
 	for (uint32 flag = kFirstFlag; flag <= kLastFlag; flag++)
@@ -91,8 +103,28 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	case 5041:
 		room = &filled(room5040, &engine, names);
 		break;
-	default:
+	case 5050:
+	case 5051:
 		room = &filled(room5050, &engine, names);
+		break;
+	case 5060:
+		room = &filled(room5060, &engine, names);
+		break;
+	case 5070:
+		room = &filled(room5070, &engine, names);
+		break;
+	case 5080:
+		room = &filled(room5080, &engine, names);
+		break;
+	case 5090:
+		room = &filled(room5090, &engine, names);
+		break;
+	case 5100:
+	case 5101:
+		room = &filled(room5100, &engine, names);
+		break;
+	default:
+		room = &filled(room5110, &engine, names);
 		break;
 	}
 	SceneSurfaceState &surfaces = room->surfaces();

@@ -66,9 +66,11 @@ TEST_F(Scene5010Test, LeverMovesRunThroughReachGrabTugPushSpringHoldAndRelease) 
 		const uint8 leverImage[3] = {35, 50, 65};
 		EXPECT_EQ(leverImage[c.from], move.frames[c.grab]);
 		EXPECT_EQ(leverImage[c.to], move.frames[c.release - 1]);
-		for (uint32 i = 1; i < move.frames.size(); i++)
-			if (i != c.grab && i != c.release)
+		for (uint32 i = 1; i < move.frames.size(); i++) {
+			if (i != c.grab && i != c.release) {
 				ASSERT_LE(std::abs((int)move.frames[i] - (int)move.frames[i - 1]), 1) << "a jump at step " << i;
+			}
+		}
 	}
 	const uint8 start01[] = {34, 34, 33};
 	const SwitchPanelMove move = buildSwitchPanelAnimation(0, 1);

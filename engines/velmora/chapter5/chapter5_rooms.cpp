@@ -38,6 +38,11 @@ const RoomRow kRoomRows[] = {
 	{5040, {5, 5, 17}, {0, 0, 0}, {536, 353, 5}, 0, nullptr, 20, kSkip},
 	{5050, {5, 5, 8}, {200, 200, 200}, {308, 402, 2}, 0, nullptr, 20, kSkip},
 	{5060, {5, 5, 8}, {0, 0, 0}, {510, 380, 4}, 0, nullptr, 20, kSkip | kDepth},
+	{5080, {5, 5, 8}, {80, 80, 80}, {696, 392, 5}, 112, kActorPathStepDeltaTableSet5A, 20, kSkip | kDepth},
+	{5090, {5, 5, 7}, {104, 104, 104}, {181, 118, 2}, 112, kActorPathStepDeltaTableSet5A, 20, kSkip | kDepth},
+	{5100, {5, 5, 9}, {160, 160, 160}, {448, 409, 2}, 0, nullptr, 1, kSkip},
+	{5110, {5, 5, 25}, {104, 104, 104}, {180, 372, 5}, 0, nullptr, 20, kSkip},
+	{5070, {5, 5, 11}, {160, 160, 200}, {739, 470, 5}, 0, nullptr, 3, kSkip},
 };
 
 } // namespace

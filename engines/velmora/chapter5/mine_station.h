@@ -28,6 +28,28 @@ public:
 	/** The pickup sound that ends taking an item. */
 	void playPickupSound();
 
+	/** A cart arrival played frame by frame on a layer of the room, slowing down as it comes in. */
+	struct LayerCartArrival {
+		uint32 layer;
+		uint32 chunk;
+		const uint8 *pace; ///< per step; the wait before the next frame is stepBase / (13 - pace)
+		uint8 steps;
+		uint32 stepBase;
+		uint8 stopFrame;   ///< the frame at which the cart stops with a clank
+		bool holdsRumble;  ///< the rumble is kept going until the stop
+	};
+	/**
+	 * Shows the layer in place of the actor, fades in, then steps the layer
+	 * through the clip; a quit, a loaded game or an interrupted fade ends it
+	 * early. The layer is hidden and the actor shown again however it ends.
+	 */
+	void runLayerCartArrival(const LayerCartArrival &arrival);
+
+	/** Rides back to the hub as a chain of blocking steps: the state is written only when the chain may commit. */
+	void rideBackInSequence(int cartX, int cartY);
+	/** The room's first-arrival remark (line 0), once: `flag` is set when it was heard in this game. */
+	void sayArrivalRemarkOnce(uint16 flag);
+
 	bool mineCartRumbleActive() const { return _mineCartRumbleActive; }
 
 protected:
@@ -40,6 +62,22 @@ protected:
  * to row 1; a column without a walkable row ends at y 0.
  */
 void scanStationFloorColumn(const PlayableScene &scene, int x, int &y);
+
+/** A walk between two floor regions that turns the actor and may take the facing's steps of a table. */
+struct RegionSlope {
+	uint8 current;
+	uint8 next;
+	uint8 facing;
+	bool steps;
+};
+
+/**
+ * Applies the row of `rows` for a segment from `current` to `next`: its
+ * facing and, for a row with steps, that facing's step widths of `table`
+ * (to be restored after the segment). False when no row matches.
+ */
+bool applyRegionSlope(PlayableScene &scene, const RegionSlope *rows, uint32 count, const uint8 *table, uint8 current,
+                      uint8 next, int &facing, bool &restoreStepDeltas);
 
 /**
  * Moves a conversation's menu position by a chosen record's navigation (1 one

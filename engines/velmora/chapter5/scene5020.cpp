@@ -37,10 +37,7 @@ const int kStandX = 637, kStandY = 364;
 const uint8 kFacing = 4;
 const int kMinTargetX = 80;
 
-const uint16 kRumbleSample = 24;
-const uint16 kStopSample = 22;
 const uint8 kStopStep = 50;
-const uint8 kFullVolume = 100;
 const uint8 kDripChannel = 1;
 const uint16 kDripSample = 12;
 const uint8 kDripVolume = 10;
@@ -52,14 +49,8 @@ const uint8 kStation5020ArrivalSpeedTable[Scene5020::kArrivalSteps] = {
     1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 6,
     6, 6, 6, 7, 7, 7, 7, 8, 8, 8, 8, 9, 9, 9, 9, 10, 10, 10, 10, 11, 11, 11, 11, 12, 12, 12, 12};
 
-/** A slope between two floor regions: the facing taken and the step widths copied for it. */
-struct SlopeRow {
-	uint8 current;
-	uint8 next;
-	uint8 facing;
-};
-
-const SlopeRow kSlopeRows[] = {{4, 5, 4}, {5, 6, 4}, {6, 7, 4}, {7, 8, 4}, {8, 7, 1}, {7, 6, 1}, {6, 5, 1}, {5, 4, 1}};
+const RegionSlope kSlopeRows[] = {{4, 5, 4, true}, {5, 6, 4, true}, {6, 7, 4, true}, {7, 8, 4, true},
+                                  {8, 7, 1, true}, {7, 6, 1, true}, {6, 5, 1, true}, {5, 4, 1, true}};
 
 } // namespace
 
@@ -128,32 +119,8 @@ void Scene5020::runCustomEntrySequence() {
 }
 
 void Scene5020::runMineCartArrival() {
-	if (!_resources.chunkTable.isValidChunk(kArrivalChunk))
-		return;
-	const bool replacedActor = _overlayPlayer.replacesActor;
-	_overlayPlayer.replacesActor = true;
-	SceneLayerStack::LayerState *layer = _layerStack.activeLayer(kArrivalLayer);
-	if (layer) {
-		layer->sprite.visible = true;
-		layer->sprite.setFrame(0);
-	}
-	drawPlayableComposite();
-	presentFrame(nullptr, nullptr, true);
-	if (!fadePaletteFromBlack()) {
-		playRoomSample(*this, kRumbleSample, kFullVolume);
-		for (uint8 step = 0; step < kArrivalSteps && !roomInterrupted(*this); step++) {
-			if (waitSceneMillis(scene5020ArrivalWaitMillis(step), false))
-				break;
-			_layerStack.setLayerFrame(kArrivalLayer, (uint8)(step + 1));
-			if (step + 1 == kStopStep)
-				playRoomSample(*this, kStopSample, kFullVolume);
-			drawPlayableComposite();
-			presentFrame(nullptr, nullptr, true);
-		}
-	}
-	if ((layer = _layerStack.activeLayer(kArrivalLayer)))
-		layer->sprite.visible = false;
-	_overlayPlayer.replacesActor = replacedActor;
+	runLayerCartArrival({kArrivalLayer, kArrivalChunk, kStation5020ArrivalSpeedTable, kArrivalSteps, kArrivalStepBase,
+	                     kStopStep, false});
 	drawPlayableComposite();
 	presentFrame(nullptr, nullptr, true);
 }
@@ -211,15 +178,8 @@ bool Scene5020::adjustCustomWalkTargetToFloorMask(int &x, int &y) const {
 
 bool Scene5020::customizeRouteSegment(uint8 currentRegion, uint8 nextRegion, const ActorPathBuildState &state,
                                       const ScenePoint &boundary, int &requestedFacing, bool &restoreStepDeltas) {
-	for (const SlopeRow &row : kSlopeRows) {
-		if (row.current != currentRegion || row.next != nextRegion)
-			continue;
-		copyFacingStepDeltas(*this, kActorPathStepDeltaTableSet5A, row.facing);
-		requestedFacing = row.facing;
-		restoreStepDeltas = true;
-		return true;
-	}
-	return false;
+	return applyRegionSlope(*this, kSlopeRows, ARRAYSIZE(kSlopeRows), kActorPathStepDeltaTableSet5A, currentRegion,
+	                        nextRegion, requestedFacing, restoreStepDeltas);
 }
 
 } // namespace Velmora

@@ -547,11 +547,7 @@ void Scene5030::runCustomEntrySequence() {
 	runMineCartEntryAnimation();
 	runEntryPath(kCartX, kCartY, kStandFacing, kStandX, kStandY);
 	setActiveActorPose(_activeActorX, _activeActorY, kStandFacing, 0);
-	if (roomFlag(*this, kFlagArrivalRemark) != 0 || roomInterrupted(*this))
-		return;
-	beginSecondarySpeechLine(0, 0);
-	if (!roomInterrupted(*this))
-		roomFlag(*this, kFlagArrivalRemark) = 1;
+	sayArrivalRemarkOnce(kFlagArrivalRemark);
 }
 
 void Scene5030::runMineCartEntryAnimation() {

@@ -53,11 +53,8 @@ const uint8 kFrankensteinRewardFrameMap[36] = {0,  1,  2,  3,  4,  8,  9,  10, 9
                                                12, 13, 14, 15, 16, 17, 18, 4,  8,  9,  10, 9,  8,  4,  3,  2,  1,  0};
 
 /** Between two regions of the slope: the facing and the slow steps of `kActorPathStepDeltaTableSet87`. */
-struct SlopeRow {
-	uint8 current, next, facing;
-};
-
-const SlopeRow kSlopeRows[] = {{2, 3, 2}, {3, 4, 2}, {4, 5, 2}, {5, 4, 5}, {4, 3, 5}, {3, 2, 5}, {2, 1, 5}};
+const RegionSlope kSlopeRows[] = {{2, 3, 2, true}, {3, 4, 2, true}, {4, 5, 2, true}, {5, 4, 5, true},
+                                  {4, 3, 5, true}, {3, 2, 5, true}, {2, 1, 5, true}};
 
 } // namespace
 
@@ -107,15 +104,8 @@ bool Scene5050::adjustCustomWalkTargetToFloorMask(int &x, int &y) const {
 
 bool Scene5050::customizeRouteSegment(uint8 currentRegion, uint8 nextRegion, const ActorPathBuildState &state,
                                       const ScenePoint &boundary, int &requestedFacing, bool &restoreStepDeltas) {
-	for (const SlopeRow &row : kSlopeRows) {
-		if (row.current != currentRegion || row.next != nextRegion)
-			continue;
-		copyFacingStepDeltas(*this, kActorPathStepDeltaTableSet87, row.facing);
-		requestedFacing = row.facing;
-		restoreStepDeltas = true;
-		return true;
-	}
-	return false;
+	return applyRegionSlope(*this, kSlopeRows, ARRAYSIZE(kSlopeRows), kActorPathStepDeltaTableSet87, currentRegion,
+	                        nextRegion, requestedFacing, restoreStepDeltas);
 }
 
 void Scene5050::runCustomEntrySequence() {
@@ -127,11 +117,7 @@ void Scene5050::runCustomEntrySequence() {
 	drawPlayableComposite();
 	fadePaletteFromBlack();
 	walkActiveActorTo(kStandX, kStandY, 2, 0, false);
-	if (roomFlag(*this, kFlagArrivalRemark) || roomInterrupted(*this))
-		return;
-	beginSecondarySpeechLine(0, 0);
-	if (!roomInterrupted(*this))
-		roomFlag(*this, kFlagArrivalRemark) = 1;
+	sayArrivalRemarkOnce(kFlagArrivalRemark);
 }
 
 void Scene5050::runSpecialTransitionToMineSwitches() {
