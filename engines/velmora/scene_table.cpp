@@ -28,6 +28,7 @@
 #include "chapter3/scene3030.h"
 #include "chapter4/scene4000.h"
 #include "chapter6/scene6000.h"
+#include "chapter6/scene6010.h"
 #include "scenes/scene7000.h"
 #include "scenes/scene9090.h"
 #include "scenes/scene9100.h"
@@ -106,7 +107,7 @@ const GameplaySceneRow kGameplaySceneTable[kGameplaySceneCount] = {
 	{5120, 5129, 5120, playUnbuiltScene<5120>},
 	{5130, 5139, 5130, playUnbuiltScene<5130>},
 	{6000, 6000, 6000, playScene<Scene6000>},
-	{6010, 6019, 6010, playUnbuiltScene<6010>},
+	{6010, 6019, 6010, playScene<Scene6010>},
 	{6020, 6029, 6020, playUnbuiltScene<6020>},
 	{6030, 6039, 6030, playUnbuiltScene<6030>},
 	{6040, 6049, 6040, playUnbuiltScene<6040>},

@@ -28,6 +28,7 @@
 #include "chapter2/scene2090.h"
 #include "chapter2/scene2100.h"
 #include "chapter2/scene2110.h"
+#include "chapter6/scene6010.h"
 #include "velmora.h"
 
 #include "room_fuzz.h"
@@ -71,7 +72,7 @@ private:
 };
 
 const uint16 kRoomStates[] = {1020, 1030, 1040, 1050, 1060, 1070, 1080, 1090,
-                              2010, 2020, 2040, 2050, 2060, 2070, 2080, 2090, 2100, 2110};
+                              2010, 2020, 2040, 2050, 2060, 2070, 2080, 2090, 2100, 2110, 6010};
 const uint8 kRoomCount = ARRAYSIZE(kRoomStates);
 
 template <class Room>
@@ -102,6 +103,7 @@ PlayableScene &roomFor(uint8 selector, VelmoraEngine *engine, const Common::Arra
 	static std::unique_ptr<FuzzRoom<Scene2090>> room2090;
 	static std::unique_ptr<FuzzRoom<Scene2100>> room2100;
 	static std::unique_ptr<FuzzRoom<Scene2110>> room2110;
+	static std::unique_ptr<FuzzRoom<Scene6010>> room6010;
 	switch (selector % kRoomCount) {
 	case 0:
 		return filled(room1020, engine, rows);
@@ -137,8 +139,10 @@ PlayableScene &roomFor(uint8 selector, VelmoraEngine *engine, const Common::Arra
 		return filled(room2090, engine, rows);
 	case 16:
 		return filled(room2100, engine, rows);
-	default:
+	case 17:
 		return filled(room2110, engine, rows);
+	default:
+		return filled(room6010, engine, rows);
 	}
 }
 
