@@ -29,6 +29,7 @@
 #include "chapter4/scene4000.h"
 #include "chapter6/scene6000.h"
 #include "chapter6/scene6010.h"
+#include "chapter6/scene6020.h"
 #include "scenes/scene7000.h"
 #include "scenes/scene9090.h"
 #include "scenes/scene9100.h"
@@ -108,7 +109,7 @@ const GameplaySceneRow kGameplaySceneTable[kGameplaySceneCount] = {
 	{5130, 5139, 5130, playUnbuiltScene<5130>},
 	{6000, 6000, 6000, playScene<Scene6000>},
 	{6010, 6019, 6010, playScene<Scene6010>},
-	{6020, 6029, 6020, playUnbuiltScene<6020>},
+	{6020, 6029, 6020, playScene<Scene6020>},
 	{6030, 6039, 6030, playUnbuiltScene<6030>},
 	{6040, 6049, 6040, playUnbuiltScene<6040>},
 	{6050, 6059, 6050, playUnbuiltScene<6050>},

@@ -4,7 +4,7 @@
 // story flags. Nothing may read or write outside the arrays.
 //
 // Input: room selector, scene-state code, 48 story flags from 87 (the flags
-// from 135 to 232 of the chapter-2 rooms take the arena's first bytes), then
+// from 135 to 253 of the later rooms take the arena's first bytes), then
 // little-endian 16-bit lengths of the loaded mask, working mask, depth table,
 // small rows and metadata, then per arena chunk 5..22 a 16-bit size; the
 // rest is the arena, whose chunks lie back to back (sizes cut to what is
@@ -29,6 +29,7 @@
 #include "chapter2/scene2100.h"
 #include "chapter2/scene2110.h"
 #include "chapter6/scene6010.h"
+#include "chapter6/scene6020.h"
 #include "velmora.h"
 
 #include "room_fuzz.h"
@@ -46,7 +47,7 @@ const uint32 kFirstFlag = 87;
 const uint32 kFlagCount = 48;
 const uint32 kFirstChunk = 5;
 const uint32 kLastChunk = 22;
-const uint32 kLastChapterTwoFlag = 232;
+const uint32 kLastRoomFlag = 253;
 
 class Reader {
 public:
@@ -72,7 +73,7 @@ private:
 };
 
 const uint16 kRoomStates[] = {1020, 1030, 1040, 1050, 1060, 1070, 1080, 1090,
-                              2010, 2020, 2040, 2050, 2060, 2070, 2080, 2090, 2100, 2110, 6010};
+                              2010, 2020, 2040, 2050, 2060, 2070, 2080, 2090, 2100, 2110, 6010, 6020};
 const uint8 kRoomCount = ARRAYSIZE(kRoomStates);
 
 template <class Room>
@@ -104,6 +105,7 @@ PlayableScene &roomFor(uint8 selector, VelmoraEngine *engine, const Common::Arra
 	static std::unique_ptr<FuzzRoom<Scene2100>> room2100;
 	static std::unique_ptr<FuzzRoom<Scene2110>> room2110;
 	static std::unique_ptr<FuzzRoom<Scene6010>> room6010;
+	static std::unique_ptr<FuzzRoom<Scene6020>> room6020;
 	switch (selector % kRoomCount) {
 	case 0:
 		return filled(room1020, engine, rows);
@@ -141,8 +143,10 @@ PlayableScene &roomFor(uint8 selector, VelmoraEngine *engine, const Common::Arra
 		return filled(room2100, engine, rows);
 	case 17:
 		return filled(room2110, engine, rows);
-	default:
+	case 18:
 		return filled(room6010, engine, rows);
+	default:
+		return filled(room6020, engine, rows);
 	}
 }
 
@@ -167,7 +171,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	for (uint32 c = kFirstChunk; c <= kLastChunk; c++)
 		chunkSizes[c] = in.next16();
 	const Common::Array<byte> arena = in.rest();
-	for (uint32 i = kFirstFlag + kFlagCount; i <= kLastChapterTwoFlag; i++)
+	for (uint32 i = kFirstFlag + kFlagCount; i <= kLastRoomFlag; i++)
 		state.sceneFlags[i] = arena.empty() ? 0 : arena[(i - kFirstFlag - kFlagCount) % arena.size()];
 
 	PlayableScene &room = roomFor(selector, &engine, repeated(arena, rows));
