@@ -32,6 +32,7 @@
 #include "chapter6/scene6020.h"
 #include "chapter6/scene6030.h"
 #include "chapter6/scene6040.h"
+#include "chapter6/scene6050.h"
 #include "scenes/scene7000.h"
 #include "scenes/scene9090.h"
 #include "scenes/scene9100.h"
@@ -114,7 +115,7 @@ const GameplaySceneRow kGameplaySceneTable[kGameplaySceneCount] = {
 	{6020, 6029, 6020, playScene<Scene6020>},
 	{6030, 6039, 6030, playScene<Scene6030>},
 	{6040, 6049, 6040, playScene<Scene6040>},
-	{6050, 6059, 6050, playUnbuiltScene<6050>},
+	{6050, 6059, 6050, playScene<Scene6050>},
 	{6060, 6061, 6060, playUnbuiltScene<6060>},
 	{6070, 6079, 6070, playUnbuiltScene<6070>},
 	{6080, 6089, 6080, playUnbuiltScene<6080>},

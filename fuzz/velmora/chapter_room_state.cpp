@@ -32,6 +32,7 @@
 #include "chapter6/scene6020.h"
 #include "chapter6/scene6030.h"
 #include "chapter6/scene6040.h"
+#include "chapter6/scene6050.h"
 #include "velmora.h"
 
 #include "room_fuzz.h"
@@ -75,7 +76,7 @@ private:
 };
 
 const uint16 kRoomStates[] = {1020, 1030, 1040, 1050, 1060, 1070, 1080, 1090,
-                              2010, 2020, 2040, 2050, 2060, 2070, 2080, 2090, 2100, 2110, 6010, 6020, 6030, 6040};
+                              2010, 2020, 2040, 2050, 2060, 2070, 2080, 2090, 2100, 2110, 6010, 6020, 6030, 6040, 6050};
 const uint8 kRoomCount = ARRAYSIZE(kRoomStates);
 
 template <class Room>
@@ -110,6 +111,7 @@ PlayableScene &roomFor(uint8 selector, VelmoraEngine *engine, const Common::Arra
 	static std::unique_ptr<FuzzRoom<Scene6020>> room6020;
 	static std::unique_ptr<FuzzRoom<Scene6030>> room6030;
 	static std::unique_ptr<FuzzRoom<Scene6040>> room6040;
+	static std::unique_ptr<FuzzRoom<Scene6050>> room6050;
 	switch (selector % kRoomCount) {
 	case 0:
 		return filled(room1020, engine, rows);
@@ -153,8 +155,10 @@ PlayableScene &roomFor(uint8 selector, VelmoraEngine *engine, const Common::Arra
 		return filled(room6020, engine, rows);
 	case 20:
 		return filled(room6030, engine, rows);
-	default:
+	case 21:
 		return filled(room6040, engine, rows);
+	default:
+		return filled(room6050, engine, rows);
 	}
 }
 

@@ -43,6 +43,7 @@ const ChapterRoomRow kChapterRoomRows[] = {
 	{6020, {21, 5, 20}, {144, 144, 160}, {724, 424, 4}, 0, nullptr, 20, 0},
 	{6030, {13, 5, 12}, {100, 100, 100}, {485, 390, 5}, 0, nullptr, 20, 0},
 	{6040, {14, 5, 13}, {200, 200, 272}, {370, 450, 2}, 0, nullptr, 20, kSkip},
+	{6050, {16, 5, 15}, {256, 128, 256}, {775, 374, 4}, 0, nullptr, 2, kSkip},
 };
 
 const uint8 kActorPaletteEntry = 204;
