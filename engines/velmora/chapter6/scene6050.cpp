@@ -394,14 +394,7 @@ bool Scene6050::applyCustomSceneStateToHotspotsAndPatches(uint8 code) {
 }
 
 AmbientAudioProfile Scene6050::ambientAudioProfile() const {
-	AmbientAudioProfile profile;
-	profile.periodMs = 250;
-	profile.musicMode = AmbientAudioProfile::kRandomMusic;
-	profile.firstRandomMusicCue = 14;
-	profile.randomMusicCueCount = 3;
-	profile.randomMusicChance = 50;
-	profile.musicCueVolume = 100;
-	return profile;
+	return chapterRoomAmbientProfile(kRoom);
 }
 
 // --- The guard's conversation and the sequences ----------------------------------------------------
