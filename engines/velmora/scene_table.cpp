@@ -34,6 +34,7 @@
 #include "chapter6/scene6040.h"
 #include "chapter6/scene6050.h"
 #include "chapter6/scene6060.h"
+#include "chapter6/scene6070.h"
 #include "scenes/scene7000.h"
 #include "scenes/scene9090.h"
 #include "scenes/scene9100.h"
@@ -118,7 +119,7 @@ const GameplaySceneRow kGameplaySceneTable[kGameplaySceneCount] = {
 	{6040, 6049, 6040, playScene<Scene6040>},
 	{6050, 6059, 6050, playScene<Scene6050>},
 	{6060, 6061, 6060, playScene<Scene6060>},
-	{6070, 6079, 6070, playUnbuiltScene<6070>},
+	{6070, 6079, 6070, playScene<Scene6070>},
 	{6080, 6089, 6080, playUnbuiltScene<6080>},
 	{6090, 6090, 6090, playUnbuiltScene<6090>},
 	{6100, 6100, 6100, playUnbuiltScene<6100>},

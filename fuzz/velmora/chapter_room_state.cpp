@@ -33,6 +33,7 @@
 #include "chapter6/scene6030.h"
 #include "chapter6/scene6040.h"
 #include "chapter6/scene6050.h"
+#include "chapter6/scene6070.h"
 #include "velmora.h"
 
 #include "room_fuzz.h"
@@ -76,7 +77,7 @@ private:
 };
 
 const uint16 kRoomStates[] = {1020, 1030, 1040, 1050, 1060, 1070, 1080, 1090,
-                              2010, 2020, 2040, 2050, 2060, 2070, 2080, 2090, 2100, 2110, 6010, 6020, 6030, 6040, 6050};
+                              2010, 2020, 2040, 2050, 2060, 2070, 2080, 2090, 2100, 2110, 6010, 6020, 6030, 6040, 6050, 6070};
 const uint8 kRoomCount = ARRAYSIZE(kRoomStates);
 
 template <class Room>
@@ -112,6 +113,7 @@ PlayableScene &roomFor(uint8 selector, VelmoraEngine *engine, const Common::Arra
 	static std::unique_ptr<FuzzRoom<Scene6030>> room6030;
 	static std::unique_ptr<FuzzRoom<Scene6040>> room6040;
 	static std::unique_ptr<FuzzRoom<Scene6050>> room6050;
+	static std::unique_ptr<FuzzRoom<Scene6070>> room6070;
 	switch (selector % kRoomCount) {
 	case 0:
 		return filled(room1020, engine, rows);
@@ -157,8 +159,10 @@ PlayableScene &roomFor(uint8 selector, VelmoraEngine *engine, const Common::Arra
 		return filled(room6030, engine, rows);
 	case 21:
 		return filled(room6040, engine, rows);
-	default:
+	case 22:
 		return filled(room6050, engine, rows);
+	default:
+		return filled(room6070, engine, rows);
 	}
 }
 
