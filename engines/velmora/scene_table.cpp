@@ -35,6 +35,7 @@
 #include "chapter6/scene6050.h"
 #include "chapter6/scene6060.h"
 #include "chapter6/scene6070.h"
+#include "chapter6/scene6080.h"
 #include "scenes/scene7000.h"
 #include "scenes/scene9090.h"
 #include "scenes/scene9100.h"
@@ -120,7 +121,7 @@ const GameplaySceneRow kGameplaySceneTable[kGameplaySceneCount] = {
 	{6050, 6059, 6050, playScene<Scene6050>},
 	{6060, 6061, 6060, playScene<Scene6060>},
 	{6070, 6079, 6070, playScene<Scene6070>},
-	{6080, 6089, 6080, playUnbuiltScene<6080>},
+	{6080, 6089, 6080, playScene<Scene6080>},
 	{6090, 6090, 6090, playUnbuiltScene<6090>},
 	{6100, 6100, 6100, playUnbuiltScene<6100>},
 	{7000, 7000, 7000, playScene<Scene7000>},

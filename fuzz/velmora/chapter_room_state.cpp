@@ -34,6 +34,7 @@
 #include "chapter6/scene6040.h"
 #include "chapter6/scene6050.h"
 #include "chapter6/scene6070.h"
+#include "chapter6/scene6080.h"
 #include "velmora.h"
 
 #include "room_fuzz.h"
@@ -77,7 +78,7 @@ private:
 };
 
 const uint16 kRoomStates[] = {1020, 1030, 1040, 1050, 1060, 1070, 1080, 1090,
-                              2010, 2020, 2040, 2050, 2060, 2070, 2080, 2090, 2100, 2110, 6010, 6020, 6030, 6040, 6050, 6070};
+                              2010, 2020, 2040, 2050, 2060, 2070, 2080, 2090, 2100, 2110, 6010, 6020, 6030, 6040, 6050, 6070, 6080};
 const uint8 kRoomCount = ARRAYSIZE(kRoomStates);
 
 template <class Room>
@@ -114,6 +115,7 @@ PlayableScene &roomFor(uint8 selector, VelmoraEngine *engine, const Common::Arra
 	static std::unique_ptr<FuzzRoom<Scene6040>> room6040;
 	static std::unique_ptr<FuzzRoom<Scene6050>> room6050;
 	static std::unique_ptr<FuzzRoom<Scene6070>> room6070;
+	static std::unique_ptr<FuzzRoom<Scene6080>> room6080;
 	switch (selector % kRoomCount) {
 	case 0:
 		return filled(room1020, engine, rows);
@@ -161,8 +163,10 @@ PlayableScene &roomFor(uint8 selector, VelmoraEngine *engine, const Common::Arra
 		return filled(room6040, engine, rows);
 	case 22:
 		return filled(room6050, engine, rows);
-	default:
+	case 23:
 		return filled(room6070, engine, rows);
+	default:
+		return filled(room6080, engine, rows);
 	}
 }
 

@@ -46,6 +46,7 @@ const ChapterRoomRow kChapterRoomRows[] = {
 	{6050, {16, 5, 15}, {256, 128, 256}, {775, 374, 4}, 0, nullptr, 2, kSkip},
 	{6060, {5, 5, 4}, {128, 128, 256}, {720, 402, 5}, 0, nullptr, 1, kDepth},
 	{6070, {15, 5, 13}, {168, 104, 256}, {252, 342, 5}, 0, nullptr, 6, 0},
+	{6080, {10, 5, 9}, {168, 0, 168}, {715, 342, 4}, 0, kActorPathStepDeltaTableSet00, 1, kSkip},
 };
 
 const uint8 kActorPaletteEntry = 204;
@@ -79,7 +80,7 @@ const AmbientRow kAmbientRows[] = {
 	{2050, 2100, 250, 0, 0, 0, 0, 14, 3},
 	{2110, 2110, 250, 0, 0, 0, 0, 11, 3},
 	{6010, 6040, 250, 0, 0, 0, 0, 11, 3},
-	{6050, 6070, 250, 0, 0, 0, 0, 14, 3},
+	{6050, 6080, 250, 0, 0, 0, 0, 14, 3},
 	{3010, 3030, 250, 0, 0, 0, 0, 11, 5},
 };
 
@@ -468,6 +469,8 @@ bool runRoomConversation(PlayableScene &scene, uint8 textGroup, Common::Array<Di
 	}
 	return false;
 }
+
+const uint8 kHoldFirstNineFrames[10] = {0, 0, 1, 2, 3, 4, 5, 6, 7, 8};
 
 bool playRoomRemark(PlayableScene &scene, const RoomRemark *remarks, uint32 count, uint16 action) {
 	for (uint32 i = 0; i < count; i++) {

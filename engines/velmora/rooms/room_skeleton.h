@@ -221,6 +221,9 @@ struct RoomConversationHooks {
 bool runRoomConversation(PlayableScene &scene, uint8 textGroup, Common::Array<DialogueChoiceRecord> &records,
                          const RoomConversationHooks &hooks);
 
+/** A figure's frames that hold the first image for two frames and then count up: 0, 0, 1, ..., 8. */
+extern const uint8 kHoldFirstNineFrames[10];
+
 /** The images of the actor's unlock gesture when a travel destination opens. */
 extern const uint8 kTravelUnlockFrames[31];
 
