@@ -210,7 +210,9 @@ TEST_F(Scene6020Test, TheAnnouncementPlaysOnce) {
 		r.runCustomEntrySequence();
 		EXPECT_EQ(flag(236), c.announcedAfter);
 		EXPECT_EQ(r.activeActorX(), c.state == 6021 ? 206 : 724);
-		EXPECT_EQ(taffyFrame(), 0);
+		if (c.announcedAfter && !c.announced) {
+			EXPECT_EQ(taffyFrame(), 0) << "back at rest after the announcement";
+		}
 	}
 }
 

@@ -1,5 +1,6 @@
 #include "chapter6/scene6020.h"
 
+#include "chapter2/tomb_effects.h"
 #include "chunk_image.h"
 #include "rooms/blocking_sequence.h"
 #include "velmora.h"
@@ -264,11 +265,6 @@ void Scene6020::runTaffyFrameSequence(const uint8 *frames, uint32 count) {
 	_taffyIdlePaused = paused;
 }
 
-bool Scene6020::playLayerRange(uint32 layer, const AnimationFrameRange &range) {
-	SceneLayerStack::LayerState *state = _layerStack.activeLayer(layer);
-	return state && _animationPlayer.playInternal(state->sprite, range, true);
-}
-
 // --- The room's state ------------------------------------------------------------------------
 
 bool Scene6020::magnifierOnDesk() {
@@ -429,7 +425,7 @@ void Scene6020::runEntryPhoneAnnouncement() {
 		hangUp.frameMillis = 75;
 		hangUp.events.push_back(blockListFrameEvent(103, 17));
 		hangUp.events.push_back(sampleFrameEvent(103, 16, 100, false));
-		completed = playLayerRange(kTaffyLayer, hangUp);
+		completed = playRoomLayerRange(*this, kTaffyLayer, hangUp, true);
 	}
 	drawArenaBlockList(*this, 17, _surfaces.baseFramebuffer);
 	_layerStack.setLayerFrame(kTaffyLayer, 0);
@@ -653,7 +649,7 @@ void Scene6020::runFinalSceneObjectAnimation() {
 		range.frameMapLength = sizeof(kCallLayerFrames.frames);
 		range.events.push_back(blockListFrameEvent(eventStep, patch));
 		range.events.push_back(sampleFrameEvent(eventStep, 16, 100, false));
-		return playLayerRange(kCallLayer, range);
+		return playRoomLayerRange(*this, kCallLayer, range, true);
 	};
 	const bool pickedUp = callSteps(0, 59, 10, 18);
 	if (pickedUp) {

@@ -65,8 +65,6 @@ private:
 	void reloadHotspots();
 	void switchHotspot(uint8 item, bool on);
 	void taffySays(uint16 textId, uint8 variant);
-	/** Plays `range` on a layer; true when it ran to its end (or was fast-forwarded). */
-	bool playLayerRange(uint32 layer, const AnimationFrameRange &range);
 
 	Common::Array<byte> _loadedHotspotItemMap;
 	RoomIntervalTimer _taffyIdle;

@@ -2,6 +2,7 @@
 
 #include "backend/system.h"
 
+#include "chapter2/tomb_effects.h"
 #include "velmora.h"
 
 namespace Velmora {
@@ -133,18 +134,10 @@ void Scene6030::runShortMovement(uint8 first, uint8 last, uint8 then) {
 
 bool Scene6030::playLayerRange(uint32 layer, uint32 first, uint32 last, uint32 frameMillis,
                                std::initializer_list<AnimationFrameEvent> events) {
-	SceneLayerStack::LayerState *state = _layerStack.activeLayer(layer);
-	if (!state)
-		return false;
-	AnimationFrameRange range;
-	range.firstFrame = first;
-	range.lastFrame = last;
-	range.frameMillis = frameMillis;
-	range.allowSkip = false;
-	range.waitsAfterLastFrame = true;
+	AnimationFrameRange range = unskippableFrameRange(first, last, frameMillis);
 	for (const AnimationFrameEvent &event : events)
 		range.events.push_back(event);
-	return _animationPlayer.playInternal(state->sprite, range, false);
+	return playRoomLayerRange(*this, layer, range, false);
 }
 
 void Scene6030::pointTaffyLayer(uint32 chunk, uint16 sprite) {

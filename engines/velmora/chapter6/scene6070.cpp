@@ -268,14 +268,11 @@ void Scene6070::primarySpeechAnimationRestored(uint8 group, uint8 frame) {
 }
 
 bool Scene6070::playLayerFrames(uint32 layer, uint32 first, uint32 last, uint32 frameMillis) {
-	SceneLayerStack::LayerState *state = _layerStack.activeLayer(layer);
-	if (!state)
-		return false;
 	AnimationFrameRange range;
 	range.firstFrame = first;
 	range.lastFrame = last;
 	range.frameMillis = frameMillis;
-	return _animationPlayer.playInternal(state->sprite, range, true);
+	return playRoomLayerRange(*this, layer, range, true);
 }
 
 // --- Preview, entries and drawing ---------------------------------------------------------------
