@@ -59,6 +59,14 @@
 #include "chapter5/scene5100.h"
 #include "chapter5/scene5110.h"
 #include "chapter6/scene6000.h"
+#include "chapter6/scene6010.h"
+#include "chapter6/scene6020.h"
+#include "chapter6/scene6030.h"
+#include "chapter6/scene6040.h"
+#include "chapter6/scene6050.h"
+#include "chapter6/scene6060.h"
+#include "chapter6/scene6070.h"
+#include "chapter6/scene6080.h"
 #include "scenes/scene7000.h"
 #include "scenes/scene9090.h"
 #include "scenes/scene9100.h"
@@ -137,14 +145,14 @@ const GameplaySceneRow kGameplaySceneTable[kGameplaySceneCount] = {
 	{5120, 5129, 5120, playUnbuiltScene<5120>},
 	{5130, 5139, 5130, playUnbuiltScene<5130>},
 	{6000, 6000, 6000, playScene<Scene6000>},
-	{6010, 6019, 6010, playUnbuiltScene<6010>},
-	{6020, 6029, 6020, playUnbuiltScene<6020>},
-	{6030, 6039, 6030, playUnbuiltScene<6030>},
-	{6040, 6049, 6040, playUnbuiltScene<6040>},
-	{6050, 6059, 6050, playUnbuiltScene<6050>},
-	{6060, 6061, 6060, playUnbuiltScene<6060>},
-	{6070, 6079, 6070, playUnbuiltScene<6070>},
-	{6080, 6089, 6080, playUnbuiltScene<6080>},
+	{6010, 6019, 6010, playScene<Scene6010>},
+	{6020, 6029, 6020, playScene<Scene6020>},
+	{6030, 6039, 6030, playScene<Scene6030>},
+	{6040, 6049, 6040, playScene<Scene6040>},
+	{6050, 6059, 6050, playScene<Scene6050>},
+	{6060, 6061, 6060, playScene<Scene6060>},
+	{6070, 6079, 6070, playScene<Scene6070>},
+	{6080, 6089, 6080, playScene<Scene6080>},
 	{6090, 6090, 6090, playUnbuiltScene<6090>},
 	{6100, 6100, 6100, playUnbuiltScene<6100>},
 	{7000, 7000, 7000, playScene<Scene7000>},

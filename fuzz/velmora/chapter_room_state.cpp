@@ -4,7 +4,7 @@
 // story flags. Nothing may read or write outside the arrays.
 //
 // Input: room selector, scene-state code, 48 story flags from 87 (the flags
-// from 135 to 232 of the chapter-2 rooms take the arena's first bytes), then
+// from 135 to 253 of the later rooms take the arena's first bytes), then
 // little-endian 16-bit lengths of the loaded mask, working mask, depth table,
 // small rows and metadata, then per arena chunk 5..22 a 16-bit size; the
 // rest is the arena, whose chunks lie back to back (sizes cut to what is
@@ -28,6 +28,13 @@
 #include "chapter2/scene2090.h"
 #include "chapter2/scene2100.h"
 #include "chapter2/scene2110.h"
+#include "chapter6/scene6010.h"
+#include "chapter6/scene6020.h"
+#include "chapter6/scene6030.h"
+#include "chapter6/scene6040.h"
+#include "chapter6/scene6050.h"
+#include "chapter6/scene6070.h"
+#include "chapter6/scene6080.h"
 #include "velmora.h"
 
 #include "room_fuzz.h"
@@ -45,7 +52,7 @@ const uint32 kFirstFlag = 87;
 const uint32 kFlagCount = 48;
 const uint32 kFirstChunk = 5;
 const uint32 kLastChunk = 22;
-const uint32 kLastChapterTwoFlag = 232;
+const uint32 kLastRoomFlag = 253;
 
 class Reader {
 public:
@@ -71,7 +78,7 @@ private:
 };
 
 const uint16 kRoomStates[] = {1020, 1030, 1040, 1050, 1060, 1070, 1080, 1090,
-                              2010, 2020, 2040, 2050, 2060, 2070, 2080, 2090, 2100, 2110};
+                              2010, 2020, 2040, 2050, 2060, 2070, 2080, 2090, 2100, 2110, 6010, 6020, 6030, 6040, 6050, 6070, 6080};
 const uint8 kRoomCount = ARRAYSIZE(kRoomStates);
 
 template <class Room>
@@ -102,6 +109,13 @@ PlayableScene &roomFor(uint8 selector, VelmoraEngine *engine, const Common::Arra
 	static std::unique_ptr<FuzzRoom<Scene2090>> room2090;
 	static std::unique_ptr<FuzzRoom<Scene2100>> room2100;
 	static std::unique_ptr<FuzzRoom<Scene2110>> room2110;
+	static std::unique_ptr<FuzzRoom<Scene6010>> room6010;
+	static std::unique_ptr<FuzzRoom<Scene6020>> room6020;
+	static std::unique_ptr<FuzzRoom<Scene6030>> room6030;
+	static std::unique_ptr<FuzzRoom<Scene6040>> room6040;
+	static std::unique_ptr<FuzzRoom<Scene6050>> room6050;
+	static std::unique_ptr<FuzzRoom<Scene6070>> room6070;
+	static std::unique_ptr<FuzzRoom<Scene6080>> room6080;
 	switch (selector % kRoomCount) {
 	case 0:
 		return filled(room1020, engine, rows);
@@ -137,8 +151,22 @@ PlayableScene &roomFor(uint8 selector, VelmoraEngine *engine, const Common::Arra
 		return filled(room2090, engine, rows);
 	case 16:
 		return filled(room2100, engine, rows);
-	default:
+	case 17:
 		return filled(room2110, engine, rows);
+	case 18:
+		return filled(room6010, engine, rows);
+	case 19:
+		return filled(room6020, engine, rows);
+	case 20:
+		return filled(room6030, engine, rows);
+	case 21:
+		return filled(room6040, engine, rows);
+	case 22:
+		return filled(room6050, engine, rows);
+	case 23:
+		return filled(room6070, engine, rows);
+	default:
+		return filled(room6080, engine, rows);
 	}
 }
 
@@ -163,7 +191,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	for (uint32 c = kFirstChunk; c <= kLastChunk; c++)
 		chunkSizes[c] = in.next16();
 	const Common::Array<byte> arena = in.rest();
-	for (uint32 i = kFirstFlag + kFlagCount; i <= kLastChapterTwoFlag; i++)
+	for (uint32 i = kFirstFlag + kFlagCount; i <= kLastRoomFlag; i++)
 		state.sceneFlags[i] = arena.empty() ? 0 : arena[(i - kFirstFlag - kFlagCount) % arena.size()];
 
 	PlayableScene &room = roomFor(selector, &engine, repeated(arena, rows));

@@ -21,7 +21,6 @@ const uint32 kPassageLayer = 1;
 const uint32 kDoorLayer = 2;
 
 const uint8 kMummyFrames[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 8, 9, 10, 11, 12, 7, 6, 5, 0};
-const uint8 kHoldFirstNineFrames[] = {0, 0, 1, 2, 3, 4, 5, 6, 7, 8};
 const uint8 kReturnFrames[] = {0, 0, 1, 2, 3, 4, 5};
 const uint8 kShortTalkFrames[] = {22, 22, 23, 24, 25, 26, 27, 28, 29};
 

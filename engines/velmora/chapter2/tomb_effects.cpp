@@ -98,6 +98,11 @@ void blackOutRoomPalette(PlayableScene &scene) {
 	scene.presentFrame(nullptr, nullptr, true);
 }
 
+bool playRoomLayerRange(PlayableScene &scene, uint32 layer, const AnimationFrameRange &range, bool present) {
+	SceneLayerStack::LayerState *state = scene.layerStack().activeLayer(layer);
+	return state && scene.animationPlayer().playInternal(state->sprite, range, present);
+}
+
 AnimationFrameRange unskippableFrameRange(uint32 first, uint32 last, uint32 frameMillis) {
 	AnimationFrameRange range;
 	range.firstFrame = first;

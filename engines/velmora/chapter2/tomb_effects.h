@@ -37,6 +37,9 @@ bool runCurtainCloseToBlack(PlayableScene &scene);
 /** Every palette entry black, uploaded and shown. */
 void blackOutRoomPalette(PlayableScene &scene);
 
+/** Plays `range` on a layer through the room's animation player; false when the layer is missing or it was cut short. */
+bool playRoomLayerRange(PlayableScene &scene, uint32 layer, const AnimationFrameRange &range, bool present);
+
 /** Frames first..last of a layer, `frameMillis` each, not skippable, with a wait after the last. */
 AnimationFrameRange unskippableFrameRange(uint32 first, uint32 last, uint32 frameMillis);
 /** A layer's transition from `from` to `to`, ending on `to`, not skippable. */

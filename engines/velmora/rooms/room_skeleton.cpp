@@ -58,6 +58,14 @@ const ChapterRoomRow kChapterRoomRows[] = {
 	{4090, {5, 5, 20}, {144, 144, 240}, {315, 356, 2}, 0, nullptr, 20, kSkip},
 	{4100, {5, 5, 7}, {64, 64, 112}, {382, 312, 2}, 112, kActorPathStepDeltaTableSet5A, 20, kSkip | kDepth},
 	{4110, {5, 5, 9}, {192, 192, 192}, {280, 384, 2}, 0, nullptr, 20, kSkip | kDepth},
+	{6010, {19, 5, 18}, {312, 168, 312}, {807, 453, 5}, 0, nullptr, 9, kDepth},
+	{6020, {21, 5, 20}, {144, 144, 160}, {724, 424, 4}, 0, nullptr, 20, 0},
+	{6030, {13, 5, 12}, {100, 100, 100}, {485, 390, 5}, 0, nullptr, 20, 0},
+	{6040, {14, 5, 13}, {200, 200, 272}, {370, 450, 2}, 0, nullptr, 20, kSkip},
+	{6050, {16, 5, 15}, {256, 128, 256}, {775, 374, 4}, 0, nullptr, 2, kSkip},
+	{6060, {5, 5, 4}, {128, 128, 256}, {720, 402, 5}, 0, nullptr, 1, kDepth},
+	{6070, {15, 5, 13}, {168, 104, 256}, {252, 342, 5}, 0, nullptr, 6, 0},
+	{6080, {10, 5, 9}, {168, 0, 168}, {715, 342, 4}, 0, kActorPathStepDeltaTableSet00, 1, kSkip},
 };
 
 const uint8 kActorPaletteEntry = 204;
@@ -90,6 +98,8 @@ const AmbientRow kAmbientRows[] = {
 	{2040, 2040, 125, 0, 0, 0, 0, 11, 3},
 	{2050, 2100, 250, 0, 0, 0, 0, 14, 3},
 	{2110, 2110, 250, 0, 0, 0, 0, 11, 3},
+	{6010, 6040, 250, 0, 0, 0, 0, 11, 3},
+	{6050, 6080, 250, 0, 0, 0, 0, 14, 3},
 	{3010, 3030, 250, 0, 0, 0, 0, 11, 5},
 	{3040, 3060, 250, 0, 0, 0, 0, 11, 5},
 	{3100, 3100, 250, 0, 0, 0, 0, 11, 5},
@@ -502,6 +512,8 @@ void forEachRoomCurtainBand(uint16 viewportX, int inset, const std::function<voi
 	clipped(left, top + thickness, left + thickness, bottom - thickness);
 	clipped(right - thickness, top + thickness, right, bottom - thickness);
 }
+
+const uint8 kHoldFirstNineFrames[10] = {0, 0, 1, 2, 3, 4, 5, 6, 7, 8};
 
 bool playRoomRemark(PlayableScene &scene, const RoomRemark *remarks, uint32 count, uint16 action) {
 	for (uint32 i = 0; i < count; i++) {

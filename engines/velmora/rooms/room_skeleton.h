@@ -229,6 +229,9 @@ bool runRoomConversation(PlayableScene &scene, uint8 textGroup, Common::Array<Di
  */
 void forEachRoomCurtainBand(uint16 viewportX, int inset, const std::function<void(const Common::Rect &)> &band);
 
+/** A figure's frames that hold the first image for two frames and then count up: 0, 0, 1, ..., 8. */
+extern const uint8 kHoldFirstNineFrames[10];
+
 /** The images of the actor's unlock gesture when a travel destination opens. */
 extern const uint8 kTravelUnlockFrames[31];
 
