@@ -49,6 +49,9 @@
 #include "chapter5/scene5050.h"
 #include "chapter6/scene6000.h"
 #include "scenes/scene7000.h"
+#include "chapter7/scene7080.h"
+#include "chapter7/scene7090.h"
+#include "chapter8/scene8000.h"
 #include "scenes/scene9090.h"
 #include "scenes/scene9100.h"
 #include "scenes/scene9130.h"
@@ -144,10 +147,10 @@ const GameplaySceneRow kGameplaySceneTable[kGameplaySceneCount] = {
 	{7050, 7050, 7050, playUnbuiltScene<7050>},
 	{7060, 7069, 7060, playUnbuiltScene<7060>},
 	{7070, 7072, 7070, playUnbuiltScene<7070>},
-	{7080, 7089, 7080, playUnbuiltScene<7080>},
-	{7090, 7099, 7090, playUnbuiltScene<7090>},
+	{7080, 7089, 7080, playScene<Scene7080>},
+	{7090, 7099, 7090, playScene<Scene7090>},
 	{7100, 7109, 7100, playUnbuiltScene<7100>},
-	{8000, 8000, 8000, playUnbuiltScene<8000>},
+	{8000, 8000, 8000, playScene<Scene8000>},
 	{8010, 8011, 8010, playUnbuiltScene<8010>},
 	{8020, 8020, 8020, playUnbuiltScene<8020>},
 	{9090, 9090, 9090, playScene<Scene9090>},

@@ -41,3 +41,4 @@ quarnel_add_fuzzer(velmora_dashwick_thumbnail ${CMAKE_CURRENT_LIST_DIR}/dashwick
 quarnel_add_fuzzer(velmora_dashwick_interrogation ${CMAKE_CURRENT_LIST_DIR}/dashwick_interrogation.cpp LIBS velmora_core)
 quarnel_add_fuzzer(velmora_machine_room_scene ${CMAKE_CURRENT_LIST_DIR}/machine_room_scene.cpp LIBS velmora_core)
 quarnel_add_fuzzer(velmora_chapter5_room_state ${CMAKE_CURRENT_LIST_DIR}/chapter5_room_state.cpp LIBS velmora_core)
+quarnel_add_fuzzer(velmora_chapter7_room_state ${CMAKE_CURRENT_LIST_DIR}/chapter7_room_state.cpp LIBS velmora_core)
