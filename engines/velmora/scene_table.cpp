@@ -49,6 +49,7 @@
 #include "chapter5/scene5050.h"
 #include "chapter6/scene6000.h"
 #include "scenes/scene7000.h"
+#include "chapter7/scene7070.h"
 #include "chapter7/scene7080.h"
 #include "chapter7/scene7090.h"
 #include "chapter8/scene8000.h"
@@ -146,7 +147,7 @@ const GameplaySceneRow kGameplaySceneTable[kGameplaySceneCount] = {
 	{7040, 7049, 7040, playUnbuiltScene<7040>},
 	{7050, 7050, 7050, playUnbuiltScene<7050>},
 	{7060, 7069, 7060, playUnbuiltScene<7060>},
-	{7070, 7072, 7070, playUnbuiltScene<7070>},
+	{7070, 7072, 7070, playScene<Scene7070>},
 	{7080, 7089, 7080, playScene<Scene7080>},
 	{7090, 7099, 7090, playScene<Scene7090>},
 	{7100, 7109, 7100, playUnbuiltScene<7100>},
