@@ -61,8 +61,9 @@ TEST_F(Scene7080Test, OnlyTheFirstVisitSpeaksTheRemark) {
 		EXPECT_EQ(r.activeActorX(), 475);
 		EXPECT_EQ(r.activeActorY(), 258);
 		EXPECT_EQ(r.activeActorFacing(), 2);
-		if (visit == 1)
+		if (visit == 1) {
 			EXPECT_LT(millis() - begin, 200u); // no line the second time
+		}
 	}
 }
 
