@@ -68,6 +68,10 @@
 #include "chapter6/scene6070.h"
 #include "chapter6/scene6080.h"
 #include "scenes/scene7000.h"
+#include "chapter7/scene7070.h"
+#include "chapter7/scene7080.h"
+#include "chapter7/scene7090.h"
+#include "chapter8/scene8000.h"
 #include "scenes/scene9090.h"
 #include "scenes/scene9100.h"
 #include "scenes/scene9130.h"
@@ -162,11 +166,11 @@ const GameplaySceneRow kGameplaySceneTable[kGameplaySceneCount] = {
 	{7040, 7049, 7040, playUnbuiltScene<7040>},
 	{7050, 7050, 7050, playUnbuiltScene<7050>},
 	{7060, 7069, 7060, playUnbuiltScene<7060>},
-	{7070, 7072, 7070, playUnbuiltScene<7070>},
-	{7080, 7089, 7080, playUnbuiltScene<7080>},
-	{7090, 7099, 7090, playUnbuiltScene<7090>},
+	{7070, 7072, 7070, playScene<Scene7070>},
+	{7080, 7089, 7080, playScene<Scene7080>},
+	{7090, 7099, 7090, playScene<Scene7090>},
 	{7100, 7109, 7100, playUnbuiltScene<7100>},
-	{8000, 8000, 8000, playUnbuiltScene<8000>},
+	{8000, 8000, 8000, playScene<Scene8000>},
 	{8010, 8011, 8010, playUnbuiltScene<8010>},
 	{8020, 8020, 8020, playUnbuiltScene<8020>},
 	{9090, 9090, 9090, playScene<Scene9090>},

@@ -5,6 +5,7 @@
 // opened to the fuzzer, and stores of any length filled from the input.
 
 #include "common/array.h"
+#include "rooms/playable_scene.h"
 #include "velmora.h"
 
 namespace VelmoraFuzz {
@@ -17,6 +18,30 @@ Common::Array<byte> repeated(const Bytes &from, uint32 length) {
 	for (uint32 i = 0; i < length; i++)
 		out[i] = from.empty() ? (byte)i : (byte)from[i % from.size()];
 	return out;
+}
+
+/**
+ * Fills a room's loaded and working masks and metadata (of the given
+ * lengths) and its arena from `bytes`: the arena is `bytes` itself, cut into
+ * chunks `first`..`last` of `chunkSizes[chunk]` bytes back to back, each cut
+ * to what is left.
+ */
+template <class Bytes>
+void fillRoomStores(Velmora::PlayableScene &room, const Bytes &bytes, uint16 loadedMask, uint16 workingMask,
+                    uint16 metadata, const uint16 *chunkSizes, uint32 first, uint32 last) {
+	Velmora::SceneSurfaceState &surfaces = room.surfaces();
+	surfaces.loadedPaletteMask = repeated(bytes, loadedMask);
+	surfaces.workingPaletteMask = repeated(bytes, workingMask);
+	Velmora::SceneResources &resources = room.resources();
+	resources.metadata = repeated(bytes, metadata);
+	resources.arena = repeated(bytes, (uint32)bytes.size());
+	uint32 offset = 0;
+	for (uint32 c = first; c <= last; c++) {
+		const uint32 size = MIN<uint32>(chunkSizes[c], resources.arena.size() - offset);
+		resources.slotOffsets[c] = offset;
+		resources.slotSizes[c] = size;
+		offset += size;
+	}
 }
 
 /** Gives the fuzzer the room's protected stores. */

@@ -162,6 +162,27 @@ TEST_F(VelmoraSceneRunners, InventoryTableOffsetCannotWrapPastTheFile) {
 	EXPECT_TRUE(warnings.has("RESOURCE.000 inventory action tables are out of range"));
 }
 
+TEST_F(VelmoraSceneRunners, ShortHeadersFailTheTableLoadByTheirLength) {
+	struct Case {
+		uint32 size;
+		const char *warning;
+	};
+	// The header is one byte and 800 bytes of offsets and sizes; 801 bytes hold
+	// the whole offset table, whose entry 50 (0) then points nowhere useful.
+	const Case cases[] = {{0, "RESOURCE.000 is too small for inventory action tables"},
+	                      {800, "RESOURCE.000 is too small for inventory action tables"},
+	                      {801, "RESOURCE.000 inventory action tables are out of range"}};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.size);
+		folder.write("RESOURCE.000", Bytes(c.size, 0));
+		VelmoraEngine &e = makeEngine(VelmoraTest::fullGame());
+		TestSupport::WarningCapture warnings;
+		EXPECT_EQ(runGameplayScene(&e, 7000), kSceneFailed);
+		EXPECT_TRUE(warnings.has(c.warning));
+		EXPECT_EQ(e.gameplayState().gameplayState, 7010); // written before the table load
+	}
+}
+
 TEST_F(VelmoraSceneRunners, MissingResourceFileFailsTheTableLoad) {
 	VelmoraEngine &e = makeEngine(VelmoraTest::fullGame());
 	TestSupport::WarningCapture warnings;

@@ -17,6 +17,8 @@ const char *const kResourceFile = "RESOURCE.000";
 /** The offset table of RESOURCE.000 follows one leading byte; entry 50's word sits at byte 200 of it. */
 const uint32 kOffsetTableStart = 1;
 const uint32 kActionTableEntryPosition = 200;
+const uint32 kOffsetTableBytes = 400;
+const uint32 kHeaderBytes = 800;
 
 } // namespace
 
@@ -27,16 +29,20 @@ bool loadInventoryActionTables(GameplayState &state, uint32 tableOffset) {
 		return false;
 	}
 
+	// The header holds one leading byte, then 100 offsets and 100 sizes.
 	const int64 fileSize = file.size();
-	byte word[4];
-	if (fileSize < 0 || (uint64)fileSize < kOffsetTableStart + kActionTableEntryPosition + 4 ||
-	    !file.seek(kOffsetTableStart + kActionTableEntryPosition) || file.read(word, 4) != 4) {
-		warning("%s inventory action table entry is out of range", kResourceFile);
+	if (fileSize < 0 || (uint64)fileSize <= kHeaderBytes) {
+		warning("%s is too small for inventory action tables", kResourceFile);
+		return false;
+	}
+	byte offsets[kOffsetTableBytes] = {};
+	if (!file.seek(kOffsetTableStart) || file.read(offsets, kOffsetTableBytes) != kOffsetTableBytes) {
+		warning("Failed to read %s offset table", kResourceFile);
 		return false;
 	}
 
 	// Summed in 64 bits: a crafted entry offset cannot wrap past the test.
-	const uint64 start = (uint64)READ_LE_UINT32(word) + tableOffset;
+	const uint64 start = (uint64)READ_LE_UINT32(offsets + kActionTableEntryPosition) + tableOffset;
 	if (start > (uint64)fileSize || (uint64)fileSize - start < kInventoryActionTableBytes) {
 		warning("%s inventory action tables are out of range", kResourceFile);
 		return false;

@@ -1,5 +1,8 @@
 #include "scenes/scene7000.h"
 
+#include "common/debug.h"
+
+#include "debug_channels.h"
 #include "scenes/inventory_action_tables.h"
 #include "velmora.h"
 
@@ -51,6 +54,7 @@ bool Scene7000::play() {
 	MusicPlayer &music = _engine->gameplayMusic();
 	music.setArchive(kMusicArchive);
 	music.playMusicCue(kMusicCue, kMusicVolume, false);
+	debugC(1, kDebugInventory, "Scene 7000 initialized gameplay bootstrap; next state=0x%04x", state.gameplayState);
 	return true;
 }
 

@@ -1,0 +1,41 @@
+#ifndef TESTS_VELMORA_CHAPTER7_FIXTURE_H
+#define TESTS_VELMORA_CHAPTER7_FIXTURE_H
+
+// The rooms of chapter 7 on the synthetic test room, played with Raz (the
+// second inventory owner): every arena chunk of the room's layout holds a
+// one-frame strip, and RESOURCE.000 carries both characters' action tables.
+
+#include "chapter5_fixture.h"
+
+#include "gameplay_state.h"
+
+namespace Chapter7Fixtures {
+
+using VelmoraFixtures::Bytes;
+
+/** The test room's files for room `room` with arena chunks `first`..`last` and its stage. */
+inline RoomFixtures::RoomFiles roomFiles(uint16 room, uint32 first, uint32 last) {
+	RoomFixtures::RoomFiles files = ChapterRoomFixtures::chapterRoomFiles(room, false);
+	for (uint32 chunk = first; chunk <= last; chunk++)
+		files.chunks[chunk] = RoomFixtures::layerSpriteChunk();
+	Bytes tables = files.resource000[50];
+	tables.insert(tables.end(), files.resource000[50].begin(), files.resource000[50].end());
+	files.resource000[50] = tables;
+	files.resource003 = ChapterRoomFixtures::chapterStageText({room / 10u});
+	return files;
+}
+
+class Chapter7RoomTest : public Chapter5Fixtures::Chapter5RoomTest {
+protected:
+	/** Installs the room and starts an engine in `roomState` with Raz's inventory active. */
+	Velmora::VelmoraEngine &startRaz(uint16 room, uint16 roomState, const RoomFixtures::RoomFiles &files) {
+		Velmora::VelmoraEngine &e = startChapter5Room(room, roomState, files);
+		e.gameplayState().inventoryOwner = Velmora::kOwnerRaz;
+		return e;
+	}
+	bool razHolds(uint8 item) { return state().holdsInventoryItem(Velmora::kOwnerRaz, item); }
+};
+
+} // namespace Chapter7Fixtures
+
+#endif
