@@ -184,7 +184,7 @@ const Common::Point kPassageEntry(419, 546);
 
 Scene2020::Scene2020(DashwickAudio &audio, DashwickInventory &inventory, const DashwickStrings &strings,
                      DashwickGameType type)
-    : DashwickRoomScene(audio, inventory, strings, type) {}
+    : HospitalRoom(audio, inventory, strings, type) {}
 
 // --- Films -------------------------------------------------------------------------
 
@@ -290,9 +290,7 @@ void Scene2020::finishCustomFilm() {
 		_entryStep = 1;
 		break;
 	case kPassage:
-		nextRoom = 2060;
-		entryPosition = kPassageEntry;
-		entryFacing = 3;
+		changeRoom(2060, kPassageEntry, 3);
 		break;
 	case kDecoy:
 		_story.hospital[kDecoyBuilt] = 1;
@@ -330,13 +328,12 @@ void Scene2020::start(uint32 now) {
 }
 
 void Scene2020::resumeAmbientAudio(bool force) {
-	DashwickRoomScene::resumeAmbientAudio(force);
+	HospitalRoom::resumeAmbientAudio(force);
 	_audio.playMusicEffect(30, 1, 1, true);
 }
 
 void Scene2020::runCustomEntrySequence() {
-	if (_inventory.hospitalStates[kGlassState] == 1)
-		_inventory.hospitalStates[kGlassState] = 2;
+	carryGlass();
 	switch (loadedRoom) {
 	case 2022:
 		beginRoomAnimation(2022, 23, 13, kReturnFrames, ARRAYSIZE(kReturnFrames), true, kFrameTime);
@@ -361,17 +358,17 @@ void Scene2020::setCameraX(int x) {
 bool Scene2020::preferLook(uint8 hotspot) const {
 	if (hotspot == 8)
 		return _story.hospital[kExitUses] == 0;
-	return DashwickRoomScene::preferLook(hotspot);
+	return HospitalRoom::preferLook(hotspot);
 }
 
-bool Scene2020::busy() const { return DashwickRoomScene::busy() || _entryStep != 0; }
+bool Scene2020::busy() const { return HospitalRoom::busy() || _entryStep != 0; }
 
 Common::U32String Scene2020::hotspotName(uint8 hotspot) const {
 	if (hotspot == 9 && _story.hospital[kChartSwapped])
 		return _strings.lookup("interface.fakeChart");
 	if (hotspot == 10 && _story.hospital[kItemPlaced])
 		return _strings.itemName(1, 6);
-	return DashwickRoomScene::hotspotName(hotspot);
+	return HospitalRoom::hotspotName(hotspot);
 }
 
 uint16 Scene2020::defaultItemAction(uint8 item, uint8 hotspot) const {
@@ -424,12 +421,6 @@ bool Scene2020::applyCustomBackgroundPatches() {
 			return false;
 	}
 	return applyPatch(11) && applyBlinkPatch(1) && applyBlinkPatch(0);
-}
-
-void Scene2020::rebuildOrFail(const char *message) {
-	if (!rebuildBackground())
-		error("%s", message);
-	updateMaps();
 }
 
 bool Scene2020::chartShown() const {
@@ -581,10 +572,8 @@ void Scene2020::handleAnimationFrameHook() {
 		break;
 	case 332:
 		for (uint8 step : kPassageFootsteps) {
-			if (at == step) {
-				const int volume = CLIP<int>((int)(actorHeight() * 100 / 455), 0, 100);
-				_audio.playFootstep(1, (uint8)_random.getRandomBit(), (uint8)volume, _position.x);
-			}
+			if (at == step)
+				heroFootstep();
 		}
 		break;
 	default:
@@ -681,9 +670,7 @@ int Scene2020::dispatchCustomSceneAction(uint16 action) {
 			line(28, 1);
 		h[kExitUses] = (uint8)MIN(h[kExitUses] + 1, 2);
 		if (skippingExit()) {
-			nextRoom = 2060;
-			entryPosition = kPassageEntry;
-			entryFacing = 3;
+			changeRoom(2060, kPassageEntry, 3);
 		} else {
 			beginRoomAnimation(332, 4, 42, nullptr, 0, true, kFrameTime);
 		}

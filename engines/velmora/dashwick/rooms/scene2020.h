@@ -1,7 +1,7 @@
 #ifndef VELMORA_DASHWICK_ROOMS_SCENE2020_H
 #define VELMORA_DASHWICK_ROOMS_SCENE2020_H
 
-#include "dashwick/rooms/room_scene.h"
+#include "dashwick/rooms/hospital_room.h"
 
 namespace Velmora {
 namespace Dashwick {
@@ -12,7 +12,7 @@ namespace Dashwick {
  * Entered as 2020 and as the sub-rooms 2021 (through the door), 2022 (back
  * from the passage) and 2023 (sent back from the bathroom).
  */
-class Scene2020 : public DashwickRoomScene {
+class Scene2020 : public HospitalRoom {
 public:
 	enum HospitalFilm : uint8 { kOpening = 0, kPassage = 1, kDecoy = 2, kSentBack = 3, kEscape = 4 };
 
@@ -55,13 +55,10 @@ private:
 	void drawBedside(Graphics::ManagedSurface &surface);
 	/** The chart stands at the bed unless the swap is past its first frame. */
 	bool chartShown() const;
-	void rebuildOrFail(const char *message);
 	void runEntryStep();
 	void serveMarker();
 	void stepPingPong();
 	bool applyBlinkPatch(uint index);
-	void line(uint16 text, uint8 variant) { say(text, variant, false); }
-	void inventoryLine(uint16 text, uint8 variant) { say(text, variant, true); }
 
 	DashwickAnimation _placedItemOverlay;
 	DashwickAnimation _pingPongAnimation;

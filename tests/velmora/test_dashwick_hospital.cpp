@@ -1,5 +1,5 @@
-// The hospital ward: its films for both data sets, its default replies and
-// hotspot rewrites, and a headless play from a new game to the escape.
+// The hospital rooms: the ward's films for both data sets, default replies
+// and hotspot rewrites, and headless plays of the ward and the storeroom.
 
 #include <gtest/gtest.h>
 
@@ -7,12 +7,14 @@
 
 #include "dashwick/film/sequence.h"
 #include "dashwick/rooms/scene2020.h"
+#include "dashwick/rooms/scene2060.h"
+#include "dashwick_hero_fixture.h"
 #include "dashwick/sound/audio.h"
 #include "dashwick/state/save_state.h"
 #include "dashwick/text/strings.h"
 #include "dashwick/ui/inventory.h"
 #include "dashwick_fixtures.h"
-#include "dashwick_ward_fixture.h"
+#include "dashwick_hospital_fixture.h"
 #include "support/warning_capture.h"
 #include "text_fixtures.h"
 
@@ -29,7 +31,7 @@ using Dashwick::Scene2020;
 using DashwickFixtures::Bytes;
 using DashwickFixtures::RegionMap;
 using DashwickFixtures::RegionTable;
-using DashwickWard::wardArchive;
+using DashwickHospital::wardArchive;
 using Seq = DashwickSequence;
 
 // --- Films ---------------------------------------------------------------------------
@@ -218,35 +220,36 @@ private:
 	std::vector<std::string> &_loads;
 };
 
-class PlayedWard : public Scene2020 {
+/** A hospital room that plays its films on stand-ins and can be entered as a room change enters it. */
+template<class Room>
+class Played : public Room {
 public:
-	PlayedWard(DashwickAudio &audio, DashwickInventory &inventory, const DashwickStrings &strings,
-	           std::vector<std::string> &loads)
-	    : Scene2020(audio, inventory, strings, kDashwickFullGame), _loads(loads) {}
+	Played(DashwickAudio &audio, DashwickInventory &inventory, const DashwickStrings &strings,
+	       std::vector<std::string> &loads)
+	    : Room(audio, inventory, strings, kDashwickFullGame), _loads(loads) {}
 
-	/** Enters the room as a room change does. */
 	void enter() {
-		_chapterStarted = true;
-		resume();
+		this->_chapterStarted = true;
+		this->resume();
 	}
 
 protected:
-	DashwickSequence *createFilmPlayer() override { return new StandInSequence(_audio, _loads); }
+	DashwickSequence *createFilmPlayer() override { return new StandInSequence(this->_audio, _loads); }
 
 private:
 	std::vector<std::string> &_loads;
 };
 
-/** The room lines the ward says (text, variants 0..7), row "T.v" each. */
-const uint16 kWardTexts[] = {0,  2,  3,  9,  10, 11, 12, 13, 14, 15, 20, 26, 28,
-                             30, 31, 34, 35, 36, 37, 38, 41, 42, 81, 82, 83, 84};
-/** Static remarks the ward gives, "S T.v" each. */
-const uint16 kInventoryTexts[] = {1, 4, 14, 18, 57, 62};
+/** The room lines the hospital rooms say (text, variants 0..7), row "T.v" each. */
+const uint16 kRoomTexts[] = {0,  2,  3,  5,  6,  7,  9,  10, 11, 12, 13, 14, 15, 20,
+                             26, 28, 30, 31, 34, 35, 36, 37, 38, 41, 42, 81, 82, 83, 84};
+/** Static remarks they give, "S T.v" each. */
+const uint16 kInventoryTexts[] = {1, 4, 14, 18, 57, 62, 63, 64, 65, 66};
 
 std::string wardLine(uint16 text, uint8 variant) { return std::to_string(text) + "." + std::to_string(variant); }
 std::string inventoryLine(uint16 text, uint8 variant) { return "S" + wardLine(text, variant); }
 
-Bytes wardTexts() {
+Bytes hospitalTexts() {
 	TextFixtures::StageTextFileBuilder builder;
 	std::vector<std::string> large;
 	for (uint16 text : kInventoryTexts) {
@@ -260,17 +263,18 @@ Bytes wardTexts() {
 	    .staticRows(50, TextFixtures::StageTextFileBuilder::kSecondStaticBlock, {"-"}, {"-"});
 	std::map<std::pair<uint32, uint32>, TextFixtures::Cue> cues;
 	std::vector<std::string> rows;
-	for (uint16 text : kWardTexts) {
+	for (uint16 text : kRoomTexts) {
 		for (uint8 v = 0; v < 8; ++v) {
 			cues[{text, v}] = TextFixtures::Cue{(uint16)(500 + rows.size()), 1, 0};
 			rows.push_back(wardLine(text, v));
 		}
 	}
-	builder.stage(202, cues, {"-"}, rows);
+	for (uint32 stage : {202, 206, 208})
+		builder.stage(stage, cues, {"-"}, rows);
 	return builder.build();
 }
 
-class DashwickWardTest : public ::testing::Test {
+class DashwickHospitalTest : public ::testing::Test {
 protected:
 	void SetUp() override {
 		DashwickFixtures::writeHero(folder);
@@ -278,24 +282,28 @@ protected:
 		                                                            {"item.1.6", "Chart"},
 		                                                            {"hotspot.2020.9", "Chart holder"}}));
 		folder.write("RESOURCE.B02", wardArchive());
-		folder.write("RESOURCE.003", wardTexts());
+		folder.write("RESOURCE.001", DashwickHero::actionFile({{23, 11}, {57, 8}, {69, 8}, {70, 11}}));
+		folder.write("RESOURCE.B06", DashwickHospital::storeroomArchive());
+		folder.write("RESOURCE.003", hospitalTexts());
 		ASSERT_TRUE(strings.load());
 		inventory.setChapter(1);
 	}
 
-	std::unique_ptr<PlayedWard> load(uint16 number = 2020) {
-		auto room = std::make_unique<PlayedWard>(audio, inventory, strings, loads);
+	template<class Room = Scene2020>
+	std::unique_ptr<Played<Room>> load(uint16 number = 2020) {
+		auto room = std::make_unique<Played<Room>>(audio, inventory, strings, loads);
 		room->setOptions(true, true);
 		EXPECT_TRUE(room->load(number));
 		return room;
 	}
 
 	/** Plays 20 ms frames until the room is idle, skipping films and lines; returns what was said. */
-	std::vector<std::string> settle(Scene2020 &room, int limit = 4000) {
+	std::vector<std::string> settle(DashwickRoomScene &room, int limit = 4000) {
 		std::vector<std::string> said;
 		for (int i = 0; i < limit && room.busy() && !room.nextRoom && !room.escaped(); ++i) {
 			if (room.playingVideo()) {
-				films.push_back(room.currentFilm());
+				if (const Scene2020 *ward = dynamic_cast<const Scene2020 *>(&room))
+					films.push_back(ward->currentFilm());
 				room.skipVideo();
 			}
 			if (room.speaking() && !room.playingVideo()) {
@@ -309,11 +317,13 @@ protected:
 		return said;
 	}
 
-	Common::Point screenOf(const Scene2020 &room, uint8 hotspot) const {
-		return Common::Point((int16)(607 + 20 * hotspot - room.cameraX()), (int16)(120 + 84));
+	/** The screen point over hotspot `hotspot`'s square (see the hospital fixture). */
+	Common::Point screenOf(const DashwickRoomScene &room, uint8 hotspot) const {
+		const int left = room.roomWidth() > 1024 ? 600 : 300;
+		return Common::Point((int16)(left + 7 + 20 * hotspot - room.cameraX()), (int16)(120 + 84));
 	}
 
-	std::vector<std::string> act(Scene2020 &room, uint8 hotspot, DashwickVerb verb, uint8 item = 0) {
+	std::vector<std::string> act(DashwickRoomScene &room, uint8 hotspot, DashwickVerb verb, uint8 item = 0) {
 		if (item)
 			inventory.select(item);
 		room.click(screenOf(room, hotspot), verb, item);
@@ -330,7 +340,7 @@ protected:
 	uint32 now = 0;
 };
 
-TEST_F(DashwickWardTest, ANewGameOpensWithItsFilmAndTheHeroGetsUp) {
+TEST_F(DashwickHospitalTest, ANewGameOpensWithItsFilmAndTheHeroGetsUp) {
 	auto room = load();
 	room->start(now);
 	EXPECT_TRUE(room->playingVideo());
@@ -350,7 +360,7 @@ TEST_F(DashwickWardTest, ANewGameOpensWithItsFilmAndTheHeroGetsUp) {
 	EXPECT_EQ(room->entryStep(), 0);
 }
 
-TEST_F(DashwickWardTest, TheItemsOfTheWardAndThePassage) {
+TEST_F(DashwickHospitalTest, TheItemsOfTheWardAndThePassage) {
 	auto room = load();
 	const struct {
 		const char *what;
@@ -388,7 +398,7 @@ TEST_F(DashwickWardTest, TheItemsOfTheWardAndThePassage) {
 	EXPECT_FALSE(room->preferLook(8));
 }
 
-TEST_F(DashwickWardTest, DecoyChartAndEscape) {
+TEST_F(DashwickHospitalTest, DecoyChartAndEscape) {
 	auto room = load();
 	uint8 *h = room->story().hospital;
 	for (uint8 item : {7, 14, 17, 16})
@@ -430,7 +440,7 @@ TEST_F(DashwickWardTest, DecoyChartAndEscape) {
 	EXPECT_TRUE(room->escaped());
 }
 
-TEST_F(DashwickWardTest, SubRoomsEnterTheirOwnWay) {
+TEST_F(DashwickHospitalTest, SubRoomsEnterTheirOwnWay) {
 	const struct {
 		uint16 number;
 		std::vector<int> films;
@@ -452,14 +462,14 @@ TEST_F(DashwickWardTest, SubRoomsEnterTheirOwnWay) {
 	}
 }
 
-TEST_F(DashwickWardTest, TheWalkOffComesBack) {
+TEST_F(DashwickHospitalTest, TheWalkOffComesBack) {
 	auto room = load();
 	EXPECT_EQ(act(*room, 23, kDashwickVerbLook), (std::vector<std::string>{"42.3", "42.4"}));
 	EXPECT_EQ(room->heroPosition(), Common::Point(313, 532));
 	EXPECT_EQ(room->heroFacing(), 4);
 }
 
-TEST_F(DashwickWardTest, ThePingPongStaysWithinItsFrames) {
+TEST_F(DashwickHospitalTest, ThePingPongStaysWithinItsFrames) {
 	auto room = load();
 	int lowest = 18, highest = 0;
 	for (int i = 0; i < 3000; ++i) {
@@ -469,6 +479,68 @@ TEST_F(DashwickWardTest, ThePingPongStaysWithinItsFrames) {
 	}
 	EXPECT_EQ(lowest, 0);
 	EXPECT_EQ(highest, 18);
+}
+
+TEST_F(DashwickHospitalTest, TheStoreroomGivesItsItemsOnce) {
+	auto room = load<Dashwick::Scene2060>(2060);
+	const uint8 *h = room->story().hospital;
+	room->enter();
+	EXPECT_EQ(settle(*room), std::vector<std::string>{"0.0"});
+	EXPECT_EQ(room->heroFacing(), 3);
+	EXPECT_EQ(h[13], 1);
+	// Region 16 acts as hotspot 7 until item 17 is taken.
+	EXPECT_EQ(room->hotspotAt(screenOf(*room, 16)), 7);
+
+	const struct {
+		const char *what;
+		uint8 hotspot;
+		DashwickVerb verb;
+		std::vector<std::string> said;
+		uint8 item; // now carried
+		uint8 region; // a region whose hotspot changed, 0 none
+		uint8 reads;  // what it reads as now
+	} steps[] = {
+	    {"the syringes", 3, kDashwickVerbUse, {"3.2", "S64.0"}, 15, 0, 0},
+	    {"the syringes again", 3, kDashwickVerbUse, {"3.3"}, 15, 0, 0},
+	    {"the box seen", 3, kDashwickVerbLook, {"3.0"}, 0, 0, 0},
+	    {"item 18", 4, kDashwickVerbUse, {"S18.1"}, 18, 4, 0},
+	    {"item 19 seen", 5, kDashwickVerbLook, {"5.0"}, 0, 0, 0},
+	    {"item 19 seen again", 5, kDashwickVerbLook, {"5.1"}, 0, 0, 0},
+	    {"item 19", 5, kDashwickVerbUse, {"S18.2"}, 19, 5, 11},
+	    {"the chart", 6, kDashwickVerbUse, {"S65.0"}, 16, 6, 8},
+	    {"item 17", 7, kDashwickVerbUse, {"7.3", "S66.0"}, 17, 16, 0},
+	    {"item 17 again", 7, kDashwickVerbUse, {"7.4"}, 0, 0, 0},
+	    {"item 14", 15, kDashwickVerbUse, {"15.1", "S63.0"}, 14, 15, 0},
+	};
+	for (const auto &s : steps) {
+		SCOPED_TRACE(s.what);
+		const std::vector<std::string> said = act(*room, s.hotspot, s.verb);
+		if (s.said.size() == 1 && s.said[0].rfind("S18.", 0) == 0) {
+			ASSERT_EQ(said.size(), 1u);
+			EXPECT_EQ(said[0].substr(0, 4), "S18.");
+		} else {
+			EXPECT_EQ(said, s.said);
+		}
+		if (s.item)
+			EXPECT_TRUE(inventory.contains(s.item));
+		if (s.region)
+			EXPECT_EQ(room->hotspotAt(screenOf(*room, s.region)), s.reads);
+	}
+	EXPECT_EQ(std::vector<uint8>(h + 13, h + 20), (std::vector<uint8>{1, 1, 1, 2, 2, 1, 1}));
+
+	EXPECT_TRUE(act(*room, 1, kDashwickVerbUse).empty());
+	EXPECT_EQ(room->nextRoom, 2022);
+	EXPECT_EQ(room->entryPosition, Common::Point(265, 456));
+	EXPECT_EQ(room->entryFacing, 3);
+
+	// A second visit says nothing on entry; a skipped exit leaves at once.
+	auto again = load<Dashwick::Scene2060>(2060);
+	again->story().hospital[13] = 1;
+	again->enter();
+	EXPECT_TRUE(settle(*again).empty());
+	ASSERT_TRUE(again->canSkipExit(1));
+	again->skipExit(1);
+	EXPECT_EQ(again->nextRoom, 2022);
 }
 
 } // namespace
