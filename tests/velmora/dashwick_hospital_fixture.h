@@ -71,6 +71,14 @@ inline Bytes storeroomArchive() {
 	return DashwickFixtures::roomArchive(map, table, {}, chunks);
 }
 
+/** The bathroom's archive ("RESOURCE.B08"): hotspot h at x 300 + 20 h. */
+inline Bytes bathroomArchive() {
+	RegionMap map(1024, 600, 0);
+	RegionTable table;
+	floorAndSpots(map, table, 300, 9);
+	return DashwickFixtures::roomArchive(map, table, {}, {frames(38), kDot, frames(43), kNoSpans, kNoSpans});
+}
+
 } // namespace DashwickHospital
 
 #endif

@@ -8,6 +8,7 @@
 #include "dashwick/film/sequence.h"
 #include "dashwick/rooms/scene2020.h"
 #include "dashwick/rooms/scene2060.h"
+#include "dashwick/rooms/scene2080.h"
 #include "dashwick_hero_fixture.h"
 #include "dashwick/sound/audio.h"
 #include "dashwick/state/save_state.h"
@@ -241,7 +242,7 @@ private:
 };
 
 /** The room lines the hospital rooms say (text, variants 0..7), row "T.v" each. */
-const uint16 kRoomTexts[] = {0,  2,  3,  5,  6,  7,  9,  10, 11, 12, 13, 14, 15, 20,
+const uint16 kRoomTexts[] = {0,  1,  2,  3,  4,  5,  6,  7,  9,  10, 11, 12, 13, 14, 15, 20,
                              26, 28, 30, 31, 34, 35, 36, 37, 38, 41, 42, 81, 82, 83, 84};
 /** Static remarks they give, "S T.v" each. */
 const uint16 kInventoryTexts[] = {1, 4, 14, 18, 57, 62, 63, 64, 65, 66};
@@ -284,6 +285,7 @@ protected:
 		folder.write("RESOURCE.B02", wardArchive());
 		folder.write("RESOURCE.001", DashwickHero::actionFile({{23, 11}, {57, 8}, {69, 8}, {70, 11}}));
 		folder.write("RESOURCE.B06", DashwickHospital::storeroomArchive());
+		folder.write("RESOURCE.B08", DashwickHospital::bathroomArchive());
 		folder.write("RESOURCE.003", hospitalTexts());
 		ASSERT_TRUE(strings.load());
 		inventory.setChapter(1);
@@ -541,6 +543,79 @@ TEST_F(DashwickHospitalTest, TheStoreroomGivesItsItemsOnce) {
 	ASSERT_TRUE(again->canSkipExit(1));
 	again->skipExit(1);
 	EXPECT_EQ(again->nextRoom, 2022);
+}
+
+TEST_F(DashwickHospitalTest, TheBathroomsCabinetFaucetAndItem12) {
+	auto room = load<Dashwick::Scene2080>(2080);
+	const uint8 *h = room->story().hospital;
+	room->enter();
+	EXPECT_TRUE(settle(*room).empty());
+	EXPECT_EQ(room->heroPosition(), Common::Point(227, 546));
+	EXPECT_EQ(room->heroFacing(), 1);
+
+	inventory.add(13, false);
+	const struct {
+		const char *what;
+		uint8 hotspot;
+		DashwickVerb verb;
+		uint8 item; // held for the click
+		std::vector<std::string> said;
+		uint8 carried; // now carried, 0 none
+	} steps[] = {
+	    {"the cabinet, first", 1, kDashwickVerbUse, 0, {"1.3", "1.1"}, 11},
+	    {"the cabinet again", 1, kDashwickVerbUse, 0, {"1.2"}, 0},
+	    {"item 12 seen", 4, kDashwickVerbLook, 0, {"3.0"}, 0},
+	    {"item 12 seen again, without a walk", 4, kDashwickVerbLook, 0, {"3.1"}, 0},
+	    {"the faucet", 2, kDashwickVerbUse, 13, {"4.0"}, 13},
+	    {"the faucet again", 2, kDashwickVerbUse, 13, {"4.1"}, 13},
+	    {"the mirror", 5, kDashwickVerbLook, 0, {"6.0", "6.1"}, 0},
+	};
+	for (const auto &s : steps) {
+		SCOPED_TRACE(s.what);
+		EXPECT_EQ(act(*room, s.hotspot, s.verb, s.item), s.said);
+		if (s.carried)
+			EXPECT_TRUE(inventory.contains(s.carried));
+		EXPECT_EQ(room->cabinetFrame(), 42u);
+	}
+	EXPECT_EQ(h[5], 1);
+	EXPECT_EQ(inventory.hospitalStates[0], 1); // the glass is filled
+	EXPECT_EQ(room->heroFacing(), 4);
+
+	const std::vector<std::string> took = act(*room, 4, kDashwickVerbUse);
+	ASSERT_EQ(took.size(), 1u);
+	EXPECT_EQ(took[0].substr(0, 4), "S18.");
+	EXPECT_TRUE(inventory.contains(12));
+	EXPECT_EQ(h[6], 1);
+	EXPECT_EQ(room->hotspotAt(screenOf(*room, 4)), 0);
+
+	// The door waits for its sound (silent here) and leaves for the ward's door.
+	act(*room, 3, kDashwickVerbUse);
+	EXPECT_EQ(room->nextRoom, 2021);
+	EXPECT_EQ(room->entryPosition, Common::Point(1265, 546));
+	EXPECT_EQ(room->entryFacing, 5);
+}
+
+TEST_F(DashwickHospitalTest, TheBathroomSendsTheHeroBackOnceTheDecoyLiesInBed) {
+	const struct {
+		uint8 placed, decoy, sentBack;
+		uint16 next;
+	} cases[] = {{1, 1, 0, 2023}, {1, 0, 0, 0}, {0, 1, 0, 0}, {1, 1, 1, 0}};
+	for (const auto &c : cases) {
+		SCOPED_TRACE(testing::Message() << (int)c.placed << (int)c.decoy << (int)c.sentBack);
+		auto room = load<Dashwick::Scene2080>(2080);
+		uint8 *h = room->story().hospital;
+		h[9] = c.placed, h[10] = c.decoy, h[11] = c.sentBack;
+		room->enter();
+		settle(*room);
+		for (int i = 0; i < 5 && !room->nextRoom; ++i)
+			room->update(now += 20, 0, false); // the hero stands: the room looks at the story
+		EXPECT_EQ(room->nextRoom, c.next);
+		EXPECT_EQ(h[11], c.next ? 1 : c.sentBack);
+		if (c.next) {
+			EXPECT_EQ(room->entryPosition, Common::Point(1075, 534));
+			EXPECT_EQ(room->entryFacing, 7);
+		}
+	}
 }
 
 } // namespace
