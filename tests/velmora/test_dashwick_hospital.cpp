@@ -381,8 +381,9 @@ TEST_F(DashwickHospitalTest, TheItemsOfTheWardAndThePassage) {
 	for (const auto &s : steps) {
 		SCOPED_TRACE(s.what);
 		EXPECT_EQ(act(*room, s.hotspot, s.verb), s.said);
-		if (s.taken)
+		if (s.taken) {
 			EXPECT_TRUE(inventory.contains(s.taken));
+		}
 	}
 	const uint8 *h = room->story().hospital;
 	EXPECT_EQ(std::vector<uint8>(h, h + 5), (std::vector<uint8>{1, 1, 0, 1, 1}));
@@ -523,10 +524,12 @@ TEST_F(DashwickHospitalTest, TheStoreroomGivesItsItemsOnce) {
 		} else {
 			EXPECT_EQ(said, s.said);
 		}
-		if (s.item)
+		if (s.item) {
 			EXPECT_TRUE(inventory.contains(s.item));
-		if (s.region)
+		}
+		if (s.region) {
 			EXPECT_EQ(room->hotspotAt(screenOf(*room, s.region)), s.reads);
+		}
 	}
 	EXPECT_EQ(std::vector<uint8>(h + 13, h + 20), (std::vector<uint8>{1, 1, 1, 2, 2, 1, 1}));
 
@@ -573,8 +576,9 @@ TEST_F(DashwickHospitalTest, TheBathroomsCabinetFaucetAndItem12) {
 	for (const auto &s : steps) {
 		SCOPED_TRACE(s.what);
 		EXPECT_EQ(act(*room, s.hotspot, s.verb, s.item), s.said);
-		if (s.carried)
+		if (s.carried) {
 			EXPECT_TRUE(inventory.contains(s.carried));
+		}
 		EXPECT_EQ(room->cabinetFrame(), 42u);
 	}
 	EXPECT_EQ(h[5], 1);
