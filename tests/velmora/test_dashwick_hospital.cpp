@@ -622,5 +622,70 @@ TEST_F(DashwickHospitalTest, TheBathroomSendsTheHeroBackOnceTheDecoyLiesInBed) {
 	}
 }
 
+TEST_F(DashwickHospitalTest, ChapterOneFromANewGameToTheEscape) {
+	// Each room change carries the story on to the next room, as the engine's save state does.
+	DashwickRoomStory story;
+	const auto visit = [&](auto room, uint16 number) {
+		room->story() = story;
+		EXPECT_EQ(room->loadedRoom, number);
+		return room;
+	};
+	const auto leave = [&](DashwickRoomScene &room, uint16 next) {
+		EXPECT_EQ(room.nextRoom, next);
+		story = room.story();
+	};
+
+	auto ward = load(2020);
+	ward->start(now);
+	settle(*ward);
+	for (uint8 spot : {3, 4, 5, 7})
+		act(*ward, spot, kDashwickVerbUse);
+	act(*ward, 18, kDashwickVerbLook);
+	act(*ward, 8, kDashwickVerbUse);
+	leave(*ward, 2060);
+
+	auto storeroom = visit(load<Dashwick::Scene2060>(2060), 2060);
+	storeroom->enter();
+	settle(*storeroom);
+	for (uint8 spot : {3, 4, 5, 6, 7, 15})
+		act(*storeroom, spot, kDashwickVerbUse);
+	act(*storeroom, 1, kDashwickVerbUse);
+	leave(*storeroom, 2022);
+	for (uint8 item : {1, 2, 3, 4, 5, 7, 8, 13, 14, 15, 16, 17, 18, 19})
+		EXPECT_TRUE(inventory.contains(item)) << (int)item;
+
+	// What the interface's combinations give: the changed chart and head.
+	inventory.hospitalStates[3] = inventory.hospitalStates[4] = 1;
+	ward = visit(load(2022), 2022);
+	ward->enter();
+	settle(*ward);
+	act(*ward, 9, kDashwickVerbUse, 16);   // the chart swap gives item 6
+	act(*ward, 19, kDashwickVerbUse, 17);  // the decoy
+	act(*ward, 10, kDashwickVerbUse, 6);   // item 6 placed
+	act(*ward, 1, kDashwickVerbUse);       // to the bathroom
+	leave(*ward, 2080);
+
+	auto bathroom = visit(load<Dashwick::Scene2080>(2080), 2080);
+	bathroom->enter();
+	settle(*bathroom);
+	for (int i = 0; i < 5 && !bathroom->nextRoom; ++i)
+		bathroom->update(now += 20, 0, false);
+	leave(*bathroom, 2023);
+
+	inventory.add(9, false);   // from the hospital's machine
+	story.hospital[12] = 1;    // item 19 examined
+	ward = visit(load(2023), 2023);
+	ward->enter();
+	EXPECT_EQ(settle(*ward), (std::vector<std::string>{"81.5", "81.6"}));
+	EXPECT_EQ(act(*ward, 12, kDashwickVerbUse, 18), std::vector<std::string>{"37.2"});
+	settle(*ward);
+	EXPECT_TRUE(ward->escaped());
+	EXPECT_EQ(films, (std::vector<int>{Scene2020::kOpening, Scene2020::kPassage, Scene2020::kDecoy,
+	                                   Scene2020::kSentBack, Scene2020::kEscape}));
+	const uint8 *h = ward->story().hospital;
+	EXPECT_EQ(std::vector<uint8>(h, h + 20),
+	          (std::vector<uint8>{1, 1, 1, 1, 1, 0, 0, 1, 1, 1, 1, 1, 1, 1, 0, 1, 2, 2, 1, 1}));
+}
+
 } // namespace
 } // namespace Velmora
