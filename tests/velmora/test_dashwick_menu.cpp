@@ -5,8 +5,10 @@
 #include "common/savefile.h"
 
 #include "dashwick_engine_fixture.h"
+#include "dashwick_film_fixture.h"
 #include "dashwick_presentation_fixtures.h"
 #include "dashwick_menu_fixture.h"
+#include "dashwick_hospital_fixture.h"
 #include "support/warning_capture.h"
 
 #include <fstream>
@@ -209,7 +211,8 @@ TEST_F(DashwickMenuTest, TheQuitCommandEndsTheRun) {
 
 TEST_F(DashwickMenuTest, TheChapterMenuOffersTheUnlockedChaptersAndStartsTheChosenOne) {
 	folder.write("RESOURCE.003", DashwickPresentationFixtures::narratorTexts({99, 99}, {202, 406}));
-	folder.write("RESOURCE.B02", floorRoom(1520, 600));
+	folder.write("RESOURCE.B02", DashwickHospital::wardArchive());
+	folder.write("DATAVB09.001", DashwickFilms::aviFilm(40)); // the opening film of a new game
 	folder.write("RESOURCE.D06", floorRoom(1760, 1200));
 	DashwickPresentationFixtures::writeLogo(folder);
 	DashwickPresentationFixtures::writeNarrator(folder);
