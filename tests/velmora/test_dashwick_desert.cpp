@@ -103,7 +103,16 @@ protected:
 			stageCues[c] = TextFixtures::Cue{(uint16)(500 + lines.size()), 1, 0};
 			lines.push_back(stageLine(c.first, c.second));
 		}
-		builder.staticRows(0, TextFixtures::StageTextFileBuilder::kFirstStaticBlock, {"-"}, {"-"})
+		// Static remarks 1..17, variants 0..2, one line each.
+		std::vector<std::string> remarks;
+		for (uint32 text = 1; text <= 17; ++text) {
+			for (uint32 variant = 0; variant < 3; ++variant) {
+				builder.staticCue(TextFixtures::StageTextFileBuilder::kFirstStaticBlock, text, variant,
+				                  TextFixtures::Cue{(uint16)(remarks.size() + 1), 1, 0});
+				remarks.push_back(DashwickFixtures::remarkText(text, variant));
+			}
+		}
+		builder.staticRows(0, TextFixtures::StageTextFileBuilder::kFirstStaticBlock, {"-"}, remarks)
 		    .staticRows(50, TextFixtures::StageTextFileBuilder::kSecondStaticBlock, {"-"}, {"-"})
 		    .stage(number / 10, stageCues, {"-"}, lines);
 		folder.write("RESOURCE.003", builder.build());
@@ -542,7 +551,7 @@ TEST_F(DashwickDesertSpot2Test, Items12And14WorkTheMechanismIntoThePlan) {
 	ASSERT_TRUE(room);
 	// Before hotspot 4 was looked at: the static remark, nothing changes.
 	room->execute(315, true);
-	settle(*room);
+	EXPECT_EQ(settle(*room), std::vector<std::string>{DashwickFixtures::remarkText(1, 0)});
 	EXPECT_EQ(room->story().desert[6], 0);
 	EXPECT_EQ(room->animationAction(), 0);
 
@@ -579,6 +588,128 @@ TEST_F(DashwickDesertSpot2Test, Items12And14WorkTheMechanismIntoThePlan) {
 	EXPECT_TRUE(inventory.contains(23)); // the plan is reviewed
 	EXPECT_EQ(room->story().desert[52], 1);
 	EXPECT_EQ(marks(*room), (std::vector<uint16>{0x0707, 0x0808, 0x3636}));
+}
+
+// --- Desert spot 4 ------------------------------------------------------------------------
+
+class DashwickDesertSpot4Test : public DashwickDesertRoomTest {
+protected:
+	void SetUp() override {
+		DashwickDesertRoomTest::SetUp();
+		std::map<uint, Bytes> chunks;
+		const std::pair<uint, uint> animations[] = {{5, 896}, {6, 945}, {7, 953}, {8, 551}, {4, 48},
+		                                            {9, 29},  {10, 10},  {11, 40}};
+		for (const auto &a : animations)
+			chunks[a.first] = emptyAnimation(a.second);
+		chunks[12] = Bytes(1372 * 600 * 2, 0x5a); // the second look: one colour throughout
+		Cues cues;
+		for (uint32 text = 0; text <= 13; ++text) {
+			for (uint32 variant = 0; variant <= 2; ++variant)
+				cues.emplace_back(text, variant);
+		}
+		writeRoom(5070, chunks, cues, 8);
+	}
+	static DashwickRoomStory story(uint8 installed, uint8 examined = 0) {
+		DashwickRoomStory s;
+		s.desertSpots[4] = 1;
+		s.desert[15] = installed;
+		s.desert[16] = examined;
+		return s;
+	}
+	static bool secondLook(DashwickRoomScene &room) {
+		room.setCameraX(0);
+		room.draw();
+		return room.screen().getPixel(600, DashwickRoomScene::kViewTop + 500) == 0x5a5au;
+	}
+};
+
+TEST_F(DashwickDesertSpot4Test, TheInstalledPartChangesTheLookAndWakesHotspot3) {
+	for (uint8 installed : {0, 1}) {
+		SCOPED_TRACE(installed);
+		auto room = start<Dashwick::Scene5070>(5070, story(installed));
+		ASSERT_TRUE(room);
+		EXPECT_EQ(secondLook(*room), installed == 1);
+		room->setCameraX(0);
+		EXPECT_EQ(room->hotspotAt(Common::Point(5, DashwickRoomScene::kViewTop + 5)), installed ? 3 : 0);
+	}
+}
+
+TEST_F(DashwickDesertSpot4Test, Item5InstalledThroughItsFilmRaisesThePlanFlag) {
+	inventory.add(5, false);
+	auto room = start<Dashwick::Scene5070>(5070);
+	ASSERT_TRUE(room);
+	EXPECT_EQ(play(*room, 300), std::vector<std::string>{stageLine(0, 0)});
+	room->execute(311, true);
+	EXPECT_EQ(room->animationAction(), 311);
+	std::string failure;
+	try {
+		play(*room, 400);
+	} catch (const Common::FatalError &e) {
+		failure = e.what(); // the film of series E is not in these files
+	}
+	EXPECT_NE(failure.find("DATAVE04"), std::string::npos) << failure;
+
+	// The film's end, in a room that stands where that one stood.
+	room = start<Dashwick::Scene5070>(5070, room->story());
+	ASSERT_TRUE(room);
+	room->finishCustomFilm();
+	EXPECT_EQ(room->heroPosition(), Common::Point(1122, 509));
+	EXPECT_EQ(room->heroFacing(), 7);
+	EXPECT_EQ(room->story().desert[15], 1);
+	EXPECT_TRUE(secondLook(*room));
+	EXPECT_EQ(play(*room, 400), std::vector<std::string>{stageLine(7, 1)});
+	EXPECT_EQ(inventory.desertStates[10], 1);
+	EXPECT_FALSE(inventory.contains(5));
+	EXPECT_TRUE(inventory.contains(23));
+}
+
+TEST_F(DashwickDesertSpot4Test, RemarksFollowTheStoryAndTheItemFlags) {
+	const struct {
+		uint16 action;
+		uint8 installed;
+		uint8 examined;
+		uint8 flag6;
+		uint8 flag8;
+		std::vector<std::string> said;
+		uint16 animation;
+	} cases[] = {
+	    {312, 0, 0, 0, 1, {stageLine(8, 0)}, 0},
+	    {312, 1, 0, 0, 1, {stageLine(8, 1)}, 0},
+	    {312, 1, 0, 0, 0, {DashwickFixtures::remarkText(17, 0)}, 0},
+	    {313, 1, 0, 0, 0, {stageLine(9, 1)}, 0},
+	    {315, 0, 0, 0, 0, {stageLine(11, 0)}, 0},
+	    {315, 0, 1, 0, 0, {stageLine(11, 1)}, 0},
+	    {316, 0, 0, 0, 0, {stageLine(11, 0), stageLine(12, 0)}, 0},
+	    {316, 0, 1, 0, 0, {stageLine(12, 0)}, 0},
+	    {317, 0, 0, 0, 0, {stageLine(13, 0)}, 317},
+	    {317, 0, 0, 1, 0, {stageLine(13, 2)}, 0},
+	    {1317, 0, 0, 0, 0, {stageLine(13, 1)}, 0},
+	};
+	for (const auto &c : cases) {
+		SCOPED_TRACE(c.action);
+		inventory.desertStates[6] = c.flag6;
+		inventory.desertStates[8] = c.flag8;
+		auto room = start<Dashwick::Scene5070>(5070, story(c.installed, c.examined));
+		ASSERT_TRUE(room);
+		room->execute(c.action, true);
+		EXPECT_EQ(room->animationAction(), c.animation);
+		std::vector<std::string> said;
+		for (int i = 0; i < 10 && said.size() < c.said.size(); ++i) {
+			const std::vector<std::string> more = play(*room, 1);
+			said.insert(said.end(), more.begin(), more.end());
+		}
+		EXPECT_EQ(said, c.said);
+		if (c.action == 315 || c.action == 316)
+			EXPECT_EQ(room->story().desert[16], 1);
+		if (c.action == 1317)
+			EXPECT_EQ(inventory.desertStates[6], 1);
+	}
+	auto room = start<Dashwick::Scene5070>(5070, story(0, 0));
+	ASSERT_TRUE(room);
+	EXPECT_EQ(room->customizeSceneActionApproach(7, false, 0, 0), 1);
+	room->story().desert[16] = 1;
+	EXPECT_EQ(room->customizeSceneActionApproach(7, false, 0, 1), 0);
+	EXPECT_EQ(room->customizeSceneActionApproach(7, true, 0, 1), 1);
 }
 
 } // namespace

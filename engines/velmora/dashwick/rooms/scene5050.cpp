@@ -3,6 +3,7 @@
 
 #include "dashwick/rooms/scene5050.h"
 
+#include "dashwick/rooms/frame_list.h"
 #include "dashwick/sound/audio.h"
 #include "dashwick/ui/inventory.h"
 
@@ -31,45 +32,34 @@ const Seq::Command kSpot2Film[] = {
     {Seq::kEnd, 0, 0, 0, 0, 11, nullptr},
 };
 
-/** Appends `first`..`last` (either direction) `times` times each. */
-void frames(Common::Array<uint8> &list, int first, int last, uint times = 1) {
-	const int step = last < first ? -1 : 1;
-	for (int f = first;; f += step) {
-		for (uint t = 0; t < times; ++t)
-			list.push_back((uint8)f);
-		if (f == last)
-			break;
-	}
-}
-
 /** The frame lists of the room's animations: A (308), B (315), C (416), D (318). */
 Common::Array<uint8> spot2FrameList(char which) {
 	Common::Array<uint8> list;
 	switch (which) {
 	case 'A':
-		frames(list, 0, 0);
-		frames(list, 0, 29);
-		frames(list, 14, 29);
-		frames(list, 12, 0);
+		appendFrameRange(list, 0, 0);
+		appendFrameRange(list, 0, 29);
+		appendFrameRange(list, 14, 29);
+		appendFrameRange(list, 12, 0);
 		break;
 	case 'B':
-		frames(list, 0, 0);
-		frames(list, 0, 24);
-		frames(list, 25, 25, 6);
-		frames(list, 26, 32);
-		frames(list, 33, 33, 6);
-		frames(list, 34, 40);
-		frames(list, 41, 41, 6);
-		frames(list, 42, 45);
-		frames(list, 11, 0);
+		appendFrameRange(list, 0, 0);
+		appendFrameRange(list, 0, 24);
+		appendFrameRange(list, 25, 25, 6);
+		appendFrameRange(list, 26, 32);
+		appendFrameRange(list, 33, 33, 6);
+		appendFrameRange(list, 34, 40);
+		appendFrameRange(list, 41, 41, 6);
+		appendFrameRange(list, 42, 45);
+		appendFrameRange(list, 11, 0);
 		break;
 	case 'C':
-		frames(list, 4, 4);
-		frames(list, 4, 0);
+		appendFrameRange(list, 4, 4);
+		appendFrameRange(list, 4, 0);
 		break;
 	default:
-		frames(list, 0, 0);
-		frames(list, 0, 35);
+		appendFrameRange(list, 0, 0);
+		appendFrameRange(list, 0, 35);
 		break;
 	}
 	return list;
