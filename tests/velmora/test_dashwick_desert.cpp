@@ -712,5 +712,55 @@ TEST_F(DashwickDesertSpot4Test, RemarksFollowTheStoryAndTheItemFlags) {
 	EXPECT_EQ(room->customizeSceneActionApproach(7, true, 0, 1), 1);
 }
 
+// --- The rescue plan ----------------------------------------------------------------------
+
+TEST_F(DashwickDesertRoomTest, TheRescuePlanTalksItsLinesInTurnThenStartsTheRescue) {
+	Cues cues;
+	for (uint32 variant = 1; variant <= 21; ++variant)
+		cues.emplace_back(0, variant);
+	writeRoom(5130, {{4, emptyAnimation(71)}, {5, emptyAnimation(33)}}, cues);
+	auto room = start<Dashwick::Scene5130>(5130);
+	ASSERT_TRUE(room);
+	EXPECT_TRUE(room->busy());
+
+	struct Line {
+		std::string text;
+		uint8 colour;
+		uint32 at;
+	};
+	std::vector<Line> lines;
+	uint32 lastEnd = 0;
+	std::map<uint8, uint32> waits; // line -> time from the end of the previous one
+	for (int i = 0; i < 5000 && !room->nextRoom; ++i) {
+		if (room->speaking()) {
+			const uint8 step = (uint8)lines.size() + 1;
+			waits[step] = now - lastEnd;
+			lines.push_back({room->subtitle().encode().c_str(), room->subtitleColor(), now});
+			if (step == 14)
+				EXPECT_GT(room->thirdFrame(), 19);
+			if (step == 7 || step == 20)
+				EXPECT_GT(room->pairFrame(), 57);
+			room->click(Common::Point(500, 400), kDashwickVerbUse, 0); // ignored throughout
+			room->skipSpeech();
+			lastEnd = now;
+		}
+		room->update(now += 20, 0, false);
+	}
+	ASSERT_EQ(lines.size(), 21u);
+	const uint8 kColours[] = {28, 25, 24};
+	for (uint8 step = 1; step <= 21; ++step) {
+		SCOPED_TRACE(step);
+		EXPECT_EQ(lines[step - 1].text, stageLine(0, step));
+		const uint8 speaker = Dashwick::Scene5130::speakerOf(step);
+		if (speaker)
+			EXPECT_EQ(lines[step - 1].colour, kColours[speaker - 1]);
+	}
+	EXPECT_GE(waits[13], 3000u);
+	EXPECT_LT(waits[12], 200u);
+	EXPECT_EQ(room->nextRoom, 5022);
+	EXPECT_EQ(room->entryPosition, Common::Point(953, 406));
+	EXPECT_EQ(Dashwick::Scene5130::speakerOf(22), 0);
+}
+
 } // namespace
 } // namespace Velmora
