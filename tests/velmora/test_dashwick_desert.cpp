@@ -699,10 +699,12 @@ TEST_F(DashwickDesertSpot4Test, RemarksFollowTheStoryAndTheItemFlags) {
 			said.insert(said.end(), more.begin(), more.end());
 		}
 		EXPECT_EQ(said, c.said);
-		if (c.action == 315 || c.action == 316)
+		if (c.action == 315 || c.action == 316) {
 			EXPECT_EQ(room->story().desert[16], 1);
-		if (c.action == 1317)
+		}
+		if (c.action == 1317) {
 			EXPECT_EQ(inventory.desertStates[6], 1);
+		}
 	}
 	auto room = start<Dashwick::Scene5070>(5070, story(0, 0));
 	ASSERT_TRUE(room);
@@ -736,10 +738,12 @@ TEST_F(DashwickDesertRoomTest, TheRescuePlanTalksItsLinesInTurnThenStartsTheResc
 			const uint8 step = (uint8)lines.size() + 1;
 			waits[step] = now - lastEnd;
 			lines.push_back({room->subtitle().encode().c_str(), room->subtitleColor(), now});
-			if (step == 14)
+			if (step == 14) {
 				EXPECT_GT(room->thirdFrame(), 19);
-			if (step == 7 || step == 20)
+			}
+			if (step == 7 || step == 20) {
 				EXPECT_GT(room->pairFrame(), 57);
+			}
 			room->click(Common::Point(500, 400), kDashwickVerbUse, 0); // ignored throughout
 			room->skipSpeech();
 			lastEnd = now;
@@ -752,8 +756,9 @@ TEST_F(DashwickDesertRoomTest, TheRescuePlanTalksItsLinesInTurnThenStartsTheResc
 		SCOPED_TRACE(step);
 		EXPECT_EQ(lines[step - 1].text, stageLine(0, step));
 		const uint8 speaker = Dashwick::Scene5130::speakerOf(step);
-		if (speaker)
+		if (speaker) {
 			EXPECT_EQ(lines[step - 1].colour, kColours[speaker - 1]);
+		}
 	}
 	EXPECT_GE(waits[13], 3000u);
 	EXPECT_LT(waits[12], 200u);
