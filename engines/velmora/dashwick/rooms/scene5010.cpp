@@ -2,17 +2,14 @@
 
 #include "dashwick/rooms/scene5010.h"
 
+#include "dashwick/rooms/animation_set.h"
+
 namespace Velmora {
 namespace Dashwick {
 
 namespace {
 
-struct Map5010Animation {
-	uint chunk;
-	uint frames;
-};
-
-const Map5010Animation kMap5010Animations[Scene5010::kMapAnimations] = {
+const DashwickAnimationChunk kMap5010Animations[Scene5010::kMapAnimations] = {
     {9, 48}, {11, 186}, {14, 307}, {10, 700}, {12, 31}, {15, 1052},
 };
 
@@ -47,11 +44,7 @@ Common::U32String Scene5010::hotspotName(uint8 hotspot) const {
 }
 
 bool Scene5010::loadCustomResources() {
-	for (uint i = 0; i < kMapAnimations; ++i) {
-		if (!_mapAnimations[i].load(_archive, kMap5010Animations[i].chunk, kMap5010Animations[i].frames))
-			return false;
-	}
-	return true;
+	return loadDashwickAnimations(_archive, _mapAnimations, kMap5010Animations, kMapAnimations);
 }
 
 bool Scene5010::applyCustomBackgroundPatches() {

@@ -5,6 +5,7 @@
 
 #include "common/file.h"
 
+#include "dashwick/rooms/animation_set.h"
 #include "dashwick/sound/audio.h"
 
 namespace Velmora {
@@ -14,12 +15,7 @@ namespace {
 
 using Seq = DashwickSequence;
 
-struct Station5020Animation {
-	uint chunk;
-	uint frames;
-};
-
-const Station5020Animation kStation5020Animations[Scene5020::kAmbientAnimations] = {
+const DashwickAnimationChunk kStation5020Animations[Scene5020::kAmbientAnimations] = {
     {7, 947}, {4, 452}, {5, 667}, {6, 47}, {8, 662},
 };
 
@@ -96,11 +92,7 @@ void renumberForPortraitEdition(Common::Array<Seq::Command> &film) {
 } // namespace
 
 bool Scene5020::loadCustomResources() {
-	for (uint i = 0; i < kAmbientAnimations; ++i) {
-		if (!_ambientAnimations[i].load(_archive, kStation5020Animations[i].chunk, kStation5020Animations[i].frames))
-			return false;
-	}
-	return true;
+	return loadDashwickAnimations(_archive, _ambientAnimations, kStation5020Animations, kAmbientAnimations);
 }
 
 bool Scene5020::applyCustomBackgroundPatches() {

@@ -4,6 +4,7 @@
 #include "dashwick/rooms/scene5070.h"
 
 #include "dashwick/resources/loaders.h"
+#include "dashwick/rooms/animation_set.h"
 #include "dashwick/rooms/frame_list.h"
 #include "dashwick/sound/audio.h"
 #include "dashwick/ui/inventory.h"
@@ -13,12 +14,7 @@ namespace Dashwick {
 
 namespace {
 
-struct Spot4Animation {
-	uint chunk;
-	uint frames;
-};
-
-const Spot4Animation kSpot4Animations[Scene5070::kAmbientAnimations] = {
+const DashwickAnimationChunk kSpot4Animations[Scene5070::kAmbientAnimations] = {
     {5, 896}, {6, 945}, {7, 953}, {8, 551}, {4, 48},
 };
 
@@ -48,11 +44,7 @@ void playSpot4Animation(DashwickRoomScene &room, uint16 action, uint chunk, uint
 } // namespace
 
 bool Scene5070::loadCustomResources() {
-	for (uint i = 0; i < kAmbientAnimations; ++i) {
-		if (!_ambientAnimations[i].load(_archive, kSpot4Animations[i].chunk, kSpot4Animations[i].frames))
-			return false;
-	}
-	return true;
+	return loadDashwickAnimations(_archive, _ambientAnimations, kSpot4Animations, kAmbientAnimations);
 }
 
 bool Scene5070::loadBackground() {
