@@ -11,6 +11,7 @@
 #include "dashwick/sound/audio.h"
 #include "dashwick/text/strings.h"
 #include "dashwick/ui/inventory.h"
+#include "dashwick_film_fixture.h"
 #include "dashwick_fixtures.h"
 #include "support/warning_capture.h"
 #include "text_fixtures.h"
@@ -69,7 +70,7 @@ protected:
 
 	/**
 	 * Writes the archive of `number` (a plain floor of the record's size whose
-	 * region 2 is hotspot `hotspot`, chunks from 3 on as given) and the room's
+	 * region 2 is hotspot `hotspot`, then the given chunks, which may replace the mask and table) and the room's
 	 * stage with one line for each cue.
 	 */
 	void writeRoom(uint16 number, const std::map<uint, Bytes> &chunks, const Cues &cues, uint8 hotspot = 0) {
@@ -80,21 +81,16 @@ protected:
 		RegionTable table;
 		table.region(1, 1, 0, 1, 3);
 		table.region(2, 1, hotspot, 1, 3);
-		std::vector<Bytes> extra;
+		std::vector<Bytes> archiveChunks = {DashwickFixtures::roomPicture(map.width, map.height), map.runs(),
+		                                    table.bytes};
 		for (const auto &c : chunks) {
-			if (c.first < 3)
-				continue;
-			if (extra.size() < c.first - 3)
-				extra.resize(c.first - 3);
-			if (extra.size() == c.first - 3)
-				extra.push_back(c.second);
+			if (archiveChunks.size() <= c.first)
+				archiveChunks.resize(c.first + 1);
+			archiveChunks[c.first] = c.second;
 		}
-		const Bytes zones = extra.empty() ? Bytes() : extra.front();
-		if (!extra.empty())
-			extra.erase(extra.begin());
 		const Common::String archive =
 		    Common::String::format("RESOURCE.%c%02u", 64 + number / 1000, (number % 1000) / 10);
-		folder.write(archive.c_str(), DashwickFixtures::roomArchive(map, table, zones, extra));
+		folder.write(archive.c_str(), VelmoraFixtures::buildChunkArchive(archiveChunks));
 
 		TextFixtures::StageTextFileBuilder builder;
 		std::map<std::pair<uint32, uint32>, TextFixtures::Cue> stageCues;
@@ -765,6 +761,118 @@ TEST_F(DashwickDesertRoomTest, TheRescuePlanTalksItsLinesInTurnThenStartsTheResc
 	EXPECT_EQ(room->nextRoom, 5022);
 	EXPECT_EQ(room->entryPosition, Common::Point(953, 406));
 	EXPECT_EQ(Dashwick::Scene5130::speakerOf(22), 0);
+}
+
+// --- The desert introduction --------------------------------------------------------------
+
+TEST(DashwickDesertIntroduction, TheGroupsFrameMapHoldsAndSkipsAndEndsAt166) {
+	const struct {
+		uint logical;
+		int frame;
+	} cases[] = {{0, 0},    {51, 51},   {52, 51},   {60, 51},   {61, 52},   {71, 62},   {72, 51},
+	             {80, 64},  {96, 80},   {100, 80},  {101, 81},  {111, 91},  {112, 80},  {120, 93},
+	             {128, 101}, {130, 101}, {131, 102}, {141, 112}, {149, 101}, {150, 114}, {164, 128},
+	             {165, 80}, {166, -1},  {255, -1}};
+	for (const auto &c : cases)
+		EXPECT_EQ(Dashwick::Scene5140::groupAnimationFrame(c.logical), c.frame) << c.logical;
+}
+
+TEST_F(DashwickDesertRoomTest, TheIntroductionTalksItsRowsInOrderThenAsksForItsFilm) {
+	Cues cues;
+	for (uint32 variant = 0; variant <= 34; ++variant)
+		cues.emplace_back(1, variant);
+	writeRoom(5140, {{1, emptyAnimation(130)}, {2, emptyAnimation(33)}, {3, emptyAnimation(51)},
+	                 {4, emptyAnimation(32)}}, cues);
+	auto room = start<Dashwick::Scene5140>(5140);
+	ASSERT_TRUE(room);
+	EXPECT_TRUE(room->busy());
+	std::vector<std::string> said;
+	std::vector<uint8> colours;
+	std::string failure;
+	try {
+		for (int i = 0; i < 20000; ++i) {
+			if (room->speaking()) {
+				said.push_back(room->subtitle().encode().c_str());
+				colours.push_back(room->subtitleColor());
+				room->draw();
+				room->skipSpeech();
+			}
+			room->update(now += 20, 0, false);
+		}
+	} catch (const Common::FatalError &e) {
+		failure = e.what(); // the film of series E is not in these files
+	}
+	EXPECT_NE(failure.find("DATAVE06"), std::string::npos) << failure;
+	ASSERT_EQ(said.size(), 31u);
+	for (uint v = 0; v <= 30; ++v)
+		EXPECT_EQ(said[v], stageLine(1, v));
+	EXPECT_EQ(colours[0], 25); // row 0: speaker index 5, the sixth character
+	EXPECT_EQ(colours[4], 28); // row 4: speaker index 4, the fifth
+	EXPECT_EQ(colours[2], 24); // row 2: speaker index 3, the fourth
+	EXPECT_EQ(room->introPhase(), 2u);
+}
+
+TEST_F(DashwickDesertRoomTest, AfterItsFilmTheIntroductionClosesByEdition) {
+	const struct {
+		DashwickGameType type;
+		bool restored;
+		std::vector<std::string> closing;
+		uint16 next;
+		bool escaped;
+	} cases[] = {
+	    {kDashwickFullGame, false, {stageLine(1, 32), stageLine(1, 33), stageLine(1, 34)}, 5060, false},
+	    {kDashwickShackDemo, true, {stageLine(1, 32), stageLine(1, 33), stageLine(1, 34)}, 0, true},
+	    {kDashwickShackDemo, false, {stageLine(0, 2), stageLine(0, 4)}, 0, true}, // the farewell
+	};
+	for (const auto &c : cases) {
+		SCOPED_TRACE(::testing::Message() << c.type << c.restored);
+		Cues cues;
+		for (uint32 variant = 0; variant <= 34; ++variant)
+			cues.emplace_back(1, variant);
+		writeRoom(5140, {{1, emptyAnimation(130)}, {2, emptyAnimation(33)}, {3, emptyAnimation(51)},
+		                 {4, emptyAnimation(32)}}, cues);
+		folder.write("DATAVE06.001", DashwickFilms::aviFilm(187));
+		if (c.type == kDashwickShackDemo && !c.restored) {
+			// The farewell's stage beside the room's.
+			TextFixtures::StageTextFileBuilder builder;
+			builder.staticRows(0, TextFixtures::StageTextFileBuilder::kFirstStaticBlock, {"-"}, {"-"})
+			    .staticRows(50, TextFixtures::StageTextFileBuilder::kSecondStaticBlock, {"-"}, {"-"});
+			std::map<std::pair<uint32, uint32>, TextFixtures::Cue> farewell, room;
+			std::vector<std::string> farewellLines, roomLines;
+			for (uint32 v = 0; v <= 34; ++v) {
+				room[{1, v}] = TextFixtures::Cue{(uint16)(500 + v), 1, 0};
+				roomLines.push_back(stageLine(1, v));
+			}
+			for (uint32 v = 0; v <= 4; ++v) {
+				farewell[{0, v}] = TextFixtures::Cue{(uint16)(500 + v), 1, 0};
+				farewellLines.push_back(stageLine(0, v));
+			}
+			builder.stage(514, room, {"-"}, roomLines).stage(506, farewell, {"-"}, farewellLines);
+			folder.write("RESOURCE.003", builder.build());
+		}
+		const DashwickRoom *record = findDashwickRoom(5140);
+		std::unique_ptr<Dashwick::Scene5140> room(static_cast<Dashwick::Scene5140 *>(
+		    createDashwickRoomScene(*record, audio, inventory, strings, c.type)));
+		ASSERT_TRUE(room);
+		room->restoredContent = c.restored;
+		room->setOptions(true, false);
+		ASSERT_TRUE(room->load(5140));
+		room->start(now);
+		std::vector<std::string> said;
+		for (int i = 0; i < 40000 && !room->nextRoom && !room->escaped(); ++i) {
+			if (room->speaking() && !room->playingVideo()) {
+				said.push_back(room->subtitle().encode().c_str());
+				room->skipSpeech();
+			}
+			if (room->playingVideo())
+				room->skipVideo();
+			room->update(now += 20, 0, false);
+		}
+		ASSERT_GE(said.size(), 31u);
+		EXPECT_EQ(std::vector<std::string>(said.begin() + 31, said.end()), c.closing);
+		EXPECT_EQ(room->nextRoom, c.next);
+		EXPECT_EQ(room->escaped(), c.escaped);
+	}
 }
 
 } // namespace
