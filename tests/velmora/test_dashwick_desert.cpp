@@ -368,6 +368,27 @@ TEST_F(DashwickDesertStationTest, TheReturnAsTheRescueStartsTheFilmWhoseEndEndsT
 	EXPECT_FALSE(station->escaped());
 }
 
+TEST_F(DashwickDesertStationTest, TheRescueFilmPlaysToItsEndWithOrWithoutRestoredContent) {
+	folder.write("DATAVE02.001", DashwickFilms::aviFilm(1525, 8, 8));
+	for (bool restored : {false, true}) {
+		SCOPED_TRACE(restored);
+		auto room = start<Dashwick::Scene5020>(5022, DashwickRoomStory(), restored);
+		ASSERT_TRUE(room);
+		bool filmSeen = false;
+		for (int i = 0; i < 4000 && !room->escaped(); ++i) {
+			filmSeen = filmSeen || room->playingVideo();
+			if (room->playingVideo())
+				room->skipVideo();
+			else if (room->speaking())
+				room->skipSpeech();
+			room->update(now += 20, 0, false);
+		}
+		EXPECT_TRUE(filmSeen);
+		EXPECT_TRUE(room->escaped());
+		EXPECT_EQ(room->filmCommands().size(), restored ? 33u : 49u);
+	}
+}
+
 TEST(DashwickRescueFilm, ExtensionsAlwaysEndAndRenumberOnlyFramesAndStills) {
 	const struct {
 		bool restored;
