@@ -47,8 +47,6 @@ class Chapter5RoomTest : public ChapterRoomFixtures::ChapterRoomTest {
 protected:
 	Velmora::VelmoraEngine &startChapter5Room(uint16 room, uint16 roomState, const RoomFixtures::RoomFiles &files) {
 		ChapterRoomFixtures::installChapterRoom(folder, room, files);
-		// A quit of an earlier case must not end this one.
-		system->getEventManager()->resetQuit();
 		Velmora::VelmoraEngine &e = makeEngine(VelmoraTest::fullGame());
 		e.gameplayState().gameplayState = roomState;
 		return e;

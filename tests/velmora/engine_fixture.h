@@ -80,6 +80,8 @@ protected:
 	/** Builds the first game's engine for `desc` (kept alive by the fixture). */
 	Velmora::VelmoraEngine &makeEngine(const ADGameDescription &d) {
 		engine.reset();
+		// A quit left by an earlier engine of the same test must not end this one.
+		system->getEventManager()->resetQuit();
 		desc = d;
 		engine = std::make_unique<Velmora::VelmoraEngine>(system, &desc);
 		return *engine;

@@ -31,7 +31,6 @@ protected:
 		RoomFixtures::RoomFiles files = chapterRoomFiles(3040);
 		files.chunks[3][256 + kPatchColour] = 3;
 		installChapterRoom(folder, 3040, files);
-		system->getEventManager()->resetQuit(); // a quit of an earlier case
 		VelmoraEngine &e = makeEngine(VelmoraTest::fullGame());
 		e.gameplayState().gameplayState = roomState;
 		room = std::make_unique<Room3040>(&e);

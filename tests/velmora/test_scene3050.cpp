@@ -23,7 +23,6 @@ protected:
 			rows.push_back(" row" + std::to_string(i));
 		files.resource003 = chapterStageText({chapterRoomConfig(3050).stageIndex}, rows);
 		installChapterRoom(folder, 3050, files);
-		system->getEventManager()->resetQuit(); // a quit of an earlier case
 		VelmoraEngine &e = makeEngine(VelmoraTest::fullGame());
 		e.gameplayState().gameplayState = roomState;
 		room = std::make_unique<Scene3050>(&e);

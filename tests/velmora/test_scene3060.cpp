@@ -23,7 +23,6 @@ protected:
 		files.chunks[3][256 + kDoorColour] = 2;
 		files.chunks[3][256 + kHiddenColour] = 12;
 		installChapterRoom(folder, 3060, files);
-		system->getEventManager()->resetQuit(); // a quit of an earlier case
 		VelmoraEngine &e = makeEngine(VelmoraTest::fullGame());
 		e.gameplayState().gameplayState = roomState;
 		e.gameplayState().sceneFlags[C3::kFlagGlobeRingSlot] = 3; // as a new game starts

@@ -33,7 +33,6 @@ protected:
 		for (const auto &[chunk, bytes] : extra)
 			files.chunks[chunk] = bytes;
 		installChapterRoom(folder, 3070, files);
-		system->getEventManager()->resetQuit(); // a quit of an earlier case
 		VelmoraEngine &e = makeEngine(VelmoraTest::fullGame());
 		e.gameplayState().gameplayState = roomState;
 		room = std::make_unique<Room3070>(&e);

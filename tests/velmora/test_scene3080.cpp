@@ -23,7 +23,6 @@ protected:
 		files.chunks[3][256 + kDiaryColour] = 5;
 		files.chunks[3][256 + kStickColour] = 8;
 		installChapterRoom(folder, 3080, files);
-		system->getEventManager()->resetQuit(); // a quit of an earlier case
 		VelmoraEngine &e = makeEngine(VelmoraTest::fullGame());
 		e.gameplayState().gameplayState = roomState;
 		room = std::make_unique<Scene3080>(&e);

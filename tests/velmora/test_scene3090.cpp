@@ -25,7 +25,6 @@ protected:
 		files.chunks[3][256 + kBlindManColour] = 1;
 		files.chunks[3][256 + kSaxophoneColour] = 8;
 		installChapterRoom(folder, 3090, files);
-		system->getEventManager()->resetQuit(); // a quit of an earlier case
 		VelmoraEngine &e = makeEngine(VelmoraTest::fullGame());
 		e.gameplayState().gameplayState = 3090;
 		for (const auto &[index, value] : flags)

@@ -24,7 +24,6 @@ protected:
 		files.chunks[3][256 + kCharacterColour] = 2;
 		files.chunks[3][256 + kObjectColour] = 3;
 		installChapterRoom(folder, 3100, files);
-		system->getEventManager()->resetQuit(); // a quit of an earlier case
 		VelmoraEngine &e = makeEngine(VelmoraTest::fullGame());
 		e.gameplayState().gameplayState = roomState;
 		room = std::make_unique<Scene3100>(&e);
