@@ -127,19 +127,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 		room = &filled(room5110, &engine, names);
 		break;
 	}
-	SceneSurfaceState &surfaces = room->surfaces();
-	surfaces.loadedPaletteMask = repeated(rest, loadedMask);
-	surfaces.workingPaletteMask = repeated(rest, workingMask);
-	SceneResources &resources = room->resources();
-	resources.metadata = repeated(rest, metadata);
-	resources.arena = repeated(rest, (uint32)rest.size());
-	uint32 offset = 0;
-	for (uint32 c = kFirstChunk; c <= kLastChunk; c++) {
-		const uint32 bytes = MIN<uint32>(chunkSizes[c], resources.arena.size() - offset);
-		resources.slotOffsets[c] = offset;
-		resources.slotSizes[c] = bytes;
-		offset += bytes;
-	}
+	VelmoraFuzz::fillRoomStores(*room, rest, loadedMask, workingMask, metadata, chunkSizes, kFirstChunk, kLastChunk);
 	room->applySceneStateToHotspotsAndPatches(code);
 	room->initializePreviewState();
 	room->prepareCustomGameplayLoop();

@@ -195,20 +195,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 		state.sceneFlags[i] = arena.empty() ? 0 : arena[(i - kFirstFlag - kFlagCount) % arena.size()];
 
 	PlayableScene &room = roomFor(selector, &engine, repeated(arena, rows));
-	SceneSurfaceState &surfaces = room.surfaces();
-	surfaces.loadedPaletteMask = repeated(arena, loadedMask);
-	surfaces.workingPaletteMask = repeated(arena, workingMask);
-	surfaces.depthLayerTable = repeated(arena, depth);
-	SceneResources &resources = room.resources();
-	resources.metadata = repeated(arena, metadata);
-	resources.arena = arena;
-	uint32 offset = 0;
-	for (uint32 c = kFirstChunk; c <= kLastChunk; c++) {
-		const uint32 bytes = MIN<uint32>(chunkSizes[c], arena.size() - offset);
-		resources.slotOffsets[c] = offset;
-		resources.slotSizes[c] = bytes;
-		offset += bytes;
-	}
+	VelmoraFuzz::fillRoomStores(room, arena, loadedMask, workingMask, metadata, chunkSizes, kFirstChunk, kLastChunk);
+	room.surfaces().depthLayerTable = repeated(arena, depth);
 	room.applySceneStateToHotspotsAndPatches(code);
 	room.initializePreviewState();
 	room.drawPlayableComposite();
