@@ -25,17 +25,9 @@ namespace {
 
 using namespace Velmora;
 
+using VelmoraBench::addChunk;
 using VelmoraBench::put16;
 using VelmoraBench::put32;
-
-/** Appends a chunk to the room's arena and records it in its slot. */
-void addChunk(PlayableScene &room, uint32 chunk, const Common::Array<byte> &bytes) {
-	SceneResources &resources = room.resources();
-	resources.slotOffsets[chunk] = resources.arena.size();
-	for (byte b : bytes)
-		resources.arena.push_back(b);
-	resources.slotSizes[chunk] = bytes.size();
-}
 
 /** A strip sprite of `frames` frames, each a `size`-pixel square at (x, y). */
 Common::Array<byte> stripSprite(uint32 frames, int x, int y, int size) {

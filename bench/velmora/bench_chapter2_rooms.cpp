@@ -16,20 +16,9 @@ namespace {
 
 using namespace Velmora;
 
+using VelmoraBench::addChunk;
 using VelmoraBench::put16;
 using VelmoraBench::put32;
-
-/** Appends a chunk to the room's arena, lists it and records it in its slot. */
-void addChunk(PlayableScene &room, uint32 chunk, const Common::Array<byte> &bytes) {
-	SceneResources &resources = room.resources();
-	resources.slotOffsets[chunk] = resources.arena.size();
-	for (byte b : bytes)
-		resources.arena.push_back(b);
-	resources.slotSizes[chunk] = bytes.size();
-	resources.chunkTable.offsets[chunk] = resources.slotOffsets[chunk];
-	resources.chunkTable.sizes[chunk] = bytes.size();
-	resources.chunkTable.count = MAX<uint32>(resources.chunkTable.count, chunk + 1);
-}
 
 /** A square mask of `size` bytes a side: rings 0 (inside) to 3, then 208 outside. */
 Common::Array<byte> ringMask(int size, byte inner) {

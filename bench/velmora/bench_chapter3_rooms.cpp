@@ -16,18 +16,7 @@
 namespace {
 
 using namespace Velmora;
-
-/** Appends a chunk to the room's arena, lists it and records it in its slot. */
-void addChunk(PlayableScene &room, uint32 chunk, const Common::Array<byte> &bytes) {
-	SceneResources &resources = room.resources();
-	resources.slotOffsets[chunk] = resources.arena.size();
-	for (byte b : bytes)
-		resources.arena.push_back(b);
-	resources.slotSizes[chunk] = bytes.size();
-	resources.chunkTable.offsets[chunk] = resources.slotOffsets[chunk];
-	resources.chunkTable.sizes[chunk] = bytes.size();
-	resources.chunkTable.count = MAX<uint32>(resources.chunkTable.count, chunk + 1);
-}
+using VelmoraBench::addChunk;
 
 void BM_Room3090TickAndComposite(benchmark::State &state) {
 	VelmoraBenchHost host(3090);

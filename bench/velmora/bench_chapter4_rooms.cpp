@@ -12,19 +12,9 @@ namespace {
 
 using namespace Velmora;
 
+using VelmoraBench::addChunk;
 using VelmoraBench::put16;
 using VelmoraBench::put32;
-
-void addChunk(PlayableScene &room, uint32 chunk, const Common::Array<byte> &bytes) {
-	SceneResources &resources = room.resources();
-	resources.slotOffsets[chunk] = resources.arena.size();
-	for (byte b : bytes)
-		resources.arena.push_back(b);
-	resources.slotSizes[chunk] = bytes.size();
-	resources.chunkTable.offsets[chunk] = resources.slotOffsets[chunk];
-	resources.chunkTable.sizes[chunk] = bytes.size();
-	resources.chunkTable.count = MAX<uint32>(resources.chunkTable.count, chunk + 1);
-}
 
 /** A clip of `frames` frames, each rewriting 150 rows of 180 pixels where a figure climbs the stairs. */
 Common::Array<byte> stairClip(uint32 frames) {

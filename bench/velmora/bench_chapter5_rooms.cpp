@@ -13,20 +13,9 @@ namespace {
 
 using namespace Velmora;
 
+using VelmoraBench::addChunk;
 using VelmoraBench::put16;
 using VelmoraBench::put32;
-
-/** Appends a chunk to the room's arena, lists it and records it in its slot. */
-void addChunk(PlayableScene &room, uint32 chunk, const Common::Array<byte> &bytes) {
-	SceneResources &resources = room.resources();
-	resources.slotOffsets[chunk] = resources.arena.size();
-	for (byte b : bytes)
-		resources.arena.push_back(b);
-	resources.slotSizes[chunk] = bytes.size();
-	resources.chunkTable.offsets[chunk] = resources.slotOffsets[chunk];
-	resources.chunkTable.sizes[chunk] = bytes.size();
-	resources.chunkTable.count = MAX<uint32>(resources.chunkTable.count, chunk + 1);
-}
 
 /** A block-list image: a rectangle of `width` x `height` pixels at (x, y), one run per row. */
 Common::Array<byte> blockRectangle(int x, int y, int width, int height, byte colour) {

@@ -10,6 +10,7 @@
 #include "common/textconsole.h"
 #include "engine/advancedDetector.h"
 
+#include "rooms/playable_scene.h"
 #include "velmora.h"
 
 #include <memory>
@@ -51,6 +52,18 @@ Common::Array<byte> stripSprite(uint32 frames, int x, int y, int size, Colour co
 	for (byte b : runs)
 		table.push_back(b);
 	return table;
+}
+
+/** Appends a chunk to the room's arena, lists it and records it in its slot. */
+inline void addChunk(Velmora::PlayableScene &room, uint32 chunk, const Common::Array<byte> &bytes) {
+	Velmora::SceneResources &resources = room.resources();
+	resources.slotOffsets[chunk] = resources.arena.size();
+	for (byte b : bytes)
+		resources.arena.push_back(b);
+	resources.slotSizes[chunk] = bytes.size();
+	resources.chunkTable.offsets[chunk] = resources.slotOffsets[chunk];
+	resources.chunkTable.sizes[chunk] = bytes.size();
+	resources.chunkTable.count = MAX<uint32>(resources.chunkTable.count, chunk + 1);
 }
 
 } // namespace VelmoraBench

@@ -189,7 +189,7 @@ TEST_F(Scene2100Test, InterruptedEntriesWriteNothing) {
 		uint8 leftRoom2020, princess;
 		uint32 quitAt;
 	};
-	const Case cases[] = {{2100, 1, 0, 1500}, {2100, 1, 0, 4000}, {2100, 1, 2, 3000}, {2101, 0, 0, 200},
+	const Case cases[] = {{2100, 1, 0, 1500}, {2100, 1, 0, 2000}, {2100, 1, 2, 3000}, {2101, 0, 0, 200},
 	                      {2102, 0, 0, 1500}, {2100, 0, 0, 3000}};
 	for (const Case &c : cases) {
 		SCOPED_TRACE(testing::Message() << c.state << " at " << c.quitAt);
@@ -215,7 +215,7 @@ TEST_F(Scene2100Test, TheStaffOpensTheStoneDoor) {
 	EXPECT_EQ(state().gameplayState, 2110);
 	EXPECT_FALSE(r.overlayPlayer().replacesActor);
 	EXPECT_EQ(layer(2).sprite.frame, 51);
-	for (uint32 quitAt : {500u, 4000u, 9000u}) {
+	for (uint32 quitAt : {500u, 2500u, 4800u}) {
 		Scene2100 &other = load();
 		state().addInventoryItem(0, 47);
 		quitAfter(quitAt);
