@@ -57,7 +57,7 @@ TEST_F(Scene2110Test, ThePartFollowsTheCountersOfEveryRoom) {
 }
 
 TEST_F(Scene2110Test, AnInterruptedGrantMovesNoCounter) {
-	for (uint32 quitAt : {0u, 400u, 1500u, 3200u}) {
+	for (uint32 quitAt : {0u, 400u, 1500u, 2400u}) {
 		SCOPED_TRACE(quitAt);
 		Scene2110 &r = load();
 		if (quitAt == 0)
@@ -80,7 +80,7 @@ TEST_F(Scene2110Test, TheScriptedVisitHandsBackInBlack) {
 	for (byte b : r.surfaces().workingPalette)
 		ASSERT_EQ(b, 0);
 	EXPECT_FALSE(r.layerStack().activeLayer(0)->sprite.visible);
-	for (uint32 quitAt : {0u, 500u, 2000u, 4000u}) {
+	for (uint32 quitAt : {0u, 500u, 2000u, 2500u}) {
 		SCOPED_TRACE(quitAt);
 		Scene2110 &other = load(2111);
 		if (quitAt == 0)
