@@ -17,8 +17,10 @@ using RoomFixtures::kLeftFloorColour;
 
 class Scene1080Test : public ChapterRoomTest {
 protected:
-	Scene1080 &load(uint8 vovezodi = 0, uint16 roomState = 1080) {
+	Scene1080 &load(uint8 vovezodi = 0, uint16 roomState = 1080, bool spokenLines = false) {
 		RoomFixtures::RoomFiles files = chapterRoomFiles(1080);
+		if (spokenLines)
+			files.resource003 = conversationStageText({chapterRoomConfig(1080).stageIndex}, {99});
 		files.chunks[3][256 + kDoorColour] = 8;
 		files.chunks[3][256 + kHighItemColour] = 2;
 		files.chunks[3][kLeftFloorColour] = 6;
@@ -63,7 +65,8 @@ TEST_F(Scene1080Test, InterruptionsCommitNothing) {
 	const Case cases[] = {{314, 100}, {314, 0}, {305, 50}, {305, 0}};
 	for (const Case &c : cases) {
 		SCOPED_TRACE(testing::Message() << c.action << " at " << c.quitMs);
-		Scene1080 &r = load();
+		// The lines take time, so a quit can fall inside the greeting.
+		Scene1080 &r = load(0, 1080, true);
 		state().addInventoryItem(0, 77);
 		if (c.quitMs)
 			quitAfter(c.quitMs);
