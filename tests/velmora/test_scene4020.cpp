@@ -96,7 +96,6 @@ TEST_F(Scene4020Test, InterruptedStepsCommitNothing) {
 		uint8 open;
 		bool quit;
 	};
-	// A quit stays with the host, so the quits come last.
 	const Case cases[] = {
 	    {"cranking, loaded", 308, 0, false},
 	    {"climbing down, loaded", 306, 1, false},
@@ -118,6 +117,7 @@ TEST_F(Scene4020Test, InterruptedStepsCommitNothing) {
 		EXPECT_EQ(4020, state().gameplayState);
 	}
 	Scene4020 &r = load();
+	quitAfter(100);
 	r.runCustomEntrySequence();
 	EXPECT_EQ(0, flag(C4::kFlag4020FirstRemark)) << "the quit came before the remark";
 }
