@@ -168,7 +168,6 @@ TEST_F(Scene4040Test, InterruptionsCommitNothing) {
 		uint16 action;
 		bool quit;
 	};
-	// A quit stays with the host, so the quits come last.
 	const Case cases[] = {{"candle, loaded", 310, false},
 	                      {"down, loaded", 303, false},
 	                      {"down, quit", 303, true},
@@ -188,8 +187,9 @@ TEST_F(Scene4040Test, InterruptionsCommitNothing) {
 		}
 	}
 	Scene4040 &r = load(4040);
+	quitAfter(100);
 	r.runCustomEntrySequence();
-	EXPECT_EQ(0, flag(C4::kFlag4040StairsRemark));
+	EXPECT_EQ(0, flag(C4::kFlag4040StairsRemark)) << "the quit came before the remark";
 }
 
 TEST_F(Scene4040Test, TheBackgroundFigureMoves) {
