@@ -207,7 +207,7 @@ TEST_F(Scene6010Test, Entries) {
 	EXPECT_EQ(state().ambientMusicCue, 11);
 	EXPECT_EQ(state().gameplayState, 6013);
 
-	for (uint32 quitAt : {100u, 1500u}) {
+	for (uint32 quitAt : {100u, 1200u}) {
 		Scene6010 &other = load(6011);
 		flag(148) = 1;
 		quitAfter(quitAt);
