@@ -104,7 +104,7 @@ TEST_F(Scene6080Test, TheEscapeLeadsToTheGathering) {
 	EXPECT_EQ(state().gameplayState, 6073);
 	EXPECT_FALSE(r.overlayPlayer().replacesActor);
 	EXPECT_FALSE(r.concurrentPathActive());
-	for (uint32 quitAt : {2000u, 20000u}) {
+	for (uint32 quitAt : {2000u, 17000u}) {
 		Scene6080 &other = load();
 		quitAfter(quitAt);
 		EXPECT_TRUE(other.dispatchCustomSceneAction(307));
