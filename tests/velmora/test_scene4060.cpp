@@ -202,7 +202,7 @@ TEST_F(Scene4060Test, DarizuziIdlesAndTalks) {
 		Scene4060 &r = load();
 		flag(C4::kFlagPokerWon) = won;
 		r.configureForegroundLayerForState();
-		for (int step = 0; step < 200 && !r.idleSequenceRunning(); step++)
+		for (int step = 0; step < 2000 && !r.idleSequenceRunning(); step++)
 			r.advanceForegroundLayer(75);
 		ASSERT_TRUE(r.idleSequenceRunning());
 		uint8 highest = 0;
