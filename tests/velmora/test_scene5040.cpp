@@ -15,6 +15,18 @@ using namespace Chapter5Fixtures;
 
 using Station = LeavingRoom<Scene5040>;
 
+/** Karl stays paused once paused: his random return to work cannot race the walk to the pillbox. */
+class PausedKarl : public Scene5040 {
+public:
+	using Scene5040::Scene5040;
+	void advanceCustomGameplayLoop(uint32 elapsedMs) override {
+		Scene5040::advanceCustomGameplayLoop(elapsedMs);
+		if (karlIdleState() != 8 && holdPause)
+			setKarlIdle(8, 73, 0);
+	}
+	bool holdPause = false;
+};
+
 const uint16 kFlagRod = 80;
 const uint16 kFlagArrival = 339;
 const uint16 kFlagPlace = 340;
@@ -151,7 +163,7 @@ TEST_F(Scene5040Test, TheSpotGivesTheSockThenTheKey) {
 
 TEST_F(Scene5040Test, ThePillboxExitNeedsKarlPausing) {
 	VelmoraEngine &e = start();
-	Scene5040 room(&e);
+	PausedKarl room(&e);
 	loadForActions(room);
 	room.addInventoryItem(11);
 	flag(kFlagPlace) = 1;
@@ -161,6 +173,7 @@ TEST_F(Scene5040Test, ThePillboxExitNeedsKarlPausing) {
 	EXPECT_EQ(1, flag(kFlagPlace));
 
 	pauseAtSecondPost(room);
+	room.holdPause = true;
 	room.dispatchCustomSceneAction(317);
 	EXPECT_FALSE(holds(11));
 	EXPECT_EQ(5011, state().gameplayState);
