@@ -15,9 +15,11 @@ using namespace ChapterRoomFixtures;
 
 class Scene1050Test : public ChapterRoomTest {
 protected:
-	/** The room with the test room's second item colour naming the suitcase. */
-	Scene1050 &load(uint16 roomState = 1050) {
+	/** The room with the test room's second item colour naming the suitcase (and the attendant's lines spoken). */
+	Scene1050 &load(uint16 roomState = 1050, bool spokenLines = false) {
 		RoomFixtures::RoomFiles files = chapterRoomFiles(1050);
+		if (spokenLines)
+			files.resource003 = conversationStageText({chapterRoomConfig(1050).stageIndex}, {99});
 		files.chunks[3][256 + RoomFixtures::kHighItemColour] = 6;
 		installChapterRoom(folder, 1050, files);
 		makeEngine(VelmoraTest::fullGame()).gameplayState().gameplayState = roomState;
@@ -52,7 +54,8 @@ TEST_F(Scene1050Test, InterruptedChainsCommitNothing) {
 	                      {"talk, quit", 303, false}};
 	for (const Case &c : cases) {
 		SCOPED_TRACE(c.name);
-		Scene1050 &r = load();
+		// The greeting takes time, so a quit can fall inside it.
+		Scene1050 &r = load(1050, true);
 		state().addInventoryItem(0, 34);
 		if (c.leaveFlow)
 			engine->requestLeaveCurrentFlow();
