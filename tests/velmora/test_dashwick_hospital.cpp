@@ -6,9 +6,9 @@
 #include "common/textconsole.h"
 
 #include "dashwick/film/sequence.h"
-#include "dashwick/rooms/scene2020.h"
-#include "dashwick/rooms/scene2060.h"
-#include "dashwick/rooms/scene2080.h"
+#include "dashwick/rooms/chapter1/scene2020.h"
+#include "dashwick/rooms/chapter1/scene2060.h"
+#include "dashwick/rooms/chapter1/scene2080.h"
 #include "dashwick_hero_fixture.h"
 #include "dashwick/sound/audio.h"
 #include "dashwick/state/save_state.h"

@@ -3,15 +3,15 @@
 
 #include "dashwick/rooms/end_scenes.h"
 #include "dashwick/rooms/room_scene.h"
-#include "dashwick/rooms/scene2020.h"
-#include "dashwick/rooms/scene2060.h"
-#include "dashwick/rooms/scene2080.h"
-#include "dashwick/rooms/scene5010.h"
-#include "dashwick/rooms/scene5020.h"
-#include "dashwick/rooms/scene5050.h"
-#include "dashwick/rooms/scene5070.h"
-#include "dashwick/rooms/scene5130.h"
-#include "dashwick/rooms/scene5140.h"
+#include "dashwick/rooms/chapter1/scene2020.h"
+#include "dashwick/rooms/chapter1/scene2060.h"
+#include "dashwick/rooms/chapter1/scene2080.h"
+#include "dashwick/rooms/chapter3/scene5010.h"
+#include "dashwick/rooms/chapter3/scene5020.h"
+#include "dashwick/rooms/chapter3/scene5050.h"
+#include "dashwick/rooms/chapter3/scene5070.h"
+#include "dashwick/rooms/chapter3/scene5130.h"
+#include "dashwick/rooms/chapter3/scene5140.h"
 
 namespace Velmora {
 namespace Dashwick {

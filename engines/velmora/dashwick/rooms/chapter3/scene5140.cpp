@@ -2,7 +2,7 @@
 // plays, the group comes back for the closing lines; the shack demo says its
 // farewell instead and ends.
 
-#include "dashwick/rooms/scene5140.h"
+#include "dashwick/rooms/chapter3/scene5140.h"
 
 #include "common/textconsole.h"
 

@@ -1,7 +1,7 @@
 // Desert spot 4: the part installed at hotspot 4 with its film, which turns
 // the place into its second look and raises one of the plan's flags.
 
-#include "dashwick/rooms/scene5070.h"
+#include "dashwick/rooms/chapter3/scene5070.h"
 
 #include "dashwick/resources/loaders.h"
 #include "dashwick/rooms/animation_set.h"

@@ -1,6 +1,6 @@
 // The desert map: the places of the desert, marked once visited.
 
-#include "dashwick/rooms/scene5010.h"
+#include "dashwick/rooms/chapter3/scene5010.h"
 
 #include "dashwick/rooms/animation_set.h"
 

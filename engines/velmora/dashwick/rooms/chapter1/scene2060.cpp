@@ -1,7 +1,7 @@
 // The hospital storeroom: the hero takes items 15, 18, 19, 16, 17 and 14,
 // each with a short animation of his own, and leaves back into the ward.
 
-#include "dashwick/rooms/scene2060.h"
+#include "dashwick/rooms/chapter1/scene2060.h"
 
 #include "dashwick/text/strings.h"
 #include "dashwick/ui/inventory.h"

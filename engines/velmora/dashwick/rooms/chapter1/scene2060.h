@@ -1,7 +1,7 @@
 #ifndef VELMORA_DASHWICK_ROOMS_SCENE2060_H
 #define VELMORA_DASHWICK_ROOMS_SCENE2060_H
 
-#include "dashwick/rooms/hospital_room.h"
+#include "dashwick/rooms/chapter1/hospital_room.h"
 
 namespace Velmora {
 namespace Dashwick {

@@ -1,7 +1,7 @@
 // The rescue plan: 21 lines between the hero and his three companions, who
 // idle, turn and talk in step, with a pause before line 13; then the rescue.
 
-#include "dashwick/rooms/scene5130.h"
+#include "dashwick/rooms/chapter3/scene5130.h"
 
 namespace Velmora {
 namespace Dashwick {

@@ -1,7 +1,7 @@
 // The hospital bathroom: the cabinet and faucet sequences, item 12, the
 // look-and-turn remarks and the send-back to the ward.
 
-#include "dashwick/rooms/scene2080.h"
+#include "dashwick/rooms/chapter1/scene2080.h"
 
 #include "common/textconsole.h"
 

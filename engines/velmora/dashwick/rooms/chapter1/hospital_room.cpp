@@ -1,4 +1,4 @@
-#include "dashwick/rooms/hospital_room.h"
+#include "dashwick/rooms/chapter1/hospital_room.h"
 
 #include "common/textconsole.h"
 

@@ -2,7 +2,7 @@
 // the chart swap, the decoy in the bed, the passage to the storeroom and the
 // walk-off at the lower left edge.
 
-#include "dashwick/rooms/scene2020.h"
+#include "dashwick/rooms/chapter1/scene2020.h"
 
 #include "common/file.h"
 #include "common/textconsole.h"

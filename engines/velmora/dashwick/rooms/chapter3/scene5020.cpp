@@ -1,7 +1,7 @@
 // The desert station: the arrival from the shack, the passage, item 25 and
 // the rescue film that ends the desert.
 
-#include "dashwick/rooms/scene5020.h"
+#include "dashwick/rooms/chapter3/scene5020.h"
 
 #include "common/file.h"
 

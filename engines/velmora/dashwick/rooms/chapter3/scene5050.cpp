@@ -1,7 +1,7 @@
 // Desert spot 2: items 6 and 14 to take, and the mechanism of hotspot 4
 // that item 12 frees (with its film) and item 14 completes for the plan.
 
-#include "dashwick/rooms/scene5050.h"
+#include "dashwick/rooms/chapter3/scene5050.h"
 
 #include "dashwick/rooms/frame_list.h"
 #include "dashwick/sound/audio.h"
