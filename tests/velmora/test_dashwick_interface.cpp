@@ -40,6 +40,7 @@ protected:
 	DashwickUITest() : _previous(g_system), _system(new HeadlessSystem()) {
 		_system->initBackend();
 		g_system = _system;
+		CursorMan.popAllCursors(); // an earlier test may have left its cursors behind
 		folder.write("velmora.dat", DashwickFixtures::catalogueDat({{"item.3.23", "Plan"}, {"item.2.5", "Tube"}}));
 		DashwickFixtures::writeHero(folder);
 		strings.load();
