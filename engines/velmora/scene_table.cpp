@@ -58,6 +58,7 @@
 #include "chapter5/scene5090.h"
 #include "chapter5/scene5100.h"
 #include "chapter5/scene5110.h"
+#include "chapter5/scene5120.h"
 #include "chapter6/scene6000.h"
 #include "chapter6/scene6010.h"
 #include "chapter6/scene6020.h"
@@ -146,7 +147,7 @@ const GameplaySceneRow kGameplaySceneTable[kGameplaySceneCount] = {
 	{5090, 5099, 5090, playScene<Scene5090>},
 	{5100, 5109, 5100, playScene<Scene5100>},
 	{5110, 5119, 5110, playScene<Scene5110>},
-	{5120, 5129, 5120, playUnbuiltScene<5120>},
+	{5120, 5129, 5120, playScene<Scene5120>},
 	{5130, 5139, 5130, playUnbuiltScene<5130>},
 	{6000, 6000, 6000, playScene<Scene6000>},
 	{6010, 6019, 6010, playScene<Scene6010>},

@@ -1,7 +1,8 @@
 // Fuzzes chapter 5's rooms rebuilding their story state and drawing a frame:
 // masks, item-name rows, metadata and arena chunks of any size, with any
 // story flags of the chapter. The hub also draws its switch panel and reads
-// its click mask. Nothing may read or write outside the arrays.
+// its click mask; room 5120 also runs its transformation and draws it.
+// Nothing may read or write outside the arrays.
 //
 // Input: room selector, scene-state code, the chapter's story flags (300 to
 // 379) and flag 80, 16-bit lengths of the loaded mask, working mask, rows and
@@ -20,6 +21,7 @@
 #include "chapter5/scene5090.h"
 #include "chapter5/scene5100.h"
 #include "chapter5/scene5110.h"
+#include "chapter5/scene5120.h"
 #include "velmora.h"
 
 #include "room_fuzz.h"
@@ -41,7 +43,8 @@ const uint32 kDowsingRodFlag = 80;
 const uint32 kFirstChunk = 5;
 const uint32 kLastChunk = 27;
 
-const uint16 kRoomStates[] = {5010, 5011, 5020, 5030, 5040, 5041, 5050, 5051, 5060, 5070, 5080, 5090, 5100, 5101, 5110, 5111};
+const uint16 kRoomStates[] = {5010, 5011, 5020, 5030, 5040, 5041, 5050, 5051, 5060,
+                              5070, 5080, 5090, 5100, 5101, 5110, 5111, 5120, 5121};
 
 template <class Room>
 Room &filled(std::unique_ptr<FuzzRoom<Room>> &room, VelmoraEngine *engine, const Common::Array<byte> &rows) {
@@ -72,6 +75,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	static std::unique_ptr<FuzzRoom<Scene5090>> room5090;
 	static std::unique_ptr<FuzzRoom<Scene5100>> room5100;
 	static std::unique_ptr<FuzzRoom<Scene5110>> room5110;
+	static std::unique_ptr<FuzzRoom<Scene5120>> room5120;
 	GameplayState &state = engine.gameplayState();
 	state.gameplayState = kRoomStates[selector % ARRAYSIZE(kRoomStates)];
 	for (uint32 flag = kFirstFlag; flag <= kLastFlag; flag++)
@@ -88,6 +92,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 
 	PlayableScene *room;
 	Scene5010 *hub = nullptr;
+	Scene5120 *floor = nullptr;
 	switch (state.gameplayState) {
 	case 5010:
 	case 5011:
@@ -123,8 +128,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	case 5101:
 		room = &filled(room5100, &engine, names);
 		break;
-	default:
+	case 5110:
+	case 5111:
 		room = &filled(room5110, &engine, names);
+		break;
+	default:
+		room = floor = &filled(room5120, &engine, names);
 		break;
 	}
 	VelmoraFuzz::fillRoomStores(*room, rest, loadedMask, workingMask, metadata, chunkSizes, kFirstChunk, kLastChunk);
@@ -133,6 +142,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	room->prepareCustomGameplayLoop();
 	room->advanceCustomGameplayLoop(250);
 	room->drawPlayableComposite();
+	if (floor) {
+		floor->beginRoomTransformation();
+		floor->advanceTransformedRoomLayers(2000);
+		floor->drawPlayableComposite();
+		floor->resetTransformedRoomLayers();
+	}
 	if (hub) {
 		hub->drawSwitchPanelOverlay();
 		hub->switchPanelMaskPixelAt(clickX, clickY);
