@@ -68,6 +68,8 @@
 #include "chapter6/scene6060.h"
 #include "chapter6/scene6070.h"
 #include "chapter6/scene6080.h"
+#include "chapter6/scene6090.h"
+#include "chapter6/scene6100.h"
 #include "scenes/scene7000.h"
 #include "chapter7/scene7070.h"
 #include "chapter7/scene7080.h"
@@ -158,8 +160,8 @@ const GameplaySceneRow kGameplaySceneTable[kGameplaySceneCount] = {
 	{6060, 6061, 6060, playScene<Scene6060>},
 	{6070, 6079, 6070, playScene<Scene6070>},
 	{6080, 6089, 6080, playScene<Scene6080>},
-	{6090, 6090, 6090, playUnbuiltScene<6090>},
-	{6100, 6100, 6100, playUnbuiltScene<6100>},
+	{6090, 6090, 6090, playScene<Scene6090>},
+	{6100, 6100, 6100, playScene<Scene6100>},
 	{7000, 7000, 7000, playScene<Scene7000>},
 	{7010, 7019, 7010, playUnbuiltScene<7010>},
 	{7020, 7020, 7020, playUnbuiltScene<7020>},

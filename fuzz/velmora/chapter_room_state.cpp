@@ -4,7 +4,7 @@
 // story flags. Nothing may read or write outside the arrays.
 //
 // Input: room selector, scene-state code, 48 story flags from 87 (the flags
-// from 135 to 253 of the later rooms take the arena's first bytes), then
+// from 135 to 255 of the later rooms take the arena's first bytes), then
 // little-endian 16-bit lengths of the loaded mask, working mask, depth table,
 // small rows and metadata, then per arena chunk 5..22 a 16-bit size; the
 // rest is the arena, whose chunks lie back to back (sizes cut to what is
@@ -35,6 +35,7 @@
 #include "chapter6/scene6050.h"
 #include "chapter6/scene6070.h"
 #include "chapter6/scene6080.h"
+#include "chapter6/scene6100.h"
 #include "velmora.h"
 
 #include "room_fuzz.h"
@@ -52,7 +53,7 @@ const uint32 kFirstFlag = 87;
 const uint32 kFlagCount = 48;
 const uint32 kFirstChunk = 5;
 const uint32 kLastChunk = 22;
-const uint32 kLastRoomFlag = 253;
+const uint32 kLastRoomFlag = 255;
 
 class Reader {
 public:
@@ -78,7 +79,7 @@ private:
 };
 
 const uint16 kRoomStates[] = {1020, 1030, 1040, 1050, 1060, 1070, 1080, 1090,
-                              2010, 2020, 2040, 2050, 2060, 2070, 2080, 2090, 2100, 2110, 6010, 6020, 6030, 6040, 6050, 6070, 6080};
+                              2010, 2020, 2040, 2050, 2060, 2070, 2080, 2090, 2100, 2110, 6010, 6020, 6030, 6040, 6050, 6070, 6080, 6100};
 const uint8 kRoomCount = ARRAYSIZE(kRoomStates);
 
 template <class Room>
@@ -116,6 +117,7 @@ PlayableScene &roomFor(uint8 selector, VelmoraEngine *engine, const Common::Arra
 	static std::unique_ptr<FuzzRoom<Scene6050>> room6050;
 	static std::unique_ptr<FuzzRoom<Scene6070>> room6070;
 	static std::unique_ptr<FuzzRoom<Scene6080>> room6080;
+	static std::unique_ptr<FuzzRoom<Scene6100>> room6100;
 	switch (selector % kRoomCount) {
 	case 0:
 		return filled(room1020, engine, rows);
@@ -165,8 +167,10 @@ PlayableScene &roomFor(uint8 selector, VelmoraEngine *engine, const Common::Arra
 		return filled(room6050, engine, rows);
 	case 23:
 		return filled(room6070, engine, rows);
-	default:
+	case 24:
 		return filled(room6080, engine, rows);
+	default:
+		return filled(room6100, engine, rows);
 	}
 }
 

@@ -1,6 +1,6 @@
 #include "chapter2/scene2110.h"
 
-#include "chapter2/tomb_effects.h"
+#include "rooms/room_effects.h"
 #include "console.h"
 #include "rooms/blocking_sequence.h"
 #include "velmora.h"

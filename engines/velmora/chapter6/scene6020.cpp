@@ -1,6 +1,6 @@
 #include "chapter6/scene6020.h"
 
-#include "chapter2/tomb_effects.h"
+#include "rooms/room_effects.h"
 #include "chunk_image.h"
 #include "rooms/blocking_sequence.h"
 #include "velmora.h"

@@ -2,7 +2,7 @@
 
 #include "backend/system.h"
 
-#include "chapter2/tomb_effects.h"
+#include "rooms/room_effects.h"
 #include "velmora.h"
 
 namespace Velmora {

@@ -1,5 +1,5 @@
-#ifndef VELMORA_CHAPTER2_TOMB_EFFECTS_H
-#define VELMORA_CHAPTER2_TOMB_EFFECTS_H
+#ifndef VELMORA_ROOMS_ROOM_EFFECTS_H
+#define VELMORA_ROOMS_ROOM_EFFECTS_H
 
 #include "common/array.h"
 #include "common/types.h"
@@ -18,17 +18,19 @@ class PlayableScene;
 bool rotatePaletteBand(Common::Array<byte> &palette, uint32 first, uint32 count);
 
 /**
- * The black curtain of the tomb's ceremonies: rings 20 pixels wide, one per
+ * The black curtain of the rooms' ceremonies: rings 20 pixels wide, one per
  * presented frame, drawn straight into the room's composite around the
  * visible window.
  */
 
 /**
  * Opens the screen from black: the composite's picture comes back ring by
- * ring from the middle outward, with the room's loaded palette. True when
- * interrupted (a stop between rings, a quit or a loaded game).
+ * ring from the middle outward, first with the room's loaded palette
+ * unless `restoresLoadedPalette` is false (the room set its colours
+ * itself). True when interrupted (a stop between rings, a quit or a loaded
+ * game).
  */
-bool runCurtainRevealFromBlack(PlayableScene &scene);
+bool runCurtainRevealFromBlack(PlayableScene &scene, bool restoresLoadedPalette = true);
 /**
  * Closes the screen ring by ring from the edges inward. False when a stop
  * between rings cut it short; a loaded game ends it early but counts as closed.

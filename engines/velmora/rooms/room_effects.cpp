@@ -1,38 +1,17 @@
-#include "chapter2/tomb_effects.h"
+#include "rooms/room_effects.h"
 
 #include "rooms/playable_scene.h"
+#include "rooms/room_skeleton.h"
 #include "velmora.h"
 
 #include <cstring>
-#include <functional>
 
 namespace Velmora {
 
 namespace {
 
-const uint32 kRingWidth = 20;
-const uint32 kWindowWidth = 640;
+const int kRingWidth = 20;
 const int kFirstRevealInset = 220;
-
-/** Calls `part` with each of the four bands of the ring at inset g of the visible window at x offset `x`. */
-void forEachCurtainRing(uint32 x, uint32 g, const std::function<void(const Common::Rect &)> &part) {
-	const int left = (int)(x + g);
-	const int right = (int)(x + kWindowWidth - g);
-	const int top = (int)g;
-	const int bottom = (int)(kRoomHeight - g);
-	auto clipped = [&](int l, int t, int r, int b) {
-		l = MAX(l, 0);
-		t = MAX(t, 0);
-		r = MIN(r, (int)kRoomWidth);
-		b = MIN(b, (int)kRoomHeight);
-		if (l < r && t < b)
-			part(Common::Rect((int16)l, (int16)t, (int16)r, (int16)b));
-	};
-	clipped(left, top, right, top + (int)kRingWidth);
-	clipped(left, bottom - (int)kRingWidth, right, bottom);
-	clipped(left, top + (int)kRingWidth, left + (int)kRingWidth, bottom - (int)kRingWidth);
-	clipped(right - (int)kRingWidth, top + (int)kRingWidth, right, bottom - (int)kRingWidth);
-}
 
 bool hasPixels(const Graphics::ManagedSurface &surface) {
 	return surface.getPixels() && surface.w > 0 && surface.h > 0;
@@ -50,7 +29,7 @@ bool rotatePaletteBand(Common::Array<byte> &palette, uint32 first, uint32 count)
 	return true;
 }
 
-bool runCurtainRevealFromBlack(PlayableScene &scene) {
+bool runCurtainRevealFromBlack(PlayableScene &scene, bool restoresLoadedPalette) {
 	Graphics::ManagedSurface &composite = scene.surfaces().sceneFramebuffer;
 	if (!hasPixels(composite))
 		return false;
@@ -58,13 +37,15 @@ bool runCurtainRevealFromBlack(PlayableScene &scene) {
 	picture.blitFrom(composite);
 	composite.fillRect(Common::Rect(composite.w, composite.h), 0);
 	scene.presentFrame(nullptr, nullptr, true);
-	scene.surfaces().workingPalette = scene.surfaces().loadedPalette;
-	scene.invalidatePresentationPalette();
+	if (restoresLoadedPalette) {
+		scene.surfaces().workingPalette = scene.surfaces().loadedPalette;
+		scene.invalidatePresentationPalette();
+	}
 	VelmoraEngine *engine = scene.engine();
-	for (int g = kFirstRevealInset; g >= 0; g -= (int)kRingWidth) {
+	for (int inset = kFirstRevealInset; inset >= 0; inset -= kRingWidth) {
 		if (engine->leaveCurrentFlowRequested())
 			break;
-		forEachCurtainRing(scene.viewportX(), (uint32)g, [&](const Common::Rect &band) {
+		forEachRoomCurtainBand(scene.viewportX(), inset, [&](const Common::Rect &band) {
 			composite.blitFrom(picture, band, Common::Point(band.left, band.top));
 		});
 		scene.presentFrame(nullptr, nullptr, true);
@@ -80,10 +61,10 @@ bool runCurtainCloseToBlack(PlayableScene &scene) {
 	Graphics::ManagedSurface &composite = scene.surfaces().sceneFramebuffer;
 	if (!hasPixels(composite))
 		return true;
-	for (uint32 g = 0; g <= (uint32)kFirstRevealInset; g += kRingWidth) {
+	for (int inset = 0; inset <= kFirstRevealInset; inset += kRingWidth) {
 		if (scene.engine()->leaveCurrentFlowRequested())
 			return true;
-		forEachCurtainRing(scene.viewportX(), g, [&](const Common::Rect &band) { composite.fillRect(band, 0); });
+		forEachRoomCurtainBand(scene.viewportX(), inset, [&](const Common::Rect &band) { composite.fillRect(band, 0); });
 		scene.presentFrame(nullptr, nullptr, true);
 		if (scene.pollEvents(false))
 			return false;
