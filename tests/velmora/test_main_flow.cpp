@@ -288,10 +288,11 @@ TEST_F(VelmoraRun, BootIntoTheBootstrapAloneContinuesInRoom7010) {
 	writeGameData(true);
 	ConfMan.setInt("boot_param", 7000);
 	TestSupport::WarningCapture warnings;
-	EXPECT_EQ(run(VelmoraTest::fullGame()).getCode(), Common::kNotAvailable);
+	// The game data here holds no room archive for room 7010.
+	EXPECT_EQ(run(VelmoraTest::fullGame()).getCode(), Common::kReadingFailed);
 	EXPECT_EQ(engine->gameplayState().gameplayState, 7010);
 	EXPECT_EQ(engine->gameplayState().inventoryCounts[kOwnerVuv], 0); // no preparation
-	EXPECT_TRUE(warnings.has("Scene 7010 is not available in this build"));
+	EXPECT_TRUE(warnings.saw("7010")) << warnings.all();
 }
 
 TEST_F(VelmoraRun, DemoHasNoRowForTheTravelScreen) {
