@@ -157,6 +157,24 @@ protected:
 		return out;
 	}
 
+	/** The lines said (with the speaker's colour) until the room holds still or changes. */
+	std::vector<std::string> talk(DashwickRoomScene &room, int frames = 1500) {
+		std::vector<std::string> out;
+		for (int i = 0; i < frames && !room.nextRoom; ++i) {
+			if (room.speaking()) {
+				out.push_back(room.subtitle().encode().c_str() + std::string("@") +
+				              std::to_string(room.subtitleColor()));
+				room.skipSpeech();
+			}
+			room.update(now += 20, 0, false);
+			if (inventory.pickingUp())
+				inventory.endPickup();
+		}
+		return out;
+	}
+	static std::string line(uint32 text, uint32 variant, uint8 colour = 11) {
+		return stageLine(text, variant) + "@" + std::to_string(colour);
+	}
 	/** When set, draws more regions into the floor and its table before the room is written. */
 	std::function<void(RegionMap &, RegionTable &)> layout;
 	VelmoraFixtures::GameFolder folder;

@@ -35,24 +35,6 @@ protected:
 		writeRoom(5060, chunks, cues, 6);
 	}
 
-	/** The lines said (with the speaker's colour) until the room holds still or changes. */
-	std::vector<std::string> talk(DashwickRoomScene &room, int frames = 1500) {
-		std::vector<std::string> out;
-		for (int i = 0; i < frames && !room.nextRoom; ++i) {
-			if (room.speaking()) {
-				out.push_back(room.subtitle().encode().c_str() + std::string("@") +
-				              std::to_string(room.subtitleColor()));
-				room.skipSpeech();
-			}
-			room.update(now += 20, 0, false);
-			if (inventory.pickingUp())
-				inventory.endPickup();
-		}
-		return out;
-	}
-	static std::string line(uint32 text, uint32 variant, uint8 colour = 11) {
-		return stageLine(text, variant) + "@" + std::to_string(colour);
-	}
 	static DashwickRoomStory visited(std::initializer_list<std::pair<uint, uint8>> bytes = {}) {
 		DashwickRoomStory s;
 		s.desertSpots[3] = 1;
