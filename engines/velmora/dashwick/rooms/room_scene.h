@@ -106,6 +106,12 @@ public:
 	uint speechFrame() const override {
 		return filmRunning() ? _film->mouth() : _lineWaiting ? 0 : _speech.mouth(_now);
 	}
+	/** The speaker of the line shown now (0 the hero), or -1 when no line of the room is shown. */
+	int lineSpeaker() const {
+		if (filmRunning() || _lineWaiting || !_speech.shown() || _speechIndex >= _speechQueue.size())
+			return -1;
+		return _speechQueue[_speechIndex].speaker;
+	}
 	uint8 inventoryPresentation() const override;
 	uint8 inventorySpeechPose() const override;
 	void skipSpeech() override;
