@@ -15,6 +15,7 @@
 #include "dashwick/sound/audio.h"
 #include "dashwick/text/strings.h"
 #include "dashwick/ui/inventory.h"
+#include "dashwick_film_stand_ins.h"
 #include "dashwick_fixtures.h"
 #include "support/warning_capture.h"
 #include "text_fixtures.h"
@@ -52,6 +53,23 @@ inline Bytes emptyAnimation(uint frames) {
 inline std::string line(uint32 text, uint32 variant) {
 	return "Stage " + std::to_string(text) + "/" + std::to_string(variant);
 }
+
+/** A room whose films play on stand-ins of 3000 frames; the names of the films loaded go to `loads`. */
+template<class Room>
+class Filmed : public Room {
+public:
+	Filmed(Velmora::DashwickAudio &audio, Velmora::DashwickInventory &inventory,
+	       const Velmora::DashwickStrings &strings, std::vector<std::string> &loads)
+	    : Room(audio, inventory, strings, Velmora::kDashwickFullGame), _loads(loads) {}
+
+protected:
+	Velmora::DashwickSequence *createFilmPlayer() override {
+		return new DashwickStandIns::StandInSequence(this->_audio, _loads, 3000);
+	}
+
+private:
+	std::vector<std::string> &_loads;
+};
 
 class StreetTest : public ::testing::Test {
 protected:
@@ -126,6 +144,20 @@ protected:
 			return nullptr;
 		std::unique_ptr<Room> room(static_cast<Room *>(
 		    Velmora::createDashwickRoomScene(*record, audio, inventory, strings, Velmora::kDashwickFullGame)));
+		return begin(std::move(room), loaded, story, restored);
+	}
+
+	/** The same for a room whose films play on stand-ins (see `loads`). */
+	template<class Room>
+	std::unique_ptr<Filmed<Room>> startFilmed(uint16 loaded,
+	                                          const Velmora::DashwickRoomStory &story = Velmora::DashwickRoomStory(),
+	                                          bool restored = false) {
+		return begin(std::make_unique<Filmed<Room>>(audio, inventory, strings, loads), loaded, story, restored);
+	}
+
+	template<class Room>
+	std::unique_ptr<Room> begin(std::unique_ptr<Room> room, uint16 loaded, const Velmora::DashwickRoomStory &story,
+	                            bool restored) {
 		EXPECT_NE(room, nullptr);
 		if (!room)
 			return nullptr;
@@ -179,6 +211,7 @@ protected:
 	Velmora::DashwickAudio audio{nullptr, false};
 	Velmora::DashwickInventory inventory{strings, Velmora::kDashwickFullGame};
 	TestSupport::WarningCapture warnings;
+	std::vector<std::string> loads; ///< films loaded by the stand-ins
 	uint32 now = 0;
 };
 

@@ -23,7 +23,7 @@ class WideStreetTest : public StreetTest {
 protected:
 	void SetUp() override {
 		StreetTest::SetUp();
-		writeDat({{Scene6240::kCanPatchMember, pixelPatch(61, 30, kCanColour)}});
+		writeDat({{Scene6240::kCanPatchMember, pixelPatch(61, 30, kCanColour)}}, kNames);
 		std::map<uint, Bytes> chunks;
 		chunks[4] = emptyAnimation(36);
 		chunks[5] = emptyAnimation(19);
@@ -44,6 +44,10 @@ protected:
 		}
 		return out;
 	}
+	const std::vector<std::pair<std::string, std::string>> kNames = {{"hotspot.6240.5", "Door"},
+	                                                                  {"hotspot.6240.7", "Bench"},
+	                                                                  {"hotspot.6240.9", "Bench seen"},
+	                                                                  {"hotspot.6240.10", "Door searched"}};
 	static const uint kWideStreetSeen = 42, kItem21Taken = 43, kNeighbourStage = 44, kItem27Taken = 45,
 	                  kHotspot7Seen = 47, kCanTaken = 95, kItem27Wanted = 18;
 };
@@ -118,7 +122,7 @@ TEST_F(WideStreetTest, ABadCanPatchKeepsTheCanAndStopsTheRebuild) {
 		std::vector<std::pair<std::string, Bytes>> members;
 		if (c.member)
 			members.push_back({Scene6240::kCanPatchMember, c.bytes});
-		writeDat(members);
+		writeDat(members, kNames);
 		auto room = start<Scene6240>(6241, DashwickRoomStory(), true);
 		ASSERT_TRUE(room);
 		EXPECT_TRUE(room->removeWateringCan()); // nothing to paint before the can is taken
@@ -194,17 +198,18 @@ TEST_F(WideStreetTest, TheNeighbourAndHotspot7RenameTheirHotspots) {
 	ASSERT_TRUE(room);
 	EXPECT_EQ(room->customizeSceneActionApproach(5, true, 0, 0), 0);
 	EXPECT_EQ(room->actionCaptionVariant(5, false, 0), nullptr);
-	EXPECT_EQ(room->hotspotName(5), room->DashwickRoomScene::hotspotName(5));
+	EXPECT_EQ(room->hotspotName(5).encode(), "Door");
+	EXPECT_EQ(room->hotspotName(7).encode(), "Bench");
 	room->story().town[kNeighbourStage] = 1;
 	EXPECT_EQ(room->customizeSceneActionApproach(5, true, 0, 0), -1);
 	EXPECT_EQ(room->customizeSceneActionApproach(5, true, 16, 0), 0);
 	EXPECT_STREQ(room->actionCaptionVariant(5, false, 0), "searched");
 	EXPECT_EQ(room->actionCaptionVariant(5, true, 0), nullptr);
-	EXPECT_EQ(room->hotspotName(5), room->DashwickRoomScene::hotspotName(10));
+	EXPECT_EQ(room->hotspotName(5).encode(), "Door searched");
 
 	EXPECT_EQ(run(*room, 314).size(), 2u); // the first use looks first
 	EXPECT_EQ(room->story().town[kHotspot7Seen], 1);
-	EXPECT_EQ(room->hotspotName(7), room->DashwickRoomScene::hotspotName(9));
+	EXPECT_EQ(room->hotspotName(7).encode(), "Bench seen");
 	EXPECT_EQ(run(*room, 313), std::vector<std::string>{line(11, 1)});
 }
 

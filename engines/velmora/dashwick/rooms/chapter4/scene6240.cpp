@@ -11,6 +11,7 @@
 
 #include "dashwick/resources/loaders.h"
 #include "dashwick/sound/audio.h"
+#include "dashwick/text/strings.h"
 
 namespace Velmora {
 namespace Dashwick {
@@ -77,9 +78,9 @@ void Scene6240::enterFromStairs() {
 
 Common::U32String Scene6240::hotspotName(uint8 hotspot) const {
 	if (hotspot == 5 && _story.town[kNeighbourStage])
-		return DashwickRoomScene::hotspotName(10);
+		return _strings.hotspotName(_room, 10);
 	if (hotspot == 7 && _story.town[kHotspot7Seen])
-		return DashwickRoomScene::hotspotName(9);
+		return _strings.hotspotName(_room, 9);
 	return DashwickRoomScene::hotspotName(hotspot);
 }
 
