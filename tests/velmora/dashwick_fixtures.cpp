@@ -9,7 +9,8 @@
 
 namespace DashwickFixtures {
 
-Bytes catalogueDat(const std::vector<std::pair<std::string, std::string>> &extra) {
+Bytes catalogueDat(const std::vector<std::pair<std::string, std::string>> &extra,
+                   const std::vector<std::pair<std::string, Bytes>> &members) {
 	std::vector<std::pair<std::string, std::string>> texts;
 	for (int id = 0; id < Velmora::DashwickStrings::kTextCount; ++id) {
 		const std::string key = Velmora::DashwickStrings::textKey((Velmora::DashwickStrings::TextId)id);
@@ -26,7 +27,9 @@ Bytes catalogueDat(const std::vector<std::pair<std::string, std::string>> &extra
 		member.insert(member.end(), t.first.begin(), t.first.end());
 		member.insert(member.end(), t.second.begin(), t.second.end());
 	}
-	return TextFixtures::buildStoredZip({{"dashwick/en.dat", member}});
+	std::vector<std::pair<std::string, Bytes>> all = {{"dashwick/en.dat", member}};
+	all.insert(all.end(), members.begin(), members.end());
+	return TextFixtures::buildStoredZip(all);
 }
 
 void RegionMap::fill(int left, int top, int right, int bottom, byte region) {

@@ -17,8 +17,12 @@ namespace DashwickFixtures {
 
 using VelmoraFixtures::Bytes;
 
-/** A "velmora.dat" whose English catalogue holds every interface text (each text is its own key) and `extra`. */
-Bytes catalogueDat(const std::vector<std::pair<std::string, std::string>> &extra = {});
+/**
+ * A "velmora.dat" whose English catalogue holds every interface text (each
+ * text is its own key) and `extra`, beside the other `members`.
+ */
+Bytes catalogueDat(const std::vector<std::pair<std::string, std::string>> &extra = {},
+                   const std::vector<std::pair<std::string, Bytes>> &members = {});
 
 /** Region bytes of a room, row-major. */
 struct RegionMap {

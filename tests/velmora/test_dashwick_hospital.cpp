@@ -14,6 +14,7 @@
 #include "dashwick/state/save_state.h"
 #include "dashwick/text/strings.h"
 #include "dashwick/ui/inventory.h"
+#include "dashwick_film_stand_ins.h"
 #include "dashwick_fixtures.h"
 #include "dashwick_hospital_fixture.h"
 #include "support/warning_capture.h"
@@ -33,6 +34,7 @@ using DashwickFixtures::Bytes;
 using DashwickFixtures::RegionMap;
 using DashwickFixtures::RegionTable;
 using DashwickHospital::wardArchive;
+using DashwickStandIns::StandInSequence;
 using Seq = DashwickSequence;
 
 // --- Films ---------------------------------------------------------------------------
@@ -177,49 +179,6 @@ TEST_F(WardTables, HotspotsFollowTheStoryBytes) {
 }
 
 // --- Playing the ward -----------------------------------------------------------------
-
-/** A film of 2000 frames that plays nothing but loads whatever it is asked. */
-class StandInFilm : public DashwickVideo {
-public:
-	explicit StandInFilm(std::vector<std::string> &loads) : _loads(loads) {}
-	bool load(const char *name) override {
-		_loads.push_back(name);
-		_loaded = true;
-		return true;
-	}
-	void close() override { _loaded = false; }
-	bool loaded() const override { return _loaded; }
-	uint frameCount() const override { return _loaded ? 2000 : 0; }
-	Readiness prepareFrame(uint frame, uint) override { return frame < frameCount() ? kReady : kFailed; }
-	Readiness prefetchFrame(uint frame, uint) override { return frame < frameCount() ? kReady : kFailed; }
-	uint frameAtTime(uint32 ms) const override { return ms / 100; }
-	void draw(Graphics::ManagedSurface &, const Common::Rect &) const override {}
-
-private:
-	std::vector<std::string> &_loads;
-	bool _loaded = false;
-};
-
-class StandInPortrait : public DashwickFilmPortrait {
-public:
-	bool load(char, uint) override { return true; }
-	DashwickVideo::Readiness prepare(uint, uint) override { return DashwickVideo::kReady; }
-	bool draw(Graphics::ManagedSurface &, const Common::Rect &, uint, uint) override { return true; }
-	void close() override {}
-};
-
-class StandInSequence : public DashwickSequence {
-public:
-	StandInSequence(DashwickAudio &audio, std::vector<std::string> &loads)
-	    : DashwickSequence(audio, Common::kWindows1252, "test"), _loads(loads) {}
-
-protected:
-	DashwickVideo *createVideo() override { return new StandInFilm(_loads); }
-	DashwickFilmPortrait *createPortrait() override { return new StandInPortrait(); }
-
-private:
-	std::vector<std::string> &_loads;
-};
 
 /** A hospital room that plays its films on stand-ins and can be entered as a room change enters it. */
 template<class Room>
