@@ -328,6 +328,26 @@ const DashwickHotspot kDashwickHotspots6350[] = {
 	{{0, 0}, 0, 1, 306, 0, 0, {0, 0}, 7, 0, 0, 1},
 };
 
+const DashwickHotspot kDashwickHotspots6263[] = {
+	{},
+	{{252, 492}, 0, 301, 302, 0, 1, {233, 165}, 5, 0, 0, 1},
+	{{223, 483}, 1, 303, 304, 0, 0, {300, 443}, 0, 0, 0, 0},
+	{{287, 505}, 1, 305, 306, 0, 1, {340, 448}, 0, 0, 0, 0},
+	{{287, 505}, 1, 307, 308, 0, 1, {340, 448}, 0, 0, 0, 0},
+	{{287, 505}, 1, 311, 312, 0, 0, {340, 448}, 0, 0, 0, 0},
+	{{0, 0}, 0, 314, 315, 0, 0, {265, 445}, 0, 0, 0, 0},
+	{{0, 0}, 1, 316, 317, 0, 0, {340, 448}, 0, 0, 0, 0},
+};
+const DashwickRoomSpeechCue kDashwickSpeech6263[] = {
+	{6263, 301, 21, 0}, {6263, 311, 31, 0}, {6263, 312, 32, 0}, {6263, 314, 34, 0}, {6263, 317, 37, 0},
+};
+// The entry for any other item comes last: the first matching entry wins.
+const DashwickItemAction kDashwickItems6263[] = {
+	{6263, 14, 2, 309, 1},
+	{6263, 15, 2, 313, 1},
+	{6263, 0, 2, 310, 0},
+};
+
 // Rows: room, width, height, hotspots, light tints of zones 0..9, start,
 // remarks, item actions, exits.
 const DashwickRoom kDashwickRoomRecords[] = {
@@ -366,7 +386,7 @@ const DashwickRoom kDashwickRoomRecords[] = {
 	{6240, 1728, 600, kDashwickHotspots6240, 9, {{100, 100, 100}, {70, 70, 70}, {50, 50, 50}, {40, 40, 40}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}}, {45, 427}, kDashwickSpeech6240, 7, kDashwickItems6240, 4, nullptr, 0},
 	{6250, 1024, 600, nullptr, 0, {{100, 100, 100}, {40, 40, 40}, {70, 70, 70}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}}, {516, 314}, nullptr, 0, nullptr, 0, nullptr, 0},
 	{6260, 1024, 600, kDashwickHotspots6260, 8, {{100, 100, 100}, {100, 90, 80}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}}, {123, 469}, kDashwickSpeech6260, 8, kDashwickItems6260, 2, nullptr, 0},
-	{6263, 1024, 600, nullptr, 0, {{100, 100, 100}, {60, 60, 60}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}}, {252, 492}, nullptr, 0, nullptr, 0, nullptr, 0},
+	{6263, 1024, 600, kDashwickHotspots6263, ARRAYSIZE(kDashwickHotspots6263), {{100, 100, 100}, {60, 60, 60}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}}, {252, 492}, kDashwickSpeech6263, ARRAYSIZE(kDashwickSpeech6263), kDashwickItems6263, ARRAYSIZE(kDashwickItems6263), nullptr, 0},
 	{6270, 1024, 700, nullptr, 0, {{100, 100, 100}, {80, 70, 70}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}}, {133, 699}, nullptr, 0, nullptr, 0, nullptr, 0},
 	{6280, 1024, 600, nullptr, 0, {{100, 100, 100}, {90, 80, 80}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}}, {1023, 500}, nullptr, 0, nullptr, 0, nullptr, 0},
 	{6290, 1740, 600, nullptr, 0, {{100, 100, 100}, {80, 70, 70}, {70, 60, 60}, {60, 50, 50}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}}, {1739, 442}, nullptr, 0, nullptr, 0, nullptr, 0},
