@@ -52,6 +52,11 @@ inline std::string stageLine(uint32 text, uint32 variant) {
 	return "Stage " + std::to_string(text) + "/" + std::to_string(variant);
 }
 
+/** The subtitle of line (text, variant) of a stage other than the room's own. */
+inline std::string otherStageLine(uint32 stage, uint32 text, uint32 variant) {
+	return "Stage " + std::to_string(stage) + ":" + std::to_string(text) + "/" + std::to_string(variant);
+}
+
 class DashwickRoomTest : public ::testing::Test {
 protected:
 	/** The hero, the catalogue with `names` (key, text) and the inventory of chapter `chapter`. */
@@ -63,18 +68,21 @@ protected:
 	}
 
 	/**
-	 * Writes the archive of `number` (a plain floor of the record's size whose
-	 * region 2 is hotspot `hotspot`, then the given chunks, which may replace the mask and table) and the room's
-	 * stage with one line for each cue.
+	 * Writes the archive of `number` (a plain floor of the record's size, in
+	 * walk zone `floorZone`, whose region 2 is hotspot `hotspot`, then the
+	 * given chunks, which may replace the mask and table) and the room's stage
+	 * with one line for each cue, and the `otherStages` with lines of
+	 * otherStageLine().
 	 */
-	void writeRoom(uint16 number, const std::map<uint, Bytes> &chunks, const Cues &cues, uint8 hotspot = 0) {
+	void writeRoom(uint16 number, const std::map<uint, Bytes> &chunks, const Cues &cues, uint8 hotspot = 0,
+	               uint8 floorZone = 1, const std::map<uint32, Cues> &otherStages = {}) {
 		const DashwickRoom *record = findDashwickRoom(number);
 		ASSERT_NE(record, nullptr);
 		RegionMap map(record->width, record->height, 1);
 		map.fill(0, 0, 10, 10, 2);
 		RegionTable table;
-		table.region(1, 1, 0, 1, 3);
-		table.region(2, 1, hotspot, 1, 3);
+		table.region(1, floorZone, 0, 1, 3);
+		table.region(2, floorZone, hotspot, 1, 3);
 		std::vector<Bytes> archiveChunks = {DashwickFixtures::roomPicture(map.width, map.height), map.runs(),
 		                                    table.bytes};
 		for (const auto &c : chunks) {
@@ -105,6 +113,15 @@ protected:
 		builder.staticRows(0, TextFixtures::StageTextFileBuilder::kFirstStaticBlock, {"-"}, remarks)
 		    .staticRows(50, TextFixtures::StageTextFileBuilder::kSecondStaticBlock, {"-"}, {"-"})
 		    .stage(number >= 8000 && number <= 8999 ? (number - 2000) / 10 : number / 10, stageCues, {"-"}, lines);
+		for (const auto &other : otherStages) {
+			std::map<std::pair<uint32, uint32>, TextFixtures::Cue> otherCues;
+			std::vector<std::string> otherLines;
+			for (const auto &c : other.second) {
+				otherCues[c] = TextFixtures::Cue{(uint16)(500 + otherLines.size()), 1, 0};
+				otherLines.push_back(otherStageLine(other.first, c.first, c.second));
+			}
+			builder.stage(other.first, otherCues, {"-"}, otherLines);
+		}
 		folder.write("RESOURCE.003", builder.build());
 	}
 
