@@ -31,6 +31,8 @@ public:
 	void update(uint32 now, Common::RandomSource &random, DashwickAudio &audio, bool working);
 	uint frame(bool speaking, byte speechFrame) const;
 	void startIdle();
+	/** Counts the next step from `now`, so a pause neither jumps nor replays positions. */
+	void setClock(uint32 now) { _time = now; }
 
 	uint8 variant = 0;
 	uint8 area = 0;

@@ -1,0 +1,705 @@
+// The last chapter of the second game: its story bytes and its rooms, on
+// small built archives, stages and films.
+
+#include "common/textconsole.h"
+
+#include "dashwick/rooms/chapter6/chapter6_story.h"
+#include "dashwick/rooms/room_classes.h"
+#include "dashwick/state/save_state.h"
+#include "dashwick_film_fixture.h"
+#include "dashwick_room_test.h"
+
+namespace Velmora {
+namespace {
+
+using namespace Dashwick::Chapter6;
+using Seq = DashwickSequence;
+
+// --- The story bytes ------------------------------------------------------------------
+
+TEST(DashwickChapter6Story, EveryByteTakesItsRangeAndRefusesTheValueAbove) {
+	const struct {
+		const char *name;
+		uint index;
+		uint8 max;
+		int block; // 0 finale, 1 its inventory, 2 the town
+	} cases[] = {
+	    {"seanceStage", kSeanceStage, 3, 0},
+	    {"workshopStage", kWorkshopStage, 2, 0},
+	    {"ginaStage", kGinaStage, 3, 0},
+	    {"room8410Progress", kRoom8410Progress, 2, 0},
+	    {"saturnHint", kSaturnHint, 2, 0},
+	    {"houseOutcomeMarks", kHouseOutcomeMarks, 3, 0},
+	    {"newsHeard", kNewsHeard, 31, 0},
+	    {"item13State", kItem13State, 3, 0},
+	    {"room8380Progress", kRoom8380Progress, 3, 0},
+	    {"recordingsDelivered", kRecordingsDelivered, 2, 0},
+	    {"phoneCallDone", kPhoneCallDone, 2, 0},
+	    {"rutgerGreeting", kRutgerGreeting, 3, 0},
+	    {"room8260Stage", kRoom8260Stage, 3, 0},
+	    {"room8370Hotspot9Stage", kRoom8370Hotspot9Stage, 2, 0},
+	    {"room8370Hotspot7Count", kRoom8370Hotspot7Count, 4, 0},
+	    {"sushiItem13Stage", kSushiItem13Stage, 2, 0},
+	    {"room8400OverheardRound", kRoom8400OverheardRound, 2, 0},
+	    {"leftSeanceHouse", kLeftSeanceHouse, 1, 0},
+	    {"ginaSeanceLineSaid", kGinaSeanceLineSaid, 1, 0},
+	    {"item19Stage", kItem19Stage, 2, 1},
+	    {"item20Combined", kItem20Combined, 1, 1},
+	    {"room6210RemarkCount", kRoom6210RemarkCount, 2, 2},
+	    {"room6263Hotspot3Identified", kRoom6263Hotspot3Identified, 2, 2},
+	    {"room6240Hotspot5Searched", kRoom6240Hotspot5Searched, 2, 2},
+	    {"vivevHasItem22", kVivevHasItem22, 1, 2},
+	    {"wateringCanTaken", kWateringCanTaken, 1, 2},
+	};
+	for (const auto &c : cases) {
+		SCOPED_TRACE(c.name);
+		DashwickSaveState state;
+		ASSERT_TRUE(state.valid());
+		uint8 &byte = c.block == 0 ? state.finale[c.index] : c.block == 1 ? state.finaleInventory[c.index] : state.town[c.index];
+		byte = c.max;
+		EXPECT_TRUE(state.valid());
+		byte = (uint8)(c.max + 1);
+		EXPECT_FALSE(state.valid());
+	}
+}
+
+TEST(DashwickChapter6Story, TheBlockEndsAtTheLastByteOfTheFinale) {
+	EXPECT_EQ((uint)kGinaSeanceLineSaid + 1, sizeof(DashwickSaveState().finale));
+	EXPECT_EQ((uint)kItem20Combined + 1, sizeof(DashwickSaveState().finaleInventory));
+}
+
+// --- Room 8100 ----------------------------------------------------------------------------
+
+/** The rooms of the chapter: stories by byte, menus, choices and the lines said. */
+class DashwickChapter6Test : public DashwickRoomTest {
+protected:
+	void SetUp() override { setUpRooms(6, {}); }
+
+	static DashwickRoomStory storyWith(std::initializer_list<std::pair<uint, uint8>> bytes) {
+		DashwickRoomStory story;
+		for (const auto &b : bytes)
+			story.finale[b.first] = b.second;
+		return story;
+	}
+
+	/** Plays until the conversation offers its menu (or `frames` pass); the lines said on the way. */
+	std::vector<std::string> playToMenu(DashwickRoomScene &room, int frames = 400) {
+		std::vector<std::string> said;
+		for (int i = 0; i < frames && room.dialogueChoices().empty(); ++i) {
+			const std::vector<std::string> more = play(room, 1);
+			said.insert(said.end(), more.begin(), more.end());
+		}
+		return said;
+	}
+
+	/** Plays until the room asks for another (or `frames` pass); the lines said on the way. */
+	std::vector<std::string> playToExit(DashwickRoomScene &room, int frames = 3000) {
+		std::vector<std::string> said;
+		for (int i = 0; i < frames && !room.nextRoom; ++i) {
+			if (room.playingVideo() && room.speaking()) {
+				said.push_back(room.subtitle().encode().c_str());
+				room.skipSpeech();
+			}
+			const std::vector<std::string> more = play(room, 1);
+			said.insert(said.end(), more.begin(), more.end());
+		}
+		return said;
+	}
+
+	/** Chooses the menu line of the hero's text `text`, variant `variant`. */
+	static bool choose(DashwickRoomScene &room, uint32 variant, uint32 text = 80) {
+		const Common::Array<Common::U32String> &choices = room.dialogueChoices();
+		for (uint i = 0; i < choices.size(); ++i) {
+			if (choices[i].encode() == stageLine(text, variant).c_str()) {
+				room.chooseDialogue(i);
+				return true;
+			}
+		}
+		return false;
+	}
+
+	static std::vector<std::string> lines(std::initializer_list<std::pair<uint32, uint32>> cues) {
+		std::vector<std::string> out;
+		for (const auto &c : cues)
+			out.push_back(stageLine(c.first, c.second));
+		return out;
+	}
+
+	static std::vector<std::string> menuOf(const DashwickRoomScene &room) {
+		std::vector<std::string> menu;
+		for (const Common::U32String &line : room.dialogueChoices())
+			menu.push_back(line.encode().c_str());
+		return menu;
+	}
+};
+
+class DashwickRoom8100Test : public DashwickChapter6Test {
+protected:
+	void SetUp() override {
+		DashwickChapter6Test::SetUp();
+		std::map<uint, Bytes> chunks;
+		const std::pair<uint, uint> animations[] = {{4, 110}, {5, 23}, {6, 21}, {8, 22}, {9, 26}};
+		for (const auto &a : animations)
+			chunks[a.first] = emptyAnimation(a.second);
+		chunks[7] = pixelPatch(5, 6, 0x4321);
+		Cues cues;
+		for (uint32 v = 0; v <= 43; ++v) {
+			cues.push_back({80, v});
+			cues.push_back({90, v});
+		}
+		for (uint32 v = 0; v <= 26; ++v)
+			cues.push_back({20, v});
+		cues.push_back({21, 4});
+		writeRoom(8100, chunks, cues);
+	}
+};
+
+TEST_F(DashwickRoom8100Test, TheGreetingByVisitThenDoritasMenu) {
+	const struct {
+		bool left;
+		std::vector<std::string> said;
+		std::vector<std::string> menu;
+	} cases[] = {
+	    {false, lines({{90, 0}, {80, 1}, {90, 1}, {80, 2}, {90, 2}, {80, 4}}),
+	     lines({{80, 5}, {80, 7}, {80, 8}, {80, 10}})},
+	    {true, lines({{80, 3}, {90, 3}}), lines({{80, 5}, {80, 7}, {80, 8}, {80, 10}})},
+	};
+	for (const auto &c : cases) {
+		SCOPED_TRACE(c.left);
+		auto room = start<Dashwick::Scene8100>(8100, storyWith({{kLeftSeanceHouse, c.left}}));
+		ASSERT_TRUE(room);
+		EXPECT_EQ(playToMenu(*room), c.said);
+		EXPECT_EQ(menuOf(*room), c.menu);
+		if (c.left)
+			EXPECT_EQ(room->heroPosition(), Common::Point(332, 470));
+	}
+}
+
+TEST_F(DashwickRoom8100Test, TheMenuFollowsTheSeancesTheHintAndTheNews) {
+	const struct {
+		const char *name;
+		DashwickRoomStory story;
+		bool restored;
+		std::vector<std::string> menu;
+	} cases[] = {
+	    {"asked", storyWith({{kSeanceAsked, 1}}), false, lines({{80, 6}, {80, 7}, {80, 8}, {80, 10}})},
+	    {"all seances, no hint", storyWith({{kSeanceStage, 3}}), false, lines({{80, 7}, {80, 8}, {80, 9}, {80, 10}})},
+	    {"all seances, hint", storyWith({{kSeanceStage, 3}, {kSaturnHint, 1}}), false,
+	     lines({{80, 7}, {80, 8}, {80, 10}})},
+	    {"left knowing", storyWith({{kNewsHeard, kLeftKnowingOutcome}}), true, lines({{80, 5}, {80, 8}, {80, 10}})},
+	    {"left knowing, plain", storyWith({{kNewsHeard, kLeftKnowingOutcome}}), false,
+	     lines({{80, 5}, {80, 7}, {80, 8}, {80, 10}})},
+	};
+	for (const auto &c : cases) {
+		SCOPED_TRACE(c.name);
+		auto room = start<Dashwick::Scene8100>(8101, c.story, c.restored);
+		ASSERT_TRUE(room);
+		playToMenu(*room);
+		EXPECT_EQ(menuOf(*room), c.menu);
+	}
+}
+
+TEST_F(DashwickRoom8100Test, LeavingPicksTheDoorByStoryAndLeavesTheRemark) {
+	const struct {
+		const char *name;
+		bool goodbye; // the "go" choice rather than the plain end
+		DashwickRoomStory story;
+		bool restored;
+		uint16 target;
+		uint8 remark;
+		uint8 news;
+		Common::Point exitPoint;
+	} cases[] = {
+	    {"plain end", false, storyWith({{kSeanceStage, 1}}), false, 8091, 0, 0, {0, 599}},
+	    {"goodbye before the seances", true, storyWith({{kSeanceStage, 2}}), false, 8420, 0, 0, {0, 428}},
+	    {"goodbye after, plain", true, storyWith({{kSeanceStage, 3}}), false, 8091, 1, 0, {0, 428}},
+	    {"goodbye after, restored, nothing due", true, storyWith({{kSeanceStage, 3}}), true, 8420, 0, 0, {0, 428}},
+	    {"goodbye after, news due", true, storyWith({{kSeanceStage, 3}, {kSaturnHint, 1}}), true, 8091, 1, 0,
+	     {0, 428}},
+	    {"outcome known", true, storyWith({{kSeanceStage, 3}, {kHouseOutcome, 1}}), false, 8422, 0, 0, {0, 428}},
+	    {"nightmare over, restored", true,
+	     storyWith({{kSeanceStage, 3}, {kHouseOutcome, 1}, {kHouseOutcomeMarks, kNightmareOver}}), true, 8091, 1,
+	     kLeftKnowingOutcome, {0, 428}},
+	};
+	for (const auto &c : cases) {
+		SCOPED_TRACE(c.name);
+		auto room = start<Dashwick::Scene8100>(8101, c.story, c.restored);
+		ASSERT_TRUE(room);
+		playToMenu(*room);
+		ASSERT_TRUE(choose(*room, c.goodbye ? 7 : 10));
+		playToExit(*room);
+		EXPECT_EQ(room->nextRoom, c.target);
+		EXPECT_EQ(room->heroPosition(), c.exitPoint);
+		EXPECT_EQ(room->story().finale[kLeftSeanceHouse], 1);
+		EXPECT_EQ(room->story().finale[kReturnRemarkPending], c.remark);
+		EXPECT_EQ(room->story().finale[kNewsHeard] & kLeftKnowingOutcome, c.news);
+		EXPECT_FALSE(room->doritaMoving());
+	}
+}
+
+TEST_F(DashwickRoom8100Test, DoritaStepsEvery80MsAndRestsAtTheMovesEnd) {
+	auto room = start<Dashwick::Scene8100>(8101);
+	ASSERT_TRUE(room);
+	play(*room, 1);
+	room->moveDorita(40, 43, 80);
+	std::vector<uint> seen;
+	for (int i = 0; i < 12; ++i) {
+		room->update(now += 40, 0, false);
+		seen.push_back(room->doritaIndex());
+	}
+	EXPECT_EQ(seen, (std::vector<uint>{40, 41, 41, 42, 42, 43, 43, 80, 80, 80, 80, 80}));
+	EXPECT_FALSE(room->doritaMoving());
+	EXPECT_EQ(Dashwick::Scene8100::doritaFrame(0), 0);
+	EXPECT_EQ(Dashwick::Scene8100::doritaFrame(14), 14);
+	EXPECT_EQ(Dashwick::Scene8100::doritaFrame(118), 8);
+	EXPECT_EQ(Dashwick::Scene8100::doritaFrame(186), 15);
+	EXPECT_EQ(Dashwick::Scene8100::doritaFrame(500), 15);
+}
+
+TEST_F(DashwickRoom8100Test, ShortSeanceFilmsPlayTheirFramesThenDoritasLine) {
+	const uint16 lastFrames[] = {32, 55, 40};
+	for (uint8 s = 1; s <= 3; ++s) {
+		SCOPED_TRACE(s);
+		Common::Array<Seq::Command> film;
+		Dashwick::Scene8100::buildShortSeanceFilm(film, s);
+		ASSERT_EQ(film.size(), 6u);
+		EXPECT_EQ(film[0].op, (uint32)Seq::kLoadFilm);
+		EXPECT_EQ(film[0].a, s);
+		EXPECT_EQ(film[1].b, lastFrames[s - 1]);
+		EXPECT_EQ(film[2].op, (uint32)Seq::kShowStill);
+		EXPECT_EQ(film[2].a, lastFrames[s - 1]);
+		EXPECT_EQ(film[3].op, (uint32)Seq::kSpeak);
+		EXPECT_EQ(film[3].b, 3 * s + 13);
+		EXPECT_EQ(film[3].e, 34);
+		EXPECT_EQ(film[5].op, (uint32)Seq::kEnd);
+	}
+}
+
+TEST_F(DashwickRoom8100Test, TheBigSeanceFilmMovesItsFramesIntoTheSplitFiles) {
+	Common::Array<Seq::Command> plain, split;
+	Dashwick::Scene8100::buildSeanceFilm(plain, false);
+	Dashwick::Scene8100::buildSeanceFilm(split, true);
+	ASSERT_EQ(plain.size(), 57u);
+	EXPECT_EQ(plain.back().op, (uint32)Seq::kEnd);
+	// Every portrait line gets its still in front; frames move into their files.
+	uint portraits = 0, stills = 0;
+	std::vector<std::pair<uint16, uint16>> loads;
+	for (size_t i = 0; i < split.size(); ++i) {
+		const Seq::Command &c = split[i];
+		if (c.op == Seq::kSpeakWithPortrait) {
+			++portraits;
+			ASSERT_GT(i, 0u);
+			EXPECT_EQ(split[i - 1].op, (uint32)Seq::kShowStill);
+			EXPECT_EQ(split[i - 1].a, (c.c - 1) / 2);
+			EXPECT_EQ(split[i - 1].b, 1);
+		}
+		if (c.op == Seq::kShowStill)
+			++stills;
+		if (c.op == Seq::kLoadFilm)
+			loads.emplace_back(c.a, c.b);
+	}
+	EXPECT_EQ(portraits, stills);
+	EXPECT_EQ(loads.front(), (std::pair<uint16, uint16>(4, 0)));
+	const struct {
+		uint16 a, b; // in the single film
+		uint16 file, newA, newB;
+	} frames[] = {
+	    {1266, 1516, 7, 0, 250}, {59, 299, 3, 0, 240}, {300, 344, 1, 58, 102}, {1558, 1615, 1, 502, 559},
+	    {750, 1107, 1, 144, 501},
+	};
+	for (const auto &f : frames) {
+		SCOPED_TRACE(f.a);
+		bool found = false;
+		uint16 file = 1;
+		for (size_t i = 0; i < plain.size() && !found; ++i) {
+			if (plain[i].op == Seq::kPlayFrames && plain[i].a == f.a)
+				found = true;
+		}
+		ASSERT_TRUE(found);
+		found = false;
+		for (const Seq::Command &c : split) {
+			if (c.op == Seq::kLoadFilm)
+				file = c.b ? c.b : 1;
+			if (c.op == Seq::kPlayFrames && c.a == f.newA && c.b == f.newB && file == f.file)
+				found = true;
+		}
+		EXPECT_TRUE(found);
+	}
+}
+
+TEST_F(DashwickRoom8100Test, AReturnForASeanceFadesInHoldsItAndRaisesTheStage) {
+	folder.write("DATAVH02.001", DashwickFilms::aviFilm(56, 8, 8));
+	auto room = start<Dashwick::Scene8100>(8102, storyWith({{kSeanceStage, 1}, {kLeftSeanceHouse, 1}}));
+	ASSERT_TRUE(room);
+	EXPECT_EQ(room->fadeState(), 1);
+	EXPECT_EQ(room->seance(), 2);
+	std::vector<std::string> said = play(*room, 20); // the fade holds everything for 500 ms
+	EXPECT_TRUE(said.empty());
+	bool filmSeen = false;
+	for (int i = 0; i < 3000 && room->dialogueChoices().empty(); ++i) {
+		filmSeen = filmSeen || room->playingVideo();
+		if (room->playingVideo() && room->speaking()) {
+			said.push_back(room->subtitle().encode().c_str());
+			room->skipSpeech();
+		}
+		const std::vector<std::string> more = play(*room, 1);
+		said.insert(said.end(), more.begin(), more.end());
+	}
+	EXPECT_TRUE(filmSeen);
+	EXPECT_EQ(said, lines({{80, 18}, {90, 18}, {90, 19}, {90, 20}}));
+	EXPECT_EQ(room->story().finale[kSeanceStage], 2);
+	EXPECT_EQ(room->story().finale[kSeanceAsked], 1);
+	EXPECT_FALSE(room->dialogueChoices().empty());
+}
+
+TEST_F(DashwickRoom8100Test, TheCloseUpQuestionsCountAndTheRepeatAnswersByThatCount) {
+	auto room = start<Dashwick::Scene8100>(8101);
+	ASSERT_TRUE(room);
+	playToMenu(*room);
+	room->execute(1424, true);
+	EXPECT_EQ(playToMenu(*room), lines({{90, 30}, {80, 30}, {90, 32}}));
+	const struct {
+		uint32 choice;
+		std::vector<std::string> said;
+	} steps[] = {
+	    {31, lines({{80, 31}, {90, 31}, {80, 30}, {90, 32}})},
+	    {32, lines({{80, 32}, {90, 33}})},
+	    {31, lines({{80, 31}, {90, 31}, {80, 30}, {90, 33}})},
+	    {33, lines({{80, 33}, {90, 34}})},
+	    {31, lines({{80, 31}, {90, 31}, {80, 30}, {90, 34}})},
+	};
+	for (const auto &s : steps) {
+		SCOPED_TRACE(s.choice);
+		ASSERT_TRUE(choose(*room, s.choice));
+		EXPECT_EQ(playToMenu(*room), s.said);
+	}
+	EXPECT_EQ(room->questionsAsked(), 2);
+	ASSERT_TRUE(choose(*room, 34));
+	play(*room, 10);
+	EXPECT_EQ(room->questionsAsked(), 3);
+	EXPECT_EQ(room->animationAction(), 422);
+}
+
+TEST_F(DashwickRoom8100Test, AMissingPictureRefusesTheRoom) {
+	for (uint chunk : {4u, 7u, 8u}) {
+		SCOPED_TRACE(chunk);
+		std::map<uint, Bytes> chunks;
+		for (const auto &a : std::vector<std::pair<uint, uint>>{{4, 110}, {8, 22}})
+			chunks[a.first] = emptyAnimation(a.second);
+		chunks[7] = pixelPatch(5, 6, 0x4321);
+		chunks[chunk] = Bytes(3, 0);
+		writeRoom(8100, chunks, {});
+		EXPECT_FALSE(start<Dashwick::Scene8100>(8100));
+	}
+}
+
+// --- Room 8220 ----------------------------------------------------------------------------
+
+class DashwickRoom8220Test : public DashwickChapter6Test {
+protected:
+	void SetUp() override {
+		DashwickChapter6Test::SetUp();
+		writeSquare(true);
+	}
+
+	/** The square with Vivev's place at hotspot 9; `withTobacco` adds stage 609 with its two lines. */
+	void writeSquare(bool withTobacco) {
+		std::map<uint, Bytes> chunks;
+		const std::pair<uint, uint> animations[] = {{7, 107}, {8, 33}, {9, 161}, {10, 106}};
+		for (const auto &a : animations)
+			chunks[a.first] = emptyAnimation(a.second);
+		Cues cues = {{0, 10}, {0, 20}, {12, 0}, {12, 1}, {40, 3}};
+		for (uint32 v = 0; v <= 14; ++v)
+			cues.push_back({14, v});
+		std::map<uint32, Cues> others;
+		if (withTobacco)
+			others[609] = {{12, 0}, {12, 1}};
+		writeRoom(8220, chunks, cues, 9, 3, others);
+	}
+
+	/** Plays `ms` milliseconds in steps of 20 ms without skipping a line; the lines shown on the way. */
+	std::vector<std::string> wait(DashwickRoomScene &room, uint32 ms) {
+		std::vector<std::string> shown;
+		for (uint32 t = 0; t < ms; t += 20) {
+			room.update(now += 20, 0, false);
+			if (room.speaking() && (shown.empty() || shown.back() != room.subtitle().encode().c_str()))
+				shown.push_back(room.subtitle().encode().c_str());
+		}
+		return shown;
+	}
+};
+
+TEST_F(DashwickRoom8220Test, TheCarArrivesByStagesThenVivevStandsByItAndTheHeroGoesIn) {
+	auto room = start<Dashwick::Scene8220>(8229, storyWith({{kVivevOutside, 1}}));
+	ASSERT_TRUE(room);
+	EXPECT_EQ(room->story().finale[kVivevOutside], 0);
+	EXPECT_FALSE(room->shouldDrawActor());
+	EXPECT_EQ(room->hotspotAt(Common::Point(5, DashwickRoomScene::kViewTop + 5)), 4); // Vivev gone
+	EXPECT_TRUE(wait(*room, 1980).empty());
+	EXPECT_EQ(room->carState(), 1u);
+	EXPECT_EQ(wait(*room, 40), lines({{12, 0}}));
+	EXPECT_EQ(room->carState(), 2u);
+	// The car rolls on while the hero speaks; his getting out waits for the line.
+	wait(*room, 800);
+	EXPECT_EQ(room->carFrame(), 10u);
+	EXPECT_EQ(room->arrivalFrame(), 0u);
+	room->skipSpeech();
+	wait(*room, 20);
+	EXPECT_EQ(room->carState(), 3u);
+	EXPECT_EQ(wait(*room, 1280), lines({{12, 1}}));
+	EXPECT_EQ(room->arrivalFrame(), 21u);
+	EXPECT_EQ(room->carState(), 4u);
+	room->skipSpeech();
+	// The car parks at frame 58, 2000 + 58 * 80 ms after the start.
+	wait(*room, 6600 - now);
+	EXPECT_EQ(room->carState(), 4u);
+	EXPECT_EQ(room->carFrame(), 57u);
+	EXPECT_EQ(room->nextRoom, 0);
+	wait(*room, 60);
+	EXPECT_EQ(room->carState(), 0u);
+	EXPECT_TRUE(room->shouldDrawActor());
+	EXPECT_EQ(room->story().finale[kVivevOutside], 1);
+	EXPECT_EQ(room->story().finale[kItem13State], 1);
+	EXPECT_EQ(room->hotspotAt(Common::Point(5, DashwickRoomScene::kViewTop + 5)), 9);
+	wait(*room, 40);
+	EXPECT_EQ(room->nextRoom, 8375);
+	EXPECT_EQ(room->heroPosition(), Common::Point(209, 527));
+}
+
+TEST_F(DashwickRoom8220Test, OnlyTheMiddleFloorZonesStayAndVivevsPlaceFollowsHim) {
+	const struct {
+		uint8 zone;
+		bool vivevOutside;
+		uint8 keptZone;
+		uint8 hotspot;
+	} cases[] = {
+	    {1, true, 0, 9}, {2, true, 2, 9}, {3, false, 3, 4}, {4, true, 4, 9}, {5, false, 0, 4},
+	};
+	for (const auto &c : cases) {
+		SCOPED_TRACE(c.zone);
+		std::map<uint, Bytes> chunks;
+		for (const auto &a : std::vector<std::pair<uint, uint>>{{7, 107}, {8, 33}, {9, 161}})
+			chunks[a.first] = emptyAnimation(a.second);
+		writeRoom(8220, chunks, {}, 9, c.zone);
+		auto room = start<Dashwick::Scene8220>(8223, storyWith({{kVivevOutside, c.vivevOutside}}));
+		ASSERT_TRUE(room);
+		EXPECT_EQ(room->regionTable()[2], c.keptZone);
+		EXPECT_EQ(room->hotspotAt(Common::Point(5, DashwickRoomScene::kViewTop + 5)), c.hotspot);
+	}
+}
+
+TEST_F(DashwickRoom8220Test, EntriesPlaceTheHeroAtTheirEdgeAndWalkHimIn) {
+	const struct {
+		uint16 entered;
+		Common::Point end;
+		uint8 facing;
+	} cases[] = {
+	    {8220, {275, 530}, 1}, {8221, {686, 474}, 7}, {8222, {209, 527}, 3},
+	    {8223, {470, 330}, 3}, {8224, {652, 209}, 3}, {8225, {718, 194}, 5},
+	};
+	for (const auto &c : cases) {
+		SCOPED_TRACE(c.entered);
+		auto room = start<Dashwick::Scene8220>(c.entered);
+		ASSERT_TRUE(room);
+		play(*room, 200);
+		EXPECT_EQ(room->heroPosition(), c.end);
+		EXPECT_EQ(room->heroFacing(), c.facing);
+		EXPECT_EQ(room->nextRoom, 0);
+	}
+}
+
+TEST_F(DashwickRoom8220Test, TheHotelSendsTheHeroBackInByStory) {
+	const struct {
+		const char *name;
+		uint16 entered;
+		DashwickRoomStory story;
+		uint16 target;
+		std::vector<std::string> said;
+		std::vector<std::pair<uint, uint8>> after;
+	} cases[] = {
+	    {"to Sushi after the seance", 8220, storyWith({{kSeanceFilmSeen, 1}}), 8380, lines({{0, 10}}), {}},
+	    {"Sushi met", 8220, storyWith({{kSeanceFilmSeen, 1}, {kSushiMet, 1}}), 0, {}, {}},
+	    {"recordings", 8222, storyWith({{kRecordingsDelivered, 1}, {kSushiFinalTopicDone, 1}}), 8383,
+	     lines({{0, 20}}), {{kRecordingsDelivered, 2}, {kSushiFinalTopicDone, 1}}},
+	    {"final topic", 8222, storyWith({{kRecordingsDelivered, 2}, {kSushiFinalTopicDone, 1}}), 8382,
+	     lines({{0, 20}}), {{kSushiFinalTopicDone, 0}}},
+	    {"nothing due", 8222, storyWith({{kRecordingsDelivered, 2}}), 0, {}, {}},
+	};
+	for (const auto &c : cases) {
+		SCOPED_TRACE(c.name);
+		auto room = start<Dashwick::Scene8220>(c.entered, c.story);
+		ASSERT_TRUE(room);
+		const std::vector<std::string> said = playToExit(*room, 2000);
+		EXPECT_EQ(room->nextRoom, c.target);
+		EXPECT_EQ(said, c.said);
+		if (c.target)
+			EXPECT_EQ(room->heroPosition(), Common::Point(125, 441));
+		for (const auto &b : c.after)
+			EXPECT_EQ(room->story().finale[b.first], b.second) << b.first;
+	}
+}
+
+TEST_F(DashwickRoom8220Test, VivevsTalkWaitsForHisFrameHoldsHimAndLetsHimGo) {
+	for (bool talked : {false, true}) {
+		SCOPED_TRACE(talked);
+		auto room = start<Dashwick::Scene8220>(8223, storyWith({{kVivevOutside, 1}, {kVivevStreetTalkDone, talked}}));
+		ASSERT_TRUE(room);
+		play(*room, 100);
+		room->execute(319, true);
+		std::vector<std::string> said;
+		bool heldWhileVivevSpoke = true;
+		// Vivev may be in one of his longer sequences: the talk waits until he is back at his frame.
+		for (int i = 0; i < 1500; ++i) {
+			if (room->speaking()) {
+				said.push_back(room->subtitle().encode().c_str());
+				if (said.size() > 1)
+					heldWhileVivevSpoke = heldWhileVivevSpoke && room->vivevHeld();
+				room->skipSpeech();
+			}
+			room->update(now += 20, 0, false);
+		}
+		play(*room, 1);
+		EXPECT_EQ(said, talked ? lines({{14, 7}, {14, 8}})
+		                       : lines({{14, 0}, {14, 1}, {14, 2}, {14, 3}, {14, 4}, {14, 5}, {14, 6}}));
+		EXPECT_TRUE(heldWhileVivevSpoke);
+		EXPECT_FALSE(room->vivevHeld());
+		EXPECT_FALSE(room->vivev().talking);
+		EXPECT_EQ(room->story().finale[kVivevStreetTalkDone], 1);
+	}
+}
+
+TEST_F(DashwickRoom8220Test, ComingOutWhileVivevWaitsStartsTheFirstTalkByItself) {
+	auto room = start<Dashwick::Scene8220>(8222, storyWith({{kVivevOutside, 1}}));
+	ASSERT_TRUE(room);
+	std::vector<std::string> said;
+	for (int i = 0; i < 3000 && said.empty(); ++i)
+		said = play(*room, 1);
+	ASSERT_FALSE(said.empty());
+	EXPECT_EQ(said.front(), stageLine(14, 0));
+	EXPECT_EQ(room->heroPosition(), Common::Point(450, 345));
+}
+
+TEST_F(DashwickRoom8220Test, ExitsMarkTheHubVisitAfterSushisItem) {
+	const struct {
+		uint16 action;
+		uint16 target;
+		uint8 progressAfter; // from 1
+	} cases[] = {
+	    {302, 8350, 1}, {323, 8350, 1}, {304, 8180, 2}, {306, 8370, 1}, {308, 8200, 2}, {312, 8190, 2}, {314, 8260, 2},
+	};
+	for (const auto &c : cases) {
+		SCOPED_TRACE(c.action);
+		auto room = start<Dashwick::Scene8220>(8223, storyWith({{kRoom8380Progress, 1}}));
+		ASSERT_TRUE(room);
+		room->execute(c.action, true);
+		playToExit(*room, 200);
+		EXPECT_EQ(room->nextRoom, c.target);
+		EXPECT_EQ(room->story().finale[kRoom8380Progress], c.progressAfter);
+	}
+}
+
+TEST_F(DashwickRoom8220Test, ShowingVivevItem22SaysTheTobaccoLinesOrTheGenericReply) {
+	for (bool stage : {true, false}) {
+		SCOPED_TRACE(stage);
+		writeSquare(stage);
+		auto room = start<Dashwick::Scene8220>(8223, storyWith({{kVivevOutside, 1}}), true);
+		ASSERT_TRUE(room);
+		play(*room, 100);
+		room->execute(324, true);
+		const std::vector<std::string> said = play(*room, 600);
+		if (stage)
+			EXPECT_EQ(said, (std::vector<std::string>{otherStageLine(609, 12, 0), otherStageLine(609, 12, 1)}));
+		else
+			EXPECT_EQ(said.size(), 1u);
+		EXPECT_EQ(room->story().town[kVivevHasItem22], stage ? 1 : 0);
+		EXPECT_FALSE(room->vivevHeld());
+	}
+}
+
+TEST_F(DashwickRoom8220Test, TheEndingFilmInBothLayouts) {
+	for (bool portraits : {false, true}) {
+		SCOPED_TRACE(portraits);
+		Common::Array<Seq::Command> film;
+		Dashwick::Scene8220::buildEndingFilm(film, portraits);
+		std::vector<uint32> ops;
+		for (const Seq::Command &c : film)
+			ops.push_back(c.op);
+		const std::vector<uint32> plain = {Seq::kLoadFilm, Seq::kPlayFrames, Seq::kSpeakWithPortrait,
+		                                   Seq::kSpeakWithPortrait, Seq::kSpeakWithPortrait, Seq::kPlayFrames,
+		                                   Seq::kEnd};
+		const std::vector<uint32> split = {Seq::kLoadFilm, Seq::kPlayFrames, Seq::kShowStill, Seq::kSpeakWithPortrait,
+		                                   Seq::kShowStill, Seq::kSpeakWithPortrait, Seq::kShowStill,
+		                                   Seq::kSpeakWithPortrait, Seq::kPlayFrames, Seq::kEnd};
+		EXPECT_EQ(ops, portraits ? split : plain);
+		const Seq::Command &closing = film[film.size() - 2];
+		EXPECT_EQ(closing.a, portraits ? 48 : 63);
+		EXPECT_EQ(closing.b, portraits ? 105 : 120);
+		const uint8 colours[] = {30, 31, 35};
+		uint line = 0;
+		for (const Seq::Command &c : film) {
+			if (c.op != Seq::kSpeakWithPortrait)
+				continue;
+			EXPECT_EQ(c.b, line);
+			EXPECT_EQ(c.c, 2 * line + 1);
+			EXPECT_EQ(c.e, colours[line]);
+			++line;
+		}
+	}
+}
+
+TEST_F(DashwickRoom8220Test, ThePhoneCallsEndDrivesOffThroughTheFilmToTheEndScene) {
+	folder.write("DATAVH09.001", DashwickFilms::aviFilm(121, 8, 8));
+	auto room = start<Dashwick::Scene8220>(
+	    8222, storyWith({{kVivevOutside, 1}, {kPhoneCallDone, 1}, {kRecordingsDelivered, 1}, {kSushiFinalTopicDone, 1}}));
+	ASSERT_TRUE(room);
+	EXPECT_EQ(room->story().finale[kPhoneCallDone], 2);
+	bool filmSeen = false, departureSeen = false;
+	std::vector<std::string> said;
+	for (int i = 0; i < 6000 && !room->nextRoom; ++i) {
+		// The film's own commands are checked above; here it only has to start and end.
+		if (room->playingVideo()) {
+			filmSeen = true;
+			room->skipVideo();
+		}
+		departureSeen = departureSeen || room->animationAction() == 414;
+		if (room->speaking()) {
+			said.push_back(room->subtitle().encode().c_str());
+			room->skipSpeech();
+		}
+		room->update(now += 20, 0, false);
+	}
+	EXPECT_TRUE(departureSeen);
+	EXPECT_TRUE(filmSeen);
+	EXPECT_EQ(room->nextRoom, 9020);
+	EXPECT_TRUE(room->screenBlack());
+	ASSERT_GE(said.size(), 2u);
+	EXPECT_EQ(said.front(), stageLine(14, 9));
+	EXPECT_EQ(said.back(), stageLine(40, 3));
+	EXPECT_EQ(room->story().finale[kRecordingsDelivered], 1); // the ending goes first
+	EXPECT_EQ(room->heroPosition(), Common::Point(456, 271));
+}
+
+TEST_F(DashwickRoom8220Test, ClickedFloorPointsAreKeptBetweenTheSquaresEdges) {
+	auto room = start<Dashwick::Scene8220>(8223);
+	ASSERT_TRUE(room);
+	for (const auto &c : std::vector<std::pair<int16, int16>>{{0, 114}, {113, 114}, {400, 400}, {722, 722}, {900, 722}}) {
+		Common::Point p(c.first, 400);
+		EXPECT_FALSE(room->adjustCustomWalkTargetToFloorMask(p));
+		EXPECT_EQ(p.x, c.second);
+	}
+}
+
+TEST_F(DashwickRoom8220Test, AMissingAnimationRefusesTheRoom) {
+	for (uint chunk : {7u, 8u, 9u}) {
+		SCOPED_TRACE(chunk);
+		std::map<uint, Bytes> chunks;
+		for (const auto &a : std::vector<std::pair<uint, uint>>{{7, 107}, {8, 33}, {9, 161}})
+			chunks[a.first] = emptyAnimation(a.second);
+		chunks[chunk] = Bytes(5, 0);
+		writeRoom(8220, chunks, {});
+		EXPECT_FALSE(start<Dashwick::Scene8220>(8220));
+	}
+}
+
+} // namespace
+} // namespace Velmora
