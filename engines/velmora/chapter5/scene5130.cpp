@@ -430,7 +430,7 @@ uint8 Scene5130::actionAtCursor() const {
 	if (entry >= _actionColorMap.size())
 		return kNoAction;
 	const uint8 action = _actionColorMap[entry];
-	return action >= kChangeDrink && action <= kStopMixing ? action : kNoAction;
+	return action >= kChangeDrink && action <= kStopMixing ? action : (uint8)kNoAction;
 }
 
 bool Scene5130::pollEvents(bool skippable) {
