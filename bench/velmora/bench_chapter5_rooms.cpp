@@ -1,12 +1,15 @@
 // Chapter-5 frames, headless, on synthetic data (no archive is read),
 // against the 10-ms gameplay tick. Room 5010's composite with the switch
 // panel open: the room with its lever indicator and foregrounds, the whole
-// window dimmed through the remap table, the panel and its two levers.
+// window dimmed through the remap table, the panel and its two levers. One
+// frame of the drink mixing: the picture, its six layers with the cocktail
+// shown, the drink strip's window, and the frame presented.
 
 #include <benchmark/benchmark.h>
 #include "velmora_bench.h"
 
 #include "chapter5/scene5010.h"
+#include "chapter5/scene5130.h"
 #include "velmora.h"
 
 namespace {
@@ -61,5 +64,28 @@ void BM_Room5010SwitchPanelComposite(benchmark::State &state) {
 }
 
 BENCHMARK(BM_Room5010SwitchPanelComposite)->Unit(benchmark::kMicrosecond);
+
+void BM_Scene5130Frame(benchmark::State &state) {
+	VelmoraBenchHost host(5130);
+	Scene5130 scene(host.engine.get());
+	const uint16 images[Scene5130::kLayerCount] = {58, 16, 14, 14, 19, 26};
+	for (uint32 layer = 0; layer < Scene5130::kLayerCount; layer++)
+		addChunk(scene.resources(), 4 + layer,
+		         VelmoraBench::stripSprite(images[layer], 100 + 80 * layer, 200, 64,
+		                                   [](uint32 f, int i) { return (byte)(f + i); }));
+	Common::Array<byte> strip(Scene5130::kDrinkStripRows * Scene5130::kDrinkStripWidth);
+	for (uint32 i = 0; i < strip.size(); i++)
+		strip[i] = (byte)(i / Scene5130::kDrinkStripWidth);
+	addChunk(scene.resources(), 10, strip);
+	scene.resetMixer();
+	scene.layers().activeLayer(Scene5130::kCocktailLayer)->sprite.visible = true;
+	scene.layers().setLayerFrame(Scene5130::kMixingLayer, 40);
+	for (auto _ : state) {
+		scene.composeFrame();
+		scene.presentFrame();
+	}
+}
+
+BENCHMARK(BM_Scene5130Frame)->Unit(benchmark::kMicrosecond);
 
 } // namespace

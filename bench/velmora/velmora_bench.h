@@ -54,9 +54,8 @@ Common::Array<byte> stripSprite(uint32 frames, int x, int y, int size, Colour co
 	return table;
 }
 
-/** Appends a chunk to the room's arena, lists it and records it in its slot. */
-inline void addChunk(Velmora::PlayableScene &room, uint32 chunk, const Common::Array<byte> &bytes) {
-	Velmora::SceneResources &resources = room.resources();
+/** Appends a chunk to a scene's arena, lists it and records it in its slot. */
+inline void addChunk(Velmora::SceneResources &resources, uint32 chunk, const Common::Array<byte> &bytes) {
 	resources.slotOffsets[chunk] = resources.arena.size();
 	for (byte b : bytes)
 		resources.arena.push_back(b);
@@ -64,6 +63,10 @@ inline void addChunk(Velmora::PlayableScene &room, uint32 chunk, const Common::A
 	resources.chunkTable.offsets[chunk] = resources.slotOffsets[chunk];
 	resources.chunkTable.sizes[chunk] = bytes.size();
 	resources.chunkTable.count = MAX<uint32>(resources.chunkTable.count, chunk + 1);
+}
+
+inline void addChunk(Velmora::PlayableScene &room, uint32 chunk, const Common::Array<byte> &bytes) {
+	addChunk(room.resources(), chunk, bytes);
 }
 
 } // namespace VelmoraBench

@@ -59,6 +59,7 @@
 #include "chapter5/scene5100.h"
 #include "chapter5/scene5110.h"
 #include "chapter5/scene5120.h"
+#include "chapter5/scene5130.h"
 #include "chapter6/scene6000.h"
 #include "chapter6/scene6010.h"
 #include "chapter6/scene6020.h"
@@ -151,7 +152,7 @@ const GameplaySceneRow kGameplaySceneTable[kGameplaySceneCount] = {
 	{5100, 5109, 5100, playScene<Scene5100>},
 	{5110, 5119, 5110, playScene<Scene5110>},
 	{5120, 5129, 5120, playScene<Scene5120>},
-	{5130, 5139, 5130, playUnbuiltScene<5130>},
+	{5130, 5139, 5130, playScene<Scene5130>},
 	{6000, 6000, 6000, playScene<Scene6000>},
 	{6010, 6019, 6010, playScene<Scene6010>},
 	{6020, 6029, 6020, playScene<Scene6020>},
