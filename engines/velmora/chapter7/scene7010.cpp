@@ -112,7 +112,7 @@ const uint8 Scene7010::kHannoverFrames[57] = {0,  0,  1,  2,  3,  4,  5,  6,  7,
                                              13, 26, 27, 28, 29, 30, 31, 32, 33, 34, 13, 36};
 const uint8 Scene7010::kUpRightLegStepDeltas[12] = {4, 8, 10, 6, 3, 5, 5, 5, 5, 6, 2, 3};
 
-const Scene7010::LayerSetup Scene7010::kAnimationLayerSetup[kLayerCount] = {
+const RoomLayerRow Scene7010::kAnimationLayerSetup[kLayerCount] = {
 	{kSceneStratumBehindActor, 10, 16, nullptr, 0, true, 0},
 	{kSceneStratumBehindActor, 10, 16, nullptr, 0, true, 0},
 	{kSceneStratumBehindActor, 10, 16, nullptr, 0, true, 0},
@@ -171,10 +171,7 @@ Scene7010::~Scene7010() {}
 // --- Layers and tracks ---------------------------------------------------------------
 
 void Scene7010::buildAnimationLayers() {
-	_layerStack.layers().clear();
-	for (const LayerSetup &row : kAnimationLayerSetup)
-		_layerStack.appendLayer(row.stratum, row.arenaChunk, row.spriteParameter, row.frameTable,
-		                        row.frameTableLength, row.visible, row.initialFrame);
+	buildRoomLayers(*this, kAnimationLayerSetup, kLayerCount);
 }
 
 RealtimeAnimationTracks::Track *Scene7010::track(int32 index) {
@@ -196,8 +193,7 @@ void Scene7010::enableTrack(int32 index, bool enabled) {
 }
 
 void Scene7010::setLayerVisible(uint32 layer, bool visible) {
-	if (SceneLayerStack::LayerState *state = _layerStack.activeLayer(layer))
-		state->sprite.visible = visible && state->sprite.hasContent();
+	showRoomLayer(*this, layer, visible);
 }
 
 void Scene7010::setLayerFrame(uint32 layer, uint8 frame) {
@@ -283,26 +279,18 @@ void Scene7010::initializeCustomPreviewState() {
 	setLayerFrame(kChunk8Layer, game.ambientMusicCue == kMusicCueFigureCycle ? kChunk8CueFrame : 0);
 	setLayerFrame(kCompanionLayer, 0);
 
-	_firstPair = AlternatingPair();
-	_firstPair.restFrames[0] = 0;
-	_firstPair.restFrames[1] = 8;
-	_secondPair = AlternatingPair();
-	_secondPair.restFrames[0] = 4;
-	_secondPair.restFrames[1] = 12;
+	_firstPair.setRest(0, 8, false);
+	_secondPair.setRest(4, 12, false);
 	_doghouseMode = 0;
 	_chunk8SequenceActive = false;
 	_speech.resetRuntimeState(SpeechController::kNoGroup, 0);
 	_pendingEntryWalk = false;
 	const bool firstToggle = roomRandom(*this, 1) != 0;
 	const bool secondToggle = roomRandom(*this, 1) != 0;
-	_firstPair.stepsLeft = (uint8)(10 + roomRandom(*this, 24));
 	_firstPair.toggle = firstToggle;
+	_firstPair.drawSteps(_random);
 	_secondPair.toggle = secondToggle;
-	_secondPair.stepsLeft = (uint8)(10 + roomRandom(*this, 24));
-	for (AlternatingPair *pair : {&_firstPair, &_secondPair}) {
-		pair->frames[0] = pair->restFrames[0];
-		pair->frames[1] = pair->restFrames[1];
-	}
+	_secondPair.drawSteps(_random);
 	showPairs();
 	_chunk8Clock.reset(75);
 	_pairClock.reset(125);
@@ -395,19 +383,6 @@ void Scene7010::prepareCustomGameplayLoop() {
 	}
 }
 
-void Scene7010::stepPair(AlternatingPair &pair) {
-	if (pair.stepsLeft > 0) {
-		pair.stepsLeft--;
-		const uint8 i = pair.fidgeting();
-		pair.frames[i] = (uint8)(pair.restFrames[i] + roomRandom(*this, 3));
-		return;
-	}
-	pair.toggle = !pair.toggle;
-	const uint8 i = pair.fidgeting();
-	pair.frames[i] = pair.restFrames[i];
-	pair.stepsLeft = (uint8)(10 + roomRandom(*this, 24));
-}
-
 void Scene7010::showPairs() {
 	setLayerFrame(0, _firstPair.frames[0]);
 	setLayerFrame(2, _firstPair.frames[1]);
@@ -416,8 +391,8 @@ void Scene7010::showPairs() {
 }
 
 void Scene7010::advanceChunk10IdleFrames() {
-	stepPair(_firstPair);
-	stepPair(_secondPair);
+	_firstPair.step(_random);
+	_secondPair.step(_random);
 	showPairs();
 }
 
@@ -521,23 +496,7 @@ bool Scene7010::adjustCustomWalkTargetToFloorMask(int &x, int &y) const {
 		x = 363;
 	else if (x >= 616)
 		x = 616;
-	int row = y;
-	if (y <= 478) {
-		for (; row <= 478; row++) {
-			if (walkableMaskAt(x, row) != 0) {
-				y = row;
-				return true;
-			}
-		}
-		row = 479;
-	}
-	for (; row > 0; row--) {
-		if (walkableMaskAt(x, row) != 0) {
-			y = row;
-			return true;
-		}
-	}
-	y = 0;
+	searchWalkableColumn(*this, x, y);
 	return true;
 }
 

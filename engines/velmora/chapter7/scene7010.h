@@ -1,6 +1,7 @@
 #ifndef VELMORA_CHAPTER7_SCENE7010_H
 #define VELMORA_CHAPTER7_SCENE7010_H
 
+#include "chapter7/chapter7_rooms.h"
 #include "rooms/playable_scene.h"
 #include "rooms/room_skeleton.h"
 
@@ -13,30 +14,10 @@ namespace Velmora {
  */
 class Scene7010 : public PlayableScene {
 public:
-	/** Two layers of which one at a time fidgets around its resting frame. */
-	struct AlternatingPair {
-		uint8 frames[2] = {0, 0};
-		uint8 restFrames[2] = {0, 0};
-		bool firstActiveWhenToggleClear = false;
-		bool toggle = false;
-		uint8 stepsLeft = 0;
-
-		/** The pair member that fidgets now: 0 the first layer, 1 the second. */
-		uint8 fidgeting() const { return firstActiveWhenToggleClear != toggle ? 0 : 1; }
-	};
-
-	struct LayerSetup {
-		SceneAnimationStratum stratum;
-		uint32 arenaChunk;
-		uint16 spriteParameter;
-		const uint8 *frameTable;
-		uint32 frameTableLength;
-		bool visible;
-		uint8 initialFrame;
-	};
+	typedef AlternatingFigurePair AlternatingPair;
 
 	static const uint32 kLayerCount = 9;
-	static const LayerSetup kAnimationLayerSetup[kLayerCount];
+	static const RoomLayerRow kAnimationLayerSetup[kLayerCount];
 	static const uint8 kDoghouseLoopFrames[4];
 	static const uint8 kDoghouseDepartureFrames[28];
 	static const uint8 kDoghouseOverlayFrames[24];
@@ -111,7 +92,6 @@ private:
 	RealtimeAnimationTracks::Track *track(int32 index);
 	bool trackRunning(int32 index);
 	void enableTrack(int32 index, bool enabled);
-	void stepPair(AlternatingPair &pair);
 	void showPairs();
 	void showChunk8RestFrame();
 	void setLayerVisible(uint32 layer, bool visible);

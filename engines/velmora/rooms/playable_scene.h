@@ -264,6 +264,8 @@ public:
 		return _textStore.getStageCue(textId, variant, record, parts, sample);
 	}
 	Common::String getResource003LargeTextRecord(uint16 record) const { return _textStore.largeTextRecord(record); }
+	/** The text of record `record` of a blocking line; a room with texts of its own answers for them. */
+	virtual Common::String blockingSpeechText(uint16 record) const { return getResource003LargeTextRecord(record); }
 	void wrapActorSpeechText(const Common::String &text, uint16 anchorX, Common::Array<Common::String> &lines) const;
 	void calculateSpeechOverlayBounds(SpeechOverlay &overlay, int x, int y, bool explicitY, int actorY);
 	void calculateSecondarySpeechBounds(int x, int y);

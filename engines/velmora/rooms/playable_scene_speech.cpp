@@ -165,7 +165,7 @@ void PlayableScene::runSpeechCue(SpeechOverlay &overlay, uint16 firstRecord, uin
 	for (uint8 k = 0; k < parts; k++) {
 		if (_engine->shouldQuit())
 			return;
-		const Common::String text = getResource003LargeTextRecord((uint16)(firstRecord + k));
+		const Common::String text = blockingSpeechText((uint16)(firstRecord + k));
 		if (text.empty())
 			continue;
 		showSpeechText(overlay, text, x, explicitY ? (int)y : _activeActorY - kSpeechAnchorRise, colour);

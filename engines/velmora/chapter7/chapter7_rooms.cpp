@@ -1,0 +1,62 @@
+#include "chapter7/chapter7_rooms.h"
+
+#include "rooms/playable_scene.h"
+
+namespace Velmora {
+
+void AlternatingFigurePair::setRest(uint8 first, uint8 second, bool firstActive) {
+	restFrames[0] = frames[0] = first;
+	restFrames[1] = frames[1] = second;
+	firstActiveWhenToggleClear = firstActive;
+}
+
+void AlternatingFigurePair::drawSteps(Common::RandomSource &random) {
+	stepsLeft = (uint8)(10 + random.getRandomNumber(24));
+}
+
+void AlternatingFigurePair::step(Common::RandomSource &random) {
+	if (stepsLeft > 0) {
+		stepsLeft--;
+		const uint8 i = fidgeting();
+		frames[i] = (uint8)(restFrames[i] + random.getRandomNumber(3));
+		return;
+	}
+	toggle = !toggle;
+	const uint8 i = fidgeting();
+	frames[i] = restFrames[i];
+	drawSteps(random);
+}
+
+void buildRoomLayers(PlayableScene &scene, const RoomLayerRow *rows, uint32 count) {
+	SceneLayerStack &layers = scene.layerStack();
+	layers.layers().clear();
+	for (uint32 i = 0; i < count; i++)
+		layers.appendLayer(rows[i].stratum, rows[i].arenaChunk, rows[i].spriteParameter, rows[i].frameTable,
+		                   rows[i].frameTableLength, rows[i].visible, rows[i].initialFrame);
+}
+
+void showRoomLayer(PlayableScene &scene, uint32 layer, bool visible) {
+	if (SceneLayerStack::LayerState *state = scene.layerStack().activeLayer(layer))
+		state->sprite.visible = visible && state->sprite.hasContent();
+}
+
+void searchWalkableColumn(const PlayableScene &scene, int x, int &y) {
+	int row = y;
+	if (y <= 478) {
+		for (; row <= 478; row++) {
+			if (scene.walkableMaskAt(x, row) != 0) {
+				y = row;
+				return;
+			}
+		}
+	}
+	for (; row > 0; row--) {
+		if (scene.walkableMaskAt(x, row) != 0) {
+			y = row;
+			return;
+		}
+	}
+	y = 0;
+}
+
+} // namespace Velmora
