@@ -5,24 +5,17 @@
 
 #include <benchmark/benchmark.h>
 
-#include "backend/headless/headless_system.h"
-#include "common/archive.h"
-#include "common/fs.h"
-#include "graphics/managed_surface.h"
-
 #include "dashwick/rooms/chapter3/scene5030.h"
 #include "dashwick/sound/audio.h"
 #include "dashwick/state/save_state.h"
 #include "dashwick/text/strings.h"
 #include "dashwick/ui/inventory.h"
 
+#include "dashwick_bench.h"
+
 // The tiny hero the tests build (model 0 at chunk 44).
 #include "../../tests/velmora/dashwick_hero_fixture.h"
 
-#include <filesystem>
-#include <fstream>
-#include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -144,70 +137,39 @@ Bytes stageTexts() {
 	return out;
 }
 
-class GameFiles {
-public:
-	GameFiles() {
-		_dir = std::filesystem::temp_directory_path() / ("dashwick-shack-bench-" + std::to_string(getpid()));
-		std::filesystem::create_directories(_dir);
-		write("RESOURCE.E03", archive());
-		write("RESOURCE.003", stageTexts());
-		write("RESOURCE.000", DashwickHero::globalFileWithHero({44}));
-		write("DATAVE03.001", film());
-		SearchMan.add("dashwick-shack-bench", new Common::FSDirectory(Common::Path(_dir.string().c_str())), 100, true);
-	}
-	~GameFiles() {
-		SearchMan.remove("dashwick-shack-bench");
-		std::error_code ec;
-		std::filesystem::remove_all(_dir, ec);
-	}
-
-private:
-	void write(const char *name, const Bytes &bytes) {
-		std::ofstream((_dir / name).string(), std::ios::binary)
-		    .write((const char *)bytes.data(), (std::streamsize)bytes.size());
-	}
-	std::filesystem::path _dir;
-};
-
 void BM_DashwickShackFrame(benchmark::State &state) {
-	HeadlessSystem *system = new HeadlessSystem();
-	g_system = system;
-	system->initBackend();
-	const Graphics::PixelFormat rgb565(2, 5, 6, 5, 0, 11, 5, 0, 0);
-	system->initSize(1024, 768, &rgb565);
-	{
-		GameFiles files;
-		Velmora::DashwickStrings strings(Common::EN_ANY);
-		Velmora::DashwickAudio audio(nullptr, false);
-		Velmora::DashwickInventory inventory(strings, Velmora::kDashwickShackDemo);
-		Scene5030 scene(nullptr, audio, inventory, strings, Velmora::kDashwickShackDemo);
-		// A saved game in the shack: no opening, the hero stands on the floor.
-		Velmora::DashwickSaveState saved;
-		saved.position[0] = 100;
-		saved.position[1] = 450;
-		if (!scene.load(5030) || !scene.restoreState(saved, 0, false)) {
-			state.SkipWithError("the shack did not load");
-		} else {
-			scene.setOptions(true, false);
-			uint32 now = 0;
-			bool right = true;
-			for (auto _ : state) {
-				if (!scene.walking()) {
-					// A floor click at the far end of the view.
-					scene.click(Common::Point(right ? 1000 : 20, Scene5030::kViewTop + 400), Velmora::kDashwickVerbUse, 0);
-					right = !right;
-				}
-				now += 16;
-				scene.update(now, 0, false);
-				scene.draw();
-				Graphics::ManagedSurface &screen = scene.screen();
-				system->copyRectToScreen(screen.getPixels(), screen.pitch, 0, 0, screen.w, screen.h);
-				system->updateScreen();
-			}
-		}
+	DashwickBench::Host host;
+	DashwickBench::GameFolder files("dashwick-shack-bench");
+	files.write("RESOURCE.E03", archive());
+	files.write("RESOURCE.003", stageTexts());
+	files.write("RESOURCE.000", DashwickHero::globalFileWithHero({44}));
+	files.write("DATAVE03.001", film());
+	Velmora::DashwickStrings strings(Common::EN_ANY);
+	Velmora::DashwickAudio audio(nullptr, false);
+	Velmora::DashwickInventory inventory(strings, Velmora::kDashwickShackDemo);
+	Scene5030 scene(nullptr, audio, inventory, strings, Velmora::kDashwickShackDemo);
+	// A saved game in the shack: no opening, the hero stands on the floor.
+	Velmora::DashwickSaveState saved;
+	saved.position[0] = 100;
+	saved.position[1] = 450;
+	if (!scene.load(5030) || !scene.restoreState(saved, 0, false)) {
+		state.SkipWithError("the shack did not load");
+		return;
 	}
-	delete system;
-	g_system = nullptr;
+	scene.setOptions(true, false);
+	uint32 now = 0;
+	bool right = true;
+	for (auto _ : state) {
+		if (!scene.walking()) {
+			// A floor click at the far end of the view.
+			scene.click(Common::Point(right ? 1000 : 20, Scene5030::kViewTop + 400), Velmora::kDashwickVerbUse, 0);
+			right = !right;
+		}
+		now += 16;
+		scene.update(now, 0, false);
+		scene.draw();
+		host.present(scene.screen());
+	}
 }
 BENCHMARK(BM_DashwickShackFrame)->Unit(benchmark::kMicrosecond);
 
