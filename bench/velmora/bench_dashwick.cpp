@@ -6,9 +6,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include "backend/headless/headless_system.h"
-#include "common/archive.h"
-#include "common/fs.h"
 #include "graphics/managed_surface.h"
 
 #include "dashwick/actor/walk_map.h"
@@ -17,14 +14,12 @@
 #include "dashwick/text/strings.h"
 #include "dashwick/ui/inventory.h"
 
+#include "dashwick_bench.h"
+
 // The tiny hero the tests build.
 #include "../../tests/velmora/dashwick_hero_fixture.h"
 
-#include <filesystem>
-#include <fstream>
 #include <memory>
-#include <string>
-#include <unistd.h>
 #include <vector>
 
 
@@ -86,64 +81,33 @@ Bytes stageTexts() {
 	return out;
 }
 
-class GameFiles {
-public:
-	GameFiles() {
-		_dir = std::filesystem::temp_directory_path() / ("dashwick-bench-" + std::to_string(getpid()));
-		std::filesystem::create_directories(_dir);
-		write("RESOURCE.B02", room2020());
-		write("RESOURCE.003", stageTexts());
-		write("RESOURCE.000", DashwickHero::globalFileWithHero({10}));
-		SearchMan.add("dashwick-bench", new Common::FSDirectory(Common::Path(_dir.string().c_str())), 100, true);
-	}
-	~GameFiles() {
-		SearchMan.remove("dashwick-bench");
-		std::error_code ec;
-		std::filesystem::remove_all(_dir, ec);
-	}
-
-private:
-	void write(const char *name, const Bytes &bytes) {
-		std::ofstream((_dir / name).string(), std::ios::binary)
-		    .write((const char *)bytes.data(), (std::streamsize)bytes.size());
-	}
-	std::filesystem::path _dir;
-};
-
 void BM_DashwickRoomFrame(benchmark::State &state) {
-	HeadlessSystem *system = new HeadlessSystem();
-	g_system = system;
-	system->initBackend();
-	const Graphics::PixelFormat rgb565(2, 5, 6, 5, 0, 11, 5, 0, 0);
-	system->initSize(1024, 768, &rgb565);
-	{
-		GameFiles files;
-		Velmora::DashwickStrings strings(Common::EN_ANY);
-		Velmora::DashwickAudio audio(nullptr, false);
-		Velmora::DashwickInventory inventory(strings, Velmora::kDashwickFullGame);
-		Velmora::DashwickRoomScene room(audio, inventory, strings, Velmora::kDashwickFullGame);
-		if (!room.load(2020)) {
-			state.SkipWithError("room 2020 did not load");
-		} else {
-			uint32 now = 0;
-			room.start(now);
-			bool right = true;
-			for (auto _ : state) {
-				if (!room.walking()) {
-					room.walkTo(Common::Point(right ? 1500 : 20, 450), 255, true);
-					right = !right;
-				}
-				now += 16;
-				room.update(now, 0, false);
-				room.draw();
-				Graphics::ManagedSurface &screen = room.screen();
-				system->copyRectToScreen(screen.getPixels(), screen.pitch, 0, 0, screen.w, screen.h);
-				system->updateScreen();
-			}
-		}
+	DashwickBench::Host host;
+	DashwickBench::GameFolder files("dashwick-bench");
+	files.write("RESOURCE.B02", room2020());
+	files.write("RESOURCE.003", stageTexts());
+	files.write("RESOURCE.000", DashwickHero::globalFileWithHero({10}));
+	Velmora::DashwickStrings strings(Common::EN_ANY);
+	Velmora::DashwickAudio audio(nullptr, false);
+	Velmora::DashwickInventory inventory(strings, Velmora::kDashwickFullGame);
+	Velmora::DashwickRoomScene room(audio, inventory, strings, Velmora::kDashwickFullGame);
+	if (!room.load(2020)) {
+		state.SkipWithError("room 2020 did not load");
+		return;
 	}
-	delete system;
-	g_system = nullptr;
+	uint32 now = 0;
+	room.start(now);
+	bool right = true;
+	for (auto _ : state) {
+		if (!room.walking()) {
+			room.walkTo(Common::Point(right ? 1500 : 20, 450), 255, true);
+			right = !right;
+		}
+		now += 16;
+		room.update(now, 0, false);
+		room.draw();
+		host.present(room.screen());
+	}
 }
 BENCHMARK(BM_DashwickRoomFrame)->Unit(benchmark::kMicrosecond);
 

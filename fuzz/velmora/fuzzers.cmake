@@ -47,3 +47,5 @@ quarnel_add_fuzzer(velmora_chapter7_room_state ${CMAKE_CURRENT_LIST_DIR}/chapter
 quarnel_add_fuzzer(velmora_dashwick_can_patch ${CMAKE_CURRENT_LIST_DIR}/dashwick_can_patch.cpp LIBS velmora_core)
 quarnel_add_fuzzer(velmora_scene5130 ${CMAKE_CURRENT_LIST_DIR}/scene5130.cpp LIBS velmora_core)
 quarnel_add_fuzzer(velmora_owner0_speech ${CMAKE_CURRENT_LIST_DIR}/owner0_speech.cpp LIBS velmora_core)
+quarnel_add_fuzzer(velmora_dashwick_shack_graphics ${CMAKE_CURRENT_LIST_DIR}/dashwick_shack_graphics.cpp LIBS velmora_core)
+quarnel_add_fuzzer(velmora_dashwick_shack_rows ${CMAKE_CURRENT_LIST_DIR}/dashwick_shack_rows.cpp LIBS velmora_core)

@@ -35,7 +35,7 @@ TEST_F(DashwickEngineTest, StartUpFailuresEndTheRun) {
 	} cases[] = {
 	    {"catalogue", "velmora.dat", 4030, Common::kReadingFailed,
 	     "Cannot load Dashwick text. Please use the matching velmora.dat file."},
-	    {"no scene", nullptr, 5030, Common::kUnsupportedGameidError, "Dashwick scene 5030 is not implemented yet"},
+	    {"shack archive", nullptr, 5030, Common::kReadingFailed, "Cannot load the Dashwick resources"},
 	    {"room archive", "RESOURCE.D03", 4030, Common::kReadingFailed, "Cannot load the Dashwick resources"},
 	};
 	for (const auto &c : cases) {

@@ -9,6 +9,7 @@
 #include "graphics/managed_surface.h"
 
 #include "dashwick/console.h"
+#include "dashwick/rooms/chapter3/scene5030.h"
 #include "dashwick/rooms/room_factory.h"
 #include "dashwick/scene.h"
 #include "dashwick/sound/audio.h"
@@ -19,6 +20,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <new>
 
 namespace Velmora {
 
@@ -65,7 +67,10 @@ DashwickScene *DashwickEngine::createScene(uint16 room) {
 		if (offered)
 			scene = createDashwickRoomScene(*record, *_audio, *_inventory, _strings, _gameType);
 	}
-	// The demo's shack (5030-5032) is a scene of its own that this build does not have yet.
+	// The shack is a scene of its own without a room record: 5030 in the demo, 5030-5032 in the full game.
+	const bool shack = room == 5030 || (_gameType == kDashwickFullGame && room >= 5031 && room <= 5032);
+	if (!scene && shack && _gameType != kDashwickMuseumDemo)
+		scene = new (std::nothrow) Dashwick::Scene5030(_mixer, *_audio, *_inventory, _strings, _gameType);
 	if (scene)
 		scene->restoredContent = _restoredContent;
 	return scene;
