@@ -7,8 +7,6 @@
 #include <benchmark/benchmark.h>
 
 #include "backend/headless/headless_system.h"
-#include "common/archive.h"
-#include "common/fs.h"
 #include "graphics/managed_surface.h"
 
 #include "dashwick/actor/walk_map.h"
@@ -17,41 +15,12 @@
 #include "dashwick/text/strings.h"
 #include "dashwick/ui/inventory.h"
 
-// The tiny hero the tests build.
-#include "../../tests/velmora/dashwick_hero_fixture.h"
-
-#include <filesystem>
-#include <fstream>
-#include <memory>
-#include <string>
-#include <unistd.h>
-#include <vector>
-
+#include "dashwick_bench_files.h"
 
 namespace {
 
-using Bytes = std::vector<byte>;
-
-void put16(Bytes &out, size_t at, uint32 v) {
-	out[at] = (byte)v;
-	out[at + 1] = (byte)(v >> 8);
-}
-
-void put32(Bytes &out, size_t at, uint32 v) {
-	put16(out, at, v & 0xFFFF);
-	put16(out, at + 2, v >> 16);
-}
-
-/** A 40-chunk archive: offsets, sizes, then the chunks. */
-Bytes chunkArchive(const std::vector<Bytes> &chunks) {
-	Bytes out(320, 0);
-	for (size_t i = 0; i < chunks.size(); ++i) {
-		put32(out, 4 * i, (uint32)out.size());
-		put32(out, 160 + 4 * i, (uint32)chunks[i].size());
-		out.insert(out.end(), chunks[i].begin(), chunks[i].end());
-	}
-	return out;
-}
+using DashwickBench::Bytes;
+using DashwickBench::chunkArchive;
 
 /** Room 2020: a picture, a mask of floor (region 1) under a band of wall, and the region table. */
 Bytes room2020() {
@@ -60,55 +29,13 @@ Bytes room2020() {
 	for (size_t i = 0; i < picture.size(); ++i)
 		picture[i] = (byte)(i * 13);
 	Bytes runs;
-	auto run = [&](byte region, uint32 count) {
-		while (count) {
-			const uint32 n = count > 0xFFFF ? 0xFFFF : count;
-			runs.push_back(region);
-			runs.push_back((byte)n);
-			runs.push_back((byte)(n >> 8));
-			count -= n;
-		}
-	};
-	run(2, width * 300);
-	run(1, width * 300);
+	DashwickBench::maskRun(runs, 2, width * 300);
+	DashwickBench::maskRun(runs, 1, width * 300);
 	Bytes table(1536, 0);
 	table[1] = 1;       // walk zone
 	table[768 + 1] = 1; // light zone
 	return chunkArchive({picture, runs, table});
 }
-
-/** "RESOURCE.003" with empty static sections and the empty text stage 202. */
-Bytes stageTexts() {
-	const size_t header = 4405 + 2 * 20003;
-	Bytes out(header + 100003, 0);
-	put32(out, 321, (uint32)header); // static rows: none
-	put32(out, 321 + 4 * 202, (uint32)header);
-	return out;
-}
-
-class GameFiles {
-public:
-	GameFiles() {
-		_dir = std::filesystem::temp_directory_path() / ("dashwick-bench-" + std::to_string(getpid()));
-		std::filesystem::create_directories(_dir);
-		write("RESOURCE.B02", room2020());
-		write("RESOURCE.003", stageTexts());
-		write("RESOURCE.000", DashwickHero::globalFileWithHero({10}));
-		SearchMan.add("dashwick-bench", new Common::FSDirectory(Common::Path(_dir.string().c_str())), 100, true);
-	}
-	~GameFiles() {
-		SearchMan.remove("dashwick-bench");
-		std::error_code ec;
-		std::filesystem::remove_all(_dir, ec);
-	}
-
-private:
-	void write(const char *name, const Bytes &bytes) {
-		std::ofstream((_dir / name).string(), std::ios::binary)
-		    .write((const char *)bytes.data(), (std::streamsize)bytes.size());
-	}
-	std::filesystem::path _dir;
-};
 
 void BM_DashwickRoomFrame(benchmark::State &state) {
 	HeadlessSystem *system = new HeadlessSystem();
@@ -117,7 +44,7 @@ void BM_DashwickRoomFrame(benchmark::State &state) {
 	const Graphics::PixelFormat rgb565(2, 5, 6, 5, 0, 11, 5, 0, 0);
 	system->initSize(1024, 768, &rgb565);
 	{
-		GameFiles files;
+		DashwickBench::GameFiles files({{"RESOURCE.B02", room2020()}, {"RESOURCE.003", DashwickBench::stageTexts(202)}});
 		Velmora::DashwickStrings strings(Common::EN_ANY);
 		Velmora::DashwickAudio audio(nullptr, false);
 		Velmora::DashwickInventory inventory(strings, Velmora::kDashwickFullGame);
