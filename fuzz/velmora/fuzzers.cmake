@@ -49,3 +49,5 @@ quarnel_add_fuzzer(velmora_scene5130 ${CMAKE_CURRENT_LIST_DIR}/scene5130.cpp LIB
 quarnel_add_fuzzer(velmora_owner0_speech ${CMAKE_CURRENT_LIST_DIR}/owner0_speech.cpp LIBS velmora_core)
 quarnel_add_fuzzer(velmora_dashwick_shack_graphics ${CMAKE_CURRENT_LIST_DIR}/dashwick_shack_graphics.cpp LIBS velmora_core)
 quarnel_add_fuzzer(velmora_dashwick_shack_rows ${CMAKE_CURRENT_LIST_DIR}/dashwick_shack_rows.cpp LIBS velmora_core)
+quarnel_add_fuzzer(velmora_dashwick_desert_ants ${CMAKE_CURRENT_LIST_DIR}/dashwick_desert_ants.cpp LIBS velmora_core)
+quarnel_add_fuzzer(velmora_dashwick_hangar_state ${CMAKE_CURRENT_LIST_DIR}/dashwick_hangar_state.cpp LIBS velmora_core)
