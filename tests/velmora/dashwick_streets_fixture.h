@@ -87,16 +87,16 @@ protected:
 	}
 
 	/**
-	 * The archive of `number`: the floor (region 1, walk zone 1), hotspots 1
-	 * to `hotspots` as hotspotRegion() says, then `chunks` from 3 on; and its
-	 * stage, texts 0..29 with variants 0..9 one line each.
+	 * The archive of `number`: the floor (region 1, walk zone `floorZone`),
+	 * hotspots 1 to `hotspots` as hotspotRegion() says, then `chunks` from 3
+	 * on; and its stage, texts 0..29 with variants 0..9 one line each.
 	 */
-	void writeRoom(uint16 number, const std::map<uint, Bytes> &chunks, byte hotspots = 10) {
+	void writeRoom(uint16 number, const std::map<uint, Bytes> &chunks, byte hotspots = 10, byte floorZone = 1) {
 		const Velmora::DashwickRoom *record = Velmora::findDashwickRoom(number);
 		ASSERT_NE(record, nullptr);
 		DashwickFixtures::RegionMap map(record->width, record->height, 1);
 		DashwickFixtures::RegionTable table;
-		table.region(1, 1, 0, 1, 3);
+		table.region(1, floorZone, 0, 1, 3);
 		for (byte h = 1; h <= hotspots; ++h) {
 			map.fill(20 * h, 0, 20 * h + 10, 10, hotspotRegion(h));
 			table.region(hotspotRegion(h), h, h, 1, 3);
@@ -121,7 +121,7 @@ protected:
 			}
 		}
 		std::vector<std::string> remarks;
-		for (uint32 text = 1; text <= 17; ++text) {
+		for (uint32 text = 1; text <= 30; ++text) {
 			for (uint32 variant = 0; variant < 3; ++variant) {
 				builder.staticCue(TextFixtures::StageTextFileBuilder::kFirstStaticBlock, text, variant,
 				                  TextFixtures::Cue{(uint16)(remarks.size() + 1), 1, 0});
