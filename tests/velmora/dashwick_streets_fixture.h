@@ -89,9 +89,11 @@ protected:
 	/**
 	 * The archive of `number`: the floor (region 1, walk zone `floorZone`),
 	 * hotspots 1 to `hotspots` as hotspotRegion() says, then `chunks` from 3
-	 * on; and its stage, texts 0..29 with variants 0..9 one line each.
+	 * on; and its stage (`stage`, 0: the room's own), texts 0..29 with
+	 * variants 0..9 one line each.
 	 */
-	void writeRoom(uint16 number, const std::map<uint, Bytes> &chunks, byte hotspots = 10, byte floorZone = 1) {
+	void writeRoom(uint16 number, const std::map<uint, Bytes> &chunks, byte hotspots = 10, byte floorZone = 1,
+	               uint32 stage = 0) {
 		const Velmora::DashwickRoom *record = Velmora::findDashwickRoom(number);
 		ASSERT_NE(record, nullptr);
 		DashwickFixtures::RegionMap map(record->width, record->height, 1);
@@ -130,7 +132,7 @@ protected:
 		}
 		builder.staticRows(0, TextFixtures::StageTextFileBuilder::kFirstStaticBlock, {"-"}, remarks)
 		    .staticRows(50, TextFixtures::StageTextFileBuilder::kSecondStaticBlock, {"-"}, {"-"})
-		    .stage(number / 10, cues, {"-"}, lines);
+		    .stage(stage ? stage : number / 10, cues, {"-"}, lines);
 		folder.write("RESOURCE.003", builder.build());
 	}
 
