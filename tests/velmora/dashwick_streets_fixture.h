@@ -89,8 +89,8 @@ protected:
 	/**
 	 * The archive of `number`: the floor (region 1, walk zone `floorZone`),
 	 * hotspots 1 to `hotspots` as hotspotRegion() says, then `chunks` from 3
-	 * on; and its stage (`stage`, 0: the room's own), texts 0..29 with
-	 * variants 0..9 one line each.
+	 * on; and its stage (`stage`, 0: the room's own), texts 0..29 and the
+	 * conversation texts 80..99 with variants 0..24 one line each.
 	 */
 	void writeRoom(uint16 number, const std::map<uint, Bytes> &chunks, byte hotspots = 10, byte floorZone = 1,
 	               uint32 stage = 0) {
@@ -116,8 +116,8 @@ protected:
 		TextFixtures::StageTextFileBuilder builder;
 		std::map<std::pair<uint32, uint32>, TextFixtures::Cue> cues;
 		std::vector<std::string> lines;
-		for (uint32 text = 0; text < 30; ++text) {
-			for (uint32 variant = 0; variant < 10; ++variant) {
+		for (uint32 text = 0; text < 100; text = text == 29 ? 80 : text + 1) {
+			for (uint32 variant = 0; variant < 25; ++variant) {
 				cues[{text, variant}] = TextFixtures::Cue{(uint16)(500 + lines.size()), 1, 0};
 				lines.push_back(line(text, variant));
 			}

@@ -31,6 +31,8 @@ public:
 	void update(uint32 now, Common::RandomSource &random, DashwickAudio &audio, bool working);
 	uint frame(bool speaking, byte speechFrame) const;
 	void startIdle();
+	/** Starts his step clock over from `now`. */
+	void resetStepTime(uint32 now) { _time = now; }
 
 	uint8 variant = 0;
 	uint8 area = 0;
