@@ -45,3 +45,4 @@ quarnel_add_fuzzer(velmora_dashwick_credits ${CMAKE_CURRENT_LIST_DIR}/dashwick_c
 quarnel_add_fuzzer(velmora_dashwick_teaser_music ${CMAKE_CURRENT_LIST_DIR}/dashwick_teaser_music.cpp LIBS velmora_core)
 quarnel_add_fuzzer(velmora_chapter7_room_state ${CMAKE_CURRENT_LIST_DIR}/chapter7_room_state.cpp LIBS velmora_core)
 quarnel_add_fuzzer(velmora_dashwick_can_patch ${CMAKE_CURRENT_LIST_DIR}/dashwick_can_patch.cpp LIBS velmora_core)
+quarnel_add_fuzzer(velmora_dashwick_broad_street ${CMAKE_CURRENT_LIST_DIR}/dashwick_broad_street.cpp LIBS velmora_core)

@@ -96,14 +96,10 @@ protected:
 	               uint32 stage = 0) {
 		const Velmora::DashwickRoom *record = Velmora::findDashwickRoom(number);
 		ASSERT_NE(record, nullptr);
-		DashwickFixtures::RegionMap map(record->width, record->height, 1);
-		DashwickFixtures::RegionTable table;
-		table.region(1, floorZone, 0, 1, 3);
-		for (byte h = 1; h <= hotspots; ++h) {
-			map.fill(20 * h, 0, 20 * h + 10, 10, hotspotRegion(h));
-			table.region(hotspotRegion(h), h, h, 1, 3);
-		}
-		std::vector<Bytes> archive = {DashwickFixtures::roomPicture(map.width, map.height), map.runs(), table.bytes};
+		std::vector<Bytes> archive = {DashwickFixtures::roomPicture(record->width, record->height)};
+		const std::pair<Bytes, Bytes> maps = roomMaps(number, hotspots, floorZone);
+		archive.push_back(maps.first);
+		archive.push_back(maps.second);
 		for (const auto &c : chunks) {
 			if (archive.size() <= c.first)
 				archive.resize(c.first + 1);
@@ -134,6 +130,19 @@ protected:
 		    .staticRows(50, TextFixtures::StageTextFileBuilder::kSecondStaticBlock, {"-"}, {"-"})
 		    .stage(stage ? stage : number / 10, cues, {"-"}, lines);
 		folder.write("RESOURCE.003", builder.build());
+	}
+
+	/** The mask runs and region table writeRoom() gives room `number`. */
+	static std::pair<Bytes, Bytes> roomMaps(uint16 number, byte hotspots, byte floorZone) {
+		const Velmora::DashwickRoom *record = Velmora::findDashwickRoom(number);
+		DashwickFixtures::RegionMap map(record->width, record->height, 1);
+		DashwickFixtures::RegionTable table;
+		table.region(1, floorZone, 0, 1, 3);
+		for (byte h = 1; h <= hotspots; ++h) {
+			map.fill(20 * h, 0, 20 * h + 10, 10, hotspotRegion(h));
+			table.region(hotspotRegion(h), h, h, 1, 3);
+		}
+		return {map.runs(), table.bytes};
 	}
 
 	/** Makes the room entered as `loaded` through the factory with `story`, loads and starts it. */
