@@ -87,21 +87,19 @@ protected:
 	}
 
 	/**
-	 * The archive of `number`: the floor (region 1, walk zone 1), hotspots 1
-	 * to `hotspots` as hotspotRegion() says, then `chunks` from 3 on; and its
-	 * stage, texts 0..29 with variants 0..9 one line each.
+	 * The archive of `number`: the floor (region 1, walk zone `floorZone`),
+	 * hotspots 1 to `hotspots` as hotspotRegion() says, then `chunks` from 3
+	 * on; and its stage (`stage`, 0: the room's own), texts 0..29 and the
+	 * conversation texts 80..99 with variants 0..24 one line each.
 	 */
-	void writeRoom(uint16 number, const std::map<uint, Bytes> &chunks, byte hotspots = 10) {
+	void writeRoom(uint16 number, const std::map<uint, Bytes> &chunks, byte hotspots = 10, byte floorZone = 1,
+	               uint32 stage = 0) {
 		const Velmora::DashwickRoom *record = Velmora::findDashwickRoom(number);
 		ASSERT_NE(record, nullptr);
-		DashwickFixtures::RegionMap map(record->width, record->height, 1);
-		DashwickFixtures::RegionTable table;
-		table.region(1, 1, 0, 1, 3);
-		for (byte h = 1; h <= hotspots; ++h) {
-			map.fill(20 * h, 0, 20 * h + 10, 10, hotspotRegion(h));
-			table.region(hotspotRegion(h), h, h, 1, 3);
-		}
-		std::vector<Bytes> archive = {DashwickFixtures::roomPicture(map.width, map.height), map.runs(), table.bytes};
+		std::vector<Bytes> archive = {DashwickFixtures::roomPicture(record->width, record->height)};
+		const std::pair<Bytes, Bytes> maps = roomMaps(number, hotspots, floorZone);
+		archive.push_back(maps.first);
+		archive.push_back(maps.second);
 		for (const auto &c : chunks) {
 			if (archive.size() <= c.first)
 				archive.resize(c.first + 1);
@@ -114,14 +112,14 @@ protected:
 		TextFixtures::StageTextFileBuilder builder;
 		std::map<std::pair<uint32, uint32>, TextFixtures::Cue> cues;
 		std::vector<std::string> lines;
-		for (uint32 text = 0; text < 30; ++text) {
-			for (uint32 variant = 0; variant < 10; ++variant) {
+		for (uint32 text = 0; text < 100; text = text == 29 ? 80 : text + 1) {
+			for (uint32 variant = 0; variant < 25; ++variant) {
 				cues[{text, variant}] = TextFixtures::Cue{(uint16)(500 + lines.size()), 1, 0};
 				lines.push_back(line(text, variant));
 			}
 		}
 		std::vector<std::string> remarks;
-		for (uint32 text = 1; text <= 17; ++text) {
+		for (uint32 text = 1; text <= 30; ++text) {
 			for (uint32 variant = 0; variant < 3; ++variant) {
 				builder.staticCue(TextFixtures::StageTextFileBuilder::kFirstStaticBlock, text, variant,
 				                  TextFixtures::Cue{(uint16)(remarks.size() + 1), 1, 0});
@@ -130,8 +128,21 @@ protected:
 		}
 		builder.staticRows(0, TextFixtures::StageTextFileBuilder::kFirstStaticBlock, {"-"}, remarks)
 		    .staticRows(50, TextFixtures::StageTextFileBuilder::kSecondStaticBlock, {"-"}, {"-"})
-		    .stage(number / 10, cues, {"-"}, lines);
+		    .stage(stage ? stage : number / 10, cues, {"-"}, lines);
 		folder.write("RESOURCE.003", builder.build());
+	}
+
+	/** The mask runs and region table writeRoom() gives room `number`. */
+	static std::pair<Bytes, Bytes> roomMaps(uint16 number, byte hotspots, byte floorZone) {
+		const Velmora::DashwickRoom *record = Velmora::findDashwickRoom(number);
+		DashwickFixtures::RegionMap map(record->width, record->height, 1);
+		DashwickFixtures::RegionTable table;
+		table.region(1, floorZone, 0, 1, 3);
+		for (byte h = 1; h <= hotspots; ++h) {
+			map.fill(20 * h, 0, 20 * h + 10, 10, hotspotRegion(h));
+			table.region(hotspotRegion(h), h, h, 1, 3);
+		}
+		return {map.runs(), table.bytes};
 	}
 
 	/** Makes the room entered as `loaded` through the factory with `story`, loads and starts it. */
