@@ -16,6 +16,7 @@ quarnel_add_fuzzer(velmora_dashwick_mask ${CMAKE_CURRENT_LIST_DIR}/dashwick_mask
 quarnel_add_fuzzer(velmora_dashwick_patch ${CMAKE_CURRENT_LIST_DIR}/dashwick_patch.cpp LIBS velmora_core)
 quarnel_add_fuzzer(velmora_dashwick_cue_table ${CMAKE_CURRENT_LIST_DIR}/dashwick_cue_table.cpp LIBS velmora_core)
 quarnel_add_fuzzer(velmora_dashwick_walk_map ${CMAKE_CURRENT_LIST_DIR}/dashwick_walk_map.cpp LIBS velmora_core)
+quarnel_add_fuzzer(velmora_dashwick_workshop_foreground ${CMAKE_CURRENT_LIST_DIR}/dashwick_workshop_foreground.cpp LIBS velmora_core)
 quarnel_add_fuzzer(velmora_delta_clip ${CMAKE_CURRENT_LIST_DIR}/delta_clip.cpp LIBS velmora_core)
 quarnel_add_fuzzer(velmora_overlay_strip ${CMAKE_CURRENT_LIST_DIR}/overlay_strip.cpp LIBS velmora_core)
 quarnel_add_fuzzer(velmora_dashwick_animation ${CMAKE_CURRENT_LIST_DIR}/dashwick_animation.cpp LIBS velmora_core)
