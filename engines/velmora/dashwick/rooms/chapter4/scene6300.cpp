@@ -107,11 +107,6 @@ bool Scene6300::kevinPresent() const {
 	return !_story.town[kKevinGone];
 }
 
-bool Scene6300::partnerSpeaking() const {
-	return !_lineWaiting && _speech.shown() && _speechIndex < _speechQueue.size() &&
-	       _speechQueue[_speechIndex].speaker != kHero;
-}
-
 // --- Names, captions and approaches ---------------------------------------------------
 
 Common::U32String Scene6300::hotspotName(uint8 hotspot) const {

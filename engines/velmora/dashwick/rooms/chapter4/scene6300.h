@@ -70,8 +70,6 @@ public:
 protected:
 	/** Kevin is in the workshop until he leaves with item 13. */
 	bool kevinPresent() const;
-	/** Whether a line of somebody other than the hero is being spoken. */
-	bool partnerSpeaking() const;
 	/** Kevin's figure from `chunk` at frame `frame` (also his talking frame); a failed load is fatal. */
 	void switchKevin(uint chunk, uint8 frame);
 	/** Topic availabilities that depend on the story. */
