@@ -140,6 +140,13 @@ protected:
 		std::unique_ptr<Room> room(static_cast<Room *>(
 		    Velmora::createDashwickRoomScene(*record, audio, inventory, strings, Velmora::kDashwickFullGame)));
 		EXPECT_NE(room, nullptr);
+		return begin(std::move(room), loaded, story, restored);
+	}
+
+	/** Loads and starts a room the test made itself; null when it does not load. */
+	template<class Room>
+	std::unique_ptr<Room> begin(std::unique_ptr<Room> room, uint16 loaded, const DashwickRoomStory &story,
+	                            bool restored = false) {
 		if (!room)
 			return nullptr;
 		room->restoredContent = restored;

@@ -255,6 +255,19 @@ const DashwickItemAction kDashwickItems6263[] = {
 	{6263, 0, 2, 310, 0},
 };
 
+const DashwickHotspot kDashwickHotspots6280[] = {
+	{},
+	{{1023, 500}, 3, 301, 302, 0, 3, {1023, 0}, 5, 0, 0, 1},
+	{{662, 546}, 7, 303, 304, 0, 1, {597, 512}, 0, 0, 0, 0},
+	{{662, 546}, 7, 305, 306, 0, 0, {597, 512}, 0, 0, 0, 0},
+};
+const DashwickRoomSpeechCue kDashwickSpeech6280[] = {
+	{6280, 301, 1, 0}, {6280, 303, 2, 0}, {6280, 305, 4, 0}, {6280, 306, 5, 0}, {6280, 307, 6, 0},
+};
+const DashwickItemAction kDashwickItems6280[] = {
+	{6280, 13, 3, 307, 0},
+};
+
 const DashwickHotspot kDashwickHotspots6300[] = {
 	{},
 	{{1397, 456}, 1, 301, 302, 0, 3, {1397, 456}, 6, 0, 0, 0},
@@ -325,7 +338,7 @@ const DashwickRoom kDashwickRoomRecords[] = {
 	{6260, 1024, 600, nullptr, 0, {{100, 100, 100}, {100, 90, 80}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}}, {123, 469}, nullptr, 0, nullptr, 0, nullptr, 0},
 	{6263, 1024, 600, kDashwickHotspots6263, ARRAYSIZE(kDashwickHotspots6263), {{100, 100, 100}, {60, 60, 60}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}}, {252, 492}, kDashwickSpeech6263, ARRAYSIZE(kDashwickSpeech6263), kDashwickItems6263, ARRAYSIZE(kDashwickItems6263), nullptr, 0},
 	{6270, 1024, 700, nullptr, 0, {{100, 100, 100}, {80, 70, 70}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}}, {133, 699}, nullptr, 0, nullptr, 0, nullptr, 0},
-	{6280, 1024, 600, nullptr, 0, {{100, 100, 100}, {90, 80, 80}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}}, {1023, 500}, nullptr, 0, nullptr, 0, nullptr, 0},
+	{6280, 1024, 600, kDashwickHotspots6280, ARRAYSIZE(kDashwickHotspots6280), {{100, 100, 100}, {90, 80, 80}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}}, {1023, 500}, kDashwickSpeech6280, ARRAYSIZE(kDashwickSpeech6280), kDashwickItems6280, ARRAYSIZE(kDashwickItems6280), nullptr, 0},
 	{6290, 1740, 600, nullptr, 0, {{100, 100, 100}, {80, 70, 70}, {70, 60, 60}, {60, 50, 50}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}}, {1739, 442}, nullptr, 0, nullptr, 0, nullptr, 0},
 	{6300, 1620, 600, kDashwickHotspots6300, ARRAYSIZE(kDashwickHotspots6300), {{100, 100, 100}, {90, 90, 90}, {80, 80, 80}, {70, 70, 70}, {60, 60, 60}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}}, {1397, 456}, kDashwickSpeech6300, ARRAYSIZE(kDashwickSpeech6300), kDashwickItems6300, ARRAYSIZE(kDashwickItems6300), nullptr, 0},
 	{6350, 1024, 600, nullptr, 0, {{100, 100, 100}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}}, {512, 500}, nullptr, 0, nullptr, 0, nullptr, 0},
