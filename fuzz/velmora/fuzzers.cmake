@@ -40,6 +40,7 @@ quarnel_add_fuzzer(velmora_dashwick_film ${CMAKE_CURRENT_LIST_DIR}/dashwick_film
 quarnel_add_fuzzer(velmora_dashwick_portrait_still ${CMAKE_CURRENT_LIST_DIR}/dashwick_portrait_still.cpp LIBS velmora_core)
 quarnel_add_fuzzer(velmora_dashwick_thumbnail ${CMAKE_CURRENT_LIST_DIR}/dashwick_thumbnail.cpp LIBS velmora_core)
 quarnel_add_fuzzer(velmora_dashwick_interrogation ${CMAKE_CURRENT_LIST_DIR}/dashwick_interrogation.cpp LIBS velmora_core)
+quarnel_add_fuzzer(velmora_dashwick_keyboard ${CMAKE_CURRENT_LIST_DIR}/dashwick_keyboard.cpp LIBS velmora_core)
 quarnel_add_fuzzer(velmora_machine_room_scene ${CMAKE_CURRENT_LIST_DIR}/machine_room_scene.cpp LIBS velmora_core)
 quarnel_add_fuzzer(velmora_chapter5_room_state ${CMAKE_CURRENT_LIST_DIR}/chapter5_room_state.cpp LIBS velmora_core)
 quarnel_add_fuzzer(velmora_dashwick_credits ${CMAKE_CURRENT_LIST_DIR}/dashwick_credits.cpp LIBS velmora_core)

@@ -3,9 +3,7 @@
 
 #include "dashwick/rooms/chapter4/scene6390.h"
 
-#include "common/events.h"
-#include "backend/system.h"
-
+#include "dashwick/rooms/chapter4/host_mouse.h"
 #include "dashwick/sound/audio.h"
 #include "dashwick/text/strings.h"
 
@@ -28,12 +26,7 @@ const uint32 kRepeat = 80;
 const uint8 Scene6390::kCombination[3] = {24, 71, 6};
 
 void Scene6390::readMouse(Common::Point &position, bool &leftDown) const {
-	if (!g_system || !g_system->getEventManager()) {
-		leftDown = false;
-		return;
-	}
-	position = g_system->getEventManager()->getMousePos();
-	leftDown = (g_system->getEventManager()->getButtonState() & 1) != 0;
+	readHostMouse(position, leftDown);
 }
 
 Common::U32String Scene6390::hotspotName(uint8 hotspot) const {
