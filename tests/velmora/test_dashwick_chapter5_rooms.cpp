@@ -8,6 +8,7 @@ namespace {
 
 using namespace DashwickTown;
 using Dashwick::Scene7010;
+using Dashwick::Scene7020;
 
 // --- Room 7010 --------------------------------------------------------------------------
 
@@ -142,6 +143,189 @@ TEST_F(FirstRoomTest, TheHotspotMapFollowsTheFinds) {
 			room->applyCustomHotspotState();
 			EXPECT_EQ(room->regionTable()[256 + 40], v.second) << (int)c.find << ": " << (int)v.first;
 		}
+	}
+}
+
+// --- Room 7020 --------------------------------------------------------------------------
+
+const uint kEntered = 6;
+const uint kLevel = 7;
+const uint kRopeStage = 8;
+const uint kGinaFree = 9;
+const uint kCryptVisited = 10;
+
+class ClimbingRoomTest : public TownRoomTest {
+protected:
+	void SetUp() override {
+		TownRoomTest::SetUp();
+		writeRoom(7020, chunks());
+	}
+	static std::map<uint, Bytes> chunks() {
+		std::map<uint, Bytes> out;
+		const std::pair<uint, uint> animations[] = {{4, 1},  {5, 55}, {6, 40},  {7, 151}, {8, 32},
+		                                            {9, 91}, {10, 43}, {11, 34}, {12, 151}, {15, 18}};
+		for (const auto &a : animations)
+			out[a.first] = emptyAnimation(a.second);
+		out[13] = pixelPatch(1, 1, 1);
+		out[14] = pixelPatch(2, 2, 2);
+		return out;
+	}
+	std::unique_ptr<Scene7020> enter(uint8 level = 0, uint8 rope = 0, uint8 crypt = 0) {
+		DashwickRoomStory story;
+		story.chapter5[kEntered] = 1;
+		story.chapter5[kRopeStage] = rope;
+		story.chapter5[kCryptVisited] = crypt;
+		auto room = start<Scene7020>(7021, story);
+		if (!room)
+			return nullptr;
+		settle(*room);
+		room->story().chapter5[kLevel] = level;
+		room->updateMaps();
+		return room;
+	}
+	std::vector<std::string> run(DashwickRoomScene &room, uint16 action) {
+		room.execute(action, true);
+		return settle(room);
+	}
+};
+
+TEST_F(ClimbingRoomTest, RoutesChangeLevelsAndEndWhereTheyShould) {
+	const struct {
+		uint16 action;
+		uint8 from;
+		Common::Point at; ///< where the hero stands before
+		uint8 to;
+		Common::Point end;
+		uint8 facing;
+	} cases[] = {
+	    {311, 0, {128, 501}, 1, {188, 436}, 3}, {314, 1, {188, 436}, 0, {85, 523}, 5},
+	    {315, 1, {233, 440}, 2, {325, 319}, 3}, {317, 2, {275, 315}, 3, {391, 302}, 3},
+	    {318, 2, {302, 317}, 0, {85, 523}, 5},  {319, 2, {325, 319}, 1, {233, 440}, 3},
+	    {321, 3, {352, 308}, 2, {275, 315}, 3}, {322, 3, {448, 294}, 4, {817, 334}, 4},
+	    {309, 4, {609, 291}, 0, {85, 523}, 5},
+	};
+	for (const auto &c : cases) {
+		SCOPED_TRACE(c.action);
+		auto room = enter(c.from);
+		ASSERT_TRUE(room);
+		room->placeHero(c.at, c.from, 3);
+		run(*room, c.action);
+		EXPECT_EQ(room->level(), c.to);
+		EXPECT_EQ(room->heroPosition(), c.end);
+		EXPECT_EQ(room->heroFacing(), c.facing);
+		EXPECT_FALSE(room->routeRunning());
+		EXPECT_EQ(room->sceneViewportYOffset(), c.to == 4 ? 0 : 200);
+		EXPECT_EQ(room->shouldPlayGameplayClickPath(), c.to == 0);
+	}
+}
+
+TEST_F(ClimbingRoomTest, TheRopeIsPulledFromTheTopLevelAndGivesItem12) {
+	auto low = enter(1);
+	ASSERT_TRUE(low);
+	EXPECT_EQ(run(*low, 327), std::vector<std::string>{stageLine(14, 0)});
+	EXPECT_EQ(low->story().chapter5[kRopeStage], 0);
+
+	auto room = enter(4);
+	ASSERT_TRUE(room);
+	room->placeHero(Common::Point(817, 334), 4, 4);
+	// On the top level hotspot 4 stays while the rope hangs.
+	room->regionTable()[256 + 40] = 4;
+	room->applyCustomHotspotState();
+	EXPECT_EQ(room->regionTable()[256 + 40], 4);
+	EXPECT_EQ(run(*room, 327), (std::vector<std::string>{stageLine(14, 1), stageLine(14, 2), stageLine(14, 3),
+	                                                       stageLine(14, 4)}));
+	EXPECT_EQ(room->story().chapter5[kRopeStage], 2);
+	EXPECT_TRUE(inventory.contains(12));
+	EXPECT_EQ(room->level(), 0);
+	EXPECT_EQ(room->heroPosition(), Common::Point(793, 738));
+	room->regionTable()[256 + 40] = 4;
+	room->applyCustomHotspotState();
+	EXPECT_EQ(room->regionTable()[256 + 40], 0);
+}
+
+TEST_F(ClimbingRoomTest, TheSplintFreesGinaAfterTheCryptAndEndsTheChapter) {
+	const struct {
+		const char *name;
+		bool item12, crypt;
+		std::vector<std::string> said;
+	} refusals[] = {
+	    {"without item 12", false, true, {stageLine(16, 0)}},
+	    {"before the crypt", true, false, {stageLine(16, 13)}},
+	};
+	for (const auto &c : refusals) {
+		SCOPED_TRACE(c.name);
+		auto room = enter(0, 2, c.crypt);
+		ASSERT_TRUE(room);
+		if (c.item12)
+			inventory.add(12, false);
+		inventory.add(13, false);
+		EXPECT_EQ(run(*room, 329), c.said);
+		EXPECT_EQ(room->story().chapter5[kGinaFree], 0);
+	}
+	auto room = enter(0, 2, 1);
+	ASSERT_TRUE(room);
+	inventory.add(12, false);
+	inventory.add(13, false);
+	std::string failure;
+	std::vector<std::string> said;
+	try {
+		room->execute(331, true); // item 12 with item 13 carried
+		for (int i = 0; i < 3000 && !room->playingVideo(); ++i) {
+			const std::vector<std::string> more = play(*room, 1);
+			said.insert(said.end(), more.begin(), more.end());
+		}
+	} catch (const Common::FatalError &e) {
+		failure = e.what();
+	}
+	EXPECT_EQ(failure, "Cannot load Dashwick film DATAVG04.001");
+	EXPECT_EQ(room->story().chapter5[kGinaFree], 1);
+	ASSERT_GE(said.size(), 3u);
+	EXPECT_EQ(said[0], stageLine(16, 1));
+	EXPECT_EQ(said[1], stageLine(16, 2)); // Gina, during the splint
+	EXPECT_EQ(said.back(), stageLine(16, 10));
+
+	auto freed = enter(0, 2, 1);
+	ASSERT_TRUE(freed);
+	freed->story().chapter5[kGinaFree] = 1;
+	freed->finishCustomFilm();
+	play(*freed, 2);
+	EXPECT_EQ(freed->nextRoom, 8092);
+}
+
+TEST_F(ClimbingRoomTest, HeightsByLevelAndPlace) {
+	auto room = enter(4);
+	ASSERT_TRUE(room);
+	room->placeHero(Common::Point(609, 291), 4, 3);
+	run(*room, 309); // to level 0 at (85, 523)
+	EXPECT_NEAR(room->actorHeight(), 523 * 1.6980197f - 831.36633f, 1e-3);
+	for (uint8 level : {1, 2, 3}) {
+		room->story().chapter5[kLevel] = level;
+		EXPECT_FLOAT_EQ(room->actorHeight(), level == 1 ? 50.0f : level == 2 ? 25.0f : 57.0f);
+	}
+}
+
+TEST_F(ClimbingRoomTest, AFreedGinaWithoutHerAnimationIsFatal) {
+	std::map<uint, Bytes> damaged = chunks();
+	damaged[12] = emptyAnimation(3);
+	writeRoom(7020, damaged);
+	DashwickRoomStory story;
+	story.chapter5[kEntered] = 1;
+	story.chapter5[kGinaFree] = 1;
+	try {
+		start<Scene7020>(7021, story);
+		FAIL() << "no error";
+	} catch (const Common::FatalError &e) {
+		EXPECT_STREQ(e.what(), "Cannot load Dashwick Gina animation");
+	}
+}
+
+TEST_F(ClimbingRoomTest, GinasIdleStaysInHerFrames) {
+	auto room = enter();
+	ASSERT_TRUE(room);
+	for (int i = 0; i < 3000; ++i) {
+		play(*room, 1);
+		ASSERT_LE(room->ginaFrame(), 150);
+		ASSERT_LE(room->ginaState(), 3);
 	}
 }
 
