@@ -4,7 +4,7 @@
 // Rooms of the second game's town and of chapter 5 on small synthetic files:
 // each room's archive (a plain floor of the record's size with one hotspot
 // square, plus the animations and patches a test gives) and one stage file
-// whose room stages answer every text 0..59, variants 0..7, with the line
+// whose room stages answer every text 0..99, variants 0..39, with the line
 // "Stage text/variant".
 
 #include <gtest/gtest.h>
@@ -65,8 +65,8 @@ inline std::string stageLine(uint32 text, uint32 variant) {
 
 class TownRoomTest : public ::testing::Test {
 protected:
-	static const uint32 kTexts = 60;
-	static const uint32 kVariants = 8;
+	static const uint32 kTexts = 100;
+	static const uint32 kVariants = 40;
 
 	void SetUp() override {
 		DashwickFixtures::writeHero(folder);
@@ -140,6 +140,13 @@ protected:
 		std::unique_ptr<Room> room(static_cast<Room *>(
 		    Velmora::createDashwickRoomScene(*record, audio, inventory, strings, Velmora::kDashwickFullGame)));
 		EXPECT_NE(room, nullptr);
+		return begin(std::move(room), loaded, story, restored);
+	}
+
+	/** Loads and starts a room the test made itself; null when it does not load. */
+	template<class Room>
+	std::unique_ptr<Room> begin(std::unique_ptr<Room> room, uint16 loaded, const DashwickRoomStory &story,
+	                            bool restored = false) {
 		if (!room)
 			return nullptr;
 		room->restoredContent = restored;
@@ -169,7 +176,8 @@ protected:
 	/** Plays until the room animation and every line are over (at most `frames` frames). */
 	std::vector<std::string> settle(Velmora::DashwickRoomScene &room, int frames = 2000) {
 		std::vector<std::string> out;
-		for (int i = 0; i < frames && (room.animationAction() || room.speaking() || room.walking()); i += 10) {
+		for (int i = 0; i < frames && (room.animationAction() || room.speaking() || room.walking() || room.headMoving());
+	     i += 10) {
 			const std::vector<std::string> said = play(room, 10);
 			out.insert(out.end(), said.begin(), said.end());
 		}

@@ -195,6 +195,11 @@ public:
 	void showLine();
 	/** The current queued entry holds the room: no update, no walking, no clicks. */
 	bool speechBlocking() const;
+	/** Whether a line of somebody other than the hero is being said (not one waiting to start). */
+	bool partnerSpeaking() const {
+		return !_lineWaiting && _speech.shown() && _speechIndex < _speechQueue.size() &&
+		       _speechQueue[_speechIndex].speaker != 0;
+	}
 	/**
 	 * Walks the hero to `target`, straight when `scripted`, else through the
 	 * room's path planning (the walk map's own with `reserved`), turns him to

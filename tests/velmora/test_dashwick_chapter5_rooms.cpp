@@ -1,0 +1,333 @@
+// The rooms of chapter 5: the first room with its finds and its way on,
+// the climbing room with Gina, the descent, the crypt and the side chamber.
+
+#include "dashwick_town_fixture.h"
+
+namespace Velmora {
+namespace {
+
+using namespace DashwickTown;
+using Dashwick::Scene7010;
+using Dashwick::Scene7020;
+
+// --- Room 7010 --------------------------------------------------------------------------
+
+const uint kOpeningSeen = 0;
+const uint kHotspot6Stage = 2;
+const uint kFindStage = 3;
+const uint kBoneTaken = 4;
+
+class FirstRoomTest : public TownRoomTest {
+protected:
+	void SetUp() override {
+		TownRoomTest::SetUp();
+		writeRoom(7010, chunks());
+	}
+	static std::map<uint, Bytes> chunks() {
+		std::map<uint, Bytes> out;
+		const std::pair<uint, uint> animations[] = {{4, 50}, {5, 2}, {6, 45}, {7, 54}, {8, 1}, {9, 200}, {10, 56}};
+		for (const auto &a : animations)
+			out[a.first] = emptyAnimation(a.second);
+		out[11] = Bytes{0, 0};
+		for (uint patch : {12, 13, 14})
+			out[patch] = pixelPatch((uint16)patch, 1, (uint16)patch);
+		// The floor: rows 300 to 500 only.
+		RegionMap map(1400, 760, 0);
+		map.fill(0, 300, 1400, 500, 1);
+		map.fill(0, 0, 10, 10, 2);
+		RegionTable table;
+		table.region(1, 1, 0, 1, 3);
+		out[1] = map.runs();
+		out[2] = table.bytes;
+		return out;
+	}
+	std::unique_ptr<Scene7010> enter(DashwickRoomStory story = DashwickRoomStory()) {
+		story.chapter5[kOpeningSeen] = 1;
+		auto room = start<Scene7010>(7010, story);
+		if (room)
+			settle(*room);
+		return room;
+	}
+	std::vector<std::string> run(DashwickRoomScene &room, uint16 action) {
+		room.execute(action, true);
+		return settle(room);
+	}
+};
+
+TEST_F(FirstRoomTest, TheOpeningFilmPlaysOnTheFirstEntryOnly) {
+	std::string failure;
+	try {
+		start<Scene7010>(7010);
+	} catch (const Common::FatalError &e) {
+		failure = e.what(); // no film files here: the request shows which film
+	}
+	EXPECT_EQ(failure, "Cannot load Dashwick film DATAVG01.001");
+	auto room = enter();
+	ASSERT_TRUE(room);
+	EXPECT_FALSE(room->playingVideo());
+	room->finishCustomFilm();
+	EXPECT_EQ(settle(*room), (std::vector<std::string>{stageLine(0, 6), stageLine(0, 7)}));
+	EXPECT_EQ(room->heroFacing(), 4);
+}
+
+TEST_F(FirstRoomTest, TheFindsComeInTurnAndEndInRoom7020) {
+	auto room = enter();
+	ASSERT_TRUE(room);
+	EXPECT_EQ(run(*room, 319), (std::vector<std::string>{stageLine(17, 0), stageLine(17, 1)}));
+	EXPECT_TRUE(inventory.contains(10));
+	EXPECT_EQ(room->story().chapter5[kFindStage], 1);
+	// Using hotspot 9 in stage 1 looks at it first.
+	EXPECT_EQ(run(*room, 321), (std::vector<std::string>{stageLine(18, 0), stageLine(19, 0), stageLine(19, 1)}));
+	EXPECT_TRUE(inventory.contains(15));
+	EXPECT_EQ(room->story().chapter5[kFindStage], 3);
+	inventory.select(15);
+	EXPECT_EQ(run(*room, 304), (std::vector<std::string>{stageLine(4, 1), stageLine(4, 2)}));
+	EXPECT_TRUE(inventory.contains(14));
+	EXPECT_EQ(room->story().chapter5[kBoneTaken], 1);
+	EXPECT_EQ(run(*room, 315), std::vector<std::string>{stageLine(13, 0)}); // 14 and 15 not combined
+	inventory.chapter5State = 1;
+	EXPECT_EQ(run(*room, 315), (std::vector<std::string>{stageLine(13, 1), stageLine(13, 2)}));
+	EXPECT_TRUE(inventory.contains(16));
+	EXPECT_EQ(run(*room, 316), (std::vector<std::string>{stageLine(14, 0), stageLine(14, 1)}));
+	EXPECT_FALSE(inventory.contains(16));
+	EXPECT_EQ(room->story().chapter5[kHotspot6Stage], 2);
+	EXPECT_EQ(room->customizeSceneActionPosition(6, 6, Common::Point(1, 1)), Common::Point(1180, 308));
+	inventory.add(6, false);
+	EXPECT_EQ(run(*room, 317), (std::vector<std::string>{stageLine(15, 0), stageLine(15, 1)}));
+	play(*room, 3);
+	EXPECT_FALSE(inventory.contains(6));
+	EXPECT_EQ(room->nextRoom, 7020);
+	EXPECT_EQ(room->cameraY(), 160);
+}
+
+TEST_F(FirstRoomTest, Item6TooEarlyOnlyGetsARemark) {
+	auto room = enter();
+	ASSERT_TRUE(room);
+	inventory.add(6, false);
+	EXPECT_EQ(run(*room, 317), std::vector<std::string>{DashwickFixtures::remarkText(1, 2)});
+	EXPECT_TRUE(inventory.contains(6));
+}
+
+TEST_F(FirstRoomTest, WalkTargetsComeToTheFloor) {
+	auto room = enter();
+	ASSERT_TRUE(room);
+	const struct {
+		Common::Point in, out;
+	} cases[] = {
+	    {{100, 700}, {189, 499}}, {{1300, 400}, {1180, 400}}, {{500, 100}, {500, 300}}, {{500, 550}, {500, 499}},
+	};
+	for (const auto &c : cases) {
+		Common::Point p = c.in;
+		EXPECT_TRUE(room->adjustCustomWalkTargetToFloorMask(p));
+		EXPECT_EQ(p, c.out) << c.in.x << "," << c.in.y;
+	}
+}
+
+TEST_F(FirstRoomTest, TheHotspotMapFollowsTheFinds) {
+	const struct {
+		uint8 find, stage6;
+		std::vector<std::pair<byte, byte>> values;
+	} cases[] = {
+	    {0, 0, {{6, 6}, {7, 0}, {8, 8}, {9, 8}, {11, 4}}},
+	    {1, 1, {{6, 0}, {8, 0}, {9, 9}, {11, 4}}},
+	    {3, 2, {{9, 0}, {11, 6}}},
+	};
+	for (const auto &c : cases) {
+		DashwickRoomStory story;
+		story.chapter5[kFindStage] = c.find;
+		story.chapter5[kHotspot6Stage] = c.stage6;
+		auto room = enter(story);
+		ASSERT_TRUE(room);
+		for (const auto &v : c.values) {
+			room->regionTable()[256 + 40] = v.first;
+			room->applyCustomHotspotState();
+			EXPECT_EQ(room->regionTable()[256 + 40], v.second) << (int)c.find << ": " << (int)v.first;
+		}
+	}
+}
+
+// --- Room 7020 --------------------------------------------------------------------------
+
+const uint kEntered = 6;
+const uint kLevel = 7;
+const uint kRopeStage = 8;
+const uint kGinaFree = 9;
+const uint kCryptVisited = 10;
+
+class ClimbingRoomTest : public TownRoomTest {
+protected:
+	void SetUp() override {
+		TownRoomTest::SetUp();
+		writeRoom(7020, chunks());
+	}
+	static std::map<uint, Bytes> chunks() {
+		std::map<uint, Bytes> out;
+		const std::pair<uint, uint> animations[] = {{4, 1},  {5, 55}, {6, 40},  {7, 151}, {8, 32},
+		                                            {9, 91}, {10, 43}, {11, 34}, {12, 151}, {15, 18}};
+		for (const auto &a : animations)
+			out[a.first] = emptyAnimation(a.second);
+		out[13] = pixelPatch(1, 1, 1);
+		out[14] = pixelPatch(2, 2, 2);
+		return out;
+	}
+	std::unique_ptr<Scene7020> enter(uint8 level = 0, uint8 rope = 0, uint8 crypt = 0) {
+		DashwickRoomStory story;
+		story.chapter5[kEntered] = 1;
+		story.chapter5[kRopeStage] = rope;
+		story.chapter5[kCryptVisited] = crypt;
+		auto room = start<Scene7020>(7021, story);
+		if (!room)
+			return nullptr;
+		settle(*room);
+		room->story().chapter5[kLevel] = level;
+		room->updateMaps();
+		return room;
+	}
+	std::vector<std::string> run(DashwickRoomScene &room, uint16 action) {
+		room.execute(action, true);
+		return settle(room);
+	}
+};
+
+TEST_F(ClimbingRoomTest, RoutesChangeLevelsAndEndWhereTheyShould) {
+	const struct {
+		uint16 action;
+		uint8 from;
+		Common::Point at; ///< where the hero stands before
+		uint8 to;
+		Common::Point end;
+		uint8 facing;
+	} cases[] = {
+	    {311, 0, {128, 501}, 1, {188, 436}, 3}, {314, 1, {188, 436}, 0, {85, 523}, 5},
+	    {315, 1, {233, 440}, 2, {325, 319}, 3}, {317, 2, {275, 315}, 3, {391, 302}, 3},
+	    {318, 2, {302, 317}, 0, {85, 523}, 5},  {319, 2, {325, 319}, 1, {233, 440}, 3},
+	    {321, 3, {352, 308}, 2, {275, 315}, 3}, {322, 3, {448, 294}, 4, {817, 334}, 4},
+	    {309, 4, {609, 291}, 0, {85, 523}, 5},
+	};
+	for (const auto &c : cases) {
+		SCOPED_TRACE(c.action);
+		auto room = enter(c.from);
+		ASSERT_TRUE(room);
+		room->placeHero(c.at, c.from, 3);
+		run(*room, c.action);
+		EXPECT_EQ(room->level(), c.to);
+		EXPECT_EQ(room->heroPosition(), c.end);
+		EXPECT_EQ(room->heroFacing(), c.facing);
+		EXPECT_FALSE(room->routeRunning());
+		EXPECT_EQ(room->sceneViewportYOffset(), c.to == 4 ? 0 : 200);
+		EXPECT_EQ(room->shouldPlayGameplayClickPath(), c.to == 0);
+	}
+}
+
+TEST_F(ClimbingRoomTest, TheRopeIsPulledFromTheTopLevelAndGivesItem12) {
+	auto low = enter(1);
+	ASSERT_TRUE(low);
+	EXPECT_EQ(run(*low, 327), std::vector<std::string>{stageLine(14, 0)});
+	EXPECT_EQ(low->story().chapter5[kRopeStage], 0);
+
+	auto room = enter(4);
+	ASSERT_TRUE(room);
+	room->placeHero(Common::Point(817, 334), 4, 4);
+	// On the top level hotspot 4 stays while the rope hangs.
+	room->regionTable()[256 + 40] = 4;
+	room->applyCustomHotspotState();
+	EXPECT_EQ(room->regionTable()[256 + 40], 4);
+	EXPECT_EQ(run(*room, 327), (std::vector<std::string>{stageLine(14, 1), stageLine(14, 2), stageLine(14, 3),
+	                                                       stageLine(14, 4)}));
+	EXPECT_EQ(room->story().chapter5[kRopeStage], 2);
+	EXPECT_TRUE(inventory.contains(12));
+	EXPECT_EQ(room->level(), 0);
+	EXPECT_EQ(room->heroPosition(), Common::Point(793, 738));
+	room->regionTable()[256 + 40] = 4;
+	room->applyCustomHotspotState();
+	EXPECT_EQ(room->regionTable()[256 + 40], 0);
+}
+
+TEST_F(ClimbingRoomTest, TheSplintFreesGinaAfterTheCryptAndEndsTheChapter) {
+	const struct {
+		const char *name;
+		bool item12, crypt;
+		std::vector<std::string> said;
+	} refusals[] = {
+	    {"without item 12", false, true, {stageLine(16, 0)}},
+	    {"before the crypt", true, false, {stageLine(16, 13)}},
+	};
+	for (const auto &c : refusals) {
+		SCOPED_TRACE(c.name);
+		auto room = enter(0, 2, c.crypt);
+		ASSERT_TRUE(room);
+		if (c.item12)
+			inventory.add(12, false);
+		inventory.add(13, false);
+		EXPECT_EQ(run(*room, 329), c.said);
+		EXPECT_EQ(room->story().chapter5[kGinaFree], 0);
+	}
+	auto room = enter(0, 2, 1);
+	ASSERT_TRUE(room);
+	inventory.add(12, false);
+	inventory.add(13, false);
+	std::string failure;
+	std::vector<std::string> said;
+	try {
+		room->execute(331, true); // item 12 with item 13 carried
+		for (int i = 0; i < 3000 && !room->playingVideo(); ++i) {
+			const std::vector<std::string> more = play(*room, 1);
+			said.insert(said.end(), more.begin(), more.end());
+		}
+	} catch (const Common::FatalError &e) {
+		failure = e.what();
+	}
+	EXPECT_EQ(failure, "Cannot load Dashwick film DATAVG04.001");
+	EXPECT_EQ(room->story().chapter5[kGinaFree], 1);
+	ASSERT_GE(said.size(), 3u);
+	EXPECT_EQ(said[0], stageLine(16, 1));
+	EXPECT_EQ(said[1], stageLine(16, 2)); // Gina, during the splint
+	EXPECT_EQ(said.back(), stageLine(16, 10));
+
+	auto freed = enter(0, 2, 1);
+	ASSERT_TRUE(freed);
+	freed->story().chapter5[kGinaFree] = 1;
+	freed->finishCustomFilm();
+	play(*freed, 2);
+	EXPECT_EQ(freed->nextRoom, 8092);
+}
+
+TEST_F(ClimbingRoomTest, HeightsByLevelAndPlace) {
+	auto room = enter(4);
+	ASSERT_TRUE(room);
+	room->placeHero(Common::Point(609, 291), 4, 3);
+	run(*room, 309); // to level 0 at (85, 523)
+	EXPECT_NEAR(room->actorHeight(), 523 * 1.6980197f - 831.36633f, 1e-3);
+	for (uint8 level : {1, 2, 3}) {
+		room->story().chapter5[kLevel] = level;
+		EXPECT_FLOAT_EQ(room->actorHeight(), level == 1 ? 50.0f : level == 2 ? 25.0f : 57.0f);
+	}
+}
+
+TEST_F(ClimbingRoomTest, AFreedGinaWithoutHerAnimationIsFatal) {
+	std::map<uint, Bytes> damaged = chunks();
+	damaged[12] = emptyAnimation(3);
+	writeRoom(7020, damaged);
+	DashwickRoomStory story;
+	story.chapter5[kEntered] = 1;
+	story.chapter5[kGinaFree] = 1;
+	try {
+		start<Scene7020>(7021, story);
+		FAIL() << "no error";
+	} catch (const Common::FatalError &e) {
+		EXPECT_STREQ(e.what(), "Cannot load Dashwick Gina animation");
+	}
+}
+
+TEST_F(ClimbingRoomTest, GinasIdleStaysInHerFrames) {
+	auto room = enter();
+	ASSERT_TRUE(room);
+	for (int i = 0; i < 3000; ++i) {
+		play(*room, 1);
+		ASSERT_LE(room->ginaFrame(), 150);
+		ASSERT_LE(room->ginaState(), 3);
+	}
+}
+
+} // namespace
+} // namespace Velmora
