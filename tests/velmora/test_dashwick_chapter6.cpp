@@ -125,6 +125,17 @@ protected:
 		return out;
 	}
 
+	/** Plays `ms` milliseconds in steps of 20 ms without skipping a line; the lines shown on the way. */
+	std::vector<std::string> wait(DashwickRoomScene &room, uint32 ms) {
+		std::vector<std::string> shown;
+		for (uint32 t = 0; t < ms; t += 20) {
+			room.update(now += 20, 0, false);
+			if (room.speaking() && (shown.empty() || shown.back() != room.subtitle().encode().c_str()))
+				shown.push_back(room.subtitle().encode().c_str());
+		}
+		return shown;
+	}
+
 	static std::vector<std::string> menuOf(const DashwickRoomScene &room) {
 		std::vector<std::string> menu;
 		for (const Common::U32String &line : room.dialogueChoices())
@@ -417,16 +428,6 @@ protected:
 		writeRoom(8220, chunks, cues, 9, 3, others);
 	}
 
-	/** Plays `ms` milliseconds in steps of 20 ms without skipping a line; the lines shown on the way. */
-	std::vector<std::string> wait(DashwickRoomScene &room, uint32 ms) {
-		std::vector<std::string> shown;
-		for (uint32 t = 0; t < ms; t += 20) {
-			room.update(now += 20, 0, false);
-			if (room.speaking() && (shown.empty() || shown.back() != room.subtitle().encode().c_str()))
-				shown.push_back(room.subtitle().encode().c_str());
-		}
-		return shown;
-	}
 };
 
 TEST_F(DashwickRoom8220Test, TheCarArrivesByStagesThenVivevStandsByItAndTheHeroGoesIn) {
@@ -699,6 +700,283 @@ TEST_F(DashwickRoom8220Test, AMissingAnimationRefusesTheRoom) {
 		writeRoom(8220, chunks, {});
 		EXPECT_FALSE(start<Dashwick::Scene8220>(8220));
 	}
+}
+
+// --- Room 8090 ----------------------------------------------------------------------------
+
+class DashwickRoom8090Test : public DashwickChapter6Test {
+protected:
+	void SetUp() override {
+		DashwickChapter6Test::SetUp();
+		writeStreet(0, {});
+	}
+
+	/** The street with its region 2 as hotspot `hotspot`; `without` leaves those chunks out. */
+	void writeStreet(uint8 hotspot, std::initializer_list<uint> without) {
+		std::map<uint, Bytes> chunks;
+		const std::pair<uint, uint> animations[] = {{7, 113}, {8, 15}, {9, 16}, {10, 7},
+		                                            {11, 33}, {12, 36}, {13, 100}, {14, 53}};
+		for (const auto &a : animations)
+			chunks[a.first] = emptyAnimation(a.second);
+		chunks[4] = Bytes(2, 0);
+		chunks[5] = pixelPatch(20, 30, 0x1111);
+		chunks[6] = pixelPatch(20, 30, 0x2222);
+		for (uint chunk : without)
+			chunks[chunk] = Bytes(1, 0);
+		Cues cues;
+		for (uint32 v = 0; v <= 24; ++v)
+			cues.push_back({20, v});
+		for (uint32 v = 0; v <= 5; ++v)
+			cues.push_back({40, v});
+		for (uint32 v = 0; v <= 4; ++v) {
+			cues.push_back({82, v});
+			cues.push_back({92, v});
+		}
+		for (const auto &c : Cues{{0, 20}, {0, 21}, {3, 1}, {5, 0}, {5, 1}, {6, 0}, {6, 1}, {6, 2}, {8, 0}, {8, 1},
+		                          {12, 0}, {12, 1}, {41, 0}, {41, 1}, {81, 3}, {91, 3}})
+			cues.push_back(c);
+		writeRoom(8090, chunks, cues, hotspot);
+	}
+
+	/** Plays until nothing is said, nothing is deferred or animated and the hero stands, or the room is left. */
+	std::vector<std::string> playToRest(Dashwick::Scene8090 &room, int frames = 3000) {
+		std::vector<std::string> said;
+		for (int i = 0; i < frames && !room.nextRoom; ++i) {
+			const std::vector<std::string> more = play(room, 1);
+			said.insert(said.end(), more.begin(), more.end());
+			if (!room.speaking() && !room.animationAction() && !room.walking() && room.dialogueChoices().empty() &&
+			    !room.conversation() && i > 2)
+				break;
+		}
+		return said;
+	}
+};
+
+TEST_F(DashwickRoom8090Test, VivevsPlaceIsHimOrTheDoorByWhereHeIs) {
+	const struct {
+		uint8 hotspot;
+		bool away;
+		uint8 shown;
+	} cases[] = {
+	    {7, false, 4}, {7, true, 2}, {4, false, 4}, {4, true, 0}, {6, false, 2}, {6, true, 6}, {2, true, 2},
+	};
+	for (const auto &c : cases) {
+		SCOPED_TRACE(::testing::Message() << (int)c.hotspot << " " << c.away);
+		writeStreet(c.hotspot, {});
+		auto room = start<Dashwick::Scene8090>(8091, storyWith({{kVivevOutside, c.away}}));
+		ASSERT_TRUE(room);
+		EXPECT_EQ(room->hotspotAt(Common::Point(5, DashwickRoomScene::kViewTop + 5)), c.shown);
+	}
+	auto room = start<Dashwick::Scene8090>(8091, storyWith({{kVivevOutside, 1}}));
+	ASSERT_TRUE(room);
+	for (uint8 h : {2, 6})
+		EXPECT_STREQ(room->actionCaptionVariant(h, false, 0), "vivev_away");
+	EXPECT_EQ(room->actionCaptionVariant(2, true, 0), nullptr);
+	EXPECT_EQ(room->customizeSceneActionApproach(2, true, 0, 0), 1);
+	EXPECT_EQ(room->customizeSceneActionApproach(2, true, 22, 0), 0);
+}
+
+TEST_F(DashwickRoom8090Test, GoingInByStoryPicksTheRoomOrComesStraightBackWithTheNews) {
+	const struct {
+		const char *name;
+		DashwickRoomStory story;
+		bool restored;
+		uint16 target;
+		std::vector<std::string> said;
+		uint8 newsAfter;
+	} cases[] = {
+	    {"seances to hold", storyWith({{kVivevOutside, 1}, {kSeanceStage, 2}}), false, 8420, {}, 0},
+	    {"outcome, no marks", storyWith({{kVivevOutside, 1}, {kSeanceStage, 3}, {kHouseOutcome, 1}}), false, 8422, {},
+	     0},
+	    {"outcome, gangsters only",
+	     storyWith({{kVivevOutside, 1}, {kSeanceStage, 3}, {kHouseOutcome, 1}, {kHouseOutcomeMarks, 2}}), false, 8422,
+	     {}, 0},
+	    {"refused", storyWith({{kVivevOutside, 1}, {kSeanceStage, 3}, {kHouseOutcome, 1}, {kHouseOutcomeMarks, 1}}),
+	     false, 0, lines({{41, 0}}), 0},
+	    {"refused, both marks",
+	     storyWith({{kVivevOutside, 1}, {kSeanceStage, 3}, {kHouseOutcome, 1}, {kHouseOutcomeMarks, 3}}), false, 0,
+	     lines({{41, 1}}), 0},
+	    {"restored, nothing due", storyWith({{kVivevOutside, 1}, {kSeanceStage, 3}}), true, 8420, {}, 0},
+	    {"restored, news due", storyWith({{kVivevOutside, 1}, {kSeanceStage, 3}, {kSaturnHint, 1}}), true, 0,
+	     lines({{40, 3}}), 4},
+	    {"plain, no news", storyWith({{kVivevOutside, 1}, {kSeanceStage, 3}}), false, 0, lines({{40, 0}}), 8},
+	    {"plain, remark made", storyWith({{kVivevOutside, 1}, {kSeanceStage, 3}, {kNewsHeard, 8}}), false, 0, {}, 8},
+	};
+	for (const auto &c : cases) {
+		SCOPED_TRACE(c.name);
+		auto room = start<Dashwick::Scene8090>(8091, c.story, c.restored);
+		ASSERT_TRUE(room);
+		playToRest(*room);
+		ASSERT_EQ(room->nextRoom, 0);
+		room->execute(304, true);
+		const std::vector<std::string> said = playToRest(*room);
+		EXPECT_EQ(room->nextRoom, c.target);
+		EXPECT_EQ(said, c.said);
+		EXPECT_EQ(room->story().finale[kNewsHeard], c.newsAfter);
+		if (!c.target && c.said != lines({{41, 0}}) && c.said != lines({{41, 1}}))
+			EXPECT_EQ(room->heroPosition(), Common::Point(696, 510)); // back out at the door
+	}
+}
+
+TEST_F(DashwickRoom8090Test, ASkippedExitByStoryLeavesAtOnceOrComesBackOut) {
+	for (uint8 stage : {2, 3}) {
+		SCOPED_TRACE(stage);
+		auto room = start<Dashwick::Scene8090>(8091, storyWith({{kVivevOutside, 1}, {kSeanceStage, stage}}));
+		ASSERT_TRUE(room);
+		playToRest(*room);
+		room->skipExit(2);
+		EXPECT_EQ(room->houseTarget(), stage == 2 ? 8420 : 0);
+		if (stage == 2) {
+			play(*room, 1);
+			EXPECT_EQ(room->nextRoom, 8420);
+		} else {
+			EXPECT_EQ(room->animationAction(), 403);
+		}
+	}
+}
+
+TEST_F(DashwickRoom8090Test, TheComingOutRemarkFollowsTheOutcomeAndTheNews) {
+	const struct {
+		const char *name;
+		DashwickRoomStory story;
+		std::vector<std::string> said;
+	} cases[] = {
+	    {"no remark pending", storyWith({{kSeanceStage, 3}}), {}},
+	    {"outcome", storyWith({{kReturnRemarkPending, 1}, {kHouseOutcome, 1}, {kHouseOutcomeMarks, 1}}),
+	     lines({{40, 4}})},
+	    {"outcome, both", storyWith({{kReturnRemarkPending, 1}, {kHouseOutcome, 1}, {kHouseOutcomeMarks, 2}}),
+	     lines({{40, 5}})},
+	    {"news 3", storyWith({{kReturnRemarkPending, 1}, {kSaturnHint, 1}}), lines({{40, 3}})},
+	    {"news 3 told: the remark without news", storyWith({{kReturnRemarkPending, 1}, {kSaturnHint, 1}, {kNewsHeard, 4}}),
+	     lines({{40, 0}})},
+	    {"everything told", storyWith({{kReturnRemarkPending, 1}, {kSaturnHint, 1}, {kNewsHeard, 12}}), {}},
+	    {"news 1", storyWith({{kReturnRemarkPending, 1}, {kGinaStage, 3}}), lines({{40, 1}})},
+	    {"news 2", storyWith({{kReturnRemarkPending, 1}, {kGinaStage, 3}, {kRoom8410Progress, 2}}),
+	     lines({{40, 2}})},
+	};
+	for (const auto &c : cases) {
+		SCOPED_TRACE(c.name);
+		auto room = start<Dashwick::Scene8090>(8091, c.story);
+		ASSERT_TRUE(room);
+		EXPECT_EQ(room->story().finale[kReturnRemarkPending], 0);
+		EXPECT_EQ(playToRest(*room), c.said);
+		EXPECT_FALSE(room->doorOpen());
+	}
+}
+
+TEST_F(DashwickRoom8090Test, TheClosingSceneTalksGoesInAndAskForTheSeanceRoom) {
+	auto room = start<Dashwick::Scene8090>(8092);
+	ASSERT_TRUE(room);
+	EXPECT_TRUE(room->busy());
+	EXPECT_FALSE(room->canSave());
+	EXPECT_TRUE(room->playingVideo());
+	EXPECT_TRUE(wait(*room, 2480).empty());
+	// The scene holds the screen as a film does: its lines are skipped as a film's.
+	std::vector<std::string> said;
+	for (int i = 0; i < 200 && room->sequenceState() != 4; ++i) {
+		if (room->speaking()) {
+			said.push_back(room->subtitle().encode().c_str());
+			room->skipSpeech();
+		}
+		room->update(now += 20, 0, false);
+	}
+	EXPECT_EQ(said, lines({{0, 20}, {0, 21}}));
+	EXPECT_EQ(room->sequenceState(), 4u);
+	EXPECT_TRUE(room->doorOpen());
+	wait(*room, 480);
+	EXPECT_EQ(room->nextRoom, 0);
+	wait(*room, 40);
+	EXPECT_EQ(room->nextRoom, 8100);
+}
+
+TEST_F(DashwickRoom8090Test, SkippingTheClosingSceneAtAnyStepAsksForTheSeanceRoom) {
+	for (uint32 at : {0u, 2600u, 4000u}) {
+		SCOPED_TRACE(at);
+		auto room = start<Dashwick::Scene8090>(8092);
+		ASSERT_TRUE(room);
+		wait(*room, at);
+		room->skipVideo();
+		EXPECT_EQ(room->nextRoom, 8100);
+		EXPECT_EQ(room->sequenceState(), 0u);
+		EXPECT_EQ(room->animationAction(), 0);
+	}
+}
+
+TEST_F(DashwickRoom8090Test, Item11WithoutTheItemStillEndsInTheWorkshopStage) {
+	auto room = start<Dashwick::Scene8090>(8093, storyWith({{kVivevWaiting, 1}}));
+	ASSERT_TRUE(room);
+	EXPECT_EQ(room->story().finale[kVivevWaiting], 0);
+	const std::vector<std::string> said = playToExit(*room, 3000);
+	EXPECT_EQ(said, lines({{20, 20}, {20, 21}, {20, 22}}));
+	EXPECT_EQ(room->nextRoom, 8132);
+	EXPECT_EQ(room->story().finale[kWorkshopStage], 2);
+}
+
+TEST_F(DashwickRoom8090Test, Item12OpensVivevsLongTalkThenHeWaitsOrSendsTheHeroOn) {
+	for (bool restored : {false, true}) {
+		SCOPED_TRACE(restored);
+		auto room = start<Dashwick::Scene8090>(8091, storyWith({{kRoom8410Progress, 2}}), restored);
+		ASSERT_TRUE(room);
+		playToRest(*room);
+		room->execute(325, true);
+		std::vector<std::string> said;
+		for (int i = 0; i < 3000 && !room->nextRoom && !room->story().finale[kVivevWaiting]; ++i) {
+			const std::vector<std::string> more = play(*room, 1);
+			said.insert(said.end(), more.begin(), more.end());
+		}
+		std::vector<std::string> expected;
+		for (uint32 v = 0; v <= 19; ++v)
+			expected.push_back(stageLine(20, v));
+		EXPECT_EQ(said, expected);
+		EXPECT_EQ(room->story().finale[kVivevWaiting], restored ? 1 : 0);
+		EXPECT_EQ(room->nextRoom, restored ? 0 : 8373);
+	}
+	auto early = start<Dashwick::Scene8090>(8091, storyWith({{kRoom8410Progress, 1}}));
+	ASSERT_TRUE(early);
+	playToRest(*early);
+	early->execute(325, true);
+	EXPECT_EQ(playToRest(*early), lines({{20, 24}}));
+}
+
+TEST_F(DashwickRoom8090Test, VivevsTalkOffersTheSeanceTopicAndLeadsIntoTheHouse) {
+	const struct {
+		DashwickRoomStory story;
+		uint32 choice;
+		std::vector<std::string> menu;
+		uint16 target;
+	} cases[] = {
+	    {storyWith({{kSeanceStage, 3}}), 82 * 100 + 1,
+	     {stageLine(82, 1), stageLine(82, 2), stageLine(81, 3), stageLine(82, 3), stageLine(82, 4)}, 8100},
+	    {storyWith({{kSeanceStage, 3}, {kSaturnHint, 1}}), 82 * 100 + 2,
+	     {stageLine(82, 1), stageLine(82, 2), stageLine(81, 3), stageLine(82, 4)}, 0},
+	};
+	for (const auto &c : cases) {
+		SCOPED_TRACE(c.choice);
+		auto room = start<Dashwick::Scene8090>(8091, c.story);
+		ASSERT_TRUE(room);
+		playToRest(*room);
+		room->execute(308, true);
+		EXPECT_EQ(playToMenu(*room), lines({{82, 0}, {92, 0}}));
+		EXPECT_EQ(menuOf(*room), c.menu);
+		EXPECT_TRUE(room->vivev().talking);
+		ASSERT_TRUE(choose(*room, c.choice % 100, c.choice / 100));
+		playToExit(*room, 3000);
+		EXPECT_EQ(room->nextRoom, c.target);
+		EXPECT_FALSE(room->vivev().talking);
+	}
+}
+
+TEST_F(DashwickRoom8090Test, AMissingPoseIsFatalAndAMissingPictureRefusesTheRoom) {
+	writeStreet(0, {13});
+	EXPECT_THROW(start<Dashwick::Scene8090>(8091, storyWith({{kVivevWaiting, 1}})), Common::FatalError);
+	for (uint chunk : {4u, 7u}) {
+		SCOPED_TRACE(chunk);
+		writeStreet(0, {chunk});
+		EXPECT_FALSE(start<Dashwick::Scene8090>(8091));
+	}
+	writeStreet(0, {10});
+	EXPECT_TRUE(start<Dashwick::Scene8090>(8091));
+	EXPECT_FALSE(start<Dashwick::Scene8090>(8092));
 }
 
 } // namespace
