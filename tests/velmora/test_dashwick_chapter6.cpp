@@ -979,5 +979,313 @@ TEST_F(DashwickRoom8090Test, AMissingPoseIsFatalAndAMissingPictureRefusesTheRoom
 	EXPECT_FALSE(start<Dashwick::Scene8090>(8092));
 }
 
+// --- Room 8380 ----------------------------------------------------------------------------
+
+class DashwickRoom8380Test : public DashwickChapter6Test {
+protected:
+	void SetUp() override {
+		DashwickChapter6Test::SetUp();
+		std::map<uint, Bytes> chunks;
+		const uint ambient[] = {48, 48, 6, 4, 11, 48, 11, 11, 11, 4, 4, 4, 6, 6, 6, 6};
+		for (uint i = 0; i < ARRAYSIZE(ambient); ++i)
+			chunks[9 + i] = emptyAnimation(ambient[i]);
+		for (const auto &a : std::vector<std::pair<uint, uint>>{{4, 173}, {5, 97}, {8, 26}, {25, 953}})
+			chunks[a.first] = emptyAnimation(a.second);
+		chunks[6] = chunks[7] = Bytes(2, 0);
+		for (uint patch = 26; patch <= 29; ++patch)
+			chunks[patch] = pixelPatch((uint16)(100 + patch), 300, (uint16)(0xF800 + patch));
+		Cues cues;
+		const std::pair<uint32, uint32> texts[] = {{0, 9},  {3, 1},  {40, 13}, {50, 13}, {60, 2},  {70, 2},
+		                                           {80, 38}, {90, 37}, {81, 8},  {91, 8},  {82, 18}, {92, 18},
+		                                           {83, 25}, {93, 25}};
+		for (const auto &t : texts) {
+			for (uint32 v = 0; v <= t.second; ++v)
+				cues.push_back({t.first, v});
+		}
+		writeRoom(8380, chunks, cues, 3, 1);
+	}
+
+	/** Lines said until the room rests (nothing said, deferred, animated, walked or summoned) or leaves. */
+	std::vector<std::string> playToRest(Dashwick::Scene8380 &room, int frames = 4000) {
+		std::vector<std::string> said;
+		for (int i = 0; i < frames && !room.nextRoom; ++i) {
+			const std::vector<std::string> more = play(room, 1);
+			said.insert(said.end(), more.begin(), more.end());
+			if (i > 2 && !room.busy() && !room.walking() && !room.sushiSummoned() && !room.phoneFilmPlaying())
+				break;
+		}
+		return said;
+	}
+
+	static std::vector<std::string> pairLines(uint32 hero, uint32 sushi, uint32 first, uint32 last) {
+		std::vector<std::string> out;
+		for (uint32 v = first; v <= last; ++v) {
+			out.push_back(stageLine(hero, v));
+			out.push_back(stageLine(sushi, v));
+		}
+		return out;
+	}
+};
+
+TEST_F(DashwickRoom8380Test, SushisFramesAndTheBackdropsLoops) {
+	const std::pair<uint, uint> frames[] = {{0, 0},     {35, 35},   {37, 10},   {40, 9},    {49, 0},   {55, 0},
+	                                        {60, 36},   {82, 58},   {90, 58},   {91, 59},   {96, 58},  {101, 63},
+	                                        {110, 65},  {124, 79},  {130, 81},  {195, 146}, {196, 96}, {211, 81},
+	                                        {220, 147}, {239, 166}, {245, 171}, {246, 166}, {259, 166}, {260, 165},
+	                                        {278, 147}, {279, 10},  {400, 10}};
+	for (const auto &f : frames)
+		EXPECT_EQ(Dashwick::Scene8380::sushiFrame(f.first), f.second) << f.first;
+	using S = Dashwick::Scene8380;
+	const struct {
+		uint32 now;
+		uint32 state;
+		uint frame;
+	} backdrop[] = {
+	    {0, S::kSushiIdle, 0},          {80 * 146, S::kSushiIdle, 0},     {80 * 145, S::kSushiOnPhone, 145},
+	    {0, S::kSushiFacing, 774},      {80 * 177, S::kSushiTurning, 951}, {80 * 178, S::kSushiFacing, 952},
+	    {80 * 355, S::kSushiFacing, 775}, {160 * 347, S::kSushiStretching, 773}, {160 * 348, S::kSushiStretching, 426},
+	};
+	for (const auto &b : backdrop)
+		EXPECT_EQ(S::backdropFrame(b.now, b.state), b.frame) << b.now << " " << b.state;
+}
+
+TEST_F(DashwickRoom8380Test, ASummonWaitsForSushisTurnStepByStep) {
+	using S = Dashwick::Scene8380;
+	const struct {
+		const char *name;
+		uint32 state, position;
+		bool phone;
+		uint steps; // 80-ms steps until the pose
+	} cases[] = {
+	    {"idle to the hero", S::kSushiIdle, 10, false, 26 + 1 + 22 + 1},
+	    {"on the phone to the hero", S::kSushiOnPhone, 240, false, 18 + 1 + 22 + 1},
+	    {"idle to the phone", S::kSushiIdle, 10, true, 26 + 1 + 19 + 1},
+	    {"facing to the phone", S::kSushiFacing, 90, true, 14 + 1 + 26 + 1 + 19 + 1},
+	};
+	for (const auto &c : cases) {
+		SCOPED_TRACE(c.name);
+		auto room = start<S>(8381, storyWith({{kSushiMet, 1}}));
+		ASSERT_TRUE(room);
+		room->setSushi(c.state, c.position);
+		room->prepareCustomGameplayLoop();
+		if (c.phone)
+			room->summonToPhone();
+		else
+			room->summonToFace();
+		const uint32 target = c.phone ? S::kSushiOnPhone : S::kSushiFacing;
+		uint steps = 0;
+		while (room->sushiState() != target && steps < 200) {
+			room->update(now += 80, 0, false);
+			++steps;
+		}
+		EXPECT_EQ(steps, c.steps);
+		EXPECT_EQ(room->sushiPosition(), c.phone ? 240u : 90u);
+		room->update(now += 20, 0, false);
+		EXPECT_FALSE(room->sushiSummoned());
+	}
+}
+
+TEST_F(DashwickRoom8380Test, EachEntryGreetsTheHeroWithItsExchange) {
+	std::vector<std::string> first = lines({{0, 0}, {0, 1}, {0, 2}, {0, 3}, {0, 4}, {0, 5}, {0, 6}, {0, 7}, {0, 8}, {0, 9}});
+	const struct {
+		const char *name;
+		uint16 entered;
+		DashwickRoomStory story;
+		std::vector<std::string> said;
+		std::vector<std::pair<uint, uint8>> after;
+	} cases[] = {
+	    {"first visit", 8380, storyWith({}), first, {{kSushiMet, 1}}},
+	    {"after the seance", 8380, storyWith({{kSushiMet, 1}, {kSeanceFilmSeen, 1}}), pairLines(81, 91, 0, 8),
+	     {{kSushiSeanceTalkDone, 1}}},
+	    {"plain", 8380, storyWith({{kSushiMet, 1}, {kSeanceFilmSeen, 1}, {kSushiSeanceTalkDone, 1}}), {}, {}},
+	    {"upper door", 8381, storyWith({{kSushiMet, 1}}), {}, {}},
+	    {"the watching scenes", 8384, storyWith({{kSushiMet, 1}, {kRoom8380Progress, 2}}), pairLines(40, 50, 3, 13),
+	     {{kRoom8380Progress, 3}}},
+	    {"after the car", 8385, storyWith({{kSushiMet, 1}}), pairLines(82, 92, 12, 18), {}},
+	};
+	for (const auto &c : cases) {
+		SCOPED_TRACE(c.name);
+		auto room = start<Dashwick::Scene8380>(c.entered, c.story);
+		ASSERT_TRUE(room);
+		EXPECT_EQ(playToRest(*room), c.said);
+		for (const auto &b : c.after)
+			EXPECT_EQ(room->story().finale[b.first], b.second) << b.first;
+		EXPECT_EQ(room->nextRoom, 0);
+	}
+}
+
+TEST_F(DashwickRoom8380Test, TheRecordingsAreTakenOnlyWithBothMarks) {
+	for (uint8 marks : {0, 1, 2, 3}) {
+		SCOPED_TRACE(marks);
+		auto room = start<Dashwick::Scene8380>(8381, storyWith({{kSushiMet, 1}, {kHouseOutcomeMarks, marks}}));
+		ASSERT_TRUE(room);
+		ASSERT_TRUE(inventory.add(16, false));
+		playToRest(*room);
+		room->execute(325, true);
+		const std::vector<std::string> said = playToRest(*room);
+		if (marks < 3) {
+			EXPECT_EQ(said, lines({{83, 0}, {93, 0}, {83, 1}, {93, 1}, {83, 2}}));
+			EXPECT_TRUE(inventory.contains(16));
+			EXPECT_EQ(room->nextRoom, 0);
+		} else {
+			EXPECT_EQ(said, lines({{83, 0}, {93, 0}, {83, 3}, {93, 3}, {83, 4}, {93, 4}}));
+			EXPECT_FALSE(inventory.contains(16));
+			EXPECT_EQ(room->story().finale[kRecordingsDelivered], 1);
+			EXPECT_EQ(room->nextRoom, 8222);
+		}
+	}
+}
+
+TEST_F(DashwickRoom8380Test, HandOversChangeTheDeskAndTheStory) {
+	const struct {
+		uint8 item;
+		uint16 action;
+		uint firstLine;
+		uint patch;
+		uint index;
+		uint8 value;
+	} cases[] = {
+	    {14, 324, 0, 28, kRoom8380Progress, 1},
+	    {13, 326, 0, 27, kSushiItem13Stage, 1},
+	};
+	for (const auto &c : cases) {
+		SCOPED_TRACE(c.item);
+		auto room = start<Dashwick::Scene8380>(8381, storyWith({{kSushiMet, 1}}));
+		ASSERT_TRUE(room);
+		ASSERT_TRUE(inventory.add(c.item, false));
+		playToRest(*room);
+		room->execute(c.action, true);
+		playToRest(*room);
+		EXPECT_FALSE(inventory.contains(c.item));
+		EXPECT_EQ(room->story().finale[c.index], c.value);
+		room->draw();
+		EXPECT_EQ(room->screen().getPixel(100 + c.patch, DashwickRoomScene::kViewTop + 300), 0xF800u + c.patch);
+	}
+}
+
+TEST_F(DashwickRoom8380Test, TheRecorderSceneGivesItem16AndTheOutcome) {
+	auto room = start<Dashwick::Scene8380>(8382, storyWith({{kSushiMet, 1}}));
+	ASSERT_TRUE(room);
+	room->draw();
+	EXPECT_EQ(room->screen().getPixel(129, DashwickRoomScene::kViewTop + 300), 0xF800u + 29);
+	std::vector<std::string> said = playToRest(*room);
+	std::vector<std::string> expected = pairLines(80, 90, 31, 37);
+	expected.push_back(stageLine(80, 38));
+	EXPECT_EQ(said, expected);
+	EXPECT_TRUE(inventory.contains(16));
+	EXPECT_EQ(room->story().finale[kHouseOutcome], 1);
+}
+
+TEST_F(DashwickRoom8380Test, TalkingToSushiByStory) {
+	const struct {
+		const char *name;
+		DashwickRoomStory story;
+		bool carriesRecordings;
+		std::vector<std::string> said;
+	} cases[] = {
+	    {"before item 15", storyWith({{kSushiMet, 1}, {kRoom8380Progress, 3}, {kRoom8410Progress, 1}}), true,
+	     pairLines(82, 92, 0, 1)},
+	    {"the long talk", storyWith({{kSushiMet, 1}, {kRoom8380Progress, 3}, {kRoom8410Progress, 2}}), false,
+	     lines({{82, 0}, {92, 0}, {82, 2}, {92, 2}, {82, 3}, {92, 3}, {82, 4}, {92, 4}, {82, 5}, {92, 5}, {82, 6},
+	            {92, 6}, {82, 7}, {92, 7}})},
+	    {"after the long talk",
+	     storyWith({{kSushiMet, 1}, {kRoom8380Progress, 3}, {kRoom8410Progress, 2}, {kSushiLongTalkDone, 1}}), false,
+	     lines({{82, 8}, {92, 8}, {82, 9}, {92, 9}, {82, 10}, {92, 10}, {82, 11}})},
+	    {"the recordings first", storyWith({{kSushiMet, 1}, {kRoom8380Progress, 3}, {kWorkshopStage, 2}}), true,
+	     lines({{83, 0}, {93, 0}, {83, 1}, {93, 1}, {83, 2}})},
+	};
+	for (const auto &c : cases) {
+		SCOPED_TRACE(c.name);
+		auto room = start<Dashwick::Scene8380>(8381, c.story);
+		ASSERT_TRUE(room);
+		if (c.carriesRecordings)
+			ASSERT_TRUE(inventory.add(16, false));
+		playToRest(*room);
+		room->execute(306, true);
+		EXPECT_EQ(playToRest(*room), c.said);
+	}
+}
+
+TEST_F(DashwickRoom8380Test, TheConversationsTopicsAndItsLastTopicSendTheHeroOut) {
+	auto room = start<Dashwick::Scene8380>(8381, storyWith({{kSushiMet, 1}, {kSushiItem13Stage, 2}}));
+	ASSERT_TRUE(room);
+	playToRest(*room);
+	room->execute(306, true);
+	EXPECT_EQ(playToMenu(*room), lines({{80, 0}, {90, 0}}));
+	EXPECT_EQ(menuOf(*room), lines({{80, 1}, {80, 3}, {80, 4}, {80, 5}}));
+	ASSERT_TRUE(choose(*room, 4));
+	std::vector<std::string> expected = pairLines(80, 90, 4, 4);
+	const std::vector<std::string> more = pairLines(80, 90, 11, 12);
+	expected.insert(expected.end(), more.begin(), more.end());
+	EXPECT_EQ(playToMenu(*room), expected);
+	EXPECT_EQ(room->story().finale[kSushiTopic4Done], 1);
+	ASSERT_TRUE(choose(*room, 17));
+	playToMenu(*room);
+	ASSERT_TRUE(choose(*room, 21));
+	EXPECT_EQ(playToExit(*room), lines({{80, 21}, {90, 21}, {80, 25}, {90, 25}, {80, 26}, {90, 26}}));
+	EXPECT_EQ(room->nextRoom, 8222);
+	EXPECT_EQ(room->heroPosition(), Common::Point(520, 410));
+	EXPECT_EQ(room->story().finale[kSushiFinalTopicDone], 1);
+}
+
+TEST_F(DashwickRoom8380Test, ThePhoneCallPlaysItsStretchesBetweenTheCallersFace) {
+	for (bool alt : {false, true}) {
+		SCOPED_TRACE(alt);
+		folder.write("DATAVH07.001", DashwickFilms::aviFilm(161, 8, 8));
+		VelmoraFixtures::ChunkArchiveBuilder stills(40);
+		for (uint p = 0; p < 3; ++p) {
+			stills.chunk(2 * p, DashwickFilms::patchRun(287, 287, {0xF800}));
+			stills.chunk(2 * p + 1, emptyAnimation(12));
+		}
+		folder.write("DATAVH07.002", stills.build());
+		if (alt)
+			folder.write("DATAVC00.000", Bytes(4, 0));
+		auto room = start<Dashwick::Scene8380>(8383, storyWith({{kSushiMet, 1}}));
+		ASSERT_TRUE(room);
+		EXPECT_EQ(room->phoneWindow().width(), alt ? 280 : 288);
+		std::vector<std::string> said;
+		std::vector<uint32> parts;
+		bool filmSeen = false;
+		for (int i = 0; i < 20000 && !room->nextRoom; ++i) {
+			if (room->speaking()) {
+				said.push_back(room->subtitle().encode().c_str());
+				room->skipSpeech();
+			}
+			filmSeen = filmSeen || room->phoneFilmPlaying();
+			if (room->phoneShown() && (parts.empty() || parts.back() != room->phonePart()))
+				parts.push_back(room->phonePart());
+			room->update(now += 20, 0, false);
+			if (i % 50 == 0)
+				room->draw();
+		}
+		EXPECT_TRUE(filmSeen);
+		EXPECT_EQ(parts, (std::vector<uint32>{0, 1, 2}));
+		EXPECT_EQ(room->nextRoom, 8222);
+		EXPECT_EQ(room->story().finale[kPhoneCallDone], 1);
+		EXPECT_FALSE(room->phoneShown());
+		ASSERT_FALSE(said.empty());
+		EXPECT_EQ(said.front(), stageLine(83, 5));
+		EXPECT_EQ(said.back(), stageLine(93, 25));
+		folder.remove("DATAVC00.000");
+	}
+	uint first, last;
+	const uint plain[4][2] = {{0, 27}, {39, 85}, {97, 125}, {137, 160}};
+	const uint other[4][2] = {{0, 27}, {28, 74}, {75, 102}, {103, 126}};
+	for (uint s = 0; s < 4; ++s) {
+		Dashwick::Scene8380::phoneStretch(s, false, first, last);
+		EXPECT_EQ(first, plain[s][0]);
+		EXPECT_EQ(last, plain[s][1]);
+		Dashwick::Scene8380::phoneStretch(s, true, first, last);
+		EXPECT_EQ(first, other[s][0]);
+		EXPECT_EQ(last, other[s][1]);
+	}
+}
+
+TEST_F(DashwickRoom8380Test, AMissingPhoneCallIsFatal) {
+	auto room = start<Dashwick::Scene8380>(8381, storyWith({{kSushiMet, 1}}));
+	ASSERT_TRUE(room);
+	EXPECT_THROW(room->execute(424, true), Common::FatalError);
+}
+
 } // namespace
 } // namespace Velmora
