@@ -44,3 +44,4 @@ quarnel_add_fuzzer(velmora_chapter5_room_state ${CMAKE_CURRENT_LIST_DIR}/chapter
 quarnel_add_fuzzer(velmora_dashwick_credits ${CMAKE_CURRENT_LIST_DIR}/dashwick_credits.cpp LIBS velmora_core)
 quarnel_add_fuzzer(velmora_dashwick_teaser_music ${CMAKE_CURRENT_LIST_DIR}/dashwick_teaser_music.cpp LIBS velmora_core)
 quarnel_add_fuzzer(velmora_chapter7_room_state ${CMAKE_CURRENT_LIST_DIR}/chapter7_room_state.cpp LIBS velmora_core)
+quarnel_add_fuzzer(velmora_dashwick_chapter6_rooms ${CMAKE_CURRENT_LIST_DIR}/dashwick_chapter6_rooms.cpp LIBS velmora_core)

@@ -54,7 +54,7 @@ public:
 	uint8 vivevPoseFrame() const { return _vivevPoseFrame; }
 	const VivevAnimation &vivev() const { return _vivev; }
 
-private:
+protected:
 	bool closingScene() const { return loadedRoom == 8092; }
 	/** Holds Vivev in frame `frame` of pose chunk `chunk` (`frames` frames), talking from `talkFrame`. */
 	void pose(uint chunk, uint frames, uint8 frame, uint8 talkFrame);

@@ -80,7 +80,7 @@ public:
 		_sushiPosition = position;
 	}
 
-private:
+protected:
 	void advanceSushi();
 	void stepSushi();
 	void closingGesture() { setSushi(kSushiClosing, 110); }
