@@ -7,6 +7,7 @@
 #include "dashwick/rooms/chapter6/scene8100.h"
 #include "dashwick/rooms/chapter6/scene8220.h"
 #include "dashwick/rooms/chapter6/scene8380.h"
+#include "dashwick/rooms/chapter6/scene8420.h"
 #include "dashwick/sound/audio.h"
 #include "dashwick/text/strings.h"
 #include "dashwick/ui/inventory.h"
@@ -143,6 +144,25 @@ struct Fuzz8380 : FuzzRoom<Dashwick::Scene8380> {
 	}
 };
 
+struct Fuzz8420 : FuzzRoom<Dashwick::Scene8420> {
+	using FuzzRoom::FuzzRoom;
+
+	void run(Input &in) {
+		this->fill(in);
+		this->animate(in, this->_ginaAnimation, 74);
+		this->animate(in, this->_cycleAnimation, 30);
+		this->animate(in, this->_jitterAnimation, 30);
+		this->animate(in, this->_nightmareFigureA, 56);
+		this->animate(in, this->_nightmareFigureB, 56);
+		this->_ginaFrame = in.byte();
+		this->_figureBFrame = in.byte();
+		this->_cycleFrame = in.byte();
+		this->_jitterFrame = in.byte();
+		this->_nightmareMode = in.byte() & 1;
+		this->draw(in);
+	}
+};
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
@@ -158,7 +178,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	DashwickInventory inventory(strings, kDashwickFullGame);
 	Input in{data, size};
 	try {
-		switch (in.byte() % 4) {
+		switch (in.byte() % 5) {
 		case 0:
 			Fuzz8090(audio, inventory, strings).run(in);
 			break;
@@ -168,8 +188,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 		case 2:
 			Fuzz8220(audio, inventory, strings).run(in);
 			break;
-		default:
+		case 3:
 			Fuzz8380(audio, inventory, strings).run(in);
+			break;
+		default:
+			Fuzz8420(audio, inventory, strings).run(in);
 			break;
 		}
 	} catch (const Common::FatalError &) {

@@ -1287,5 +1287,222 @@ TEST_F(DashwickRoom8380Test, AMissingPhoneCallIsFatal) {
 	EXPECT_THROW(room->execute(424, true), Common::FatalError);
 }
 
+// --- Room 8420 ----------------------------------------------------------------------------
+
+class DashwickRoom8420Test : public DashwickChapter6Test {
+protected:
+	void SetUp() override {
+		DashwickChapter6Test::SetUp();
+		std::map<uint, Bytes> chunks;
+		for (const auto &a : std::vector<std::pair<uint, uint>>{{4, 30}, {5, 30}, {6, 18}, {7, 74}, {15, 56}, {16, 56},
+		                                                        {17, 53}})
+			chunks[a.first] = emptyAnimation(a.second);
+		Cues cues;
+		for (uint32 text : {40, 41, 42, 43, 44, 50, 51, 52, 53, 54}) {
+			for (uint32 v = 0; v <= 21; ++v)
+				cues.push_back({text, v});
+		}
+		writeRoom(8420, chunks, cues);
+	}
+
+	/** Lines said (films skipped) until the room is left. */
+	std::vector<std::string> playOut(DashwickRoomScene &room, int frames = 20000) {
+		std::vector<std::string> said;
+		for (int i = 0; i < frames && !room.nextRoom && room.dialogueChoices().empty(); ++i) {
+			if (room.playingVideo())
+				room.skipVideo();
+			const std::vector<std::string> more = play(room, 1);
+			said.insert(said.end(), more.begin(), more.end());
+		}
+		return said;
+	}
+};
+
+TEST_F(DashwickRoom8420Test, GinasGreetingByVisit) {
+	std::vector<std::string> firstTime = lines({{40, 0}, {50, 0}});
+	for (uint32 n = 1; n <= 8; ++n) {
+		firstTime.push_back(stageLine(40, n));
+		firstTime.push_back(stageLine(50, n));
+	}
+	std::vector<std::string> asked = firstTime;
+	firstTime.push_back(stageLine(40, 9));
+	firstTime.push_back(stageLine(50, 10));
+	asked.push_back(stageLine(40, 10));
+	asked.push_back(stageLine(50, 10));
+	const struct {
+		const char *name;
+		DashwickRoomStory story;
+		std::vector<std::string> said;
+		std::vector<std::string> menu;
+		uint8 seanceLineAfter;
+	} cases[] = {
+	    {"first", storyWith({}), firstTime, lines({{40, 14}, {40, 18}}), 0},
+	    {"first, asked", storyWith({{kSeanceAsked, 1}}), asked, lines({{40, 14}, {40, 17}}), 0},
+	    {"after the film", storyWith({{kSeanceFilmSeen, 1}, {kSeanceStage, 3}}), lines({{40, 11}, {50, 11}}),
+	     lines({{40, 14}, {40, 21}}), 0},
+	    {"met, asked", storyWith({{kGinaMet, 1}, {kSeanceAsked, 1}}), lines({{40, 11}, {50, 11}, {50, 12}, {40, 12}}),
+	     lines({{40, 14}, {40, 17}}), 1},
+	    {"met, asked again", storyWith({{kGinaMet, 1}, {kSeanceAsked, 1}, {kGinaSeanceLineSaid, 1}}),
+	     lines({{40, 11}, {50, 11}, {50, 13}, {40, 13}}), lines({{40, 14}, {40, 17}}), 1},
+	    {"met", storyWith({{kGinaMet, 1}}), lines({{40, 11}, {50, 11}}), lines({{40, 14}, {40, 18}}), 0},
+	};
+	for (const auto &c : cases) {
+		SCOPED_TRACE(c.name);
+		auto room = start<Dashwick::Scene8420>(8420, c.story);
+		ASSERT_TRUE(room);
+		EXPECT_FALSE(room->canSave());
+		EXPECT_EQ(playOut(*room), c.said);
+		EXPECT_EQ(menuOf(*room), c.menu);
+		EXPECT_EQ(room->story().finale[kGinaMet], 1);
+		EXPECT_EQ(room->story().finale[kGinaSeanceLineSaid], c.seanceLineAfter);
+		EXPECT_EQ(room->heroPosition(), Common::Point(462, 505));
+	}
+}
+
+TEST_F(DashwickRoom8420Test, TheTopicPicksTheDoorAndTheRemark) {
+	const struct {
+		const char *name;
+		DashwickRoomStory story;
+		uint32 topic;
+		std::vector<std::string> said;
+		uint16 exit;
+		uint8 remark;
+	} cases[] = {
+	    {"asked", storyWith({{kGinaMet, 1}, {kSeanceAsked, 1}, {kGinaSeanceLineSaid, 1}}), 17,
+	     lines({{40, 17}, {50, 17}, {40, 19}, {50, 19}}), 8091, 0},
+	    {"not asked", storyWith({{kGinaMet, 1}}), 18, lines({{40, 18}, {50, 18}, {40, 20}, {50, 20}}), 8101, 0},
+	    {"after the film", storyWith({{kGinaMet, 1}, {kSeanceFilmSeen, 1}, {kSeanceStage, 3}}), 21,
+	     lines({{40, 21}, {50, 21}, {40, 20}, {50, 20}}), 8091, 1},
+	};
+	for (const auto &c : cases) {
+		SCOPED_TRACE(c.name);
+		auto room = start<Dashwick::Scene8420>(8420, c.story);
+		ASSERT_TRUE(room);
+		playOut(*room);
+		ASSERT_TRUE(choose(*room, 14, 40));
+		EXPECT_EQ(playToMenu(*room), lines({{40, 14}, {50, 15}}));
+		ASSERT_TRUE(choose(*room, c.topic, 40));
+		EXPECT_EQ(playOut(*room), c.said);
+		EXPECT_EQ(room->nextRoom, c.exit);
+		EXPECT_EQ(room->heroPosition(), Common::Point(1123, 450));
+		EXPECT_EQ(room->story().finale[kReturnRemarkPending], c.remark);
+	}
+}
+
+TEST_F(DashwickRoom8420Test, GinasFirstReplyFollowsTheRestoredContent) {
+	const struct {
+		DashwickRoomStory story;
+		bool restored;
+		uint32 reply;
+	} cases[] = {
+	    {storyWith({{kGinaMet, 1}}), false, 15},
+	    {storyWith({{kGinaMet, 1}}), true, 14},
+	    {storyWith({{kGinaMet, 1}, {kSeanceStage, 1}}), true, 15},
+	    {storyWith({{kGinaMet, 1}, {kSeanceFilmSeen, 1}, {kSeanceStage, 3}}), true, 16},
+	};
+	for (const auto &c : cases) {
+		SCOPED_TRACE(c.reply);
+		auto room = start<Dashwick::Scene8420>(8420, c.story, c.restored);
+		ASSERT_TRUE(room);
+		playOut(*room);
+		ASSERT_TRUE(choose(*room, 14, 40));
+		EXPECT_EQ(playToMenu(*room), lines({{40, 14}, {50, c.reply}}));
+	}
+}
+
+TEST_F(DashwickRoom8420Test, TheConfessionListsInBothLayouts) {
+	for (bool stills : {false, true}) {
+		SCOPED_TRACE(stills);
+		Common::Array<Seq::Command> film;
+		Dashwick::Scene8420::buildConfession(film, stills);
+		ASSERT_EQ(film.size(), stills ? 71u : 44u);
+		EXPECT_EQ(film.back().op, (uint32)Seq::kEnd);
+		std::vector<std::pair<uint16, uint16>> runs;
+		uint stillPortraits = 0, portraitLines = 0;
+		for (size_t i = 0; i < film.size(); ++i) {
+			const Seq::Command &c = film[i];
+			if (c.op == Seq::kPlayFrames)
+				runs.emplace_back(c.a, c.b);
+			if (c.op != Seq::kSpeakWithPortrait)
+				continue;
+			++portraitLines;
+			stillPortraits += c.d;
+			EXPECT_EQ(c.e, c.a == 51 ? 14 : 11);
+			if (stills) {
+				ASSERT_GT(i, 0u);
+				EXPECT_EQ(film[i - 1].op, (uint32)Seq::kShowStill);
+				EXPECT_EQ(film[i - 1].a, (c.c - 1) / 2);
+				EXPECT_EQ(film[i - 1].b, 1);
+			}
+		}
+		EXPECT_EQ(portraitLines, 29u);
+		EXPECT_EQ(stillPortraits, 4u);
+		const std::vector<std::pair<uint16, uint16>> plain = {{24, 24}, {25, 261}, {282, 289}, {290, 1101}};
+		const std::vector<std::pair<uint16, uint16>> split = {{0, 237}, {238, 244}, {245, 1057}};
+		EXPECT_EQ(runs, stills ? split : plain);
+	}
+}
+
+TEST_F(DashwickRoom8420Test, TheConfessionVisitEndsOutsideTheHouse) {
+	folder.write("DATAVH05.001", DashwickFilms::aviFilm(164, 8, 8));
+	folder.write("DATAVH08.001", DashwickFilms::aviFilm(1102, 8, 8));
+	VelmoraFixtures::ChunkArchiveBuilder stills(40);
+	for (uint p = 0; p < 3; ++p) {
+		stills.chunk(2 * p, DashwickFilms::patchRun(1, 1, {0xF800}));
+		stills.chunk(2 * p + 1, emptyAnimation(12));
+	}
+	folder.write("DATAVH08.002", stills.build());
+	auto room = start<Dashwick::Scene8420>(8421, storyWith({{kSeanceStage, 3}, {kSeanceFilmSeen, 1}}));
+	ASSERT_TRUE(room);
+	EXPECT_FALSE(room->heroVisible());
+	const std::vector<std::string> said = playOut(*room);
+	std::vector<std::string> expected = lines({{41, 0}, {41, 1}, {51, 1}, {41, 2}, {51, 2}, {41, 3}, {51, 3}});
+	for (uint32 n = 0; n <= 8; ++n) {
+		expected.push_back(stageLine(42, n));
+		expected.push_back(stageLine(52, n));
+	}
+	EXPECT_EQ(said, expected);
+	EXPECT_EQ(room->nextRoom, 8091);
+}
+
+TEST_F(DashwickRoom8420Test, TheNightmareCountsItsFiguresWhispersAndMarksTheHouse) {
+	folder.write("DATAVH06.001", DashwickFilms::aviFilm(164, 8, 8));
+	auto room = start<Dashwick::Scene8420>(8422, storyWith({{kHouseOutcome, 1}, {kHouseOutcomeMarks, 2}}));
+	ASSERT_TRUE(room);
+	// The figures count up to frame 37 in 60-ms steps before the first line.
+	EXPECT_TRUE(wait(*room, 36 * 60).empty());
+	EXPECT_EQ(room->figureBFrame(), 36);
+	std::vector<std::string> said;
+	bool voicesSeen = false, voicesEnded = false;
+	uint lastFilmFrame = 0;
+	for (int i = 0; i < 30000 && !room->nextRoom; ++i) {
+		if (room->speaking()) {
+			said.push_back(room->subtitle().encode().c_str());
+			room->skipSpeech();
+		}
+		voicesSeen = voicesSeen || room->voicesOn();
+		if (room->playingVideo()) {
+			lastFilmFrame = room->film().currentFrame();
+			if (voicesSeen && !room->voicesOn() && !voicesEnded) {
+				voicesEnded = true;
+				EXPECT_GT(lastFilmFrame, 144u);
+			}
+		}
+		room->update(now += 20, 0, false);
+		if (inventory.pickingUp())
+			inventory.endPickup();
+	}
+	EXPECT_TRUE(voicesSeen);
+	EXPECT_TRUE(voicesEnded);
+	EXPECT_EQ(room->nextRoom, 8091);
+	EXPECT_EQ(room->story().finale[kHouseOutcomeMarks], 3);
+	EXPECT_EQ(room->story().finale[kReturnRemarkPending], 1);
+	ASSERT_GE(said.size(), 3u);
+	EXPECT_EQ(said[0], stageLine(44, 0));
+	EXPECT_EQ(std::count(said.begin(), said.end(), stageLine(43, 3)), 2);
+	EXPECT_EQ(std::count(said.begin(), said.end(), stageLine(53, 5)), 2);
+	EXPECT_EQ(said.back(), stageLine(53, 8));
+}
+
 } // namespace
 } // namespace Velmora
