@@ -10,6 +10,7 @@
 #include "backend/headless/headless_system.h"
 #include "common/archive.h"
 #include "common/fs.h"
+#include "common/textconsole.h"
 #include "graphics/managed_surface.h"
 
 #include "dashwick/rooms/chapter6/scene8380.h"
@@ -18,8 +19,7 @@
 #include "dashwick/text/strings.h"
 #include "dashwick/ui/inventory.h"
 
-// The tiny hero and the film writer the tests use.
-#include "../../tests/host/video_test_support.h"
+// The tiny hero the tests build.
 #include "../../tests/velmora/dashwick_hero_fixture.h"
 
 #include <filesystem>
@@ -136,6 +136,72 @@ Bytes phoneStills() {
 	return chunkArchive(chunks);
 }
 
+/**
+ * The phone film: an uncompressed 24-bit AVI of `frames` frames of
+ * `size` x `size` pixels at 10 frames a second, each frame a shade of its own.
+ */
+Bytes phoneFilm(uint32 frames, uint32 size) {
+	Bytes out;
+	const auto tag = [&out](const char *t) { out.insert(out.end(), t, t + 4); };
+	const auto word = [&out](uint32 v) {
+		out.resize(out.size() + 4);
+		put32(out, out.size() - 4, v);
+	};
+	// A chunk's size is filled in when it closes.
+	std::vector<size_t> open;
+	const auto begin = [&](const char *t, const char *list) {
+		tag(t);
+		open.push_back(out.size());
+		word(0);
+		if (list)
+			tag(list);
+	};
+	const auto end = [&]() {
+		put32(out, open.back(), (uint32)(out.size() - open.back() - 4));
+		open.pop_back();
+	};
+	const uint32 frameBytes = size * size * 3;
+	begin("RIFF", "AVI ");
+	begin("LIST", "hdrl");
+	begin("avih", nullptr);
+	for (uint32 v : {100000u, 0u, 0u, 0x10u, frames, 0u, 1u, frameBytes, size, size, 0u, 0u, 0u, 0u})
+		word(v);
+	end();
+	begin("LIST", "strl");
+	begin("strh", nullptr);
+	tag("vids");
+	for (uint32 v : {0u, 0u, 0u, 0u, 1u, 10u, 0u, frames, frameBytes, 0xFFFFFFFFu, 0u, 0u, size | size << 16})
+		word(v);
+	end();
+	begin("strf", nullptr);
+	for (uint32 v : {40u, size, size, 1u | 24u << 16, 0u, frameBytes, 0u, 0u, 0u, 0u})
+		word(v);
+	end();
+	end();
+	end();
+	begin("LIST", "movi");
+	const size_t movi = out.size() - 4;
+	std::vector<uint32> offsets;
+	for (uint32 f = 0; f < frames; ++f) {
+		offsets.push_back((uint32)(out.size() - movi));
+		begin("00db", nullptr);
+		out.insert(out.end(), frameBytes, (byte)(f * 3));
+		end();
+	}
+	end();
+	// Every frame is a key frame, so the player may seek anywhere.
+	begin("idx1", nullptr);
+	for (uint32 offset : offsets) {
+		tag("00db");
+		word(0x10);
+		word(offset);
+		word(frameBytes);
+	}
+	end();
+	end();
+	return out;
+}
+
 /** "RESOURCE.003" with empty static sections and the empty stages of both rooms. */
 Bytes stageTexts() {
 	const size_t header = 4405 + 2 * 20003;
@@ -155,11 +221,7 @@ public:
 		write("RESOURCE.H40", room8400());
 		write("RESOURCE.003", stageTexts());
 		write("RESOURCE.000", DashwickHero::globalFileWithHero({78, 95}));
-		VideoTest::RawAVI film;
-		film.frames = 161;
-		film.width = film.height = 288;
-		film.rate = 10;
-		write("DATAVH07.001", VideoTest::writeRawAVI(film));
+		write("DATAVH07.001", phoneFilm(161, 288));
 		write("DATAVH07.002", phoneStills());
 		SearchMan.add("dashwick-bench6", new Common::FSDirectory(Common::Path(_dir.string().c_str())), 100, true);
 	}
@@ -200,6 +262,8 @@ void runRoom(benchmark::State &state, uint16 number, SetUp setUp, Frame frame) {
 	system->initBackend();
 	const Graphics::PixelFormat rgb565(2, 5, 6, 5, 0, 11, 5, 0, 0);
 	system->initSize(1024, 768, &rgb565);
+	// The files have no music: the rooms' tries to start it would flood the log.
+	Common::setLogSink([](const char *) {});
 	{
 		GameFiles files;
 		Velmora::DashwickStrings strings(Common::EN_ANY);
@@ -223,6 +287,7 @@ void runRoom(benchmark::State &state, uint16 number, SetUp setUp, Frame frame) {
 			}
 		}
 	}
+	Common::setLogSink(nullptr);
 	delete system;
 	g_system = nullptr;
 }
