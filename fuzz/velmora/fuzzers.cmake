@@ -54,3 +54,4 @@ quarnel_add_fuzzer(velmora_dashwick_shack_rows ${CMAKE_CURRENT_LIST_DIR}/dashwic
 quarnel_add_fuzzer(velmora_dashwick_desert_ants ${CMAKE_CURRENT_LIST_DIR}/dashwick_desert_ants.cpp LIBS velmora_core)
 quarnel_add_fuzzer(velmora_dashwick_hangar_state ${CMAKE_CURRENT_LIST_DIR}/dashwick_hangar_state.cpp LIBS velmora_core)
 quarnel_add_fuzzer(velmora_dashwick_broad_street ${CMAKE_CURRENT_LIST_DIR}/dashwick_broad_street.cpp LIBS velmora_core)
+quarnel_add_fuzzer(velmora_dashwick_chapter6_rooms ${CMAKE_CURRENT_LIST_DIR}/dashwick_chapter6_rooms.cpp LIBS velmora_core)

@@ -125,6 +125,17 @@ protected:
 		return out;
 	}
 
+	/** Plays `ms` milliseconds in steps of 20 ms without skipping a line; the lines shown on the way. */
+	std::vector<std::string> wait(DashwickRoomScene &room, uint32 ms) {
+		std::vector<std::string> shown;
+		for (uint32 t = 0; t < ms; t += 20) {
+			room.update(now += 20, 0, false);
+			if (room.speaking() && (shown.empty() || shown.back() != room.subtitle().encode().c_str()))
+				shown.push_back(room.subtitle().encode().c_str());
+		}
+		return shown;
+	}
+
 	static std::vector<std::string> menuOf(const DashwickRoomScene &room) {
 		std::vector<std::string> menu;
 		for (const Common::U32String &line : room.dialogueChoices())
@@ -417,16 +428,6 @@ protected:
 		writeRoom(8220, chunks, cues, 9, 3, others);
 	}
 
-	/** Plays `ms` milliseconds in steps of 20 ms without skipping a line; the lines shown on the way. */
-	std::vector<std::string> wait(DashwickRoomScene &room, uint32 ms) {
-		std::vector<std::string> shown;
-		for (uint32 t = 0; t < ms; t += 20) {
-			room.update(now += 20, 0, false);
-			if (room.speaking() && (shown.empty() || shown.back() != room.subtitle().encode().c_str()))
-				shown.push_back(room.subtitle().encode().c_str());
-		}
-		return shown;
-	}
 };
 
 TEST_F(DashwickRoom8220Test, TheCarArrivesByStagesThenVivevStandsByItAndTheHeroGoesIn) {
@@ -699,6 +700,808 @@ TEST_F(DashwickRoom8220Test, AMissingAnimationRefusesTheRoom) {
 		writeRoom(8220, chunks, {});
 		EXPECT_FALSE(start<Dashwick::Scene8220>(8220));
 	}
+}
+
+// --- Room 8090 ----------------------------------------------------------------------------
+
+class DashwickRoom8090Test : public DashwickChapter6Test {
+protected:
+	void SetUp() override {
+		DashwickChapter6Test::SetUp();
+		writeStreet(0, {});
+	}
+
+	/** The street with its region 2 as hotspot `hotspot`; `without` leaves those chunks out. */
+	void writeStreet(uint8 hotspot, std::initializer_list<uint> without) {
+		std::map<uint, Bytes> chunks;
+		const std::pair<uint, uint> animations[] = {{7, 113}, {8, 15}, {9, 16}, {10, 7},
+		                                            {11, 33}, {12, 36}, {13, 100}, {14, 53}};
+		for (const auto &a : animations)
+			chunks[a.first] = emptyAnimation(a.second);
+		chunks[4] = Bytes(2, 0);
+		chunks[5] = pixelPatch(20, 30, 0x1111);
+		chunks[6] = pixelPatch(20, 30, 0x2222);
+		for (uint chunk : without)
+			chunks[chunk] = Bytes(1, 0);
+		Cues cues;
+		for (uint32 v = 0; v <= 24; ++v)
+			cues.push_back({20, v});
+		for (uint32 v = 0; v <= 5; ++v)
+			cues.push_back({40, v});
+		for (uint32 v = 0; v <= 4; ++v) {
+			cues.push_back({82, v});
+			cues.push_back({92, v});
+		}
+		for (const auto &c : Cues{{0, 20}, {0, 21}, {3, 1}, {5, 0}, {5, 1}, {6, 0}, {6, 1}, {6, 2}, {8, 0}, {8, 1},
+		                          {12, 0}, {12, 1}, {41, 0}, {41, 1}, {81, 3}, {91, 3}})
+			cues.push_back(c);
+		writeRoom(8090, chunks, cues, hotspot);
+	}
+
+	/** Plays until nothing is said, nothing is deferred or animated and the hero stands, or the room is left. */
+	std::vector<std::string> playToRest(Dashwick::Scene8090 &room, int frames = 3000) {
+		std::vector<std::string> said;
+		for (int i = 0; i < frames && !room.nextRoom; ++i) {
+			const std::vector<std::string> more = play(room, 1);
+			said.insert(said.end(), more.begin(), more.end());
+			if (!room.speaking() && !room.animationAction() && !room.walking() && room.dialogueChoices().empty() &&
+			    !room.conversation() && i > 2)
+				break;
+		}
+		return said;
+	}
+};
+
+TEST_F(DashwickRoom8090Test, VivevsPlaceIsHimOrTheDoorByWhereHeIs) {
+	const struct {
+		uint8 hotspot;
+		bool away;
+		uint8 shown;
+	} cases[] = {
+	    {7, false, 4}, {7, true, 2}, {4, false, 4}, {4, true, 0}, {6, false, 2}, {6, true, 6}, {2, true, 2},
+	};
+	for (const auto &c : cases) {
+		SCOPED_TRACE(::testing::Message() << (int)c.hotspot << " " << c.away);
+		writeStreet(c.hotspot, {});
+		auto room = start<Dashwick::Scene8090>(8091, storyWith({{kVivevOutside, c.away}}));
+		ASSERT_TRUE(room);
+		EXPECT_EQ(room->hotspotAt(Common::Point(5, DashwickRoomScene::kViewTop + 5)), c.shown);
+	}
+	auto room = start<Dashwick::Scene8090>(8091, storyWith({{kVivevOutside, 1}}));
+	ASSERT_TRUE(room);
+	for (uint8 h : {2, 6})
+		EXPECT_STREQ(room->actionCaptionVariant(h, false, 0), "vivev_away");
+	EXPECT_EQ(room->actionCaptionVariant(2, true, 0), nullptr);
+	EXPECT_EQ(room->customizeSceneActionApproach(2, true, 0, 0), 1);
+	EXPECT_EQ(room->customizeSceneActionApproach(2, true, 22, 0), 0);
+}
+
+TEST_F(DashwickRoom8090Test, GoingInByStoryPicksTheRoomOrComesStraightBackWithTheNews) {
+	const struct {
+		const char *name;
+		DashwickRoomStory story;
+		bool restored;
+		uint16 target;
+		std::vector<std::string> said;
+		uint8 newsAfter;
+	} cases[] = {
+	    {"seances to hold", storyWith({{kVivevOutside, 1}, {kSeanceStage, 2}}), false, 8420, {}, 0},
+	    {"outcome, no marks", storyWith({{kVivevOutside, 1}, {kSeanceStage, 3}, {kHouseOutcome, 1}}), false, 8422, {},
+	     0},
+	    {"outcome, gangsters only",
+	     storyWith({{kVivevOutside, 1}, {kSeanceStage, 3}, {kHouseOutcome, 1}, {kHouseOutcomeMarks, 2}}), false, 8422,
+	     {}, 0},
+	    {"refused", storyWith({{kVivevOutside, 1}, {kSeanceStage, 3}, {kHouseOutcome, 1}, {kHouseOutcomeMarks, 1}}),
+	     false, 0, lines({{41, 0}}), 0},
+	    {"refused, both marks",
+	     storyWith({{kVivevOutside, 1}, {kSeanceStage, 3}, {kHouseOutcome, 1}, {kHouseOutcomeMarks, 3}}), false, 0,
+	     lines({{41, 1}}), 0},
+	    {"restored, nothing due", storyWith({{kVivevOutside, 1}, {kSeanceStage, 3}}), true, 8420, {}, 0},
+	    {"restored, news due", storyWith({{kVivevOutside, 1}, {kSeanceStage, 3}, {kSaturnHint, 1}}), true, 0,
+	     lines({{40, 3}}), 4},
+	    {"plain, no news", storyWith({{kVivevOutside, 1}, {kSeanceStage, 3}}), false, 0, lines({{40, 0}}), 8},
+	    {"plain, remark made", storyWith({{kVivevOutside, 1}, {kSeanceStage, 3}, {kNewsHeard, 8}}), false, 0, {}, 8},
+	};
+	for (const auto &c : cases) {
+		SCOPED_TRACE(c.name);
+		auto room = start<Dashwick::Scene8090>(8091, c.story, c.restored);
+		ASSERT_TRUE(room);
+		playToRest(*room);
+		ASSERT_EQ(room->nextRoom, 0);
+		room->execute(304, true);
+		const std::vector<std::string> said = playToRest(*room);
+		EXPECT_EQ(room->nextRoom, c.target);
+		EXPECT_EQ(said, c.said);
+		EXPECT_EQ(room->story().finale[kNewsHeard], c.newsAfter);
+		if (!c.target && c.said != lines({{41, 0}}) && c.said != lines({{41, 1}}))
+			EXPECT_EQ(room->heroPosition(), Common::Point(696, 510)); // back out at the door
+	}
+}
+
+TEST_F(DashwickRoom8090Test, ASkippedExitByStoryLeavesAtOnceOrComesBackOut) {
+	for (uint8 stage : {2, 3}) {
+		SCOPED_TRACE(stage);
+		auto room = start<Dashwick::Scene8090>(8091, storyWith({{kVivevOutside, 1}, {kSeanceStage, stage}}));
+		ASSERT_TRUE(room);
+		playToRest(*room);
+		room->skipExit(2);
+		EXPECT_EQ(room->houseTarget(), stage == 2 ? 8420 : 0);
+		if (stage == 2) {
+			play(*room, 1);
+			EXPECT_EQ(room->nextRoom, 8420);
+		} else {
+			EXPECT_EQ(room->animationAction(), 403);
+		}
+	}
+}
+
+TEST_F(DashwickRoom8090Test, TheComingOutRemarkFollowsTheOutcomeAndTheNews) {
+	const struct {
+		const char *name;
+		DashwickRoomStory story;
+		std::vector<std::string> said;
+	} cases[] = {
+	    {"no remark pending", storyWith({{kSeanceStage, 3}}), {}},
+	    {"outcome", storyWith({{kReturnRemarkPending, 1}, {kHouseOutcome, 1}, {kHouseOutcomeMarks, 1}}),
+	     lines({{40, 4}})},
+	    {"outcome, both", storyWith({{kReturnRemarkPending, 1}, {kHouseOutcome, 1}, {kHouseOutcomeMarks, 2}}),
+	     lines({{40, 5}})},
+	    {"news 3", storyWith({{kReturnRemarkPending, 1}, {kSaturnHint, 1}}), lines({{40, 3}})},
+	    {"news 3 told: the remark without news", storyWith({{kReturnRemarkPending, 1}, {kSaturnHint, 1}, {kNewsHeard, 4}}),
+	     lines({{40, 0}})},
+	    {"everything told", storyWith({{kReturnRemarkPending, 1}, {kSaturnHint, 1}, {kNewsHeard, 12}}), {}},
+	    {"news 1", storyWith({{kReturnRemarkPending, 1}, {kGinaStage, 3}}), lines({{40, 1}})},
+	    {"news 2", storyWith({{kReturnRemarkPending, 1}, {kGinaStage, 3}, {kRoom8410Progress, 2}}),
+	     lines({{40, 2}})},
+	};
+	for (const auto &c : cases) {
+		SCOPED_TRACE(c.name);
+		auto room = start<Dashwick::Scene8090>(8091, c.story);
+		ASSERT_TRUE(room);
+		EXPECT_EQ(room->story().finale[kReturnRemarkPending], 0);
+		EXPECT_EQ(playToRest(*room), c.said);
+		EXPECT_FALSE(room->doorOpen());
+	}
+}
+
+TEST_F(DashwickRoom8090Test, TheClosingSceneTalksGoesInAndAskForTheSeanceRoom) {
+	auto room = start<Dashwick::Scene8090>(8092);
+	ASSERT_TRUE(room);
+	EXPECT_TRUE(room->busy());
+	EXPECT_FALSE(room->canSave());
+	EXPECT_TRUE(room->playingVideo());
+	EXPECT_TRUE(wait(*room, 2480).empty());
+	// The scene holds the screen as a film does: its lines are skipped as a film's.
+	std::vector<std::string> said;
+	for (int i = 0; i < 200 && room->sequenceState() != 4; ++i) {
+		if (room->speaking()) {
+			said.push_back(room->subtitle().encode().c_str());
+			room->skipSpeech();
+		}
+		room->update(now += 20, 0, false);
+	}
+	EXPECT_EQ(said, lines({{0, 20}, {0, 21}}));
+	EXPECT_EQ(room->sequenceState(), 4u);
+	EXPECT_TRUE(room->doorOpen());
+	wait(*room, 480);
+	EXPECT_EQ(room->nextRoom, 0);
+	wait(*room, 40);
+	EXPECT_EQ(room->nextRoom, 8100);
+}
+
+TEST_F(DashwickRoom8090Test, SkippingTheClosingSceneAtAnyStepAsksForTheSeanceRoom) {
+	for (uint32 at : {0u, 2600u, 4000u}) {
+		SCOPED_TRACE(at);
+		auto room = start<Dashwick::Scene8090>(8092);
+		ASSERT_TRUE(room);
+		wait(*room, at);
+		room->skipVideo();
+		EXPECT_EQ(room->nextRoom, 8100);
+		EXPECT_EQ(room->sequenceState(), 0u);
+		EXPECT_EQ(room->animationAction(), 0);
+	}
+}
+
+TEST_F(DashwickRoom8090Test, Item11WithoutTheItemStillEndsInTheWorkshopStage) {
+	auto room = start<Dashwick::Scene8090>(8093, storyWith({{kVivevWaiting, 1}}));
+	ASSERT_TRUE(room);
+	EXPECT_EQ(room->story().finale[kVivevWaiting], 0);
+	const std::vector<std::string> said = playToExit(*room, 3000);
+	EXPECT_EQ(said, lines({{20, 20}, {20, 21}, {20, 22}}));
+	EXPECT_EQ(room->nextRoom, 8132);
+	EXPECT_EQ(room->story().finale[kWorkshopStage], 2);
+}
+
+TEST_F(DashwickRoom8090Test, Item12OpensVivevsLongTalkThenHeWaitsOrSendsTheHeroOn) {
+	for (bool restored : {false, true}) {
+		SCOPED_TRACE(restored);
+		auto room = start<Dashwick::Scene8090>(8091, storyWith({{kRoom8410Progress, 2}}), restored);
+		ASSERT_TRUE(room);
+		playToRest(*room);
+		room->execute(325, true);
+		std::vector<std::string> said;
+		for (int i = 0; i < 3000 && !room->nextRoom && !room->story().finale[kVivevWaiting]; ++i) {
+			const std::vector<std::string> more = play(*room, 1);
+			said.insert(said.end(), more.begin(), more.end());
+		}
+		std::vector<std::string> expected;
+		for (uint32 v = 0; v <= 19; ++v)
+			expected.push_back(stageLine(20, v));
+		EXPECT_EQ(said, expected);
+		EXPECT_EQ(room->story().finale[kVivevWaiting], restored ? 1 : 0);
+		EXPECT_EQ(room->nextRoom, restored ? 0 : 8373);
+	}
+	auto early = start<Dashwick::Scene8090>(8091, storyWith({{kRoom8410Progress, 1}}));
+	ASSERT_TRUE(early);
+	playToRest(*early);
+	early->execute(325, true);
+	EXPECT_EQ(playToRest(*early), lines({{20, 24}}));
+}
+
+TEST_F(DashwickRoom8090Test, VivevsTalkOffersTheSeanceTopicAndLeadsIntoTheHouse) {
+	const struct {
+		DashwickRoomStory story;
+		uint32 choice;
+		std::vector<std::string> menu;
+		uint16 target;
+	} cases[] = {
+	    {storyWith({{kSeanceStage, 3}}), 82 * 100 + 1,
+	     {stageLine(82, 1), stageLine(82, 2), stageLine(81, 3), stageLine(82, 3), stageLine(82, 4)}, 8100},
+	    {storyWith({{kSeanceStage, 3}, {kSaturnHint, 1}}), 82 * 100 + 2,
+	     {stageLine(82, 1), stageLine(82, 2), stageLine(81, 3), stageLine(82, 4)}, 0},
+	};
+	for (const auto &c : cases) {
+		SCOPED_TRACE(c.choice);
+		auto room = start<Dashwick::Scene8090>(8091, c.story);
+		ASSERT_TRUE(room);
+		playToRest(*room);
+		room->execute(308, true);
+		EXPECT_EQ(playToMenu(*room), lines({{82, 0}, {92, 0}}));
+		EXPECT_EQ(menuOf(*room), c.menu);
+		EXPECT_TRUE(room->vivev().talking);
+		ASSERT_TRUE(choose(*room, c.choice % 100, c.choice / 100));
+		playToExit(*room, 3000);
+		EXPECT_EQ(room->nextRoom, c.target);
+		EXPECT_FALSE(room->vivev().talking);
+	}
+}
+
+TEST_F(DashwickRoom8090Test, AMissingPoseIsFatalAndAMissingPictureRefusesTheRoom) {
+	writeStreet(0, {13});
+	EXPECT_THROW(start<Dashwick::Scene8090>(8091, storyWith({{kVivevWaiting, 1}})), Common::FatalError);
+	for (uint chunk : {4u, 7u}) {
+		SCOPED_TRACE(chunk);
+		writeStreet(0, {chunk});
+		EXPECT_FALSE(start<Dashwick::Scene8090>(8091));
+	}
+	writeStreet(0, {10});
+	EXPECT_TRUE(start<Dashwick::Scene8090>(8091));
+	EXPECT_FALSE(start<Dashwick::Scene8090>(8092));
+}
+
+// --- Room 8380 ----------------------------------------------------------------------------
+
+class DashwickRoom8380Test : public DashwickChapter6Test {
+protected:
+	void SetUp() override {
+		DashwickChapter6Test::SetUp();
+		std::map<uint, Bytes> chunks;
+		const uint ambient[] = {48, 48, 6, 4, 11, 48, 11, 11, 11, 4, 4, 4, 6, 6, 6, 6};
+		for (uint i = 0; i < ARRAYSIZE(ambient); ++i)
+			chunks[9 + i] = emptyAnimation(ambient[i]);
+		for (const auto &a : std::vector<std::pair<uint, uint>>{{4, 173}, {5, 97}, {8, 26}, {25, 953}})
+			chunks[a.first] = emptyAnimation(a.second);
+		chunks[6] = chunks[7] = Bytes(2, 0);
+		for (uint patch = 26; patch <= 29; ++patch)
+			chunks[patch] = pixelPatch((uint16)(100 + patch), 300, (uint16)(0xF800 + patch));
+		Cues cues;
+		const std::pair<uint32, uint32> texts[] = {{0, 9},  {3, 1},  {40, 13}, {50, 13}, {60, 2},  {70, 2},
+		                                           {80, 38}, {90, 37}, {81, 8},  {91, 8},  {82, 18}, {92, 18},
+		                                           {83, 25}, {93, 25}};
+		for (const auto &t : texts) {
+			for (uint32 v = 0; v <= t.second; ++v)
+				cues.push_back({t.first, v});
+		}
+		writeRoom(8380, chunks, cues, 3, 1);
+	}
+
+	/** Lines said until the room rests (nothing said, deferred, animated, walked or summoned) or leaves. */
+	std::vector<std::string> playToRest(Dashwick::Scene8380 &room, int frames = 4000) {
+		std::vector<std::string> said;
+		for (int i = 0; i < frames && !room.nextRoom; ++i) {
+			const std::vector<std::string> more = play(room, 1);
+			said.insert(said.end(), more.begin(), more.end());
+			if (i > 2 && !room.busy() && !room.walking() && !room.sushiSummoned() && !room.phoneFilmPlaying())
+				break;
+		}
+		return said;
+	}
+
+	static std::vector<std::string> pairLines(uint32 hero, uint32 sushi, uint32 first, uint32 last) {
+		std::vector<std::string> out;
+		for (uint32 v = first; v <= last; ++v) {
+			out.push_back(stageLine(hero, v));
+			out.push_back(stageLine(sushi, v));
+		}
+		return out;
+	}
+};
+
+TEST_F(DashwickRoom8380Test, SushisFramesAndTheBackdropsLoops) {
+	const std::pair<uint, uint> frames[] = {{0, 0},     {35, 35},   {37, 10},   {40, 9},    {49, 0},   {55, 0},
+	                                        {60, 36},   {82, 58},   {90, 58},   {91, 59},   {96, 58},  {101, 63},
+	                                        {110, 65},  {124, 79},  {130, 81},  {195, 146}, {196, 96}, {211, 81},
+	                                        {220, 147}, {239, 166}, {245, 171}, {246, 166}, {259, 166}, {260, 165},
+	                                        {278, 147}, {279, 10},  {400, 10}};
+	for (const auto &f : frames)
+		EXPECT_EQ(Dashwick::Scene8380::sushiFrame(f.first), f.second) << f.first;
+	using S = Dashwick::Scene8380;
+	const struct {
+		uint32 now;
+		uint32 state;
+		uint frame;
+	} backdrop[] = {
+	    {0, S::kSushiIdle, 0},          {80 * 146, S::kSushiIdle, 0},     {80 * 145, S::kSushiOnPhone, 145},
+	    {0, S::kSushiFacing, 774},      {80 * 177, S::kSushiTurning, 951}, {80 * 178, S::kSushiFacing, 952},
+	    {80 * 355, S::kSushiFacing, 775}, {160 * 347, S::kSushiStretching, 773}, {160 * 348, S::kSushiStretching, 426},
+	};
+	for (const auto &b : backdrop)
+		EXPECT_EQ(S::backdropFrame(b.now, b.state), b.frame) << b.now << " " << b.state;
+}
+
+TEST_F(DashwickRoom8380Test, ASummonWaitsForSushisTurnStepByStep) {
+	using S = Dashwick::Scene8380;
+	const struct {
+		const char *name;
+		uint32 state, position;
+		bool phone;
+		uint steps; // 80-ms steps until the pose
+	} cases[] = {
+	    {"idle to the hero", S::kSushiIdle, 10, false, 26 + 1 + 22 + 1},
+	    {"on the phone to the hero", S::kSushiOnPhone, 240, false, 18 + 1 + 22 + 1},
+	    {"idle to the phone", S::kSushiIdle, 10, true, 26 + 1 + 19 + 1},
+	    {"facing to the phone", S::kSushiFacing, 90, true, 14 + 1 + 26 + 1 + 19 + 1},
+	};
+	for (const auto &c : cases) {
+		SCOPED_TRACE(c.name);
+		auto room = start<S>(8381, storyWith({{kSushiMet, 1}}));
+		ASSERT_TRUE(room);
+		room->setSushi(c.state, c.position);
+		room->prepareCustomGameplayLoop();
+		if (c.phone)
+			room->summonToPhone();
+		else
+			room->summonToFace();
+		const uint32 target = c.phone ? S::kSushiOnPhone : S::kSushiFacing;
+		uint steps = 0;
+		while (room->sushiState() != target && steps < 200) {
+			room->update(now += 80, 0, false);
+			++steps;
+		}
+		EXPECT_EQ(steps, c.steps);
+		EXPECT_EQ(room->sushiPosition(), c.phone ? 240u : 90u);
+		room->update(now += 20, 0, false);
+		EXPECT_FALSE(room->sushiSummoned());
+	}
+}
+
+TEST_F(DashwickRoom8380Test, EachEntryGreetsTheHeroWithItsExchange) {
+	std::vector<std::string> first = lines({{0, 0}, {0, 1}, {0, 2}, {0, 3}, {0, 4}, {0, 5}, {0, 6}, {0, 7}, {0, 8}, {0, 9}});
+	const struct {
+		const char *name;
+		uint16 entered;
+		DashwickRoomStory story;
+		std::vector<std::string> said;
+		std::vector<std::pair<uint, uint8>> after;
+	} cases[] = {
+	    {"first visit", 8380, storyWith({}), first, {{kSushiMet, 1}}},
+	    {"after the seance", 8380, storyWith({{kSushiMet, 1}, {kSeanceFilmSeen, 1}}), pairLines(81, 91, 0, 8),
+	     {{kSushiSeanceTalkDone, 1}}},
+	    {"plain", 8380, storyWith({{kSushiMet, 1}, {kSeanceFilmSeen, 1}, {kSushiSeanceTalkDone, 1}}), {}, {}},
+	    {"upper door", 8381, storyWith({{kSushiMet, 1}}), {}, {}},
+	    {"the watching scenes", 8384, storyWith({{kSushiMet, 1}, {kRoom8380Progress, 2}}), pairLines(40, 50, 3, 13),
+	     {{kRoom8380Progress, 3}}},
+	    {"after the car", 8385, storyWith({{kSushiMet, 1}}), pairLines(82, 92, 12, 18), {}},
+	};
+	for (const auto &c : cases) {
+		SCOPED_TRACE(c.name);
+		auto room = start<Dashwick::Scene8380>(c.entered, c.story);
+		ASSERT_TRUE(room);
+		EXPECT_EQ(playToRest(*room), c.said);
+		for (const auto &b : c.after)
+			EXPECT_EQ(room->story().finale[b.first], b.second) << b.first;
+		EXPECT_EQ(room->nextRoom, 0);
+	}
+}
+
+TEST_F(DashwickRoom8380Test, TheRecordingsAreTakenOnlyWithBothMarks) {
+	for (uint8 marks : {0, 1, 2, 3}) {
+		SCOPED_TRACE(marks);
+		auto room = start<Dashwick::Scene8380>(8381, storyWith({{kSushiMet, 1}, {kHouseOutcomeMarks, marks}}));
+		ASSERT_TRUE(room);
+		ASSERT_TRUE(inventory.add(16, false));
+		playToRest(*room);
+		room->execute(325, true);
+		const std::vector<std::string> said = playToRest(*room);
+		if (marks < 3) {
+			EXPECT_EQ(said, lines({{83, 0}, {93, 0}, {83, 1}, {93, 1}, {83, 2}}));
+			EXPECT_TRUE(inventory.contains(16));
+			EXPECT_EQ(room->nextRoom, 0);
+		} else {
+			EXPECT_EQ(said, lines({{83, 0}, {93, 0}, {83, 3}, {93, 3}, {83, 4}, {93, 4}}));
+			EXPECT_FALSE(inventory.contains(16));
+			EXPECT_EQ(room->story().finale[kRecordingsDelivered], 1);
+			EXPECT_EQ(room->nextRoom, 8222);
+		}
+	}
+}
+
+TEST_F(DashwickRoom8380Test, HandOversChangeTheDeskAndTheStory) {
+	const struct {
+		uint8 item;
+		uint16 action;
+		uint firstLine;
+		uint patch;
+		uint index;
+		uint8 value;
+	} cases[] = {
+	    {14, 324, 0, 28, kRoom8380Progress, 1},
+	    {13, 326, 0, 27, kSushiItem13Stage, 1},
+	};
+	for (const auto &c : cases) {
+		SCOPED_TRACE(c.item);
+		auto room = start<Dashwick::Scene8380>(8381, storyWith({{kSushiMet, 1}}));
+		ASSERT_TRUE(room);
+		ASSERT_TRUE(inventory.add(c.item, false));
+		playToRest(*room);
+		room->execute(c.action, true);
+		playToRest(*room);
+		EXPECT_FALSE(inventory.contains(c.item));
+		EXPECT_EQ(room->story().finale[c.index], c.value);
+		room->draw();
+		EXPECT_EQ(room->screen().getPixel(100 + c.patch, DashwickRoomScene::kViewTop + 300), 0xF800u + c.patch);
+	}
+}
+
+TEST_F(DashwickRoom8380Test, TheRecorderSceneGivesItem16AndTheOutcome) {
+	auto room = start<Dashwick::Scene8380>(8382, storyWith({{kSushiMet, 1}}));
+	ASSERT_TRUE(room);
+	room->draw();
+	EXPECT_EQ(room->screen().getPixel(129, DashwickRoomScene::kViewTop + 300), 0xF800u + 29);
+	std::vector<std::string> said = playToRest(*room);
+	std::vector<std::string> expected = pairLines(80, 90, 31, 37);
+	expected.push_back(stageLine(80, 38));
+	EXPECT_EQ(said, expected);
+	EXPECT_TRUE(inventory.contains(16));
+	EXPECT_EQ(room->story().finale[kHouseOutcome], 1);
+}
+
+TEST_F(DashwickRoom8380Test, TalkingToSushiByStory) {
+	const struct {
+		const char *name;
+		DashwickRoomStory story;
+		bool carriesRecordings;
+		std::vector<std::string> said;
+	} cases[] = {
+	    {"before item 15", storyWith({{kSushiMet, 1}, {kRoom8380Progress, 3}, {kRoom8410Progress, 1}}), true,
+	     pairLines(82, 92, 0, 1)},
+	    {"the long talk", storyWith({{kSushiMet, 1}, {kRoom8380Progress, 3}, {kRoom8410Progress, 2}}), false,
+	     lines({{82, 0}, {92, 0}, {82, 2}, {92, 2}, {82, 3}, {92, 3}, {82, 4}, {92, 4}, {82, 5}, {92, 5}, {82, 6},
+	            {92, 6}, {82, 7}, {92, 7}})},
+	    {"after the long talk",
+	     storyWith({{kSushiMet, 1}, {kRoom8380Progress, 3}, {kRoom8410Progress, 2}, {kSushiLongTalkDone, 1}}), false,
+	     lines({{82, 8}, {92, 8}, {82, 9}, {92, 9}, {82, 10}, {92, 10}, {82, 11}})},
+	    {"the recordings first", storyWith({{kSushiMet, 1}, {kRoom8380Progress, 3}, {kWorkshopStage, 2}}), true,
+	     lines({{83, 0}, {93, 0}, {83, 1}, {93, 1}, {83, 2}})},
+	};
+	for (const auto &c : cases) {
+		SCOPED_TRACE(c.name);
+		auto room = start<Dashwick::Scene8380>(8381, c.story);
+		ASSERT_TRUE(room);
+		if (c.carriesRecordings)
+			ASSERT_TRUE(inventory.add(16, false));
+		playToRest(*room);
+		room->execute(306, true);
+		EXPECT_EQ(playToRest(*room), c.said);
+	}
+}
+
+TEST_F(DashwickRoom8380Test, TheConversationsTopicsAndItsLastTopicSendTheHeroOut) {
+	auto room = start<Dashwick::Scene8380>(8381, storyWith({{kSushiMet, 1}, {kSushiItem13Stage, 2}}));
+	ASSERT_TRUE(room);
+	playToRest(*room);
+	room->execute(306, true);
+	EXPECT_EQ(playToMenu(*room), lines({{80, 0}, {90, 0}}));
+	EXPECT_EQ(menuOf(*room), lines({{80, 1}, {80, 3}, {80, 4}, {80, 5}}));
+	ASSERT_TRUE(choose(*room, 4));
+	std::vector<std::string> expected = pairLines(80, 90, 4, 4);
+	const std::vector<std::string> more = pairLines(80, 90, 11, 12);
+	expected.insert(expected.end(), more.begin(), more.end());
+	EXPECT_EQ(playToMenu(*room), expected);
+	EXPECT_EQ(room->story().finale[kSushiTopic4Done], 1);
+	ASSERT_TRUE(choose(*room, 17));
+	playToMenu(*room);
+	ASSERT_TRUE(choose(*room, 21));
+	EXPECT_EQ(playToExit(*room), lines({{80, 21}, {90, 21}, {80, 25}, {90, 25}, {80, 26}, {90, 26}}));
+	EXPECT_EQ(room->nextRoom, 8222);
+	EXPECT_EQ(room->heroPosition(), Common::Point(520, 410));
+	EXPECT_EQ(room->story().finale[kSushiFinalTopicDone], 1);
+}
+
+TEST_F(DashwickRoom8380Test, ThePhoneCallPlaysItsStretchesBetweenTheCallersFace) {
+	for (bool alt : {false, true}) {
+		SCOPED_TRACE(alt);
+		folder.write("DATAVH07.001", DashwickFilms::aviFilm(161, 8, 8));
+		VelmoraFixtures::ChunkArchiveBuilder stills(40);
+		for (uint p = 0; p < 3; ++p) {
+			stills.chunk(2 * p, DashwickFilms::patchRun(287, 287, {0xF800}));
+			stills.chunk(2 * p + 1, emptyAnimation(12));
+		}
+		folder.write("DATAVH07.002", stills.build());
+		if (alt)
+			folder.write("DATAVC00.000", Bytes(4, 0));
+		auto room = start<Dashwick::Scene8380>(8383, storyWith({{kSushiMet, 1}}));
+		ASSERT_TRUE(room);
+		EXPECT_EQ(room->phoneWindow().width(), alt ? 280 : 288);
+		std::vector<std::string> said;
+		std::vector<uint32> parts;
+		bool filmSeen = false;
+		for (int i = 0; i < 20000 && !room->nextRoom; ++i) {
+			if (room->speaking()) {
+				said.push_back(room->subtitle().encode().c_str());
+				room->skipSpeech();
+			}
+			filmSeen = filmSeen || room->phoneFilmPlaying();
+			if (room->phoneShown() && (parts.empty() || parts.back() != room->phonePart()))
+				parts.push_back(room->phonePart());
+			room->update(now += 20, 0, false);
+			if (i % 50 == 0)
+				room->draw();
+		}
+		EXPECT_TRUE(filmSeen);
+		EXPECT_EQ(parts, (std::vector<uint32>{0, 1, 2}));
+		EXPECT_EQ(room->nextRoom, 8222);
+		EXPECT_EQ(room->story().finale[kPhoneCallDone], 1);
+		EXPECT_FALSE(room->phoneShown());
+		ASSERT_FALSE(said.empty());
+		EXPECT_EQ(said.front(), stageLine(83, 5));
+		EXPECT_EQ(said.back(), stageLine(93, 25));
+		folder.remove("DATAVC00.000");
+	}
+	uint first, last;
+	const uint plain[4][2] = {{0, 27}, {39, 85}, {97, 125}, {137, 160}};
+	const uint other[4][2] = {{0, 27}, {28, 74}, {75, 102}, {103, 126}};
+	for (uint s = 0; s < 4; ++s) {
+		Dashwick::Scene8380::phoneStretch(s, false, first, last);
+		EXPECT_EQ(first, plain[s][0]);
+		EXPECT_EQ(last, plain[s][1]);
+		Dashwick::Scene8380::phoneStretch(s, true, first, last);
+		EXPECT_EQ(first, other[s][0]);
+		EXPECT_EQ(last, other[s][1]);
+	}
+}
+
+TEST_F(DashwickRoom8380Test, AMissingPhoneCallIsFatal) {
+	auto room = start<Dashwick::Scene8380>(8381, storyWith({{kSushiMet, 1}}));
+	ASSERT_TRUE(room);
+	EXPECT_THROW(room->execute(424, true), Common::FatalError);
+}
+
+// --- Room 8420 ----------------------------------------------------------------------------
+
+class DashwickRoom8420Test : public DashwickChapter6Test {
+protected:
+	void SetUp() override {
+		DashwickChapter6Test::SetUp();
+		std::map<uint, Bytes> chunks;
+		for (const auto &a : std::vector<std::pair<uint, uint>>{{4, 30}, {5, 30}, {6, 18}, {7, 74}, {15, 56}, {16, 56},
+		                                                        {17, 53}})
+			chunks[a.first] = emptyAnimation(a.second);
+		Cues cues;
+		for (uint32 text : {40, 41, 42, 43, 44, 50, 51, 52, 53, 54}) {
+			for (uint32 v = 0; v <= 21; ++v)
+				cues.push_back({text, v});
+		}
+		writeRoom(8420, chunks, cues);
+	}
+
+	/** Lines said (films skipped) until the room is left. */
+	std::vector<std::string> playOut(DashwickRoomScene &room, int frames = 20000) {
+		std::vector<std::string> said;
+		for (int i = 0; i < frames && !room.nextRoom && room.dialogueChoices().empty(); ++i) {
+			if (room.playingVideo())
+				room.skipVideo();
+			const std::vector<std::string> more = play(room, 1);
+			said.insert(said.end(), more.begin(), more.end());
+		}
+		return said;
+	}
+};
+
+TEST_F(DashwickRoom8420Test, GinasGreetingByVisit) {
+	std::vector<std::string> firstTime = lines({{40, 0}, {50, 0}});
+	for (uint32 n = 1; n <= 8; ++n) {
+		firstTime.push_back(stageLine(40, n));
+		firstTime.push_back(stageLine(50, n));
+	}
+	std::vector<std::string> asked = firstTime;
+	firstTime.push_back(stageLine(40, 9));
+	firstTime.push_back(stageLine(50, 10));
+	asked.push_back(stageLine(40, 10));
+	asked.push_back(stageLine(50, 10));
+	const struct {
+		const char *name;
+		DashwickRoomStory story;
+		std::vector<std::string> said;
+		std::vector<std::string> menu;
+		uint8 seanceLineAfter;
+	} cases[] = {
+	    {"first", storyWith({}), firstTime, lines({{40, 14}, {40, 18}}), 0},
+	    {"first, asked", storyWith({{kSeanceAsked, 1}}), asked, lines({{40, 14}, {40, 17}}), 0},
+	    {"after the film", storyWith({{kSeanceFilmSeen, 1}, {kSeanceStage, 3}}), lines({{40, 11}, {50, 11}}),
+	     lines({{40, 14}, {40, 21}}), 0},
+	    {"met, asked", storyWith({{kGinaMet, 1}, {kSeanceAsked, 1}}), lines({{40, 11}, {50, 11}, {50, 12}, {40, 12}}),
+	     lines({{40, 14}, {40, 17}}), 1},
+	    {"met, asked again", storyWith({{kGinaMet, 1}, {kSeanceAsked, 1}, {kGinaSeanceLineSaid, 1}}),
+	     lines({{40, 11}, {50, 11}, {50, 13}, {40, 13}}), lines({{40, 14}, {40, 17}}), 1},
+	    {"met", storyWith({{kGinaMet, 1}}), lines({{40, 11}, {50, 11}}), lines({{40, 14}, {40, 18}}), 0},
+	};
+	for (const auto &c : cases) {
+		SCOPED_TRACE(c.name);
+		auto room = start<Dashwick::Scene8420>(8420, c.story);
+		ASSERT_TRUE(room);
+		EXPECT_FALSE(room->canSave());
+		EXPECT_EQ(playOut(*room), c.said);
+		EXPECT_EQ(menuOf(*room), c.menu);
+		EXPECT_EQ(room->story().finale[kGinaMet], 1);
+		EXPECT_EQ(room->story().finale[kGinaSeanceLineSaid], c.seanceLineAfter);
+		EXPECT_EQ(room->heroPosition(), Common::Point(462, 505));
+	}
+}
+
+TEST_F(DashwickRoom8420Test, TheTopicPicksTheDoorAndTheRemark) {
+	const struct {
+		const char *name;
+		DashwickRoomStory story;
+		uint32 topic;
+		std::vector<std::string> said;
+		uint16 exit;
+		uint8 remark;
+	} cases[] = {
+	    {"asked", storyWith({{kGinaMet, 1}, {kSeanceAsked, 1}, {kGinaSeanceLineSaid, 1}}), 17,
+	     lines({{40, 17}, {50, 17}, {40, 19}, {50, 19}}), 8091, 0},
+	    {"not asked", storyWith({{kGinaMet, 1}}), 18, lines({{40, 18}, {50, 18}, {40, 20}, {50, 20}}), 8101, 0},
+	    {"after the film", storyWith({{kGinaMet, 1}, {kSeanceFilmSeen, 1}, {kSeanceStage, 3}}), 21,
+	     lines({{40, 21}, {50, 21}, {40, 20}, {50, 20}}), 8091, 1},
+	};
+	for (const auto &c : cases) {
+		SCOPED_TRACE(c.name);
+		auto room = start<Dashwick::Scene8420>(8420, c.story);
+		ASSERT_TRUE(room);
+		playOut(*room);
+		ASSERT_TRUE(choose(*room, 14, 40));
+		EXPECT_EQ(playToMenu(*room), lines({{40, 14}, {50, 15}}));
+		ASSERT_TRUE(choose(*room, c.topic, 40));
+		EXPECT_EQ(playOut(*room), c.said);
+		EXPECT_EQ(room->nextRoom, c.exit);
+		EXPECT_EQ(room->heroPosition(), Common::Point(1123, 450));
+		EXPECT_EQ(room->story().finale[kReturnRemarkPending], c.remark);
+	}
+}
+
+TEST_F(DashwickRoom8420Test, GinasFirstReplyFollowsTheRestoredContent) {
+	const struct {
+		DashwickRoomStory story;
+		bool restored;
+		uint32 reply;
+	} cases[] = {
+	    {storyWith({{kGinaMet, 1}}), false, 15},
+	    {storyWith({{kGinaMet, 1}}), true, 14},
+	    {storyWith({{kGinaMet, 1}, {kSeanceStage, 1}}), true, 15},
+	    {storyWith({{kGinaMet, 1}, {kSeanceFilmSeen, 1}, {kSeanceStage, 3}}), true, 16},
+	};
+	for (const auto &c : cases) {
+		SCOPED_TRACE(c.reply);
+		auto room = start<Dashwick::Scene8420>(8420, c.story, c.restored);
+		ASSERT_TRUE(room);
+		playOut(*room);
+		ASSERT_TRUE(choose(*room, 14, 40));
+		EXPECT_EQ(playToMenu(*room), lines({{40, 14}, {50, c.reply}}));
+	}
+}
+
+TEST_F(DashwickRoom8420Test, TheConfessionListsInBothLayouts) {
+	for (bool stills : {false, true}) {
+		SCOPED_TRACE(stills);
+		Common::Array<Seq::Command> film;
+		Dashwick::Scene8420::buildConfession(film, stills);
+		ASSERT_EQ(film.size(), stills ? 71u : 44u);
+		EXPECT_EQ(film.back().op, (uint32)Seq::kEnd);
+		std::vector<std::pair<uint16, uint16>> runs;
+		uint stillPortraits = 0, portraitLines = 0;
+		for (size_t i = 0; i < film.size(); ++i) {
+			const Seq::Command &c = film[i];
+			if (c.op == Seq::kPlayFrames)
+				runs.emplace_back(c.a, c.b);
+			if (c.op != Seq::kSpeakWithPortrait)
+				continue;
+			++portraitLines;
+			stillPortraits += c.d;
+			EXPECT_EQ(c.e, c.a == 51 ? 14 : 11);
+			if (stills) {
+				ASSERT_GT(i, 0u);
+				EXPECT_EQ(film[i - 1].op, (uint32)Seq::kShowStill);
+				EXPECT_EQ(film[i - 1].a, (c.c - 1) / 2);
+				EXPECT_EQ(film[i - 1].b, 1);
+			}
+		}
+		EXPECT_EQ(portraitLines, 29u);
+		EXPECT_EQ(stillPortraits, 4u);
+		const std::vector<std::pair<uint16, uint16>> plain = {{24, 24}, {25, 261}, {282, 289}, {290, 1101}};
+		const std::vector<std::pair<uint16, uint16>> split = {{0, 237}, {238, 244}, {245, 1057}};
+		EXPECT_EQ(runs, stills ? split : plain);
+	}
+}
+
+TEST_F(DashwickRoom8420Test, TheConfessionVisitEndsOutsideTheHouse) {
+	folder.write("DATAVH05.001", DashwickFilms::aviFilm(164, 8, 8));
+	folder.write("DATAVH08.001", DashwickFilms::aviFilm(1102, 8, 8));
+	VelmoraFixtures::ChunkArchiveBuilder stills(40);
+	for (uint p = 0; p < 3; ++p) {
+		stills.chunk(2 * p, DashwickFilms::patchRun(1, 1, {0xF800}));
+		stills.chunk(2 * p + 1, emptyAnimation(12));
+	}
+	folder.write("DATAVH08.002", stills.build());
+	auto room = start<Dashwick::Scene8420>(8421, storyWith({{kSeanceStage, 3}, {kSeanceFilmSeen, 1}}));
+	ASSERT_TRUE(room);
+	EXPECT_FALSE(room->heroVisible());
+	const std::vector<std::string> said = playOut(*room);
+	std::vector<std::string> expected = lines({{41, 0}, {41, 1}, {51, 1}, {41, 2}, {51, 2}, {41, 3}, {51, 3}});
+	for (uint32 n = 0; n <= 8; ++n) {
+		expected.push_back(stageLine(42, n));
+		expected.push_back(stageLine(52, n));
+	}
+	EXPECT_EQ(said, expected);
+	EXPECT_EQ(room->nextRoom, 8091);
+}
+
+TEST_F(DashwickRoom8420Test, TheNightmareCountsItsFiguresWhispersAndMarksTheHouse) {
+	folder.write("DATAVH06.001", DashwickFilms::aviFilm(164, 8, 8));
+	auto room = start<Dashwick::Scene8420>(8422, storyWith({{kHouseOutcome, 1}, {kHouseOutcomeMarks, 2}}));
+	ASSERT_TRUE(room);
+	// The figures count up to frame 37 in 60-ms steps before the first line.
+	EXPECT_TRUE(wait(*room, 36 * 60).empty());
+	EXPECT_EQ(room->figureBFrame(), 36);
+	std::vector<std::string> said;
+	bool voicesSeen = false, voicesEnded = false;
+	uint lastFilmFrame = 0;
+	for (int i = 0; i < 30000 && !room->nextRoom; ++i) {
+		if (room->speaking()) {
+			said.push_back(room->subtitle().encode().c_str());
+			room->skipSpeech();
+		}
+		voicesSeen = voicesSeen || room->voicesOn();
+		if (room->playingVideo()) {
+			lastFilmFrame = room->film().currentFrame();
+			if (voicesSeen && !room->voicesOn() && !voicesEnded) {
+				voicesEnded = true;
+				EXPECT_GT(lastFilmFrame, 144u);
+			}
+		}
+		room->update(now += 20, 0, false);
+		if (inventory.pickingUp())
+			inventory.endPickup();
+	}
+	EXPECT_TRUE(voicesSeen);
+	EXPECT_TRUE(voicesEnded);
+	EXPECT_EQ(room->nextRoom, 8091);
+	EXPECT_EQ(room->story().finale[kHouseOutcomeMarks], 3);
+	EXPECT_EQ(room->story().finale[kReturnRemarkPending], 1);
+	ASSERT_GE(said.size(), 3u);
+	EXPECT_EQ(said[0], stageLine(44, 0));
+	EXPECT_EQ(std::count(said.begin(), said.end(), stageLine(43, 3)), 2);
+	EXPECT_EQ(std::count(said.begin(), said.end(), stageLine(53, 5)), 2);
+	EXPECT_EQ(said.back(), stageLine(53, 8));
 }
 
 } // namespace

@@ -132,6 +132,8 @@ public:
 
 	void update(uint32 now, Common::RandomSource &random, DashwickAudio &audio);
 	void resumeAudio(DashwickAudio &audio) const;
+	/** Counts the next step from `now`. */
+	void setClock(uint32 now) { _stepTime = now; }
 
 	uint8 position() const { return _position; }
 	uint8 target() const { return _target; }

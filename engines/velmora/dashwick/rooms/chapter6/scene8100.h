@@ -60,7 +60,7 @@ public:
 	uint8 seance() const { return _seance; }
 	uint8 questionsAsked() const { return _questionsAsked; }
 
-private:
+protected:
 	/** The speaker of the line on show, -1 when none is. */
 	int shownSpeaker() const;
 	void sayPair(uint8 heroVariant, uint8 doritaVariant);

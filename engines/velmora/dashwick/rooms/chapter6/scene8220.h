@@ -47,7 +47,7 @@ public:
 	bool screenBlack() const { return _screenBlack; }
 	const VivevAnimation &vivev() const { return _vivev; }
 
-private:
+protected:
 	void enterFromHotel();
 	/** Stage by stage, the car driving in with the hero. */
 	void updateCarArrival();

@@ -1,0 +1,315 @@
+// One frame of the last chapter's busiest rooms (headless), against the
+// loop's 16-ms frame: Sushi's room with its sixteen ambient loops, the
+// 953-frame backdrop, Sushi, the antenna and the phone window playing its
+// film, and the wide street of room 8400 (2592 pixels) with the camera
+// panning over it. Each frame is the room's logic for 16 ms of play, the
+// drawing of the 1024 x 768 picture and its copy to the host screen.
+
+#include <benchmark/benchmark.h>
+
+#include "backend/headless/headless_system.h"
+#include "common/archive.h"
+#include "common/fs.h"
+#include "common/textconsole.h"
+#include "graphics/managed_surface.h"
+
+#include "dashwick/rooms/chapter6/scene8380.h"
+#include "dashwick/rooms/room_scene.h"
+#include "dashwick/sound/audio.h"
+#include "dashwick/text/strings.h"
+#include "dashwick/ui/inventory.h"
+
+// The tiny hero the tests build.
+#include "../../tests/velmora/dashwick_hero_fixture.h"
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+using Bytes = std::vector<byte>;
+
+void put16(Bytes &out, size_t at, uint32 v) {
+	out[at] = (byte)v;
+	out[at + 1] = (byte)(v >> 8);
+}
+
+void put32(Bytes &out, size_t at, uint32 v) {
+	put16(out, at, v & 0xFFFF);
+	put16(out, at + 2, v >> 16);
+}
+
+/** A 40-chunk archive: offsets, sizes, then the chunks. */
+Bytes chunkArchive(const std::vector<Bytes> &chunks) {
+	Bytes out(320, 0);
+	for (size_t i = 0; i < chunks.size(); ++i) {
+		put32(out, 4 * i, (uint32)out.size());
+		put32(out, 160 + 4 * i, (uint32)chunks[i].size());
+		out.insert(out.end(), chunks[i].begin(), chunks[i].end());
+	}
+	return out;
+}
+
+/** A room picture, its mask (all floor region 1) and region table. */
+void roomChunks(std::vector<Bytes> &chunks, int width, int height) {
+	Bytes picture((size_t)width * height * 2);
+	for (size_t i = 0; i < picture.size(); ++i)
+		picture[i] = (byte)(i * 13);
+	Bytes runs;
+	for (uint32 count = (uint32)(width * height); count;) {
+		const uint32 n = count > 0xFFFF ? 0xFFFF : count;
+		runs.push_back(1);
+		runs.push_back((byte)n);
+		runs.push_back((byte)(n >> 8));
+		count -= n;
+	}
+	Bytes table(1536, 0);
+	table[1] = 1;       // walk zone
+	table[768 + 1] = 1; // light zone
+	chunks = {picture, runs, table};
+}
+
+/** `frames` frames of `rows` runs of `length` pixels from (x, y), each frame its own colour. */
+Bytes animation(uint frames, int x, int y, uint rows, uint length) {
+	Bytes table(frames * 14, 0), data;
+	for (uint f = 0; f < frames; ++f) {
+		put32(table, f * 14, (uint32)data.size());
+		put16(table, f * 14 + 12, rows);
+		for (uint r = 0; r < rows; ++r) {
+			const size_t at = data.size();
+			data.resize(at + 5 + 2 * length);
+			put16(data, at, (uint32)x);
+			put16(data, at + 2, (uint32)(y + (int)r));
+			data[at + 4] = (byte)length;
+			for (uint i = 0; i < length; ++i)
+				put16(data, at + 5 + 2 * i, 0x1000 + f * 7 + i);
+		}
+	}
+	table.insert(table.end(), data.begin(), data.end());
+	return table;
+}
+
+/** A background patch of one row of `length` pixels at (x, y). */
+Bytes patch(uint16 x, uint16 y, uint16 length) {
+	Bytes out(8 + 2 * length, 0);
+	put16(out, 0, 1);
+	put16(out, 2, x);
+	put16(out, 4, y);
+	put16(out, 6, length);
+	return out;
+}
+
+/** Sushi's room: Sushi, the antenna, two empty foregrounds, sixteen loops, the backdrop and the desk patches. */
+Bytes room8380() {
+	std::vector<Bytes> chunks;
+	roomChunks(chunks, 1024, 600);
+	chunks.resize(30);
+	chunks[4] = animation(173, 380, 200, 120, 160);
+	chunks[5] = animation(97, 600, 40, 60, 40);
+	chunks[6] = chunks[7] = Bytes(2, 0);
+	chunks[8] = animation(26, 500, 300, 20, 40);
+	const uint ambient[] = {48, 48, 6, 4, 11, 48, 11, 11, 11, 4, 4, 4, 6, 6, 6, 6};
+	for (uint i = 0; i < 16; ++i)
+		chunks[9 + i] = animation(ambient[i], 40 + 60 * (int)i, 450, 24, 48);
+	chunks[25] = animation(953, 0, 0, 60, 250);
+	for (uint i = 26; i <= 29; ++i)
+		chunks[i] = patch(600, 330, 40);
+	return chunkArchive(chunks);
+}
+
+Bytes room8400() {
+	std::vector<Bytes> chunks;
+	roomChunks(chunks, 2592, 600);
+	return chunkArchive(chunks);
+}
+
+/** The caller's stills: for portraits 0-2 a still and twelve mouths. */
+Bytes phoneStills() {
+	std::vector<Bytes> chunks(6);
+	for (uint p = 0; p < 3; ++p) {
+		chunks[2 * p] = patch(287, 287, 1);
+		chunks[2 * p + 1] = animation(12, 100, 150, 20, 60);
+	}
+	return chunkArchive(chunks);
+}
+
+/**
+ * The phone film: an uncompressed 24-bit AVI of `frames` frames of
+ * `size` x `size` pixels at 10 frames a second, each frame a shade of its own.
+ */
+Bytes phoneFilm(uint32 frames, uint32 size) {
+	Bytes out;
+	const auto tag = [&out](const char *t) { out.insert(out.end(), t, t + 4); };
+	const auto word = [&out](uint32 v) {
+		out.resize(out.size() + 4);
+		put32(out, out.size() - 4, v);
+	};
+	// A chunk's size is filled in when it closes.
+	std::vector<size_t> open;
+	const auto begin = [&](const char *t, const char *list) {
+		tag(t);
+		open.push_back(out.size());
+		word(0);
+		if (list)
+			tag(list);
+	};
+	const auto end = [&]() {
+		put32(out, open.back(), (uint32)(out.size() - open.back() - 4));
+		open.pop_back();
+	};
+	const uint32 frameBytes = size * size * 3;
+	begin("RIFF", "AVI ");
+	begin("LIST", "hdrl");
+	begin("avih", nullptr);
+	for (uint32 v : {100000u, 0u, 0u, 0x10u, frames, 0u, 1u, frameBytes, size, size, 0u, 0u, 0u, 0u})
+		word(v);
+	end();
+	begin("LIST", "strl");
+	begin("strh", nullptr);
+	tag("vids");
+	for (uint32 v : {0u, 0u, 0u, 0u, 1u, 10u, 0u, frames, frameBytes, 0xFFFFFFFFu, 0u, 0u, size | size << 16})
+		word(v);
+	end();
+	begin("strf", nullptr);
+	for (uint32 v : {40u, size, size, 1u | 24u << 16, 0u, frameBytes, 0u, 0u, 0u, 0u})
+		word(v);
+	end();
+	end();
+	end();
+	begin("LIST", "movi");
+	const size_t movi = out.size() - 4;
+	std::vector<uint32> offsets;
+	for (uint32 f = 0; f < frames; ++f) {
+		offsets.push_back((uint32)(out.size() - movi));
+		begin("00db", nullptr);
+		out.insert(out.end(), frameBytes, (byte)(f * 3));
+		end();
+	}
+	end();
+	// Every frame is a key frame, so the player may seek anywhere.
+	begin("idx1", nullptr);
+	for (uint32 offset : offsets) {
+		tag("00db");
+		word(0x10);
+		word(offset);
+		word(frameBytes);
+	}
+	end();
+	end();
+	return out;
+}
+
+/** "RESOURCE.003" with empty static sections and the empty stages of both rooms. */
+Bytes stageTexts() {
+	const size_t header = 4405 + 2 * 20003;
+	Bytes out(header + 100003, 0);
+	put32(out, 321, (uint32)header);
+	put32(out, 321 + 4 * 638, (uint32)header);
+	put32(out, 321 + 4 * 640, (uint32)header);
+	return out;
+}
+
+class GameFiles {
+public:
+	GameFiles() {
+		_dir = std::filesystem::temp_directory_path() / ("dashwick-bench6-" + std::to_string(getpid()));
+		std::filesystem::create_directories(_dir);
+		write("RESOURCE.H38", room8380());
+		write("RESOURCE.H40", room8400());
+		write("RESOURCE.003", stageTexts());
+		write("RESOURCE.000", DashwickHero::globalFileWithHero({78, 95}));
+		write("DATAVH07.001", phoneFilm(161, 288));
+		write("DATAVH07.002", phoneStills());
+		SearchMan.add("dashwick-bench6", new Common::FSDirectory(Common::Path(_dir.string().c_str())), 100, true);
+	}
+	~GameFiles() {
+		SearchMan.remove("dashwick-bench6");
+		std::error_code ec;
+		std::filesystem::remove_all(_dir, ec);
+	}
+
+private:
+	void write(const char *name, const Bytes &bytes) {
+		std::ofstream((_dir / name).string(), std::ios::binary)
+		    .write((const char *)bytes.data(), (std::streamsize)bytes.size());
+	}
+	std::filesystem::path _dir;
+};
+
+/** Sushi's room with the phone window open and its film playing round. */
+class PhoneRoom : public Velmora::Dashwick::Scene8380 {
+public:
+	using Scene8380::Scene8380;
+
+	void openPhone() {
+		execute(424, true);
+		_animationAction = 0;
+	}
+	void keepFilmPlaying() {
+		if (!_phoneFilmPlaying)
+			startPhoneStretch(1);
+	}
+};
+
+/** Runs `frame` for each iteration on a headless 1024 x 768 screen, after `setUp` has made the room. */
+template<class Room, class SetUp, class Frame>
+void runRoom(benchmark::State &state, uint16 number, SetUp setUp, Frame frame) {
+	HeadlessSystem *system = new HeadlessSystem();
+	g_system = system;
+	system->initBackend();
+	const Graphics::PixelFormat rgb565(2, 5, 6, 5, 0, 11, 5, 0, 0);
+	system->initSize(1024, 768, &rgb565);
+	// The files have no music: the rooms' tries to start it would flood the log.
+	Common::setLogSink([](const char *) {});
+	{
+		GameFiles files;
+		Velmora::DashwickStrings strings(Common::EN_ANY);
+		Velmora::DashwickAudio audio(nullptr, false);
+		Velmora::DashwickInventory inventory(strings, Velmora::kDashwickFullGame);
+		Room room(audio, inventory, strings, Velmora::kDashwickFullGame);
+		if (!room.load(number)) {
+			state.SkipWithError("the room did not load");
+		} else {
+			uint32 now = 0;
+			room.start(now);
+			setUp(room);
+			for (auto _ : state) {
+				now += 16;
+				frame(room);
+				room.update(now, 0, false);
+				room.draw();
+				Graphics::ManagedSurface &screen = room.screen();
+				system->copyRectToScreen(screen.getPixels(), screen.pitch, 0, 0, screen.w, screen.h);
+				system->updateScreen();
+			}
+		}
+	}
+	Common::setLogSink(nullptr);
+	delete system;
+	g_system = nullptr;
+}
+
+void BM_DashwickSushisRoomFrame(benchmark::State &state) {
+	runRoom<PhoneRoom>(
+	    state, 8381, [](PhoneRoom &room) { room.openPhone(); }, [](PhoneRoom &room) { room.keepFilmPlaying(); });
+}
+BENCHMARK(BM_DashwickSushisRoomFrame)->Unit(benchmark::kMicrosecond);
+
+void BM_DashwickWideStreetFrame(benchmark::State &state) {
+	int pan = 0;
+	runRoom<Velmora::DashwickRoomScene>(
+	    state, 8400, [](Velmora::DashwickRoomScene &) {},
+	    [&pan](Velmora::DashwickRoomScene &room) {
+		    if (room.cameraX() <= 0)
+			    pan = 1;
+		    else if (room.cameraX() >= room.roomWidth() - Velmora::DashwickRoomScene::kViewWidth)
+			    pan = -1;
+		    room.setCameraX(room.cameraX() + 8 * pan);
+	    });
+}
+BENCHMARK(BM_DashwickWideStreetFrame)->Unit(benchmark::kMicrosecond);
+
+} // namespace

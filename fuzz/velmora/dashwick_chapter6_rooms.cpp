@@ -1,0 +1,201 @@
+// Drives the last chapter's rooms over arbitrary region tables, story bytes
+// within their bounds, room states and animations of any frame count: the
+// hotspot rewrites and every drawing hook must stay inside their tables and
+// pictures.
+
+#include "dashwick/rooms/chapter6/scene8090.h"
+#include "dashwick/rooms/chapter6/scene8100.h"
+#include "dashwick/rooms/chapter6/scene8220.h"
+#include "dashwick/rooms/chapter6/scene8380.h"
+#include "dashwick/rooms/chapter6/scene8420.h"
+#include "dashwick/sound/audio.h"
+#include "dashwick/text/strings.h"
+#include "dashwick/ui/inventory.h"
+#include "graphics/managed_surface.h"
+
+#include "../fuzz_support.h"
+
+#include <cstddef>
+#include <cstdint>
+
+namespace {
+
+using namespace Velmora;
+
+/** The input read front to back; zeros once it is used up. */
+struct Input {
+	const uint8_t *data;
+	size_t size;
+	size_t at = 0;
+
+	uint8 byte() { return at < size ? data[at++] : 0; }
+	uint16 word() { return (uint16)(byte() | byte() << 8); }
+	uint32 below(uint32 bound) { return bound ? word() % bound : 0; }
+};
+
+// The bounds (highest value) of the chapter's story bytes, in block order.
+const uint8 kFinaleMax[51] = {1, 1, 3, 1, 1, 2, 3, 2, 1, 2, 1, 3, 31, 1, 1, 3, 1, 1, 1, 1, 3, 1, 2, 2, 1, 1,
+                              1, 1, 3, 1, 3, 1, 1, 1, 2, 1, 4, 1, 1, 1, 1, 2, 1, 1, 1, 1, 1, 2, 1, 1, 1};
+
+/** A room whose tables, story and animations the input fills. */
+template<class Room>
+struct FuzzRoom : Room {
+	FuzzRoom(DashwickAudio &audio, DashwickInventory &inventory, const DashwickStrings &strings)
+	    : Room(audio, inventory, strings, kDashwickFullGame) {}
+
+	void fill(Input &in) {
+		for (uint i = 0; i < ARRAYSIZE(kFinaleMax); ++i)
+			this->_story.finale[i] = (uint8)(in.byte() % (kFinaleMax[i] + 1));
+		this->_table.resize(in.below(1537));
+		for (byte &entry : this->_table)
+			entry = in.byte();
+		this->_position = Common::Point((int16)in.below(1024), (int16)in.below(600));
+		this->_now = in.word() * 37u;
+		this->loadedRoom = in.word();
+		this->restoredContent = in.byte() & 1;
+	}
+
+	static void animate(Input &in, DashwickAnimation &animation, uint frames) {
+		const uint count = 1 + in.below(frames + 4);
+		animation.load(Common::Array<byte>(count * 14, 0), count);
+	}
+
+	void draw(Input &in) {
+		this->applyCustomHotspotState();
+		Graphics::ManagedSurface view(DashwickRoomScene::kViewWidth, DashwickRoomScene::kViewHeight,
+		                              Graphics::PixelFormat(2, 5, 6, 5, 0, 11, 5, 0, 0));
+		for (int pass = 0; pass < 4; ++pass) {
+			this->_now += in.word();
+			if (!this->drawCustomComposite(view)) {
+				this->drawCustomBackgroundComposite(view);
+				this->drawCustomForegroundComposite(view);
+			}
+		}
+	}
+};
+
+struct Fuzz8090 : FuzzRoom<Dashwick::Scene8090> {
+	using FuzzRoom::FuzzRoom;
+
+	void run(Input &in) {
+		this->fill(in);
+		this->animate(in, this->_vivevFrames, 113);
+		this->animate(in, this->_vivevPose, 100);
+		this->animate(in, this->_heroTalkAnimation, 7);
+		this->_vivevPoseFrame = in.byte();
+		this->_vivevPoseTalkFrame = in.byte();
+		this->_vivevInAnimation = in.byte() & 1;
+		this->_sequenceState = in.below(6);
+		this->_sequenceStart = in.word();
+		this->draw(in);
+	}
+};
+
+struct Fuzz8100 : FuzzRoom<Dashwick::Scene8100> {
+	using FuzzRoom::FuzzRoom;
+
+	void run(Input &in) {
+		this->fill(in);
+		this->animate(in, this->_doritaAnimation, 110);
+		this->animate(in, this->_closeUpAnimation, 22);
+		const uint last = in.below(Dashwick::Scene8100::kDoritaPositions);
+		this->moveDorita(in.below(last + 1), last, in.below(Dashwick::Scene8100::kDoritaPositions));
+		this->_doritaMoving = in.byte() & 1;
+		this->_doritaBlink = in.byte() & 1;
+		this->_closeUp = in.byte() & 1;
+		this->_fadeState = (uint8)in.below(3);
+		this->_fadeStart = in.word();
+		this->draw(in);
+		this->DashwickRoomScene::draw();
+	}
+};
+
+struct Fuzz8220 : FuzzRoom<Dashwick::Scene8220> {
+	using FuzzRoom::FuzzRoom;
+
+	void run(Input &in) {
+		this->fill(in);
+		this->animate(in, this->_vivevFrames, 107);
+		this->animate(in, this->_arrivalAnimation, 33);
+		this->animate(in, this->_carAnimation, 161);
+		this->_carState = in.below(5);
+		this->_carFrame = in.below(59);
+		this->_arrivalFrame = in.below(22);
+		this->_vivevHeld = in.byte() & 1;
+		this->_screenBlack = in.byte() & 1;
+		this->draw(in);
+		Common::Point target((int16)in.word(), (int16)in.word());
+		this->adjustCustomWalkTargetToFloorMask(target);
+	}
+};
+
+struct Fuzz8380 : FuzzRoom<Dashwick::Scene8380> {
+	using FuzzRoom::FuzzRoom;
+
+	void run(Input &in) {
+		this->fill(in);
+		this->animate(in, this->_sushiAnimation, 173);
+		this->animate(in, this->_antennaAnimation, 97);
+		this->animate(in, this->_backdropAnimation, 953);
+		for (DashwickAnimation &ambient : this->_ambientAnimations)
+			this->animate(in, ambient, 48);
+		this->setSushi(in.below(11), in.below(Dashwick::Scene8380::kSushiPositions + 8));
+		this->draw(in);
+	}
+};
+
+struct Fuzz8420 : FuzzRoom<Dashwick::Scene8420> {
+	using FuzzRoom::FuzzRoom;
+
+	void run(Input &in) {
+		this->fill(in);
+		this->animate(in, this->_ginaAnimation, 74);
+		this->animate(in, this->_cycleAnimation, 30);
+		this->animate(in, this->_jitterAnimation, 30);
+		this->animate(in, this->_nightmareFigureA, 56);
+		this->animate(in, this->_nightmareFigureB, 56);
+		this->_ginaFrame = in.byte();
+		this->_figureBFrame = in.byte();
+		this->_cycleFrame = in.byte();
+		this->_jitterFrame = in.byte();
+		this->_nightmareMode = in.byte() & 1;
+		this->draw(in);
+	}
+};
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+	static bool ready = false;
+	if (!ready) {
+		FuzzSupport::setUp();
+		ready = true;
+	}
+	if (size > 1 << 16)
+		return 0;
+	static DashwickStrings strings(Common::EN_ANY);
+	static DashwickAudio audio(nullptr, false);
+	DashwickInventory inventory(strings, kDashwickFullGame);
+	Input in{data, size};
+	try {
+		switch (in.byte() % 5) {
+		case 0:
+			Fuzz8090(audio, inventory, strings).run(in);
+			break;
+		case 1:
+			Fuzz8100(audio, inventory, strings).run(in);
+			break;
+		case 2:
+			Fuzz8220(audio, inventory, strings).run(in);
+			break;
+		case 3:
+			Fuzz8380(audio, inventory, strings).run(in);
+			break;
+		default:
+			Fuzz8420(audio, inventory, strings).run(in);
+			break;
+		}
+	} catch (const Common::FatalError &) {
+	}
+	return 0;
+}
