@@ -14,12 +14,14 @@
 #include "room_fixture.h"
 
 #include "gameplay_state.h"
+#include "scene_table.h"
 #include "rooms/playable_scene.h"
 #include "velmora.h"
 
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -98,6 +100,30 @@ protected:
 
 	VelmoraFixtures::GameFolder folder;
 	TestSupport::WarningCapture warnings; ///< the rooms have no sound archives here
+};
+
+/** A chapter played room by room: each step enters the room that owns the current state. */
+class ChapterWalkthroughTest : public ChapterRoomTest {
+protected:
+	/** Enters the room of the current state, which must be room `roomNumber`'s, and loads it. */
+	template <class Room>
+	Room &enter(uint16 roomNumber) {
+		EXPECT_EQ(Velmora::gameplaySceneNumberForState(state().gameplayState), roomNumber);
+		room.reset();
+		auto next = std::make_unique<Room>(engine.get());
+		Room &r = *next;
+		room = std::move(next);
+		loadForActions(r);
+		if (playsEntrySequences)
+			r.runCustomEntrySequence();
+		return r;
+	}
+	void act(uint16 action) { EXPECT_TRUE(room->dispatchCustomSceneAction(action)) << action; }
+	void expectState(uint16 expected) { EXPECT_EQ(state().gameplayState, expected); }
+
+	/** Whether entering a room also plays its entry sequence. */
+	bool playsEntrySequences = false;
+	std::unique_ptr<Velmora::PlayableScene> room;
 };
 
 } // namespace ChapterRoomFixtures

@@ -34,7 +34,7 @@ public:
 	void onHotspot(uint8 item) { _actionHotspotItem = item; }
 };
 
-class ChapterOneWalkthrough : public ChapterRoomTest {
+class ChapterOneWalkthrough : public ChapterWalkthroughTest {
 protected:
 	void SetUp() override {
 		ChapterRoomTest::SetUp();
@@ -49,17 +49,6 @@ protected:
 		state().gameplayState = (uint16)gameplayStateForBootParam(1010);
 		for (uint8 s = 0; s < kTravelDestinationSlotCount; s++)
 			state().travelDestinationSlots()[s] = 0xFF;
-	}
-	/** Enters the room of the current state, which must be room `Room`'s. */
-	template <class Room>
-	Room &enter(uint16 roomNumber) {
-		EXPECT_EQ(gameplaySceneNumberForState(state().gameplayState), roomNumber);
-		room.reset();
-		auto next = std::make_unique<Room>(engine.get());
-		Room &r = *next;
-		room = std::move(next);
-		loadForActions(r);
-		return r;
 	}
 	/** Rooms 1060, 1040, 1030 and into 1010 through their exits. */
 	void walkBackFrom1060To1010() {
@@ -82,13 +71,10 @@ protected:
 		enter<Scene1060>(1060);
 		act(302);
 	}
-	void act(uint16 action) { EXPECT_TRUE(room->dispatchCustomSceneAction(action)) << action; }
 	bool slotHolds(uint8 destination) {
 		const uint8 *slots = state().travelDestinationSlots();
 		return std::find(slots, slots + kTravelDestinationSlotCount, destination) != slots + kTravelDestinationSlotCount;
 	}
-
-	std::unique_ptr<PlayableScene> room;
 };
 
 TEST_F(ChapterOneWalkthrough, FromTheFirstRoomToChapterTwo) {

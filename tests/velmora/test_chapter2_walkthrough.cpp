@@ -29,7 +29,7 @@ using namespace ChapterRoomFixtures;
 
 const uint32 kBuyingChoice = 71;
 
-class ChapterTwoWalkthrough : public ChapterRoomTest {
+class ChapterTwoWalkthrough : public ChapterWalkthroughTest {
 protected:
 	void SetUp() override {
 		ChapterRoomTest::SetUp();
@@ -42,22 +42,7 @@ protected:
 		makeEngine(VelmoraTest::fullGame());
 		state().gameplayState = 2030; // the title card's hand-over
 	}
-	/** Enters the room of the current state, which must be room `roomNumber`'s. */
-	template <class Room>
-	Room &enter(uint16 roomNumber) {
-		EXPECT_EQ(gameplaySceneNumberForState(state().gameplayState), roomNumber);
-		room.reset();
-		auto next = std::make_unique<Room>(engine.get());
-		Room &r = *next;
-		room = std::move(next);
-		loadForActions(r);
-		return r;
-	}
-	void act(uint16 action) { EXPECT_TRUE(room->dispatchCustomSceneAction(action)) << action; }
 	uint16 money() { return (uint16)(flag(12) | flag(13) << 8); }
-	void expectState(uint16 expected) { EXPECT_EQ(state().gameplayState, expected); }
-
-	std::unique_ptr<PlayableScene> room;
 };
 
 TEST_F(ChapterTwoWalkthrough, FromTheMerchantsToTheTreasure) {

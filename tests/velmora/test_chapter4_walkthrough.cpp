@@ -33,10 +33,11 @@ using namespace ChapterRoomFixtures;
 using namespace Chapter4Fixtures;
 namespace C4 = Velmora::Chapter4;
 
-class ChapterFourWalkthrough : public ChapterRoomTest {
+class ChapterFourWalkthrough : public ChapterWalkthroughTest {
 protected:
 	void SetUp() override {
-		ChapterRoomTest::SetUp();
+		ChapterWalkthroughTest::SetUp();
+		playsEntrySequences = true;
 		std::vector<uint32> stages;
 		for (uint16 r = 4110; r >= 4010; r -= 10) {
 			RoomFixtures::RoomFiles files = chapterRoomFiles(r);
@@ -61,21 +62,6 @@ protected:
 		for (uint8 item : {32, 53, 107, 14, 49, 21, 72, 85})
 			state().addInventoryItem(0, item);
 	}
-	template <class Room>
-	Room &enter(uint16 roomNumber) {
-		EXPECT_EQ(roomNumber, gameplaySceneNumberForState(state().gameplayState));
-		room.reset();
-		auto next = std::make_unique<Room>(engine.get());
-		Room &r = *next;
-		room = std::move(next);
-		loadForActions(r);
-		r.runCustomEntrySequence();
-		return r;
-	}
-	void act(uint16 action) { EXPECT_TRUE(room->dispatchCustomSceneAction(action)) << action; }
-	void expectState(uint16 expected) { EXPECT_EQ(expected, state().gameplayState); }
-
-	std::unique_ptr<PlayableScene> room;
 };
 
 TEST_F(ChapterFourWalkthrough, FromTheFirstRoomToChapterFive) {

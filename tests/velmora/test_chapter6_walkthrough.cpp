@@ -21,10 +21,11 @@ namespace {
 using namespace Velmora;
 using namespace ChapterRoomFixtures;
 
-class ChapterSixWalkthrough : public ChapterRoomTest {
+class ChapterSixWalkthrough : public ChapterWalkthroughTest {
 protected:
 	void SetUp() override {
-		ChapterRoomTest::SetUp();
+		ChapterWalkthroughTest::SetUp();
+		playsEntrySequences = true;
 		std::vector<uint32> stages;
 		for (uint16 r : {6050, 6060, 6070, 6080, 6090, 6100}) {
 			RoomFixtures::RoomFiles files = chapterRoomFiles(r);
@@ -46,21 +47,6 @@ protected:
 			state().addInventoryItem(0, item);
 		state().inventoryItemCodes[0][95] = 64;
 	}
-	template <class Room>
-	Room &enter(uint16 roomNumber) {
-		EXPECT_EQ(roomNumber, gameplaySceneNumberForState(state().gameplayState));
-		room.reset();
-		auto next = std::make_unique<Room>(engine.get());
-		Room &r = *next;
-		room = std::move(next);
-		loadForActions(r);
-		r.runCustomEntrySequence();
-		return r;
-	}
-	void act(uint16 action) { EXPECT_TRUE(room->dispatchCustomSceneAction(action)) << action; }
-	void expectState(uint16 expected) { EXPECT_EQ(expected, state().gameplayState); }
-
-	std::unique_ptr<PlayableScene> room;
 };
 
 TEST_F(ChapterSixWalkthrough, FromTheMuseumHallToTheClosingCutScene) {

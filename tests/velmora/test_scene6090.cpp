@@ -304,8 +304,9 @@ TEST_F(Scene6090Test, TheOpeningEndsWithTheSpeakerWaiting) {
 		quitAfter(quitAt);
 		cut.runCustomEntrySequence();
 		EXPECT_EQ(flag(252), 1) << quitAt;
-		if (quitAt > 1000)
+		if (quitAt > 1000) {
 			EXPECT_EQ(cut.mechanismState(), 3) << "the poses are set whatever the transitions return";
+		}
 	}
 }
 

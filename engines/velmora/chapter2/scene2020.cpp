@@ -2,8 +2,8 @@
 
 #include "backend/system.h"
 
-#include "rooms/room_effects.h"
 #include "rooms/blocking_sequence.h"
+#include "rooms/room_effects.h"
 #include "velmora.h"
 
 

@@ -1,7 +1,7 @@
 #include "chapter2/scene2090.h"
 
-#include "rooms/room_effects.h"
 #include "rooms/blocking_sequence.h"
+#include "rooms/room_effects.h"
 #include "velmora.h"
 
 namespace Velmora {

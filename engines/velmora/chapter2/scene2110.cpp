@@ -1,8 +1,8 @@
 #include "chapter2/scene2110.h"
 
-#include "rooms/room_effects.h"
 #include "console.h"
 #include "rooms/blocking_sequence.h"
+#include "rooms/room_effects.h"
 #include "velmora.h"
 
 namespace Velmora {

@@ -1,8 +1,8 @@
 #include "chapter6/scene6020.h"
 
-#include "rooms/room_effects.h"
 #include "chunk_image.h"
 #include "rooms/blocking_sequence.h"
+#include "rooms/room_effects.h"
 #include "velmora.h"
 
 #include <cstring>

@@ -1,7 +1,7 @@
 #include "chapter6/scene6070.h"
 
-#include "rooms/room_effects.h"
 #include "rooms/blocking_sequence.h"
+#include "rooms/room_effects.h"
 #include "velmora.h"
 
 #include <initializer_list>
