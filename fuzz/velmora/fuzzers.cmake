@@ -46,3 +46,4 @@ quarnel_add_fuzzer(velmora_dashwick_teaser_music ${CMAKE_CURRENT_LIST_DIR}/dashw
 quarnel_add_fuzzer(velmora_chapter7_room_state ${CMAKE_CURRENT_LIST_DIR}/chapter7_room_state.cpp LIBS velmora_core)
 quarnel_add_fuzzer(velmora_dashwick_shack_graphics ${CMAKE_CURRENT_LIST_DIR}/dashwick_shack_graphics.cpp LIBS velmora_core)
 quarnel_add_fuzzer(velmora_dashwick_shack_rows ${CMAKE_CURRENT_LIST_DIR}/dashwick_shack_rows.cpp LIBS velmora_core)
+quarnel_add_fuzzer(velmora_dashwick_keypad ${CMAKE_CURRENT_LIST_DIR}/dashwick_keypad.cpp LIBS velmora_core)
