@@ -5,14 +5,8 @@
 
 #include "common/textconsole.h"
 
-#include "dashwick/rooms/room_classes.h"
-#include "dashwick/rooms/room_factory.h"
-#include "dashwick/sound/audio.h"
-#include "dashwick/text/strings.h"
-#include "dashwick/ui/inventory.h"
+#include "dashwick_museum_fixture.h"
 #include "dashwick_shack_fixture.h"
-#include "support/warning_capture.h"
-#include "text_fixtures.h"
 
 #include <memory>
 #include <string>
@@ -24,17 +18,12 @@ namespace {
 using Dashwick::Scene4090;
 using DashwickFixtures::Bytes;
 
-std::string line(uint32 text, uint32 variant) {
-	return "Exhibition " + std::to_string(text) + "/" + std::to_string(variant);
-}
+using DashwickMuseum::line;
 
-class DashwickExhibitionTest : public ::testing::Test {
+class DashwickExhibitionTest : public DashwickMuseum::RoomTest {
 protected:
 	void SetUp() override {
-		DashwickFixtures::writeHero(folder);
-		folder.write("velmora.dat", DashwickFixtures::catalogueDat({{"hotspot.4090.4", "Showcase"}}));
-		ASSERT_TRUE(strings.load());
-		inventory.startChapter(2);
+		setUpMuseum({{"hotspot.4090.4", "Showcase"}});
 
 		DashwickFixtures::RegionMap map(1124, 600, 1);
 		DashwickFixtures::RegionTable table;
@@ -42,52 +31,15 @@ protected:
 		folder.write("RESOURCE.D09", DashwickFixtures::roomArchive(map, table, Bytes(),
 		                                                           {DashwickShack::patch(4, 10, 0xF804)}));
 
-		TextFixtures::StageTextFileBuilder builder;
-		std::map<std::pair<uint32, uint32>, TextFixtures::Cue> cues;
-		std::vector<std::string> rows;
+		std::vector<std::pair<uint32, uint32>> cues;
 		for (uint32 text = 0; text <= 13; ++text) {
-			for (uint32 variant = 0; variant <= 3; ++variant) {
-				cues[{text, variant}] = TextFixtures::Cue{(uint16)(500 + rows.size()), 1, 0};
-				rows.push_back(line(text, variant));
-			}
+			for (uint32 variant = 0; variant <= 3; ++variant)
+				cues.push_back({text, variant});
 		}
-		builder.staticRows(0, TextFixtures::StageTextFileBuilder::kFirstStaticBlock, {"-"}, {"-"})
-		    .staticRows(50, TextFixtures::StageTextFileBuilder::kSecondStaticBlock, {"-"}, {"-"})
-		    .stage(409, cues, {"-"}, rows);
-		folder.write("RESOURCE.003", builder.build());
+		writeStage(409, cues);
 	}
 
-	std::unique_ptr<Scene4090> enter(const DashwickRoomStory &story) {
-		std::unique_ptr<Scene4090> room(static_cast<Scene4090 *>(
-		    createDashwickRoomScene(*findDashwickRoom(4090), audio, inventory, strings, kDashwickFullGame)));
-		EXPECT_NE(room, nullptr);
-		room->story() = story;
-		EXPECT_TRUE(room->load(4090));
-		room->setOptions(true, false);
-		room->start(now);
-		return room;
-	}
-
-	/** Plays `frames` frames of 20 ms; each line is noted and skipped, pickups end at once. */
-	void play(Scene4090 &room, int frames = 30) {
-		for (int i = 0; i < frames; ++i) {
-			if (room.speaking()) {
-				said.push_back(room.subtitle().encode().c_str());
-				room.skipSpeech();
-			}
-			room.update(now += 20, 0, false);
-			if (inventory.pickingUp())
-				inventory.endPickup();
-		}
-	}
-
-	VelmoraFixtures::GameFolder folder;
-	DashwickStrings strings{Common::EN_ANY};
-	DashwickAudio audio{nullptr, false};
-	DashwickInventory inventory{strings, kDashwickFullGame};
-	TestSupport::WarningCapture warnings;
-	std::vector<std::string> said;
-	uint32 now = 1000;
+	std::unique_ptr<Scene4090> enter(const DashwickRoomStory &story) { return RoomTest::enter<Scene4090>(4090, story); }
 };
 
 TEST_F(DashwickExhibitionTest, Item14WaitsForTheWorkshopAndTheHallsItem) {
@@ -119,7 +71,7 @@ TEST_F(DashwickExhibitionTest, Item14WaitsForTheWorkshopAndTheHallsItem) {
 		std::unique_ptr<Scene4090> room = enter(story);
 		said.clear();
 		room->execute(c.action, true);
-		play(*room);
+		play(*room, 600);
 		EXPECT_EQ(said, c.lines);
 		EXPECT_EQ(inventory.contains(14), c.takes);
 		EXPECT_EQ(room->story().museum[35], c.takes || c.taken);
@@ -134,7 +86,7 @@ TEST_F(DashwickExhibitionTest, Item14WaitsForTheWorkshopAndTheHallsItem) {
 TEST_F(DashwickExhibitionTest, ExhibitsRemarkAgainAndTakeTheirNamesOnceLookedAt) {
 	DashwickRoomStory story;
 	std::unique_ptr<Scene4090> room = enter(story);
-	play(*room);
+	play(*room, 600);
 	EXPECT_EQ(said, std::vector<std::string>{line(0, 0)}) << "the first entry";
 	EXPECT_EQ(room->story().museum[10], 1);
 	const struct {
@@ -150,9 +102,9 @@ TEST_F(DashwickExhibitionTest, ExhibitsRemarkAgainAndTakeTheirNamesOnceLookedAt)
 		EXPECT_NE(room->hotspotName(e.hotspot), strings.text(e.name));
 		said.clear();
 		room->execute(e.action, true);
-		play(*room);
+		play(*room, 600);
 		room->execute(e.action, true);
-		play(*room);
+		play(*room, 600);
 		EXPECT_EQ(said, (std::vector<std::string>{line(e.text, 0), line(e.text, 1)}));
 		EXPECT_EQ(room->hotspotName(e.hotspot), strings.text(e.name));
 	}
@@ -163,7 +115,7 @@ TEST_F(DashwickExhibitionTest, ExhibitsRemarkAgainAndTakeTheirNamesOnceLookedAt)
 	// A later entry says nothing.
 	said.clear();
 	std::unique_ptr<Scene4090> again = enter(room->story());
-	play(*again);
+	play(*again, 600);
 	EXPECT_TRUE(said.empty());
 }
 
