@@ -5,14 +5,8 @@
 
 #include "common/textconsole.h"
 
-#include "dashwick/rooms/room_classes.h"
-#include "dashwick/rooms/room_factory.h"
-#include "dashwick/sound/audio.h"
-#include "dashwick/text/strings.h"
-#include "dashwick/ui/inventory.h"
+#include "dashwick_museum_fixture.h"
 #include "dashwick_shack_fixture.h"
-#include "support/warning_capture.h"
-#include "text_fixtures.h"
 
 #include <memory>
 #include <string>
@@ -30,20 +24,14 @@ int buttonX(int r) {
 }
 const int kButtonY = 300;
 
-std::string line(uint32 text, uint32 variant) {
-	return "Keypad " + std::to_string(text) + "/" + std::to_string(variant);
-}
+using DashwickMuseum::line;
 
-class DashwickKeypadTest : public ::testing::Test {
+class DashwickKeypadTest : public DashwickMuseum::RoomTest {
 protected:
 	void SetUp() override {
-		DashwickFixtures::writeHero(folder);
-		folder.write("velmora.dat", DashwickFixtures::catalogueDat({{"action.4140.use.12", "Enter"}}));
-		ASSERT_TRUE(strings.load());
-		inventory.startChapter(2);
-
+		setUpMuseum({{"action.4140.use.12", "Enter"}});
 		writeArchive(0);
-		writeTexts();
+		writeStage(414, {{1, 0}, {2, 0}, {3, 0}, {3, 1}, {3, 2}, {3, 3}, {3, 4}, {4, 0}});
 	}
 
 	/** "RESOURCE.D14": button r a square at buttonX(r); chunk c (3 to 24) a dot at (c, 10), `missing` left out. */
@@ -66,40 +54,10 @@ protected:
 		folder.write("RESOURCE.D14", VelmoraFixtures::buildChunkArchive(chunks));
 	}
 
-	void writeTexts() {
-		TextFixtures::StageTextFileBuilder builder;
-		std::map<std::pair<uint32, uint32>, TextFixtures::Cue> cues;
-		std::vector<std::string> rows;
-		for (const auto &c : std::vector<std::pair<uint32, uint32>>{{1, 0}, {2, 0}, {3, 0}, {3, 1}, {3, 2}, {3, 3}, {3, 4}, {4, 0}}) {
-			cues[c] = TextFixtures::Cue{(uint16)(500 + rows.size()), 1, 0};
-			rows.push_back(line(c.first, c.second));
-		}
-		builder.staticRows(0, TextFixtures::StageTextFileBuilder::kFirstStaticBlock, {"-"}, {"-"})
-		    .staticRows(50, TextFixtures::StageTextFileBuilder::kSecondStaticBlock, {"-"}, {"-"})
-		    .stage(414, cues, {"-"}, rows);
-		folder.write("RESOURCE.003", builder.build());
-	}
-
 	std::unique_ptr<Scene4140> enter(uint16 room, uint8 stage) {
-		std::unique_ptr<Scene4140> keypad(static_cast<Scene4140 *>(
-		    createDashwickRoomScene(*findDashwickRoom(room), audio, inventory, strings, kDashwickFullGame)));
-		EXPECT_NE(keypad, nullptr);
-		keypad->story().museum[20] = stage;
-		EXPECT_TRUE(keypad->load(room));
-		keypad->setOptions(true, false);
-		keypad->start(now);
-		return keypad;
-	}
-
-	/** Plays `ms` in frames of 20 ms, noting each line once and skipping it. */
-	void play(Scene4140 &keypad, uint32 ms) {
-		for (uint32 t = 0; t < ms; t += 20) {
-			if (keypad.speaking()) {
-				said.push_back(keypad.subtitle().encode().c_str());
-				keypad.skipSpeech();
-			}
-			keypad.update(now += 20, 0, false);
-		}
+		Velmora::DashwickRoomStory story;
+		story.museum[20] = stage;
+		return RoomTest::enter<Scene4140>(room, story);
 	}
 
 	/** Presses the buttons of `keys` ('0'-'9', 'C' clear, 'E' enter, 'X' outside, '?' not a button) in turn. */
@@ -111,14 +69,6 @@ protected:
 			play(keypad, Scene4140::kPressTime);
 		}
 	}
-
-	VelmoraFixtures::GameFolder folder;
-	DashwickStrings strings{Common::EN_ANY};
-	DashwickAudio audio{nullptr, false};
-	DashwickInventory inventory{strings, kDashwickFullGame};
-	TestSupport::WarningCapture warnings;
-	std::vector<std::string> said;
-	uint32 now = 1000;
 };
 
 TEST_F(DashwickKeypadTest, KeysBuildTheCodeAndEnterJudgesItByStage) {

@@ -353,6 +353,67 @@ TEST_F(DashwickShackTest, ThePuzzlePlaysThroughToTheEscape) {
 	EXPECT_EQ(scene->nextRoom, 0);
 }
 
+TEST_F(DashwickShackTest, ClicksOutsideTheViewOrTheFloorAndRepeatedTakesChangeNothing) {
+	std::unique_ptr<Scene5030> scene = started();
+	settle(*scene);
+	const Common::Point hero = scene->heroPosition();
+	for (int y : {Scene5030::kViewTop - 1, Scene5030::kViewTop + Scene5030::kViewHeight}) {
+		scene->click(Common::Point(500, (int16)y), kDashwickVerbLook, 0);
+		EXPECT_TRUE(scene->committedCaption().empty()) << y;
+		EXPECT_FALSE(scene->walking()) << y;
+	}
+	// The floor lies below row 370; a click on the wall projects down onto it, a long frame walks 100 ms only.
+	scene->setCameraX(0);
+	scene->click(Common::Point(900, Scene5030::kViewTop + 500), kDashwickVerbUse, 0);
+	ASSERT_TRUE(scene->walking());
+	scene->update(now += 5000, 0, false);
+	EXPECT_TRUE(scene->walking()) << "a long frame advances the walk by 100 ms";
+	EXPECT_LT(scene->heroPosition().x - hero.x, 60);
+	settle(*scene);
+	EXPECT_EQ(scene->heroPosition(), Common::Point(900, 500));
+
+	// Item 1 is carried already: its object stays where it lies.
+	inventory.add(1, false);
+	clickRegion(*scene, 9, kDashwickVerbUse);
+	settle(*scene);
+	EXPECT_FALSE(scene->taken(9));
+	EXPECT_EQ(scene->action(), Scene5030::kActionNone);
+
+	// In the demo item 6 on the cooler is a random refusal, spoken from the static rows.
+	inventory.add(6, false);
+	said.clear();
+	clickRegion(*scene, 8, kDashwickVerbUse, 6);
+	settle(*scene);
+	ASSERT_FALSE(said.empty());
+	EXPECT_EQ(said[0].rfind("Shack", 0), std::string::npos) << said[0];
+}
+
+TEST_F(DashwickShackTest, TheFullGameStirsTheHelmetAndTurnsTheHead) {
+	std::unique_ptr<Scene5030> scene = make(kDashwickFullGame);
+	ASSERT_TRUE(scene->load(5032));
+	DashwickSaveState state;
+	state.gameType = kDashwickFullGame;
+	state.room = 5032;
+	state.position[0] = 1062;
+	state.position[1] = 473;
+	ASSERT_TRUE(scene->restoreState(state, now, false));
+	scene->resume();
+	inventory.add(6, false);
+	inventory.desertStates[1] = 2;
+	said.clear();
+	clickRegion(*scene, 8, kDashwickVerbUse, 6);
+	bool turned = false;
+	for (int i = 0; i < 3000 && !(scene->action() == Scene5030::kActionNone && !scene->speaking() && !scene->walking());
+	     ++i) {
+		turned = turned || scene->action() == Scene5030::kActionHeadMovement;
+		step(*scene);
+	}
+	EXPECT_TRUE(turned);
+	EXPECT_EQ(said, (std::vector<std::string>{stage(37, 2), stage(37, 5), stage(37, 6), stage(37, 3)}));
+	EXPECT_EQ(inventory.desertStates[1], 3);
+	EXPECT_FALSE(patchShown(*scene, 25)) << "the second stir rebuilt the room";
+}
+
 TEST_F(DashwickShackTest, TheFullGameLeavesForTheDesertAndCanSkipTheExit) {
 	std::unique_ptr<Scene5030> scene = make(kDashwickFullGame);
 	ASSERT_TRUE(scene->load(5032));
