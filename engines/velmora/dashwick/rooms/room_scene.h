@@ -189,6 +189,10 @@ public:
 	void showLine();
 	/** The current queued entry holds the room: no update, no walking, no clicks. */
 	bool speechBlocking() const;
+	/** Whether a line of a speaker other than the hero is shown now (none waits to be shown). */
+	bool otherSpeakerTalking() const {
+		return !_lineWaiting && speaking() && _speechIndex < _speechQueue.size() && _speechQueue[_speechIndex].speaker;
+	}
 	/**
 	 * Walks the hero to `target`, straight when `scripted`, else through the
 	 * room's path planning (the walk map's own with `reserved`), turns him to
