@@ -17,8 +17,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	Common::Array<byte> patch;
 	if (!Velmora::Dashwick::Scene6240::readCanPatch(member, patch))
 		return 0;
-	Graphics::ManagedSurface background;
-	background.create(1728, 600, Graphics::PixelFormat::createFormatRGB565());
+	static Graphics::ManagedSurface background;
+	if (!background.w)
+		background.create(1728, 600, Graphics::PixelFormat::createFormatRGB565());
 	Velmora::applyDashwickPatch(patch, background, 0, 0);
 	return 0;
 }

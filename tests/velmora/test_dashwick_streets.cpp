@@ -89,8 +89,9 @@ TEST_F(WideStreetTest, TheCanIsTakenOnlyWithTheRestoredContent) {
 		EXPECT_EQ(room->story().town[kCanTaken], restored ? 1 : 0);
 		EXPECT_EQ(marks(*room), restored ? std::vector<uint16>{kCanColour} : std::vector<uint16>{});
 		EXPECT_EQ(hotspotShown(*room, 4), restored ? 0 : 4);
-		if (restored)
+		if (restored) {
 			EXPECT_TRUE(run(*room, 308).empty());
+		}
 	}
 }
 
@@ -189,7 +190,7 @@ TEST_F(WideStreetTest, TheNeighbourGivesItem22ThenItem27WhenWanted) {
 		for (uint8 item : {22, 27})
 			EXPECT_EQ(inventory.contains(item), std::count(c.items.begin(), c.items.end(), item) != 0) << (int)item;
 		EXPECT_EQ(room->story().town[kNeighbourStage], c.stageAfter);
-		EXPECT_EQ(room->story().town[kItem27Taken], c.taken || c.items.size() && c.items.back() == 27);
+		EXPECT_EQ(room->story().town[kItem27Taken], c.taken || (!c.items.empty() && c.items.back() == 27));
 	}
 }
 
@@ -225,8 +226,9 @@ TEST_F(WideStreetTest, TheParallaxLayersOutrunTheCamera) {
 		room->setCameraX(c.camera);
 		room->draw();
 		for (uint i = 0; i < 3; ++i) {
-			if (c.x[i] >= 0)
+			if (c.x[i] >= 0) {
 				EXPECT_EQ(room->screen().getPixel(c.x[i], DashwickRoomScene::kViewTop + 500 + i), kParallaxColours[i]);
+			}
 		}
 	}
 	Common::Point far(1700, 400);
@@ -322,8 +324,9 @@ TEST_F(YardTest, EachEntryPlacesTheHeroAndOnlyWalkingInRemarks) {
 		ASSERT_TRUE(room);
 		EXPECT_EQ(play(*room, 400), c.said);
 		EXPECT_EQ(room->nextRoom, c.nextRoom);
-		if (!c.nextRoom)
+		if (!c.nextRoom) {
 			EXPECT_EQ(room->heroPosition(), c.at);
+		}
 		EXPECT_EQ(room->story().town[kYardSeen], c.seen || !c.said.empty());
 		EXPECT_EQ(room->story().town[kStage], c.entry == 6262 ? 1 : 0);
 	}

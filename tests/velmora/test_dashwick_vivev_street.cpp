@@ -144,8 +144,9 @@ TEST_F(VivevStreetTest, Topic10LeadsToTheMeetingOnceItem28IsGiven) {
 		ASSERT_GE(said.size(), expected.size());
 		EXPECT_EQ(std::vector<std::string>(said.begin(), said.begin() + expected.size()), expected);
 		EXPECT_EQ(room->nextRoom, c.room);
-		if (!c.room)
+		if (!c.room) {
 			EXPECT_EQ(room->story().town[kChoice3Taken], 1);
+		}
 	}
 }
 

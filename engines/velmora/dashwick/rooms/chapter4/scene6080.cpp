@@ -128,9 +128,7 @@ void Scene6080::drawCustomBackgroundComposite(Graphics::ManagedSurface &surface)
 		_hotspot5Layer.draw(surface, done ? 1 : 0, _cameraX, -_cameraY);
 	if (!_meetingActive || roomAnimationShown())
 		return;
-	int talk = -1;
-	if (!_lineWaiting && speaking() && _speechIndex < _speechQueue.size() && _speechQueue[_speechIndex].speaker)
-		talk = (int)speechFrame();
+	const int talk = partnerSpeaking() ? (int)speechFrame() : -1;
 	_visitorLayer.draw(surface, visitorFrame(done, talk), _cameraX, -_cameraY);
 }
 

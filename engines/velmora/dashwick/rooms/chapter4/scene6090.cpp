@@ -78,9 +78,7 @@ void Scene6090::advanceCustomGameplayLoop(uint32) {
 void Scene6090::drawVivev(Graphics::ManagedSurface &surface) {
 	if (roomAnimationShown())
 		return;
-	const bool talks =
-	    !_lineWaiting && speaking() && _speechIndex < _speechQueue.size() && _speechQueue[_speechIndex].speaker;
-	_vivevFrames.draw(surface, _vivev.frame(talks, (byte)speechFrame()), _cameraX, -_cameraY);
+	_vivevFrames.draw(surface, _vivev.frame(partnerSpeaking(), (byte)speechFrame()), _cameraX, -_cameraY);
 }
 
 void Scene6090::drawCustomBackgroundComposite(Graphics::ManagedSurface &surface) {

@@ -61,9 +61,7 @@ void Scene6130::runCustomEntrySequence() {
 }
 
 void Scene6130::drawCustomBackgroundComposite(Graphics::ManagedSurface &surface) {
-	const bool talks =
-	    !_lineWaiting && speaking() && _speechIndex < _speechQueue.size() && _speechQueue[_speechIndex].speaker;
-	_vivevFrames.draw(surface, _vivev.frame(talks, (byte)speechFrame()), _cameraX, -_cameraY);
+	_vivevFrames.draw(surface, _vivev.frame(partnerSpeaking(), (byte)speechFrame()), _cameraX, -_cameraY);
 }
 
 int Scene6130::dispatchCustomSceneAction(uint16 action) {

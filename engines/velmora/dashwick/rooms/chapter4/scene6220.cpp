@@ -78,16 +78,11 @@ void Scene6220::runCustomEntrySequence() {
 		deferTownAction(400);
 }
 
-int Scene6220::visitorTalkFrame() const {
-	if (_lineWaiting || !speaking() || _speechIndex >= _speechQueue.size() || !_speechQueue[_speechIndex].speaker)
-		return -1;
-	return (int)speechFrame();
-}
-
 void Scene6220::drawCustomBackgroundComposite(Graphics::ManagedSurface &surface) {
 	if (_encounterState == kIdle)
 		return;
-	const EncounterFrames frames = encounterFrames(_encounterState, _encounterFrame, visitorTalkFrame());
+	const int talk = partnerSpeaking() ? (int)speechFrame() : -1;
+	const EncounterFrames frames = encounterFrames(_encounterState, _encounterFrame, talk);
 	const struct {
 		const DashwickAnimation &layer;
 		uint32 frame;

@@ -46,9 +46,6 @@ public:
 	uint32 encounterFrame() const { return _encounterFrame; }
 
 private:
-	/** The mouth frame of the speaker who talks, when he is not the hero; negative otherwise. */
-	int visitorTalkFrame() const;
-
 	DashwickAnimation _encounterFrames;
 	DashwickAnimation _encounterLayerB;
 	DashwickAnimation _encounterLayerC;
