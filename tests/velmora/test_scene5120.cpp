@@ -237,8 +237,9 @@ TEST_F(Scene5120Test, TongsAndPourAreGivenOnlyWhenTheirClipEnds) {
 		EXPECT_TRUE(room.dispatchCustomSceneAction(c.action));
 		for (uint8 item : {11, 12, 86})
 			EXPECT_EQ(item == c.gains, holds(item)) << (int)item;
-		if (c.holding)
+		if (c.holding) {
 			EXPECT_EQ(c.gains == 0, holds(c.holding));
+		}
 		EXPECT_EQ(c.flagAfter, flag(c.flagIndex));
 	}
 	VelmoraEngine &e = start();

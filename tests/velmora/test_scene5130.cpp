@@ -95,8 +95,9 @@ TEST_F(Scene5130Test, RegionRunsFillTheRegionPictureAndStop) {
 		for (byte b : c.runs)
 			runs.push_back(b);
 		EXPECT_EQ(c.filled, expandActionRegionRuns(runs, dest, sizeof(dest))) << c.name;
-		if (c.filled)
+		if (c.filled) {
 			EXPECT_EQ(c.last, dest[c.filled - 1]) << c.name;
+		}
 	}
 }
 

@@ -163,3 +163,26 @@ bool followDialogueNavigation(const DialogueChoiceRecord &record, int &level, ui
 }
 
 } // namespace Velmora
+
+namespace Velmora {
+
+void setElevatorItemsApproach(PlayableScene &scene, uint8 strip, const ScenePoint &car, uint8 carFacing,
+                              const ScenePoint &wait, uint8 waitFacing) {
+	const bool intoCar = strip == 5;
+	for (uint8 item : {2, 3, 4})
+		scene.hotspotTable().setActionInteraction(item, intoCar ? car : wait, intoCar ? carFacing : waitFacing);
+}
+
+AmbientAudioProfile hotelAmbientAudioProfile(uint8 loopingSample, uint8 volume, bool withSound) {
+	AmbientAudioProfile profile = createMineAmbientAudioProfile(11, 5, 50);
+	profile.periodMs = kAmbientPeriodMs;
+	profile.soundMode = withSound ? AmbientAudioProfile::kLoopingSound : AmbientAudioProfile::kNoSound;
+	profile.loopingSample = loopingSample;
+	profile.soundVolume = volume;
+	profile.firstRandomSample = profile.randomSampleCount = profile.randomSampleChance = 0;
+	profile.sampleVolumes = nullptr;
+	profile.sampleVolumeCount = 0;
+	return profile;
+}
+
+} // namespace Velmora

@@ -80,6 +80,20 @@ bool applyRegionSlope(PlayableScene &scene, const RegionSlope *rows, uint32 coun
                       uint8 next, int &facing, bool &restoreStepDeltas);
 
 /**
+ * Where hotspot items 2 to 4 of a hotel floor's elevator send the actor:
+ * into the car (`car`, facing `carFacing`) for verb strip 5, else to where
+ * it waits (`wait`, facing `waitFacing`).
+ */
+void setElevatorItemsApproach(PlayableScene &scene, uint8 strip, const ScenePoint &car, uint8 carFacing,
+                              const ScenePoint &wait, uint8 waitFacing);
+
+/**
+ * The hotel's sound: the mine's music draws, and one sample looped on the
+ * first ambient channel at `volume` (no ambient sound when `withSound` is false).
+ */
+AmbientAudioProfile hotelAmbientAudioProfile(uint8 loopingSample, uint8 volume, bool withSound);
+
+/**
  * Moves a conversation's menu position by a chosen record's navigation (1 one
  * level deeper, 2 one back, 4 two back, 3 or another value staying); false
  * when the record ends the conversation.

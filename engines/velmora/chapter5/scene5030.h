@@ -6,9 +6,6 @@
 
 namespace Velmora {
 
-/** A room's step timer: a tick adds its time, and every whole period taken out is one step. */
-using TimedAnimationChannel = RoomIntervalTimer;
-
 /**
  * Room 5030, the scouts' camp. Vanessa and Gladys walk to and fro on their
  * own layers until Vuv speaks to them; then they stop, talk in their

@@ -161,15 +161,7 @@ int Scene5110::replacementPaletteMaskResourceChunkIndex() const {
 }
 
 AmbientAudioProfile Scene5110::ambientAudioProfile() const {
-	AmbientAudioProfile profile = createMineAmbientAudioProfile(11, 5, 50);
-	profile.periodMs = kAmbientPeriodMs;
-	profile.soundMode = AmbientAudioProfile::kLoopingSound;
-	profile.loopingSample = 40;
-	profile.soundVolume = 15;
-	profile.firstRandomSample = profile.randomSampleCount = profile.randomSampleChance = 0;
-	profile.sampleVolumes = nullptr;
-	profile.sampleVolumeCount = 0;
-	return profile;
+	return hotelAmbientAudioProfile(40, 15, true);
 }
 
 void Scene5110::werewolfLine(uint16 textId, uint8 variant) {
@@ -211,12 +203,7 @@ void Scene5110::removeHotspot(uint8 item) {
 }
 
 void Scene5110::setElevatorApproach(uint8 strip) {
-	for (uint8 item : {2, 3, 4}) {
-		if (strip == 5)
-			_hotspotTable.setActionInteraction(item, ScenePoint(kDoorX, kDoorY), 2);
-		else
-			_hotspotTable.setActionInteraction(item, ScenePoint(kStandX, kStandY), 5);
-	}
+	setElevatorItemsApproach(*this, strip, ScenePoint(kDoorX, kDoorY), 2, ScenePoint(kStandX, kStandY), 5);
 }
 
 void Scene5110::handleLeftClick(const GameplayLoopCursorState &state) {

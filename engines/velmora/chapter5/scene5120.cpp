@@ -51,7 +51,6 @@ const int kElevatorX = 142, kElevatorY = 245;
 const int kOutX = 295, kOutY = 300;
 const int kPlainX = 361, kPlainY = 275;
 const int kApproachX = 188, kApproachY = 254;
-const uint8 kElevatorStrip = 5;
 
 const uint16 kDoorSample = 29;
 const uint16 kCarSample = 30;
@@ -362,12 +361,8 @@ void Scene5120::initializeCustomPreviewState() {
 }
 
 void Scene5120::setElevatorApproach(uint8 strip) {
-	for (uint8 item : {2, 3, 4}) {
-		if (strip == kElevatorStrip)
-			_hotspotTable.setActionInteraction(item, ScenePoint(kElevatorX, kElevatorY), 2);
-		else
-			_hotspotTable.setActionInteraction(item, ScenePoint(kApproachX, kApproachY), 5);
-	}
+	setElevatorItemsApproach(*this, strip, ScenePoint(kElevatorX, kElevatorY), 2, ScenePoint(kApproachX, kApproachY),
+	                         5);
 }
 
 void Scene5120::handleLeftClick(const GameplayLoopCursorState &state) {
@@ -512,15 +507,7 @@ void Scene5120::advanceAmbientAudio(uint32 elapsedMs) {
 }
 
 AmbientAudioProfile Scene5120::ambientAudioProfile() const {
-	AmbientAudioProfile profile = createMineAmbientAudioProfile(11, 5, 50);
-	profile.periodMs = kAmbientPeriodMs;
-	profile.soundMode = transformed() ? AmbientAudioProfile::kLoopingSound : AmbientAudioProfile::kNoSound;
-	profile.loopingSample = 31;
-	profile.soundVolume = 5;
-	profile.firstRandomSample = profile.randomSampleCount = profile.randomSampleChance = 0;
-	profile.sampleVolumes = nullptr;
-	profile.sampleVolumeCount = 0;
-	return profile;
+	return hotelAmbientAudioProfile(31, 5, transformed());
 }
 
 uint8 Scene5120::primarySpeechAnimationInitialFrame(uint8 group, uint8 frame) const {

@@ -6,9 +6,6 @@
 
 namespace Velmora {
 
-/** A room's step timer: a tick adds its time, and every whole period taken out is one step. */
-using TimedAnimationChannel = RoomIntervalTimer;
-
 /**
  * Room 5120, the hotel floor the elevator stops at. The tongs can be taken,
  * a mixed drink poured into a pillbox and the bar's drink mixing started;

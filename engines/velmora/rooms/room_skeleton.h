@@ -36,6 +36,9 @@ struct RoomIntervalTimer {
 	uint32 advance(uint32 elapsed);
 };
 
+/** A room's step timer: a tick adds its time, and every whole period taken out is one step. */
+using TimedAnimationChannel = RoomIntervalTimer;
+
 /** How one room of the first two chapters departs from the configuration defaults. */
 struct ChapterRoomRow {
 	enum Setting : uint8 {
