@@ -275,5 +275,23 @@ TEST_F(DashwickDesertHangarTest, TheHangarsItemsAndItsDoor) {
 	EXPECT_EQ(room->heroPosition(), Common::Point(1348, 332));
 }
 
+TEST_F(DashwickDesertHangarTest, ADamagedFloorRefusesTheRoomOrStopsTheWayIn) {
+	// The interior's floor cut short: the room is refused when the hero stands inside...
+	std::map<uint, Bytes> chunks = desertRoomChunks(5100);
+	chunks[23] = Bytes{1, 2, 3};
+	writeArchive(5100, chunks, 12);
+	EXPECT_FALSE(start<Hangar>(5100, visited({{kInside, 1}})));
+	// ...and the way in is a fatal error outside.
+	auto room = start<Hangar>(5100, visited());
+	ASSERT_TRUE(room);
+	std::string failure;
+	try {
+		room->execute(404, true);
+	} catch (const Common::FatalError &e) {
+		failure = e.what();
+	}
+	EXPECT_EQ(failure, "Cannot load Dashwick hangar interior");
+}
+
 } // namespace
 } // namespace Velmora
