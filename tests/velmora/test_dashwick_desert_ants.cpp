@@ -31,14 +31,7 @@ protected:
 		writeAnts(chunks());
 	}
 	static std::map<uint, Bytes> chunks() {
-		std::map<uint, Bytes> out;
-		const std::pair<uint, uint> animations[] = {{9, 47},   {15, 24},  {16, 455}, {17, 672}, {18, 769},
-		                                            {19, 533}, {20, 631}, {22, 133}, {23, 35},  {24, 20},
-		                                            {25, 28},  {26, 38},  {27, 13}};
-		for (const auto &a : animations)
-			out[a.first] = emptyAnimation(a.second);
-		for (uint layer = 11; layer <= 14; ++layer)
-			out[layer] = Bytes{0, 0};
+		std::map<uint, Bytes> out = desertRoomChunks(5080);
 		const auto floor = floorAfterTheAnts();
 		out[4] = floor.first;
 		out[5] = floor.second;
@@ -49,11 +42,7 @@ protected:
 		return out;
 	}
 	void writeAnts(const std::map<uint, Bytes> &chunks) {
-		Cues cues;
-		for (uint32 text = 0; text <= 21; ++text) {
-			for (uint32 variant = 0; variant <= 4; ++variant)
-				cues.emplace_back(text, variant);
-		}
+		Cues cues = cuesUpTo(21, 4);
 		writeRoom(5080, chunks, cues, 6);
 	}
 	static DashwickRoomStory visited(uint8 antsDone = 0, uint8 item5Stage = 0) {

@@ -18,20 +18,9 @@ class DashwickDesertCampTest : public DashwickDesertRoomTest {
 protected:
 	void SetUp() override {
 		DashwickDesertRoomTest::SetUp();
-		std::map<uint, Bytes> chunks;
-		const std::pair<uint, uint> animations[] = {{5, 22},   {6, 26},   {7, 201},  {10, 28},  {11, 21},
-		                                            {12, 195}, {13, 62},  {14, 6},   {15, 543}, {16, 411},
-		                                            {17, 791}, {18, 769}, {19, 58},  {20, 201}, {21, 102}};
-		for (const auto &a : animations)
-			chunks[a.first] = emptyAnimation(a.second);
-		chunks[4] = pixelPatch(0, 0, 0x0404);
-		chunks[8] = Bytes{0, 0};
+		std::map<uint, Bytes> chunks = desertRoomChunks(5060);
 		chunks[9] = pixelPatch(30, 40, 0x0909);
-		Cues cues;
-		for (uint32 text = 0; text <= 21; ++text) {
-			for (uint32 variant = 0; variant <= 13; ++variant)
-				cues.emplace_back(text, variant);
-		}
+		Cues cues = cuesUpTo(21, 13);
 		writeRoom(5060, chunks, cues, 6);
 	}
 

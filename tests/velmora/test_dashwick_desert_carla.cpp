@@ -20,22 +20,10 @@ protected:
 		writeCamp();
 	}
 	void writeCamp() {
-		std::map<uint, Bytes> chunks;
-		const std::pair<uint, uint> animations[] = {{4, 16}, {5, 24}, {6, 24}, {7, 93}, {12, 1}, {15, 73}, {16, 40}};
-		for (const auto &a : animations)
-			chunks[a.first] = emptyAnimation(a.second);
-		for (uint patch : {8u, 9u, 10u, 11u, 13u, 14u})
-			chunks[patch] = pixelPatch((uint16)(30 + patch), 40, (uint16)(0x1100 + patch));
-		Cues cues;
-		for (uint32 text = 0; text <= 22; ++text) {
-			for (uint32 variant = 0; variant <= 4; ++variant)
-				cues.emplace_back(text, variant);
-		}
-		for (uint32 text : {80u, 90u}) {
-			for (uint32 variant = 0; variant <= 14; ++variant)
-				cues.emplace_back(text, variant);
-		}
-		writeRoom(5160, chunks, cues, 4);
+		Cues cues = cuesUpTo(22, 4);
+		const Cues talk = cuesOf({80, 90}, 14);
+		cues.insert(cues.end(), talk.begin(), talk.end());
+		writeRoom(5160, desertRoomChunks(5160), cues, 4);
 	}
 	static DashwickRoomStory story(const std::vector<std::pair<uint, uint8>> &bytes = {}) {
 		DashwickRoomStory s;
@@ -48,7 +36,7 @@ protected:
 		room.draw();
 		std::vector<uint> out;
 		for (uint patch : {8u, 9u, 10u, 11u, 13u, 14u}) {
-			if (room.screen().getPixel(30 + patch, DashwickRoomScene::kViewTop + 40) == 0x1100u + patch)
+			if (room.screen().getPixel(100 + patch, DashwickRoomScene::kViewTop + 40) == 0x1000u + patch)
 				out.push_back(patch);
 		}
 		return out;

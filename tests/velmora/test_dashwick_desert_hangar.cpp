@@ -27,27 +27,16 @@ class DashwickDesertHangarTest : public DashwickDesertRoomTest {
 protected:
 	void SetUp() override {
 		DashwickDesertRoomTest::SetUp();
-		std::map<uint, Bytes> chunks;
-		const std::pair<uint, uint> animations[] = {{4, 1},   {7, 27},  {8, 89},  {9, 151}, {10, 29}, {11, 19},
-		                                            {12, 126}, {13, 38}, {14, 77}, {15, 16}, {16, 79}, {17, 52}};
-		for (const auto &a : animations)
-			chunks[a.first] = emptyAnimation(a.second);
+		std::map<uint, Bytes> chunks = desertRoomChunks(5100);
 		chunks[5] = pixelPatch(1500, 40, 0x0505);
-		chunks[6] = pixelPatch(1501, 40, 0x0606);
 		const auto inside = hangarFloor(2, 6), stage2 = hangarFloor(3, 12);
 		chunks[23] = inside.first;
 		chunks[24] = inside.second;
 		chunks[26] = stage2.first;
 		chunks[27] = stage2.second;
-		Cues cues;
-		for (uint32 text = 0; text <= 28; ++text) {
-			for (uint32 variant = 0; variant <= 12; ++variant)
-				cues.emplace_back(text, variant);
-		}
-		for (uint32 text : {81u, 94u, 95u}) {
-			for (uint32 variant = 0; variant <= 6; ++variant)
-				cues.emplace_back(text, variant);
-		}
+		Cues cues = cuesUpTo(28, 12);
+		const Cues talk = cuesOf({81, 94, 95}, 6);
+		cues.insert(cues.end(), talk.begin(), talk.end());
 		writeRoom(5100, chunks, cues, 12);
 	}
 	static DashwickRoomStory visited(const std::vector<std::pair<uint, uint8>> &bytes = {}) {
@@ -284,6 +273,24 @@ TEST_F(DashwickDesertHangarTest, TheHangarsItemsAndItsDoor) {
 	play(*room, 600);
 	EXPECT_EQ(room->story().desert[kInside], 0);
 	EXPECT_EQ(room->heroPosition(), Common::Point(1348, 332));
+}
+
+TEST_F(DashwickDesertHangarTest, ADamagedFloorRefusesTheRoomOrStopsTheWayIn) {
+	// The interior's floor cut short: the room is refused when the hero stands inside...
+	std::map<uint, Bytes> chunks = desertRoomChunks(5100);
+	chunks[23] = Bytes{1, 2, 3};
+	writeArchive(5100, chunks, 12);
+	EXPECT_FALSE(start<Hangar>(5100, visited({{kInside, 1}})));
+	// ...and the way in is a fatal error outside.
+	auto room = start<Hangar>(5100, visited());
+	ASSERT_TRUE(room);
+	std::string failure;
+	try {
+		room->execute(404, true);
+	} catch (const Common::FatalError &e) {
+		failure = e.what();
+	}
+	EXPECT_EQ(failure, "Cannot load Dashwick hangar interior");
 }
 
 } // namespace

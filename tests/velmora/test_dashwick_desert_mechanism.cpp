@@ -17,17 +17,7 @@ class DashwickDesertMechanismTest : public DashwickDesertRoomTest {
 protected:
 	void SetUp() override {
 		DashwickDesertRoomTest::SetUp();
-		std::map<uint, Bytes> chunks;
-		const std::pair<uint, uint> animations[] = {{4, 50}, {5, 24}, {6, 25}, {11, 3}, {12, 42}, {13, 29}};
-		for (const auto &a : animations)
-			chunks[a.first] = emptyAnimation(a.second);
-		for (uint patch = 7; patch <= 10; ++patch)
-			chunks[patch] = pixelPatch((uint16)(100 + patch), 40, (uint16)(0x1700 + patch));
-		Cues cues;
-		for (uint32 text = 0; text <= 19; ++text) {
-			for (uint32 variant = 0; variant <= 5; ++variant)
-				cues.emplace_back(text, variant);
-		}
+		Cues cues = cuesUpTo(19, 5);
 		// Regions 3, 4 and 5 hold hotspots 5, 11 and 12 (the doorway and the two halves of the way back).
 		layout = [](RegionMap &map, RegionTable &table) {
 			const byte hotspots[] = {5, 11, 12};
@@ -36,7 +26,7 @@ protected:
 				table.region((byte)(3 + i), 1, hotspots[i], 1, 3);
 			}
 		};
-		writeRoom(5170, chunks, cues, 6);
+		writeRoom(5170, desertRoomChunks(5170), cues, 6);
 	}
 	static DashwickRoomStory story(const std::vector<std::pair<uint, uint8>> &bytes = {}) {
 		DashwickRoomStory s;
@@ -145,7 +135,7 @@ TEST_F(DashwickDesertMechanismTest, TheSmallFinds) {
 	EXPECT_EQ(hotspots(*room)[0], 0);
 	room->draw();
 	for (uint patch : {7u, 8u, 10u})
-		EXPECT_EQ(room->screen().getPixel(100 + patch, DashwickRoomScene::kViewTop + 40), 0x1700u + patch) << patch;
+		EXPECT_EQ(room->screen().getPixel(100 + patch, DashwickRoomScene::kViewTop + 40), 0x1000u + patch) << patch;
 
 	for (uint8 examined : {0, 1}) {
 		auto again = start<Mechanism>(5170, story({{kHotspot2Examined, examined}}));

@@ -15,18 +15,10 @@ class DashwickDesertSpot7Test : public DashwickDesertRoomTest {
 protected:
 	void SetUp() override {
 		DashwickDesertRoomTest::SetUp();
-		std::map<uint, Bytes> chunks;
-		const std::pair<uint, uint> animations[] = {{4, 50}, {5, 50},  {6, 12}, {7, 12},
-		                                            {8, 1},  {9, 2},   {10, 49}, {11, 49}, {12, 121}};
-		for (const auto &a : animations)
-			chunks[a.first] = emptyAnimation(a.second);
+		std::map<uint, Bytes> chunks = desertRoomChunks(5110);
 		chunks[13] = pixelPatch(20, 40, 0x1313);
 		chunks[14] = pixelPatch(21, 40, 0x1414);
-		Cues cues;
-		for (uint32 text = 0; text <= 23; ++text) {
-			for (uint32 variant = 0; variant <= 3; ++variant)
-				cues.emplace_back(text, variant);
-		}
+		Cues cues = cuesUpTo(23, 3);
 		writeRoom(5110, chunks, cues, 8);
 	}
 	static DashwickRoomStory visited(const std::vector<std::pair<uint, uint8>> &bytes = {}) {
