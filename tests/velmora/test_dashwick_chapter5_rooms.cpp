@@ -12,6 +12,7 @@ using namespace DashwickTown;
 using Dashwick::Scene7010;
 using Dashwick::Scene7020;
 using Dashwick::Scene7030;
+using Dashwick::Scene7040;
 using Dashwick::Scene7050;
 
 // --- Room 7010 --------------------------------------------------------------------------
@@ -500,6 +501,95 @@ TEST_F(SideChamberTest, Hotspots4And5AreRemarkedInTheOrderSeen) {
 		}
 		EXPECT_EQ(said, c.said);
 	}
+}
+
+// --- Room 7040 --------------------------------------------------------------------------
+
+const uint kDoorTried = 14;
+const uint kDoorState = 16;
+
+class CryptTest : public TownRoomTest {
+protected:
+	void SetUp() override {
+		TownRoomTest::SetUp();
+		writeRoom(7040, {{4, emptyAnimation(49)}, {5, emptyAnimation(19)}, {6, emptyAnimation(44)},
+		                 {7, emptyAnimation(29)}, {8, emptyAnimation(27)}});
+	}
+	std::unique_ptr<Scene7040> enter(uint8 doorState = 0, uint8 tried = 0) {
+		DashwickRoomStory story;
+		story.chapter5[13] = 1;
+		story.chapter5[kDoorState] = doorState;
+		story.chapter5[kDoorTried] = tried;
+		auto room = start<Scene7040>(7040, story);
+		if (room)
+			settle(*room);
+		return room;
+	}
+	std::vector<std::string> run(DashwickRoomScene &room, uint16 action) {
+		room.execute(action, true);
+		return settle(room);
+	}
+};
+
+TEST_F(CryptTest, TheDoorOpensWithItem8ThenItem4) {
+	auto room = enter();
+	ASSERT_TRUE(room);
+	EXPECT_EQ(run(*room, 312), (std::vector<std::string>{stageLine(11, 0), stageLine(11, 1)})); // a failed try
+	EXPECT_EQ(room->story().chapter5[kDoorTried], 1);
+	EXPECT_EQ(run(*room, 312), std::vector<std::string>{stageLine(11, 5)});
+	EXPECT_EQ(run(*room, 310), (std::vector<std::string>{stageLine(8, 0), stageLine(9, 1), stageLine(9, 2)}));
+	EXPECT_TRUE(inventory.contains(8));
+	EXPECT_EQ(run(*room, 311), (std::vector<std::string>{stageLine(10, 0), stageLine(10, 1)}));
+	EXPECT_EQ(room->story().chapter5[kDoorState], 1);
+	std::vector<std::string> said = run(*room, 312);
+	for (int i = 0; i < 200 && room->doorMoving(); ++i) {
+		const std::vector<std::string> more = play(*room, 1);
+		said.insert(said.end(), more.begin(), more.end());
+	}
+	const std::vector<std::string> rest = settle(*room);
+	said.insert(said.end(), rest.begin(), rest.end());
+	EXPECT_EQ(said, (std::vector<std::string>{stageLine(11, 2), stageLine(11, 3), stageLine(11, 4)}));
+	EXPECT_EQ(room->story().chapter5[kDoorState], 2);
+	EXPECT_EQ(room->doorFrame(), 48);
+	for (const auto &v : std::vector<std::pair<byte, byte>>{{1, 0}, {2, 0}, {4, 4}, {6, 1}}) {
+		room->regionTable()[256 + 40] = v.first;
+		room->applyCustomHotspotState();
+		EXPECT_EQ(room->regionTable()[256 + 40], v.second) << (int)v.first;
+	}
+}
+
+TEST_F(CryptTest, TheCryptFilmTradesItem4ForItem9AndTheDoorCloses) {
+	auto room = enter(2, 1);
+	ASSERT_TRUE(room);
+	std::string failure;
+	try {
+		run(*room, 308);
+	} catch (const Common::FatalError &e) {
+		failure = e.what();
+	}
+	EXPECT_EQ(failure, "Cannot load Dashwick film DATAVG03.001");
+	EXPECT_EQ(room->story().chapter5[10], 1);
+	ASSERT_EQ(room->filmCommands().size(), 34u);
+
+	auto after = enter(2, 1);
+	ASSERT_TRUE(after);
+	inventory.add(4, false);
+	after->finishCustomFilm();
+	std::vector<std::string> said;
+	try {
+		for (int i = 0; i < 500; ++i) {
+			const std::vector<std::string> more = play(*after, 1);
+			said.insert(said.end(), more.begin(), more.end());
+		}
+	} catch (const Common::FatalError &e) {
+		failure = e.what(); // the still sequence's picture is not in these files
+	}
+	EXPECT_EQ(failure, "Cannot load Dashwick image 147");
+	EXPECT_EQ(said, std::vector<std::string>{stageLine(0, 1)});
+	EXPECT_FALSE(inventory.contains(4));
+	EXPECT_TRUE(inventory.contains(9));
+	EXPECT_EQ(after->story().chapter5[kDoorState], 3);
+	EXPECT_EQ(after->doorFrame(), 0);
 }
 
 } // namespace
