@@ -80,8 +80,9 @@ TEST_F(BoilerRoomTest, ItemsOnTheBoilerFillAndLightItOnlyInTurn) {
 		room->execute(entry->action, true);
 		EXPECT_EQ(settle(*room), c.said);
 		EXPECT_EQ(room->story().town[kBoilerState], c.stateAfter);
-		if (c.held == 14)
+		if (c.held == 14) {
 			EXPECT_FALSE(inventory.contains(14));
+		}
 	}
 }
 
@@ -224,8 +225,9 @@ TEST_F(BoilerRoomTest, TheFireStepsEvery80MsAndFlickersPast40) {
 	for (int i = 0; i < 400; ++i) {
 		play(*room, 1);
 		const uint8 f = room->boilerFrame();
-		if (f != last)
+		if (f != last) {
 			EXPECT_TRUE(last < 40 ? f == last + 1 : f >= 41 && f <= 100) << (int)last << " -> " << (int)f;
+		}
 		last = f;
 		for (uint g : {0u, 3u})
 			EXPECT_LE(room->gaugeFrame(g), 30);

@@ -295,8 +295,9 @@ TEST_F(WorkshopTest, Item29IsRemarkedOnceAStateAndTakenWhenReady) {
 		for (uint8 item : {12, 24, 25, 26})
 			EXPECT_EQ(inventory.contains(item), c.taken) << (int)item;
 		EXPECT_EQ(inventory.contains(29), !c.taken);
-		if (!c.shown)
+		if (!c.shown) {
 			EXPECT_TRUE(c.taken || room->story().town[kItem29State0Shown]);
+		}
 	}
 	DashwickRoomStory early;
 	auto room = enter(early);
@@ -361,8 +362,9 @@ TEST_F(WorkshopTest, TheForegroundPatchesScrollFasterThanTheRoom) {
 		EXPECT_TRUE(Dashwick::drawWorkshopPatches(both, view, c.camera));
 		for (uint i = 0; i < 2; ++i) {
 			const int x = i ? c.second : c.first;
-			if (x >= 0 && x < 1024)
+			if (x >= 0 && x < 1024) {
 				EXPECT_EQ(view.getPixel(x, 5 + i), 0x100u + i);
+			}
 		}
 	}
 	Graphics::ManagedSurface view;
