@@ -26,10 +26,7 @@ protected:
 		writeRoom(6263, chunks(), 0, 20);
 	}
 	static std::map<uint, Bytes> chunks() {
-		std::map<uint, Bytes> out;
-		const std::pair<uint, uint> animations[] = {{24, 24}, {25, 29}, {26, 64}, {27, 1}, {28, 162}, {29, 23}};
-		for (const auto &a : animations)
-			out[a.first] = emptyAnimation(a.second);
+		std::map<uint, Bytes> out = emptyAnimations({{24, 24}, {25, 29}, {26, 64}, {27, 1}, {28, 162}, {29, 23}});
 		out[30] = dotAnimation(101, 40, 40);
 		for (uint g = 0; g < 4; ++g)
 			out[31 + g] = dotAnimation(31, (uint16)(50 + g), 40);

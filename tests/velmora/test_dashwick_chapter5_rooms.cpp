@@ -29,10 +29,7 @@ protected:
 		writeRoom(7010, chunks());
 	}
 	static std::map<uint, Bytes> chunks() {
-		std::map<uint, Bytes> out;
-		const std::pair<uint, uint> animations[] = {{4, 50}, {5, 2}, {6, 45}, {7, 54}, {8, 1}, {9, 200}, {10, 56}};
-		for (const auto &a : animations)
-			out[a.first] = emptyAnimation(a.second);
+		std::map<uint, Bytes> out = emptyAnimations({{4, 50}, {5, 2}, {6, 45}, {7, 54}, {8, 1}, {9, 200}, {10, 56}});
 		out[11] = Bytes{0, 0};
 		for (uint patch : {12, 13, 14})
 			out[patch] = pixelPatch((uint16)patch, 1, (uint16)patch);
@@ -166,11 +163,8 @@ protected:
 		writeRoom(7020, chunks());
 	}
 	static std::map<uint, Bytes> chunks() {
-		std::map<uint, Bytes> out;
-		const std::pair<uint, uint> animations[] = {{4, 1},  {5, 55}, {6, 40},  {7, 151}, {8, 32},
-		                                            {9, 91}, {10, 43}, {11, 34}, {12, 151}, {15, 18}};
-		for (const auto &a : animations)
-			out[a.first] = emptyAnimation(a.second);
+		std::map<uint, Bytes> out = emptyAnimations({{4, 1},  {5, 55}, {6, 40},  {7, 151}, {8, 32},
+		                                            {9, 91}, {10, 43}, {11, 34}, {12, 151}, {15, 18}});
 		out[13] = pixelPatch(1, 1, 1);
 		out[14] = pixelPatch(2, 2, 2);
 		return out;
