@@ -39,6 +39,14 @@ inline Bytes emptyAnimation(uint frames) {
 	return DashwickFixtures::animation(std::vector<std::vector<DashwickFixtures::AnimationRun>>(frames));
 }
 
+/** Chunks of empty animations: chunk number -> frame count. */
+inline std::map<uint, Bytes> emptyAnimations(std::initializer_list<std::pair<uint, uint>> chunks) {
+	std::map<uint, Bytes> out;
+	for (const auto &c : chunks)
+		out[c.first] = emptyAnimation(c.second);
+	return out;
+}
+
 /** An animation of `frames` frames, frame f one pixel of colour 0x8000 + f at (x, y). */
 inline Bytes dotAnimation(uint frames, uint16 x, uint16 y) {
 	std::vector<std::vector<DashwickFixtures::AnimationRun>> list;

@@ -26,10 +26,7 @@ protected:
 		writeRoom(6263, chunks(), 0, 20);
 	}
 	static std::map<uint, Bytes> chunks() {
-		std::map<uint, Bytes> out;
-		const std::pair<uint, uint> animations[] = {{24, 24}, {25, 29}, {26, 64}, {27, 1}, {28, 162}, {29, 23}};
-		for (const auto &a : animations)
-			out[a.first] = emptyAnimation(a.second);
+		std::map<uint, Bytes> out = emptyAnimations({{24, 24}, {25, 29}, {26, 64}, {27, 1}, {28, 162}, {29, 23}});
 		out[30] = dotAnimation(101, 40, 40);
 		for (uint g = 0; g < 4; ++g)
 			out[31 + g] = dotAnimation(31, (uint16)(50 + g), 40);
@@ -80,8 +77,9 @@ TEST_F(BoilerRoomTest, ItemsOnTheBoilerFillAndLightItOnlyInTurn) {
 		room->execute(entry->action, true);
 		EXPECT_EQ(settle(*room), c.said);
 		EXPECT_EQ(room->story().town[kBoilerState], c.stateAfter);
-		if (c.held == 14)
+		if (c.held == 14) {
 			EXPECT_FALSE(inventory.contains(14));
+		}
 	}
 }
 
@@ -224,8 +222,9 @@ TEST_F(BoilerRoomTest, TheFireStepsEvery80MsAndFlickersPast40) {
 	for (int i = 0; i < 400; ++i) {
 		play(*room, 1);
 		const uint8 f = room->boilerFrame();
-		if (f != last)
+		if (f != last) {
 			EXPECT_TRUE(last < 40 ? f == last + 1 : f >= 41 && f <= 100) << (int)last << " -> " << (int)f;
+		}
 		last = f;
 		for (uint g : {0u, 3u})
 			EXPECT_LE(room->gaugeFrame(g), 30);

@@ -3,12 +3,17 @@
 
 #include "dashwick_town_fixture.h"
 
+#include "dashwick_hero_fixture.h"
+
 namespace Velmora {
 namespace {
 
 using namespace DashwickTown;
 using Dashwick::Scene7010;
 using Dashwick::Scene7020;
+using Dashwick::Scene7030;
+using Dashwick::Scene7040;
+using Dashwick::Scene7050;
 
 // --- Room 7010 --------------------------------------------------------------------------
 
@@ -24,10 +29,7 @@ protected:
 		writeRoom(7010, chunks());
 	}
 	static std::map<uint, Bytes> chunks() {
-		std::map<uint, Bytes> out;
-		const std::pair<uint, uint> animations[] = {{4, 50}, {5, 2}, {6, 45}, {7, 54}, {8, 1}, {9, 200}, {10, 56}};
-		for (const auto &a : animations)
-			out[a.first] = emptyAnimation(a.second);
+		std::map<uint, Bytes> out = emptyAnimations({{4, 50}, {5, 2}, {6, 45}, {7, 54}, {8, 1}, {9, 200}, {10, 56}});
 		out[11] = Bytes{0, 0};
 		for (uint patch : {12, 13, 14})
 			out[patch] = pixelPatch((uint16)patch, 1, (uint16)patch);
@@ -161,11 +163,8 @@ protected:
 		writeRoom(7020, chunks());
 	}
 	static std::map<uint, Bytes> chunks() {
-		std::map<uint, Bytes> out;
-		const std::pair<uint, uint> animations[] = {{4, 1},  {5, 55}, {6, 40},  {7, 151}, {8, 32},
-		                                            {9, 91}, {10, 43}, {11, 34}, {12, 151}, {15, 18}};
-		for (const auto &a : animations)
-			out[a.first] = emptyAnimation(a.second);
+		std::map<uint, Bytes> out = emptyAnimations({{4, 1},  {5, 55}, {6, 40},  {7, 151}, {8, 32},
+		                                            {9, 91}, {10, 43}, {11, 34}, {12, 151}, {15, 18}});
 		out[13] = pixelPatch(1, 1, 1);
 		out[14] = pixelPatch(2, 2, 2);
 		return out;
@@ -327,6 +326,264 @@ TEST_F(ClimbingRoomTest, GinasIdleStaysInHerFrames) {
 		ASSERT_LE(room->ginaFrame(), 150);
 		ASSERT_LE(room->ginaState(), 3);
 	}
+}
+
+// --- Rooms 7030 and 7050 ----------------------------------------------------------------
+
+const uint kDescentDone = 12;
+const uint kSideSeen = 17;
+const uint kItem11Stage = 18;
+
+class DescentTest : public TownRoomTest {
+protected:
+	void SetUp() override {
+		TownRoomTest::SetUp();
+		std::map<uint, Bytes> chunks = {{4, pixelPatch(0, 0, 0x1111)}, {5, pixelPatch(0, 0, 0x2222)},
+		                                {6, pixelPatch(0, 0, 0x3333)}, {8, emptyAnimation(48)},
+		                                {9, emptyAnimation(48)},        {10, emptyAnimation(96)},
+		                                {11, emptyAnimation(96)}};
+		writeRoom(7030, chunks);
+	}
+};
+
+TEST_F(DescentTest, TheFirstVisitPansAlongTheWalkAndEndsIn7040InsideTheRoom) {
+	auto room = start<Scene7030>(7030);
+	ASSERT_TRUE(room);
+	EXPECT_EQ(room->cameraX(), 350);
+	EXPECT_EQ(room->cameraY(), 100);
+	std::vector<std::string> said;
+	int frames = 0;
+	for (; frames < 20000 && !room->nextRoom; ++frames) {
+		const std::vector<std::string> more = play(*room, 1);
+		said.insert(said.end(), more.begin(), more.end());
+		ASSERT_GE(room->cameraX(), 0);
+		ASSERT_LE(room->cameraX(), 496);
+		ASSERT_LE(room->cameraY(), 300);
+		if (room->panMode()) {
+			const int y = room->cameraY();
+			room->setCameraY(0); // the scripted walk keeps its own camera
+			ASSERT_EQ(room->cameraY(), y);
+		}
+	}
+	EXPECT_EQ(said, (std::vector<std::string>{stageLine(0, 0), stageLine(0, 1)}));
+	EXPECT_EQ(room->nextRoom, 7040);
+	EXPECT_EQ(room->story().chapter5[kDescentDone], 1);
+	EXPECT_EQ(room->heroPosition(), Common::Point(1169, 728));
+	EXPECT_EQ(room->cameraX(), 496);
+	EXPECT_EQ(room->cameraY(), 300);
+}
+
+TEST_F(DescentTest, PanningTurnsWhole16MsStepsIntoPixels) {
+	auto room = start<Scene7030>(7030);
+	ASSERT_TRUE(room);
+	settle(*room, 200); // the remark; the walk begins
+	while (!room->panMode())
+		play(*room, 1);
+	const struct {
+		uint32 elapsed;
+		int moved;
+		uint32 kept;
+	} cases[] = {{40, 2, 8}, {8, 1, 0}, {15, 0, 15}, {100, 7, 3}};
+	const uint32 start = room->panRemainder();
+	ASSERT_EQ(start, room->panRemainder());
+	room->updateActor(16 - start % 16 + 16 * 0, 0, false); // align the remainder to 0
+	for (const auto &c : cases) {
+		SCOPED_TRACE(c.elapsed);
+		const int x = room->cameraX(), y = room->cameraY();
+		room->updateActor(c.elapsed, 0, false);
+		EXPECT_EQ(room->cameraX(), x - c.moved);
+		EXPECT_EQ(room->cameraY(), MIN(y + c.moved, 300));
+		EXPECT_EQ(room->panRemainder(), c.kept);
+	}
+	const int x = room->cameraX();
+	room->updateActor(1000, 0, true); // the open inventory holds the pan
+	EXPECT_EQ(room->cameraX(), x);
+}
+
+TEST_F(DescentTest, LaterVisitsStartStillWithBothExits) {
+	DashwickRoomStory story;
+	story.chapter5[kDescentDone] = 1;
+	for (uint16 loaded : {7030, 7031}) {
+		auto room = start<Scene7030>(loaded, story);
+		ASSERT_TRUE(room);
+		EXPECT_TRUE(settle(*room).empty());
+		EXPECT_EQ(room->cameraY(), loaded == 7031 ? 300 : 161);
+		EXPECT_EQ(room->heroPosition(), loaded == 7031 ? Common::Point(1169, 728) : Common::Point(562, 467));
+		EXPECT_TRUE(room->canSkipExit(1));
+		room->execute(302, true);
+		play(*room, 2);
+		EXPECT_EQ(room->nextRoom, 7022);
+	}
+}
+
+class SideChamberTest : public TownRoomTest {
+protected:
+	void SetUp() override {
+		TownRoomTest::SetUp();
+		writeRoom(7050, {{4, pixelPatch(3, 4, 0x7777)}, {5, pixelPatch(1, 1, 1)}});
+		folder.write("RESOURCE.001", DashwickHero::actionFile({{147, 8}}));
+	}
+	std::unique_ptr<Scene7050> enter() {
+		DashwickRoomStory story;
+		story.chapter5[kSideSeen] = 1;
+		auto room = start<Scene7050>(7050, story);
+		if (room)
+			settle(*room);
+		return room;
+	}
+};
+
+TEST_F(SideChamberTest, TheFirstVisitShowsThePicture) {
+	auto room = start<Scene7050>(7050);
+	ASSERT_TRUE(room);
+	bool shown = false;
+	std::vector<std::string> said;
+	for (int i = 0; i < 2000 && (room->animationAction() || room->speaking() || room->walking() ||
+	                             room->headMoving() || !said.size() || room->pictureShown());
+	     ++i) {
+		const std::vector<std::string> more = play(*room, 1);
+		said.insert(said.end(), more.begin(), more.end());
+		if (room->pictureShown()) {
+			shown = true;
+			room->draw();
+			EXPECT_EQ(room->screen().getPixel(3, DashwickRoomScene::kViewTop + 4), 0x7777u);
+		}
+	}
+	EXPECT_TRUE(shown);
+	EXPECT_EQ(said, (std::vector<std::string>{stageLine(0, 0), stageLine(0, 1)}));
+	EXPECT_EQ(room->story().chapter5[kSideSeen], 1);
+	EXPECT_FALSE(room->pictureShown());
+}
+
+TEST_F(SideChamberTest, Item11IsTakenWithTheHerosOwnAnimation) {
+	auto room = enter();
+	ASSERT_TRUE(room);
+	EXPECT_EQ(room->customizeSceneActionApproach(2, false, 0, 0), 1);
+	room->execute(304, true);
+	std::vector<std::string> said;
+	bool took = false;
+	for (int i = 0; i < 500; ++i) {
+		const std::vector<std::string> more = play(*room, 1);
+		said.insert(said.end(), more.begin(), more.end());
+		took = took || room->takingItem();
+	}
+	EXPECT_TRUE(took);
+	EXPECT_EQ(said, (std::vector<std::string>{stageLine(3, 0), stageLine(4, 0), stageLine(4, 1)}));
+	EXPECT_EQ(room->story().chapter5[kItem11Stage], 2);
+	EXPECT_EQ(room->customizeSceneActionApproach(2, false, 0, 0), 0);
+	Common::Point far(20, 500);
+	EXPECT_FALSE(room->adjustCustomWalkTargetToFloorMask(far));
+	EXPECT_EQ(far.x, 60);
+}
+
+TEST_F(SideChamberTest, Hotspots4And5AreRemarkedInTheOrderSeen) {
+	const struct {
+		std::vector<uint16> actions;
+		std::vector<std::string> said;
+	} cases[] = {
+	    {{307, 309, 307}, {stageLine(7, 0), stageLine(7, 1), stageLine(7, 2)}},
+	    {{309, 307, 309}, {stageLine(7, 0), stageLine(7, 1), stageLine(7, 2)}},
+	};
+	for (const auto &c : cases) {
+		auto room = enter();
+		ASSERT_TRUE(room);
+		std::vector<std::string> said;
+		for (uint16 a : c.actions) {
+			room->execute(a, true);
+			const std::vector<std::string> more = settle(*room);
+			said.insert(said.end(), more.begin(), more.end());
+		}
+		EXPECT_EQ(said, c.said);
+	}
+}
+
+// --- Room 7040 --------------------------------------------------------------------------
+
+const uint kDoorTried = 14;
+const uint kDoorState = 16;
+
+class CryptTest : public TownRoomTest {
+protected:
+	void SetUp() override {
+		TownRoomTest::SetUp();
+		writeRoom(7040, {{4, emptyAnimation(49)}, {5, emptyAnimation(19)}, {6, emptyAnimation(44)},
+		                 {7, emptyAnimation(29)}, {8, emptyAnimation(27)}});
+	}
+	std::unique_ptr<Scene7040> enter(uint8 doorState = 0, uint8 tried = 0) {
+		DashwickRoomStory story;
+		story.chapter5[13] = 1;
+		story.chapter5[kDoorState] = doorState;
+		story.chapter5[kDoorTried] = tried;
+		auto room = start<Scene7040>(7040, story);
+		if (room)
+			settle(*room);
+		return room;
+	}
+	std::vector<std::string> run(DashwickRoomScene &room, uint16 action) {
+		room.execute(action, true);
+		return settle(room);
+	}
+};
+
+TEST_F(CryptTest, TheDoorOpensWithItem8ThenItem4) {
+	auto room = enter();
+	ASSERT_TRUE(room);
+	EXPECT_EQ(run(*room, 312), (std::vector<std::string>{stageLine(11, 0), stageLine(11, 1)})); // a failed try
+	EXPECT_EQ(room->story().chapter5[kDoorTried], 1);
+	EXPECT_EQ(run(*room, 312), std::vector<std::string>{stageLine(11, 5)});
+	EXPECT_EQ(run(*room, 310), (std::vector<std::string>{stageLine(8, 0), stageLine(9, 1), stageLine(9, 2)}));
+	EXPECT_TRUE(inventory.contains(8));
+	EXPECT_EQ(run(*room, 311), (std::vector<std::string>{stageLine(10, 0), stageLine(10, 1)}));
+	EXPECT_EQ(room->story().chapter5[kDoorState], 1);
+	std::vector<std::string> said = run(*room, 312);
+	for (int i = 0; i < 200 && room->doorMoving(); ++i) {
+		const std::vector<std::string> more = play(*room, 1);
+		said.insert(said.end(), more.begin(), more.end());
+	}
+	const std::vector<std::string> rest = settle(*room);
+	said.insert(said.end(), rest.begin(), rest.end());
+	EXPECT_EQ(said, (std::vector<std::string>{stageLine(11, 2), stageLine(11, 3), stageLine(11, 4)}));
+	EXPECT_EQ(room->story().chapter5[kDoorState], 2);
+	EXPECT_EQ(room->doorFrame(), 48);
+	for (const auto &v : std::vector<std::pair<byte, byte>>{{1, 0}, {2, 0}, {4, 4}, {6, 1}}) {
+		room->regionTable()[256 + 40] = v.first;
+		room->applyCustomHotspotState();
+		EXPECT_EQ(room->regionTable()[256 + 40], v.second) << (int)v.first;
+	}
+}
+
+TEST_F(CryptTest, TheCryptFilmTradesItem4ForItem9AndTheDoorCloses) {
+	auto room = enter(2, 1);
+	ASSERT_TRUE(room);
+	std::string failure;
+	try {
+		run(*room, 308);
+	} catch (const Common::FatalError &e) {
+		failure = e.what();
+	}
+	EXPECT_EQ(failure, "Cannot load Dashwick film DATAVG03.001");
+	EXPECT_EQ(room->story().chapter5[10], 1);
+	ASSERT_EQ(room->filmCommands().size(), 34u);
+
+	auto after = enter(2, 1);
+	ASSERT_TRUE(after);
+	inventory.add(4, false);
+	after->finishCustomFilm();
+	std::vector<std::string> said;
+	try {
+		for (int i = 0; i < 500; ++i) {
+			const std::vector<std::string> more = play(*after, 1);
+			said.insert(said.end(), more.begin(), more.end());
+		}
+	} catch (const Common::FatalError &e) {
+		failure = e.what(); // the still sequence's picture is not in these files
+	}
+	EXPECT_EQ(failure, "Cannot load Dashwick image 147");
+	EXPECT_EQ(said, std::vector<std::string>{stageLine(0, 1)});
+	EXPECT_FALSE(inventory.contains(4));
+	EXPECT_TRUE(inventory.contains(9));
+	EXPECT_EQ(after->story().chapter5[kDoorState], 3);
+	EXPECT_EQ(after->doorFrame(), 0);
 }
 
 } // namespace

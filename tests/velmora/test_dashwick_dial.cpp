@@ -155,8 +155,9 @@ TEST_F(DialTest, TheStripPicksTargetsAndTheDialRunsToThem) {
 		room->updateSlider(Common::Point((int16)c.x, kTop + 210));
 		EXPECT_EQ(room->sliderTarget(), c.target);
 		EXPECT_EQ(room->markerFrame(), c.marker);
-		if (c.target >= 0)
+		if (c.target >= 0) {
 			EXPECT_EQ(room->turnDirection(), c.direction);
+		}
 	}
 
 	// Drag to 64 on the upper half and let go: the dial runs there and stops, the release does not stop it.

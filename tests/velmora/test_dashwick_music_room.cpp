@@ -45,12 +45,9 @@ protected:
 		writeRoom(6290, chunks());
 	}
 	static std::map<uint, Bytes> chunks() {
-		std::map<uint, Bytes> out;
-		const std::pair<uint, uint> animations[] = {
+		std::map<uint, Bytes> out = emptyAnimations({
 		    {5, 52},  {6, 43},  {7, 6},   {8, 31},  {9, 2},   {10, 131}, {12, 2},  {20, 109}, {21, 29},
-		    {24, 34}, {25, 46}, {26, 38}, {27, 27}, {28, 40}, {29, 113}, {30, 189}, {31, 83}};
-		for (const auto &a : animations)
-			out[a.first] = emptyAnimation(a.second);
+		    {24, 34}, {25, 46}, {26, 38}, {27, 27}, {28, 40}, {29, 113}, {30, 189}, {31, 83}});
 		out[4] = Bytes{0, 0};
 		out[11] = Bytes{0, 0};
 		out[13] = pixelPatch(1, 1, 1);

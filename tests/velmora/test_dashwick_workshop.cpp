@@ -37,13 +37,10 @@ protected:
 		writeRoom(6300, chunks());
 	}
 	static std::map<uint, Bytes> chunks() {
-		std::map<uint, Bytes> out;
-		const std::pair<uint, uint> animations[] = {
+		std::map<uint, Bytes> out = emptyAnimations({
 		    {6, 48},  {7, 2},   {8, 2},   {9, 1},   {13, 112}, {19, 27}, {20, 85}, {21, 90}, {23, 59},
 		    {24, 134}, {25, 16}, {26, 20}, {27, 148}, {28, 40}, {29, 7},  {30, 107}, {31, 96}, {32, 121},
-		    {33, 33}, {34, 47}, {35, 46}, {36, 46}, {37, 46}};
-		for (const auto &a : animations)
-			out[a.first] = emptyAnimation(a.second);
+		    {33, 33}, {34, 47}, {35, 46}, {36, 46}, {37, 46}});
 		out[4] = pixelPatch(10, 100, 0x1111);
 		out[5] = pixelPatch(10, 110, 0x2222);
 		out[10] = pixelPatch(300, 300, 0x3333);
@@ -295,8 +292,9 @@ TEST_F(WorkshopTest, Item29IsRemarkedOnceAStateAndTakenWhenReady) {
 		for (uint8 item : {12, 24, 25, 26})
 			EXPECT_EQ(inventory.contains(item), c.taken) << (int)item;
 		EXPECT_EQ(inventory.contains(29), !c.taken);
-		if (!c.shown)
+		if (!c.shown) {
 			EXPECT_TRUE(c.taken || room->story().town[kItem29State0Shown]);
+		}
 	}
 	DashwickRoomStory early;
 	auto room = enter(early);
@@ -361,8 +359,9 @@ TEST_F(WorkshopTest, TheForegroundPatchesScrollFasterThanTheRoom) {
 		EXPECT_TRUE(Dashwick::drawWorkshopPatches(both, view, c.camera));
 		for (uint i = 0; i < 2; ++i) {
 			const int x = i ? c.second : c.first;
-			if (x >= 0 && x < 1024)
+			if (x >= 0 && x < 1024) {
 				EXPECT_EQ(view.getPixel(x, 5 + i), 0x100u + i);
+			}
 		}
 	}
 	Graphics::ManagedSurface view;

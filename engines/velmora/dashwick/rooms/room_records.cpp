@@ -817,6 +817,44 @@ const DashwickItemAction kDashwickItems8380[] = {
     {8380, 13, 3, 326, 1}, {8380, 14, 3, 324, 1}, {8380, 16, 3, 325, 1}, {8380, 9, 7, 31, 0}, {8380, 9, 8, 31, 0},
 };
 
+const DashwickHotspot kDashwickHotspots7030[] = {
+	{},
+	{{0, 0}, 0, 301, 302, 0, 0, {0, 0}, 4, 0, 0, 1},
+	{{0, 0}, 0, 303, 304, 0, 0, {0, 0}, 6, 0, 0, 1},
+};
+
+const DashwickHotspot kDashwickHotspots7050[] = {
+	{},
+	{{428, 518}, 1, 301, 302, 1, 1, {531, 472}, 0, 0, 0, 0},
+	{{717, 541}, 0, 303, 304, 1, 1, {717, 517}, 0, 0, 0, 0},
+	{{60, 599}, 5, 305, 306, 0, 0, {0, 650}, 7, 0, 0, 0},
+	{{356, 501}, 7, 307, 308, 1, 0, {321, 470}, 0, 0, 0, 0},
+	{{664, 536}, 1, 309, 310, 1, 0, {715, 477}, 0, 0, 0, 0},
+	{{467, 445}, 1, 311, 312, 0, 3, {453, 424}, 5, 0, 0, 1},
+};
+const DashwickRoomSpeechCue kDashwickSpeech7050[] = {
+	{7050, 302, 2, 0}, {7050, 305, 5, 0}, {7050, 306, 6, 0}, {7050, 308, 8, 0}, {7050, 310, 8, 0}, {7050, 311, 9, 0},
+};
+
+const DashwickHotspot kDashwickHotspots7040[] = {
+	{},
+	{{446, 486}, 1, 301, 302, 0, 0, {510, 451}, 0, 0, 0, 0},
+	{{446, 486}, 1, 303, 304, 0, 1, {510, 451}, 0, 0, 0, 0},
+	{{0, 599}, 5, 305, 306, 0, 3, {-100, 650}, 7, 0, 0, 1},
+	{{705, 340}, 1, 307, 308, 0, 0, {524, 438}, 5, 0, 0, 0},
+	{{109, 491}, 0, 309, 310, 0, 1, {109, 450}, 0, 0, 0, 0},
+};
+const DashwickRoomSpeechCue kDashwickSpeech7040[] = {
+	{7040, 305, 5, 0},
+	{7040, 307, 6, 0},
+};
+// The entry for any other item comes last: the first matching entry wins.
+const DashwickItemAction kDashwickItems7040[] = {
+	{7040, 4, 2, 312, 1},
+	{7040, 8, 2, 311, 1},
+	{7040, 0, 2, 313, 0},
+};
+
 // Rows: room, width, height, hotspots, light tints of zones 0..9, start,
 // remarks, item actions, exits.
 const DashwickRoom kDashwickRoomRecords[] = {
@@ -865,9 +903,9 @@ const DashwickRoom kDashwickRoomRecords[] = {
 	{6390, 1024, 600, nullptr, 0, {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}}, {462, 312}, nullptr, 0, nullptr, 0, nullptr, 0},
 	{7010, 1400, 760, kDashwickHotspots7010, ARRAYSIZE(kDashwickHotspots7010), {{100, 100, 100}, {55, 45, 45}, {65, 55, 55}, {90, 80, 80}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}}, {1180, 307}, kDashwickSpeech7010, ARRAYSIZE(kDashwickSpeech7010), kDashwickItems7010, ARRAYSIZE(kDashwickItems7010), nullptr, 0},
 	{7020, 1640, 800, kDashwickHotspots7020, ARRAYSIZE(kDashwickHotspots7020), {{100, 100, 100}, {80, 70, 70}, {70, 60, 60}, {80, 70, 70}, {90, 80, 80}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}}, {1119, 706}, kDashwickSpeech7020, ARRAYSIZE(kDashwickSpeech7020), kDashwickItems7020, ARRAYSIZE(kDashwickItems7020), nullptr, 0},
-	{7030, 1520, 900, nullptr, 0, {{100, 100, 100}, {60, 60, 60}, {80, 80, 80}, {70, 70, 70}, {90, 90, 90}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}}, {562, 467}, nullptr, 0, nullptr, 0, nullptr, 0},
-	{7040, 1024, 600, nullptr, 0, {{100, 100, 100}, {90, 90, 90}, {70, 70, 70}, {55, 55, 55}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}}, {0, 599}, nullptr, 0, nullptr, 0, nullptr, 0},
-	{7050, 1024, 600, nullptr, 0, {{100, 100, 100}, {70, 70, 70}, {50, 50, 50}, {30, 30, 30}, {60, 60, 60}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}}, {467, 445}, nullptr, 0, nullptr, 0, nullptr, 0},
+	{7030, 1520, 900, kDashwickHotspots7030, ARRAYSIZE(kDashwickHotspots7030), {{100, 100, 100}, {60, 60, 60}, {80, 80, 80}, {70, 70, 70}, {90, 90, 90}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}}, {562, 467}, nullptr, 0, nullptr, 0, nullptr, 0},
+	{7040, 1024, 600, kDashwickHotspots7040, ARRAYSIZE(kDashwickHotspots7040), {{100, 100, 100}, {90, 90, 90}, {70, 70, 70}, {55, 55, 55}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}}, {0, 599}, kDashwickSpeech7040, ARRAYSIZE(kDashwickSpeech7040), kDashwickItems7040, ARRAYSIZE(kDashwickItems7040), nullptr, 0},
+	{7050, 1024, 600, kDashwickHotspots7050, ARRAYSIZE(kDashwickHotspots7050), {{100, 100, 100}, {70, 70, 70}, {50, 50, 50}, {30, 30, 30}, {60, 60, 60}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}}, {467, 445}, kDashwickSpeech7050, ARRAYSIZE(kDashwickSpeech7050), nullptr, 0, nullptr, 0},
 	{8090, 1024, 600, kDashwickHotspots8090, ARRAYSIZE(kDashwickHotspots8090), {{100, 100, 100}, {100, 95, 90}, {80, 75, 70}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}}, {838, 551}, kDashwickSpeech8090, ARRAYSIZE(kDashwickSpeech8090), kDashwickItems8090, ARRAYSIZE(kDashwickItems8090), nullptr, 0},
 	{8100, 1024, 600, nullptr, 0, {{100, 100, 100}, {65, 65, 65}, {55, 55, 55}, {75, 75, 75}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}}, {332, 470}, nullptr, 0, nullptr, 0, nullptr, 0},
 	{8130, 1024, 600, nullptr, 0, {{100, 100, 100}, {100, 95, 90}, {80, 75, 70}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}}, {268, 450}, nullptr, 0, nullptr, 0, nullptr, 0},
