@@ -5,6 +5,7 @@
 
 #include "dashwick/rooms/chapter6/scene8090.h"
 #include "dashwick/rooms/chapter6/scene8100.h"
+#include "dashwick/rooms/chapter6/scene8180.h"
 #include "dashwick/rooms/chapter6/scene8220.h"
 #include "dashwick/rooms/chapter6/scene8380.h"
 #include "dashwick/rooms/chapter6/scene8420.h"
@@ -144,6 +145,16 @@ struct Fuzz8380 : FuzzRoom<Dashwick::Scene8380> {
 	}
 };
 
+struct Fuzz8180 : FuzzRoom<Dashwick::Scene8180> {
+	using FuzzRoom::FuzzRoom;
+
+	void run(Input &in) {
+		this->fill(in);
+		this->animate(in, this->_vivevFrames, 107);
+		this->draw(in);
+	}
+};
+
 struct Fuzz8420 : FuzzRoom<Dashwick::Scene8420> {
 	using FuzzRoom::FuzzRoom;
 
@@ -178,7 +189,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	DashwickInventory inventory(strings, kDashwickFullGame);
 	Input in{data, size};
 	try {
-		switch (in.byte() % 5) {
+		switch (in.byte() % 6) {
 		case 0:
 			Fuzz8090(audio, inventory, strings).run(in);
 			break;
@@ -191,8 +202,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 		case 3:
 			Fuzz8380(audio, inventory, strings).run(in);
 			break;
-		default:
+		case 4:
 			Fuzz8420(audio, inventory, strings).run(in);
+			break;
+		default:
+			Fuzz8180(audio, inventory, strings).run(in);
 			break;
 		}
 	} catch (const Common::FatalError &) {

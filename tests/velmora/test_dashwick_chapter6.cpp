@@ -1504,5 +1504,81 @@ TEST_F(DashwickRoom8420Test, TheNightmareCountsItsFiguresWhispersAndMarksTheHous
 	EXPECT_EQ(said.back(), stageLine(53, 8));
 }
 
+// --- Room 8180 ----------------------------------------------------------------------------
+
+class DashwickRoom8180Test : public DashwickChapter6Test {
+protected:
+	void SetUp() override {
+		DashwickChapter6Test::SetUp();
+		writeStreet(1);
+	}
+
+	/** The street, its floor in zone `zone`, region 2 hotspot 4. */
+	void writeStreet(uint8 zone) {
+		std::map<uint, Bytes> chunks;
+		chunks[8] = emptyAnimation(71);
+		chunks[6] = pixelPatch(900, 400, 0x1111);
+		chunks[7] = pixelPatch(900, 400, 0x2222);
+		chunks[4] = chunks[5] = Bytes(2, 0);
+		chunks[11] = pixelPatch(10, 10, 0x3333);
+		chunks[12] = emptyAnimation(107);
+		writeRoom(8180, chunks, {{20, 0}, {7, 0}}, 4, zone);
+	}
+};
+
+TEST_F(DashwickRoom8180Test, TheDoorsRestOnTheSideTheHeroIsOnAndSwingBackAsHeLeaves) {
+	auto inside = start<Dashwick::Scene8180>(8181);
+	ASSERT_TRUE(inside);
+	EXPECT_EQ(inside->doors().frame(), Dashwick::SaloonDoors::kOpen);
+	play(*inside, 400);
+	EXPECT_EQ(inside->heroPosition(), Common::Point(586, 534));
+	EXPECT_EQ(inside->doors().frame(), 0);
+	auto street = start<Dashwick::Scene8180>(8180);
+	ASSERT_TRUE(street);
+	EXPECT_EQ(street->doors().frame(), 0);
+	EXPECT_EQ(street->heroFacing(), 3);
+}
+
+TEST_F(DashwickRoom8180Test, ComingFromRutgerTheHeroRemarksAndGoesThroughTheDoors) {
+	auto room = start<Dashwick::Scene8180>(8182);
+	ASSERT_TRUE(room);
+	EXPECT_EQ(playToExit(*room), lines({{20, 0}}));
+	EXPECT_EQ(room->nextRoom, 8243);
+	EXPECT_EQ(room->heroPosition(), Common::Point(1023, 519));
+}
+
+TEST_F(DashwickRoom8180Test, TheDoorwayFirstWalksThereThenRemarks) {
+	auto room = start<Dashwick::Scene8180>(8180);
+	ASSERT_TRUE(room);
+	room->execute(308, true);
+	EXPECT_TRUE(play(*room, 400).empty());
+	EXPECT_EQ(room->heroPosition(), Common::Point(780, 527));
+	room->execute(308, true);
+	EXPECT_EQ(play(*room, 10), lines({{7, 0}}));
+	room->skipExit(2);
+	play(*room, 2);
+	EXPECT_EQ(room->nextRoom, 8240);
+	EXPECT_EQ(room->heroPosition(), Common::Point(780, 527));
+}
+
+TEST_F(DashwickRoom8180Test, ClicksNearTheSideFloorStayAndOthersAreKeptOnTheStreet) {
+	writeStreet(3);
+	auto room = start<Dashwick::Scene8180>(8180);
+	ASSERT_TRUE(room);
+	EXPECT_EQ(room->regionTable()[1], 0); // the zone-3 floor is never walkable
+	// Region 2 (zone 3 too) covers (0..9, 0..9); the whole floor is zone 3 here, so every click stays.
+	Common::Point p(900, 300);
+	EXPECT_TRUE(room->adjustCustomWalkTargetToFloorMask(p));
+	EXPECT_EQ(p, Common::Point(900, 300));
+	writeStreet(1);
+	auto plain = start<Dashwick::Scene8180>(8180);
+	ASSERT_TRUE(plain);
+	for (const auto &c : std::vector<std::pair<int16, int16>>{{0, 202}, {400, 400}, {900, 679}}) {
+		Common::Point q(c.first, 300);
+		EXPECT_FALSE(plain->adjustCustomWalkTargetToFloorMask(q));
+		EXPECT_EQ(q.x, c.second);
+	}
+}
+
 } // namespace
 } // namespace Velmora
