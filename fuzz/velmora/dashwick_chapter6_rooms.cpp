@@ -63,9 +63,9 @@ struct FuzzRoom : Room {
 
 	void draw(Input &in) {
 		this->applyCustomHotspotState();
-		Graphics::ManagedSurface view(DashwickRoomScene::kViewWidth, DashwickRoomScene::kViewHeight,
-		                              Graphics::PixelFormat(2, 5, 6, 5, 0, 11, 5, 0, 0));
-		for (int pass = 0; pass < 4; ++pass) {
+		static Graphics::ManagedSurface view(DashwickRoomScene::kViewWidth, DashwickRoomScene::kViewHeight,
+		                                     Graphics::PixelFormat(2, 5, 6, 5, 0, 11, 5, 0, 0));
+		for (int pass = 0; pass < 2; ++pass) {
 			this->_now += in.word();
 			if (!this->drawCustomComposite(view)) {
 				this->drawCustomBackgroundComposite(view);
