@@ -5,6 +5,7 @@
 
 #include "dashwick/rooms/chapter6/scene8090.h"
 #include "dashwick/rooms/chapter6/scene8100.h"
+#include "dashwick/rooms/chapter6/scene8130.h"
 #include "dashwick/rooms/chapter6/scene8180.h"
 #include "dashwick/rooms/chapter6/scene8220.h"
 #include "dashwick/rooms/chapter6/scene8380.h"
@@ -145,6 +146,22 @@ struct Fuzz8380 : FuzzRoom<Dashwick::Scene8380> {
 	}
 };
 
+struct Fuzz8130 : FuzzRoom<Dashwick::Scene8130> {
+	using FuzzRoom::FuzzRoom;
+
+	void run(Input &in) {
+		this->fill(in);
+		this->animate(in, this->_vivevFrames, 106);
+		this->animate(in, this->_departureAnimation, 40);
+		if (in.byte() & 1)
+			this->_waitingPicture.create(8, 7, Graphics::PixelFormat(2, 5, 6, 5, 0, 11, 5, 0, 0));
+		this->_departureRunning = in.byte() & 1;
+		this->_departureFrame = in.byte();
+		this->_cameraX = (int)in.below(2048) - 1024;
+		this->draw(in);
+	}
+};
+
 struct Fuzz8180 : FuzzRoom<Dashwick::Scene8180> {
 	using FuzzRoom::FuzzRoom;
 
@@ -189,7 +206,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	DashwickInventory inventory(strings, kDashwickFullGame);
 	Input in{data, size};
 	try {
-		switch (in.byte() % 6) {
+		switch (in.byte() % 7) {
 		case 0:
 			Fuzz8090(audio, inventory, strings).run(in);
 			break;
@@ -205,8 +222,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 		case 4:
 			Fuzz8420(audio, inventory, strings).run(in);
 			break;
-		default:
+		case 5:
 			Fuzz8180(audio, inventory, strings).run(in);
+			break;
+		default:
+			Fuzz8130(audio, inventory, strings).run(in);
 			break;
 		}
 	} catch (const Common::FatalError &) {

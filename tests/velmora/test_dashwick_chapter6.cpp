@@ -1580,5 +1580,87 @@ TEST_F(DashwickRoom8180Test, ClicksNearTheSideFloorStayAndOthersAreKeptOnTheStre
 	}
 }
 
+// --- Room 8130 ----------------------------------------------------------------------------
+
+class DashwickRoom8130Test : public DashwickChapter6Test {
+protected:
+	void SetUp() override {
+		DashwickChapter6Test::SetUp();
+		writeStreet(4);
+	}
+
+	void writeStreet(uint8 hotspot) {
+		std::map<uint, Bytes> chunks;
+		chunks[4] = pixelPatch(10, 10, 0x1111);
+		chunks[5] = pixelPatch(11, 10, 0x2222);
+		chunks[6] = emptyAnimation(106);
+		std::vector<std::vector<DashwickFixtures::AnimationRun>> departure(40);
+		departure[0] = {{403, 254, std::vector<uint16>(14, 0xF800)}};
+		chunks[7] = DashwickFixtures::animation(departure);
+		writeRoom(8130, chunks, {{20, 0}, {2, 1}, {2, 2}, {8, 0}, {8, 1}}, hotspot);
+	}
+};
+
+TEST_F(DashwickRoom8130Test, VivevsDepartureStepsEvery80MsWaitsForTheLineAndSetsHimOut) {
+	auto room = start<Dashwick::Scene8130>(8132);
+	ASSERT_TRUE(room);
+	EXPECT_TRUE(room->departureRunning());
+	EXPECT_EQ(wait(*room, 20 * 80), lines({{20, 0}}));
+	EXPECT_EQ(room->departureFrame(), 20);
+	// A late frame takes every step it passed.
+	room->update(now += 400, 0, false);
+	EXPECT_EQ(room->departureFrame(), 25);
+	// A line still said when the last frame is reached holds the room there.
+	room->say(20, 0, false);
+	wait(*room, 14 * 80);
+	EXPECT_EQ(room->departureFrame(), 39);
+	EXPECT_TRUE(room->departureRunning()) << "the line is still said";
+	EXPECT_EQ(room->nextRoom, 0);
+	room->skipSpeech();
+	play(*room, 5);
+	EXPECT_FALSE(room->departureRunning());
+	EXPECT_EQ(room->story().finale[kVivevOutside], 1);
+	EXPECT_EQ(room->nextRoom, 8094);
+}
+
+TEST_F(DashwickRoom8130Test, TheFarDoorAndTheWaitingSignFollowVivev) {
+	auto room = start<Dashwick::Scene8130>(8130, storyWith({{kVivevWaiting, 1}}));
+	ASSERT_TRUE(room);
+	// The sign is the departure's first frame around (403,254), shrunk: red on its top row.
+	EXPECT_EQ(room->waitingPicture().w, 8);
+	EXPECT_EQ(room->waitingPicture().getPixel(0, 0), 0xF800u);
+	EXPECT_EQ(room->waitingPicture().getPixel(0, 6), 0u);
+	room->draw();
+	const uint32 sign = room->screen().getPixel(456, DashwickRoomScene::kViewTop + 215);
+	EXPECT_EQ(sign, 0xF800u);
+	room->story().finale[kVivevOutside] = 1;
+	room->draw();
+	EXPECT_NE(room->screen().getPixel(456, DashwickRoomScene::kViewTop + 215), 0xF800u);
+	const struct {
+		uint16 action;
+		uint8 away;
+		std::vector<std::string> said;
+	} cases[] = {{303, 0, lines({{2, 1}})}, {303, 1, lines({{2, 2}})}, {310, 0, lines({{8, 0}})}, {310, 1, lines({{8, 1}})}};
+	for (const auto &c : cases) {
+		SCOPED_TRACE(c.action);
+		room->story().finale[kVivevOutside] = c.away;
+		room->execute(c.action, true);
+		EXPECT_EQ(play(*room, 5), c.said);
+	}
+}
+
+TEST_F(DashwickRoom8130Test, Hotspot4IsNoHotspotAndFarClicksStopAtTheEdge) {
+	auto room = start<Dashwick::Scene8130>(8131);
+	ASSERT_TRUE(room);
+	EXPECT_EQ(room->hotspotAt(Common::Point(5, DashwickRoomScene::kViewTop + 5)), 0);
+	Common::Point p(1000, 400);
+	EXPECT_FALSE(room->adjustCustomWalkTargetToFloorMask(p));
+	EXPECT_EQ(p.x, 946);
+	writeStreet(3);
+	auto other = start<Dashwick::Scene8130>(8131);
+	ASSERT_TRUE(other);
+	EXPECT_EQ(other->hotspotAt(Common::Point(5, DashwickRoomScene::kViewTop + 5)), 3);
+}
+
 } // namespace
 } // namespace Velmora

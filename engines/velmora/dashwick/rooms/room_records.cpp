@@ -255,6 +255,18 @@ const DashwickItemAction kDashwickItems8090[] = {
     {8090, 11, 4, 328, 1},
 };
 
+const DashwickHotspot kDashwickHotspots8130[] = {
+    {},
+    {{0,599}, 5, 301, 302, 0, 3, {-100,599}, 7, 0, 0, 1},
+    {{402,374}, 1, 303, 304, 0, 3, {637,237}, 5, 0, 0, 1},
+    {{491,495}, 3, 305, 306, 0, 0, {715,540}, 0, 0, 0, 0},
+    {{0,0}, 0, 0, 0, 0, 0, {0,0}, 0, 0, 0, 0},
+    {{0,0}, 0, 309, 310, 0, 0, {323,544}, 0, 0, 0, 0},
+};
+const DashwickRoomSpeechCue kDashwickSpeech8130[] = {
+    {8130, 301, 1, 1}, {8130, 305, 3, 0}, {8130, 309, 7, 0},
+};
+
 const DashwickHotspot kDashwickHotspots8180[] = {
     {},
     {{202,526}, 7, 301, 302, 0, 3, {189,517}, 4, 0, 0, 1},
@@ -368,7 +380,7 @@ const DashwickRoom kDashwickRoomRecords[] = {
 	{7050, 1024, 600, nullptr, 0, {{100, 100, 100}, {70, 70, 70}, {50, 50, 50}, {30, 30, 30}, {60, 60, 60}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}}, {467, 445}, nullptr, 0, nullptr, 0, nullptr, 0},
 	{8090, 1024, 600, kDashwickHotspots8090, ARRAYSIZE(kDashwickHotspots8090), {{100, 100, 100}, {100, 95, 90}, {80, 75, 70}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}}, {838, 551}, kDashwickSpeech8090, ARRAYSIZE(kDashwickSpeech8090), kDashwickItems8090, ARRAYSIZE(kDashwickItems8090), nullptr, 0},
 	{8100, 1024, 600, nullptr, 0, {{100, 100, 100}, {65, 65, 65}, {55, 55, 55}, {75, 75, 75}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}}, {332, 470}, nullptr, 0, nullptr, 0, nullptr, 0},
-	{8130, 1024, 600, nullptr, 0, {{100, 100, 100}, {100, 95, 90}, {80, 75, 70}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}}, {268, 450}, nullptr, 0, nullptr, 0, nullptr, 0},
+	{8130, 1024, 600, kDashwickHotspots8130, ARRAYSIZE(kDashwickHotspots8130), {{100, 100, 100}, {100, 95, 90}, {80, 75, 70}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}}, {268, 450}, kDashwickSpeech8130, ARRAYSIZE(kDashwickSpeech8130), nullptr, 0, nullptr, 0},
 	{8180, 1024, 600, kDashwickHotspots8180, ARRAYSIZE(kDashwickHotspots8180), {{100, 100, 100}, {80, 75, 65}, {60, 55, 45}, {50, 45, 35}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}}, {319, 549}, kDashwickSpeech8180, ARRAYSIZE(kDashwickSpeech8180), kDashwickItems8180, ARRAYSIZE(kDashwickItems8180), nullptr, 0},
 	{8190, 1460, 600, nullptr, 0, {{100, 100, 100}, {95, 90, 70}, {65, 60, 40}, {65, 60, 40}, {75, 70, 50}, {90, 85, 65}, {95, 90, 70}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}}, {1250, 347}, nullptr, 0, nullptr, 0, nullptr, 0},
 	{8200, 1380, 600, nullptr, 0, {{100, 100, 100}, {85, 80, 80}, {65, 60, 65}, {55, 50, 55}, {45, 40, 45}, {55, 50, 55}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}}, {1227, 510}, nullptr, 0, nullptr, 0, nullptr, 0},
