@@ -181,8 +181,9 @@ TEST_F(DashwickRoom8100Test, TheGreetingByVisitThenDoritasMenu) {
 		ASSERT_TRUE(room);
 		EXPECT_EQ(playToMenu(*room), c.said);
 		EXPECT_EQ(menuOf(*room), c.menu);
-		if (c.left)
+		if (c.left) {
 			EXPECT_EQ(room->heroPosition(), Common::Point(332, 470));
+		}
 	}
 }
 
@@ -533,8 +534,9 @@ TEST_F(DashwickRoom8220Test, TheHotelSendsTheHeroBackInByStory) {
 		const std::vector<std::string> said = playToExit(*room, 2000);
 		EXPECT_EQ(room->nextRoom, c.target);
 		EXPECT_EQ(said, c.said);
-		if (c.target)
+		if (c.target) {
 			EXPECT_EQ(room->heroPosition(), Common::Point(125, 441));
+		}
 		for (const auto &b : c.after)
 			EXPECT_EQ(room->story().finale[b.first], b.second) << b.first;
 	}
@@ -608,10 +610,11 @@ TEST_F(DashwickRoom8220Test, ShowingVivevItem22SaysTheTobaccoLinesOrTheGenericRe
 		play(*room, 100);
 		room->execute(324, true);
 		const std::vector<std::string> said = play(*room, 600);
-		if (stage)
+		if (stage) {
 			EXPECT_EQ(said, (std::vector<std::string>{otherStageLine(609, 12, 0), otherStageLine(609, 12, 1)}));
-		else
+		} else {
 			EXPECT_EQ(said.size(), 1u);
+		}
 		EXPECT_EQ(room->story().town[kVivevHasItem22], stage ? 1 : 0);
 		EXPECT_FALSE(room->vivevHeld());
 	}
@@ -813,8 +816,9 @@ TEST_F(DashwickRoom8090Test, GoingInByStoryPicksTheRoomOrComesStraightBackWithTh
 		EXPECT_EQ(room->nextRoom, c.target);
 		EXPECT_EQ(said, c.said);
 		EXPECT_EQ(room->story().finale[kNewsHeard], c.newsAfter);
-		if (!c.target && c.said != lines({{41, 0}}) && c.said != lines({{41, 1}}))
+		if (!c.target && c.said != lines({{41, 0}}) && c.said != lines({{41, 1}})) {
 			EXPECT_EQ(room->heroPosition(), Common::Point(696, 510)); // back out at the door
+		}
 	}
 }
 
@@ -1198,8 +1202,9 @@ TEST_F(DashwickRoom8380Test, TalkingToSushiByStory) {
 		SCOPED_TRACE(c.name);
 		auto room = start<Dashwick::Scene8380>(8381, c.story);
 		ASSERT_TRUE(room);
-		if (c.carriesRecordings)
+		if (c.carriesRecordings) {
 			ASSERT_TRUE(inventory.add(16, false));
+		}
 		playToRest(*room);
 		room->execute(306, true);
 		EXPECT_EQ(playToRest(*room), c.said);
