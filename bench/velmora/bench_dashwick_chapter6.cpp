@@ -21,6 +21,7 @@
 
 // The tiny hero the tests build.
 #include "../../tests/velmora/dashwick_hero_fixture.h"
+#include "dashwick_bench_files.h"
 
 #include <filesystem>
 #include <fstream>
@@ -30,28 +31,7 @@
 
 namespace {
 
-using Bytes = std::vector<byte>;
-
-void put16(Bytes &out, size_t at, uint32 v) {
-	out[at] = (byte)v;
-	out[at + 1] = (byte)(v >> 8);
-}
-
-void put32(Bytes &out, size_t at, uint32 v) {
-	put16(out, at, v & 0xFFFF);
-	put16(out, at + 2, v >> 16);
-}
-
-/** A 40-chunk archive: offsets, sizes, then the chunks. */
-Bytes chunkArchive(const std::vector<Bytes> &chunks) {
-	Bytes out(320, 0);
-	for (size_t i = 0; i < chunks.size(); ++i) {
-		put32(out, 4 * i, (uint32)out.size());
-		put32(out, 160 + 4 * i, (uint32)chunks[i].size());
-		out.insert(out.end(), chunks[i].begin(), chunks[i].end());
-	}
-	return out;
-}
+using namespace DashwickBench;
 
 /** A room picture, its mask (all floor region 1) and region table. */
 void roomChunks(std::vector<Bytes> &chunks, int width, int height) {

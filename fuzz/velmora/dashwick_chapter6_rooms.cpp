@@ -5,6 +5,8 @@
 
 #include "dashwick/rooms/chapter6/scene8090.h"
 #include "dashwick/rooms/chapter6/scene8100.h"
+#include "dashwick/rooms/chapter6/scene8130.h"
+#include "dashwick/rooms/chapter6/scene8180.h"
 #include "dashwick/rooms/chapter6/scene8220.h"
 #include "dashwick/rooms/chapter6/scene8380.h"
 #include "dashwick/rooms/chapter6/scene8420.h"
@@ -62,9 +64,9 @@ struct FuzzRoom : Room {
 
 	void draw(Input &in) {
 		this->applyCustomHotspotState();
-		Graphics::ManagedSurface view(DashwickRoomScene::kViewWidth, DashwickRoomScene::kViewHeight,
-		                              Graphics::PixelFormat(2, 5, 6, 5, 0, 11, 5, 0, 0));
-		for (int pass = 0; pass < 4; ++pass) {
+		static Graphics::ManagedSurface view(DashwickRoomScene::kViewWidth, DashwickRoomScene::kViewHeight,
+		                                     Graphics::PixelFormat(2, 5, 6, 5, 0, 11, 5, 0, 0));
+		for (int pass = 0; pass < 2; ++pass) {
 			this->_now += in.word();
 			if (!this->drawCustomComposite(view)) {
 				this->drawCustomBackgroundComposite(view);
@@ -144,6 +146,32 @@ struct Fuzz8380 : FuzzRoom<Dashwick::Scene8380> {
 	}
 };
 
+struct Fuzz8130 : FuzzRoom<Dashwick::Scene8130> {
+	using FuzzRoom::FuzzRoom;
+
+	void run(Input &in) {
+		this->fill(in);
+		this->animate(in, this->_vivevFrames, 106);
+		this->animate(in, this->_departureAnimation, 40);
+		if (in.byte() & 1)
+			this->_waitingPicture.create(8, 7, Graphics::PixelFormat(2, 5, 6, 5, 0, 11, 5, 0, 0));
+		this->_departureRunning = in.byte() & 1;
+		this->_departureFrame = in.byte();
+		this->_cameraX = (int)in.below(2048) - 1024;
+		this->draw(in);
+	}
+};
+
+struct Fuzz8180 : FuzzRoom<Dashwick::Scene8180> {
+	using FuzzRoom::FuzzRoom;
+
+	void run(Input &in) {
+		this->fill(in);
+		this->animate(in, this->_vivevFrames, 107);
+		this->draw(in);
+	}
+};
+
 struct Fuzz8420 : FuzzRoom<Dashwick::Scene8420> {
 	using FuzzRoom::FuzzRoom;
 
@@ -178,7 +206,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	DashwickInventory inventory(strings, kDashwickFullGame);
 	Input in{data, size};
 	try {
-		switch (in.byte() % 5) {
+		switch (in.byte() % 7) {
 		case 0:
 			Fuzz8090(audio, inventory, strings).run(in);
 			break;
@@ -191,8 +219,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 		case 3:
 			Fuzz8380(audio, inventory, strings).run(in);
 			break;
-		default:
+		case 4:
 			Fuzz8420(audio, inventory, strings).run(in);
+			break;
+		case 5:
+			Fuzz8180(audio, inventory, strings).run(in);
+			break;
+		default:
+			Fuzz8130(audio, inventory, strings).run(in);
 			break;
 		}
 	} catch (const Common::FatalError &) {

@@ -181,8 +181,9 @@ TEST_F(DashwickRoom8100Test, TheGreetingByVisitThenDoritasMenu) {
 		ASSERT_TRUE(room);
 		EXPECT_EQ(playToMenu(*room), c.said);
 		EXPECT_EQ(menuOf(*room), c.menu);
-		if (c.left)
+		if (c.left) {
 			EXPECT_EQ(room->heroPosition(), Common::Point(332, 470));
+		}
 	}
 }
 
@@ -533,8 +534,9 @@ TEST_F(DashwickRoom8220Test, TheHotelSendsTheHeroBackInByStory) {
 		const std::vector<std::string> said = playToExit(*room, 2000);
 		EXPECT_EQ(room->nextRoom, c.target);
 		EXPECT_EQ(said, c.said);
-		if (c.target)
+		if (c.target) {
 			EXPECT_EQ(room->heroPosition(), Common::Point(125, 441));
+		}
 		for (const auto &b : c.after)
 			EXPECT_EQ(room->story().finale[b.first], b.second) << b.first;
 	}
@@ -608,10 +610,11 @@ TEST_F(DashwickRoom8220Test, ShowingVivevItem22SaysTheTobaccoLinesOrTheGenericRe
 		play(*room, 100);
 		room->execute(324, true);
 		const std::vector<std::string> said = play(*room, 600);
-		if (stage)
+		if (stage) {
 			EXPECT_EQ(said, (std::vector<std::string>{otherStageLine(609, 12, 0), otherStageLine(609, 12, 1)}));
-		else
+		} else {
 			EXPECT_EQ(said.size(), 1u);
+		}
 		EXPECT_EQ(room->story().town[kVivevHasItem22], stage ? 1 : 0);
 		EXPECT_FALSE(room->vivevHeld());
 	}
@@ -813,8 +816,9 @@ TEST_F(DashwickRoom8090Test, GoingInByStoryPicksTheRoomOrComesStraightBackWithTh
 		EXPECT_EQ(room->nextRoom, c.target);
 		EXPECT_EQ(said, c.said);
 		EXPECT_EQ(room->story().finale[kNewsHeard], c.newsAfter);
-		if (!c.target && c.said != lines({{41, 0}}) && c.said != lines({{41, 1}}))
+		if (!c.target && c.said != lines({{41, 0}}) && c.said != lines({{41, 1}})) {
 			EXPECT_EQ(room->heroPosition(), Common::Point(696, 510)); // back out at the door
+		}
 	}
 }
 
@@ -1198,8 +1202,9 @@ TEST_F(DashwickRoom8380Test, TalkingToSushiByStory) {
 		SCOPED_TRACE(c.name);
 		auto room = start<Dashwick::Scene8380>(8381, c.story);
 		ASSERT_TRUE(room);
-		if (c.carriesRecordings)
+		if (c.carriesRecordings) {
 			ASSERT_TRUE(inventory.add(16, false));
+		}
 		playToRest(*room);
 		room->execute(306, true);
 		EXPECT_EQ(playToRest(*room), c.said);
@@ -1502,6 +1507,164 @@ TEST_F(DashwickRoom8420Test, TheNightmareCountsItsFiguresWhispersAndMarksTheHous
 	EXPECT_EQ(std::count(said.begin(), said.end(), stageLine(43, 3)), 2);
 	EXPECT_EQ(std::count(said.begin(), said.end(), stageLine(53, 5)), 2);
 	EXPECT_EQ(said.back(), stageLine(53, 8));
+}
+
+// --- Room 8180 ----------------------------------------------------------------------------
+
+class DashwickRoom8180Test : public DashwickChapter6Test {
+protected:
+	void SetUp() override {
+		DashwickChapter6Test::SetUp();
+		writeStreet(1);
+	}
+
+	/** The street, its floor in zone `zone`, region 2 hotspot 4. */
+	void writeStreet(uint8 zone) {
+		std::map<uint, Bytes> chunks;
+		chunks[8] = emptyAnimation(71);
+		chunks[6] = pixelPatch(900, 400, 0x1111);
+		chunks[7] = pixelPatch(900, 400, 0x2222);
+		chunks[4] = chunks[5] = Bytes(2, 0);
+		chunks[11] = pixelPatch(10, 10, 0x3333);
+		chunks[12] = emptyAnimation(107);
+		writeRoom(8180, chunks, {{20, 0}, {7, 0}}, 4, zone);
+	}
+};
+
+TEST_F(DashwickRoom8180Test, TheDoorsRestOnTheSideTheHeroIsOnAndSwingBackAsHeLeaves) {
+	auto inside = start<Dashwick::Scene8180>(8181);
+	ASSERT_TRUE(inside);
+	EXPECT_EQ(inside->doors().frame(), Dashwick::SaloonDoors::kOpen);
+	play(*inside, 400);
+	EXPECT_EQ(inside->heroPosition(), Common::Point(586, 534));
+	EXPECT_EQ(inside->doors().frame(), 0);
+	auto street = start<Dashwick::Scene8180>(8180);
+	ASSERT_TRUE(street);
+	EXPECT_EQ(street->doors().frame(), 0);
+	EXPECT_EQ(street->heroFacing(), 3);
+}
+
+TEST_F(DashwickRoom8180Test, ComingFromRutgerTheHeroRemarksAndGoesThroughTheDoors) {
+	auto room = start<Dashwick::Scene8180>(8182);
+	ASSERT_TRUE(room);
+	EXPECT_EQ(playToExit(*room), lines({{20, 0}}));
+	EXPECT_EQ(room->nextRoom, 8243);
+	EXPECT_EQ(room->heroPosition(), Common::Point(1023, 519));
+}
+
+TEST_F(DashwickRoom8180Test, TheDoorwayFirstWalksThereThenRemarks) {
+	auto room = start<Dashwick::Scene8180>(8180);
+	ASSERT_TRUE(room);
+	room->execute(308, true);
+	EXPECT_TRUE(play(*room, 400).empty());
+	EXPECT_EQ(room->heroPosition(), Common::Point(780, 527));
+	room->execute(308, true);
+	EXPECT_EQ(play(*room, 10), lines({{7, 0}}));
+	room->skipExit(2);
+	play(*room, 2);
+	EXPECT_EQ(room->nextRoom, 8240);
+	EXPECT_EQ(room->heroPosition(), Common::Point(780, 527));
+}
+
+TEST_F(DashwickRoom8180Test, ClicksNearTheSideFloorStayAndOthersAreKeptOnTheStreet) {
+	writeStreet(3);
+	auto room = start<Dashwick::Scene8180>(8180);
+	ASSERT_TRUE(room);
+	EXPECT_EQ(room->regionTable()[1], 0); // the zone-3 floor is never walkable
+	// Region 2 (zone 3 too) covers (0..9, 0..9); the whole floor is zone 3 here, so every click stays.
+	Common::Point p(900, 300);
+	EXPECT_TRUE(room->adjustCustomWalkTargetToFloorMask(p));
+	EXPECT_EQ(p, Common::Point(900, 300));
+	writeStreet(1);
+	auto plain = start<Dashwick::Scene8180>(8180);
+	ASSERT_TRUE(plain);
+	for (const auto &c : std::vector<std::pair<int16, int16>>{{0, 202}, {400, 400}, {900, 679}}) {
+		Common::Point q(c.first, 300);
+		EXPECT_FALSE(plain->adjustCustomWalkTargetToFloorMask(q));
+		EXPECT_EQ(q.x, c.second);
+	}
+}
+
+// --- Room 8130 ----------------------------------------------------------------------------
+
+class DashwickRoom8130Test : public DashwickChapter6Test {
+protected:
+	void SetUp() override {
+		DashwickChapter6Test::SetUp();
+		writeStreet(4);
+	}
+
+	void writeStreet(uint8 hotspot) {
+		std::map<uint, Bytes> chunks;
+		chunks[4] = pixelPatch(10, 10, 0x1111);
+		chunks[5] = pixelPatch(11, 10, 0x2222);
+		chunks[6] = emptyAnimation(106);
+		std::vector<std::vector<DashwickFixtures::AnimationRun>> departure(40);
+		departure[0] = {{403, 254, std::vector<uint16>(14, 0xF800)}};
+		chunks[7] = DashwickFixtures::animation(departure);
+		writeRoom(8130, chunks, {{20, 0}, {2, 1}, {2, 2}, {8, 0}, {8, 1}}, hotspot);
+	}
+};
+
+TEST_F(DashwickRoom8130Test, VivevsDepartureStepsEvery80MsWaitsForTheLineAndSetsHimOut) {
+	auto room = start<Dashwick::Scene8130>(8132);
+	ASSERT_TRUE(room);
+	EXPECT_TRUE(room->departureRunning());
+	EXPECT_EQ(wait(*room, 20 * 80), lines({{20, 0}}));
+	EXPECT_EQ(room->departureFrame(), 20);
+	// A late frame takes every step it passed.
+	room->update(now += 400, 0, false);
+	EXPECT_EQ(room->departureFrame(), 25);
+	// A line still said when the last frame is reached holds the room there.
+	room->say(20, 0, false);
+	wait(*room, 14 * 80);
+	EXPECT_EQ(room->departureFrame(), 39);
+	EXPECT_TRUE(room->departureRunning()) << "the line is still said";
+	EXPECT_EQ(room->nextRoom, 0);
+	room->skipSpeech();
+	play(*room, 5);
+	EXPECT_FALSE(room->departureRunning());
+	EXPECT_EQ(room->story().finale[kVivevOutside], 1);
+	EXPECT_EQ(room->nextRoom, 8094);
+}
+
+TEST_F(DashwickRoom8130Test, TheFarDoorAndTheWaitingSignFollowVivev) {
+	auto room = start<Dashwick::Scene8130>(8130, storyWith({{kVivevWaiting, 1}}));
+	ASSERT_TRUE(room);
+	// The sign is the departure's first frame around (403,254), shrunk: red on its top row.
+	EXPECT_EQ(room->waitingPicture().w, 8);
+	EXPECT_EQ(room->waitingPicture().getPixel(0, 0), 0xF800u);
+	EXPECT_EQ(room->waitingPicture().getPixel(0, 6), 0u);
+	room->draw();
+	const uint32 sign = room->screen().getPixel(456, DashwickRoomScene::kViewTop + 215);
+	EXPECT_EQ(sign, 0xF800u);
+	room->story().finale[kVivevOutside] = 1;
+	room->draw();
+	EXPECT_NE(room->screen().getPixel(456, DashwickRoomScene::kViewTop + 215), 0xF800u);
+	const struct {
+		uint16 action;
+		uint8 away;
+		std::vector<std::string> said;
+	} cases[] = {{303, 0, lines({{2, 1}})}, {303, 1, lines({{2, 2}})}, {310, 0, lines({{8, 0}})}, {310, 1, lines({{8, 1}})}};
+	for (const auto &c : cases) {
+		SCOPED_TRACE(c.action);
+		room->story().finale[kVivevOutside] = c.away;
+		room->execute(c.action, true);
+		EXPECT_EQ(play(*room, 5), c.said);
+	}
+}
+
+TEST_F(DashwickRoom8130Test, Hotspot4IsNoHotspotAndFarClicksStopAtTheEdge) {
+	auto room = start<Dashwick::Scene8130>(8131);
+	ASSERT_TRUE(room);
+	EXPECT_EQ(room->hotspotAt(Common::Point(5, DashwickRoomScene::kViewTop + 5)), 0);
+	Common::Point p(1000, 400);
+	EXPECT_FALSE(room->adjustCustomWalkTargetToFloorMask(p));
+	EXPECT_EQ(p.x, 946);
+	writeStreet(3);
+	auto other = start<Dashwick::Scene8130>(8131);
+	ASSERT_TRUE(other);
+	EXPECT_EQ(other->hotspotAt(Common::Point(5, DashwickRoomScene::kViewTop + 5)), 3);
 }
 
 } // namespace

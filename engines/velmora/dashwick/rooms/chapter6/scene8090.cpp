@@ -200,7 +200,7 @@ void Scene8090::sayNewsRemark() {
 		return;
 	}
 	const uint8 update = pendingGinaUpdate();
-	const uint8 bit = update ? (uint8)(1 << (update - 1)) : kNewsRemarkMade;
+	const uint8 bit = update ? (uint8)(1 << (update - 1)) : (uint8)kNewsRemarkMade;
 	if (story[kNewsHeard] & bit)
 		return;
 	story[kNewsHeard] |= bit;
