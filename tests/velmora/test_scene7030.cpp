@@ -7,6 +7,9 @@
 #include "chapter7_fixture.h"
 
 #include "chapter7/scene7030.h"
+#include "rooms/actor_path.h"
+
+#include <cstring>
 
 namespace {
 
@@ -216,6 +219,39 @@ TEST_F(Scene7030Test, EntriesWalkTargetsAndTheActionTable) {
 	EXPECT_EQ(state().gameplayState, 7040);
 	act(303);
 	EXPECT_EQ(state().gameplayState, 7011);
+}
+
+TEST_F(Scene7030Test, RouteLegsBetweenRegions1And6) {
+	Room &r = load();
+	struct Leg {
+		bool final;
+		uint8 from, to;
+		ScenePoint point; ///< the boundary point, or the target of a final leg
+		bool taken;
+		int facing;
+		bool stepsRewritten;
+	};
+	const Leg legs[] = {
+	    {false, 6, 1, ScenePoint(0, 0), true, 4, false},      {false, 1, 6, ScenePoint(200, 250), true, 1, false},
+	    {false, 1, 6, ScenePoint(50, 250), false, -1, false}, {false, 1, 4, ScenePoint(200, 250), false, -1, false},
+	    {true, 6, 6, ScenePoint(0, 0), true, 1, true},        {true, 1, 1, ScenePoint(200, 290), true, 1, false},
+	    {true, 1, 1, ScenePoint(200, 310), false, -1, false}};
+	for (const Leg &l : legs) {
+		SCOPED_TRACE(testing::Message() << l.final << " " << (int)l.from << " -> " << (int)l.to);
+		r.resetActorPathStepDeltas();
+		ActorPathBuildState walker;
+		walker.x = 100;
+		walker.y = 300;
+		int facing = -1;
+		bool restores = false;
+		const bool taken = l.final ? r.customizeRouteFinal(l.from, l.to, walker, l.point.x, l.point.y, facing, restores)
+		                           : r.customizeRouteSegment(l.from, l.to, walker, l.point, facing, restores);
+		EXPECT_EQ(taken, l.taken);
+		EXPECT_EQ(facing, l.facing);
+		EXPECT_EQ(restores, l.stepsRewritten);
+		const Common::Array<uint8> &live = r.pathController().stepDeltas();
+		EXPECT_EQ(memcmp(&live[12], Scene7030::kFinalLegStepDeltas, 12) == 0, l.stepsRewritten);
+	}
 }
 
 } // namespace
