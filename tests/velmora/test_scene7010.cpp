@@ -106,8 +106,9 @@ TEST_F(Scene7010Test, LaterInterceptionsFollowTheSwitchPosition) {
 		EXPECT_EQ(flag(kFlagExchanged), c.exchangedAfter);
 		EXPECT_EQ(state().gameplayState, c.stateAfter);
 		EXPECT_EQ(r.menusShown, c.switchSeen == 2 ? 0 : 1);
-		if (c.stateAfter == 7020)
+		if (c.stateAfter == 7020) {
 			EXPECT_EQ(r.activeActorX(), 944);
+		}
 	}
 }
 

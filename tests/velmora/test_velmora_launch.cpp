@@ -99,11 +99,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // A new game: the intro chain's first scene finds no archive in this folder.
         LaunchCase{"NewGame", "grumlets", {}, {"Failed to read RESOURCE.I00 header", "quarnel: Reading data failed"}},
-        // A debug start: the chapter-7 bootstrap runs from the game data, then its room.
-        LaunchCase{"BootIntoChapterSeven",
-                   "grumlets",
-                   {"--boot-param", "7000"},
-                   {"Scene 7010 is not available in this build", "quarnel: Scene 7010 is not available in this build"}},
+        // A debug start: the chapter-7 bootstrap runs from the game data, then its
+        // room, whose archive this folder lacks.
+        LaunchCase{"BootIntoChapterSeven", "grumlets", {"--boot-param", "7000"}, {"quarnel: Reading data failed"}},
         LaunchCase{"SecondGame", "dashwick", {}, {"quarnel: Reading data failed: Cannot load Dashwick text. Please use the matching velmora.dat file."}}),
     [](const ::testing::TestParamInfo<LaunchCase> &info) { return std::string(info.param.name); });
 

@@ -104,6 +104,8 @@ public:
 	const Common::Array<ActorPathFrame> &frames() const { return _frames; }
 	Common::Array<uint8> &stepDeltas() { return _stepDeltas; }
 	const Common::Array<ScenePoint> &boundaryCandidates() const { return _boundaryCandidates; }
+	/** Rooms rewrite single candidates when their floor changes. */
+	Common::Array<ScenePoint> &boundaryCandidates() { return _boundaryCandidates; }
 	const Common::Array<uint8> &routeTable() const { return _routeTable; }
 	Common::Array<uint8> &routeTable() { return _routeTable; }
 
