@@ -431,11 +431,8 @@ void Scene8010::reloadHotspots() {
 }
 
 bool Scene8010::applyCustomSceneStateToHotspotsAndPatches(uint8 code) {
-	if (code == 0 || code == 255) {
-		const Common::Array<byte> &loaded = _surfaces.loadedPaletteMask;
-		_surfaces.workingPaletteMask = loaded;
-		for (uint32 i = 0; i < _surfaces.regionTable.size(); i++)
-			_surfaces.regionTable[i] = i < loaded.size() ? loaded[i] : 0;
+	// The room draws nothing onto its base picture, so the rebuild's restore of it changes nothing.
+	if ((code == 0 || code == 255) && beginRoomStateRebuild(*this)) {
 		rebuildWalkablePaletteMask();
 		reloadHotspots();
 	}
@@ -480,7 +477,8 @@ bool Scene8010::runFishermanQuiz() {
 	bool asked[8] = {};
 	uint8 verdict = 7;
 	while (verdict < 10) {
-		if (_engine->shouldQuit())
+		// A game loaded meanwhile is not quizzed on.
+		if (roomInterrupted(*this))
 			break;
 		uint8 question = 0xFF;
 		for (uint32 i = 0; i < 16 && question == 0xFF; i++) {
@@ -495,10 +493,12 @@ bool Scene8010::runFishermanQuiz() {
 			question = 0;
 		asked[question] = true;
 		initializeFishermanQuizData(question);
-		for (uint8 line = 0; line < kPromptLines && !_engine->shouldQuit(); line++)
+		for (uint8 line = 0; line < kPromptLines && !roomInterrupted(*this); line++)
 			if (runFishermanGeneratedPrimarySpeechLine(line))
 				break;
-		const uint8 answer = chooseFishermanQuizLine();
+		const uint8 answer = roomInterrupted(*this) ? kNoAnswer : chooseFishermanQuizLine();
+		if (roomInterrupted(*this))
+			break;
 		if (answer == kNoAnswer) {
 			playerSays(9);
 			return false;

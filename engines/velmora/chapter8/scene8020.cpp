@@ -272,14 +272,8 @@ bool Scene8020::applyCustomSceneStateToHotspotsAndPatches(uint8 mask) {
 			if (_loadedHotspotItems[c] == loadedItem)
 				working[256 + c] = item;
 	};
-	if (mask == 0 || mask == 255) {
-		restoreBaseFramebufferFromOriginal();
-		const Common::Array<byte> &loaded = _surfaces.loadedPaletteMask;
-		for (uint32 i = 0; i < working.size(); i++)
-			working[i] = i < loaded.size() ? loaded[i] : 0;
-		for (uint32 i = 0; i < _surfaces.regionTable.size(); i++)
-			_surfaces.regionTable[i] = i < loaded.size() ? loaded[i] : 0;
-	}
+	if (mask == 0 || mask == 255)
+		beginRoomStateRebuild(*this);
 	const uint8 object = roomFlag(*this, kFlagObject);
 	if (mask == 1 || mask == 255) {
 		if (object == kObjectTransformed) {
