@@ -393,14 +393,7 @@ void Scene8010::advanceAmbientAudio(uint32 elapsedMs) {
 }
 
 AmbientAudioProfile Scene8010::ambientAudioProfile() const {
-	AmbientAudioProfile profile;
-	profile.periodMs = kAmbientPeriodMs;
-	profile.musicMode = AmbientAudioProfile::kRandomMusic;
-	profile.firstRandomMusicCue = 12;
-	profile.randomMusicCueCount = 1;
-	profile.randomMusicChance = 50;
-	profile.musicCueVolume = 100;
-	return profile;
+	return shoreMusicProfile();
 }
 
 bool Scene8010::adjustCustomWalkTargetToFloorMask(int &x, int &y) const {

@@ -223,14 +223,7 @@ void Scene8020::advanceAmbientAudio(uint32 elapsedMs) {
 }
 
 AmbientAudioProfile Scene8020::ambientAudioProfile() const {
-	AmbientAudioProfile profile;
-	profile.periodMs = kAmbientPeriodMs;
-	profile.musicMode = AmbientAudioProfile::kRandomMusic;
-	profile.firstRandomMusicCue = 12;
-	profile.randomMusicCueCount = 1;
-	profile.randomMusicChance = 50;
-	profile.musicCueVolume = 100;
-	return profile;
+	return shoreMusicProfile();
 }
 
 bool Scene8020::walkable(int x, int y) const {

@@ -30,4 +30,15 @@ void ShoreSounds::advance(PlayableScene &room, uint32 elapsedMs, uint8 volume) {
 	}
 }
 
+AmbientAudioProfile shoreMusicProfile() {
+	AmbientAudioProfile profile;
+	profile.periodMs = kAmbientPeriodMs;
+	profile.musicMode = AmbientAudioProfile::kRandomMusic;
+	profile.firstRandomMusicCue = 12;
+	profile.randomMusicCueCount = 1;
+	profile.randomMusicChance = 50;
+	profile.musicCueVolume = 100;
+	return profile;
+}
+
 } // namespace Velmora

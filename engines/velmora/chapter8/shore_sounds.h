@@ -3,6 +3,7 @@
 
 #include "common/types.h"
 
+#include "rooms/ambient_audio.h"
 #include "rooms/room_skeleton.h"
 
 namespace Velmora {
@@ -27,6 +28,9 @@ struct ShoreSounds {
 	}
 	void advance(PlayableScene &room, uint32 elapsedMs, uint8 volume);
 };
+
+/** The rooms' music: while none plays, cue 12 starts with a chance of 1 in 50 every 250 ms. */
+AmbientAudioProfile shoreMusicProfile();
 
 } // namespace Velmora
 
