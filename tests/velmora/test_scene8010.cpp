@@ -3,6 +3,9 @@
 // and interrupted chains.
 
 #include "chapter8_fixture.h"
+#include "text_fixtures.h"
+
+#include "stage_text.h"
 
 namespace {
 
@@ -51,6 +54,58 @@ TEST_F(Scene8010Test, QuestionsAlternateStylesAndFillOneHalfOfTheEndingPool) {
 				EXPECT_EQ(r.quizAnswerEntry(i) == i, i == question);
 			}
 		}
+	}
+}
+
+TEST_F(Scene8010Test, PromptSubtitlesJoinTheirFragmentsAsOneRunningSentence) {
+	// Variant v of every fragment text names large row v of the stage.
+	const std::vector<std::string> rows = {"", "Once", "upon", "a", "time", std::string(30, 'x'), std::string(20, 'y'),
+	                                       std::string(21, 'z')};
+	std::map<std::pair<uint32, uint32>, TextFixtures::Cue> cues;
+	for (uint32 text = 80; text <= 87; text++)
+		for (uint32 v = 0; v < rows.size(); v++)
+			cues[{text, v}] = {(uint16)(SceneTextStore::kFirstStageRecord + v), 1, 0};
+	RoomFixtures::RoomFiles files = Chapter7Fixtures::roomFiles(8010, 5, 9);
+	TextFixtures::StageTextFileBuilder builder;
+	builder.staticRows(0, TextFixtures::StageTextFileBuilder::kFirstStaticBlock, {"x"}, {"x"})
+	    .staticRows(50, TextFixtures::StageTextFileBuilder::kSecondStaticBlock, std::vector<std::string>(10, ""),
+	                {"Static"})
+	    .stage(801, cues, {" nothing"}, rows);
+	files.resource003 = builder.build();
+	startChapter5Room(8010, 8010, files);
+	room = std::make_unique<Fisherman>(engine.get());
+	loadForActions(*room);
+
+	const struct {
+		uint8 line;
+		uint8 v[4]; ///< the rows of fragments 0-3
+		std::vector<std::string> expected;
+	} cases[] = {
+	    {0, {1, 2, 3, 4}, {"Once upon", "a time..."}},
+	    {3, {1, 2, 3, 4}, {"...Once upon", "a time..."}},
+	    {7, {1, 2, 3, 4}, {"...Once upon", "a time."}},
+	    {8, {1, 2, 3, 4}, {"Once upon", "a time."}},
+	    {9, {1, 2, 3, 4}, {"Once upon", "a time."}}, // past the last line: line 8
+	    {0, {5, 6, 3, 4}, {std::string(30, 'x') + " " + std::string(20, 'y'), "a time..."}},
+	    {0, {5, 7, 3, 4}, {std::string(30, 'x'), std::string(21, 'z'), "a time..."}},
+	    {0, {0, 2, 0, 4}, {"upon", "time..."}},
+	    {0, {0, 0, 3, 0}, {"a..."}},
+	    {0, {0, 0, 0, 0}, {}},
+	    {4, {0, 0, 0, 0}, {"..."}},
+	    {5, {0, 2, 0, 0}, {"... upon"}},
+	};
+	for (const auto &c : cases) {
+		SCOPED_TRACE(testing::Message() << (int)c.line << ": " << (int)c.v[0] << (int)c.v[1] << (int)c.v[2] << (int)c.v[3]);
+		Scene8010::FishermanQuizEntry entry;
+		for (uint32 i = 0; i < 4; i++)
+			entry.fragments[i] = {(uint8)(80 + 2 * i), c.v[i]};
+		room->setQuizPromptEntry(c.line, entry);
+		Common::Array<Common::String> lines;
+		lines.push_back("stale");
+		room->composeFishermanGeneratedPromptLines(c.line, lines);
+		ASSERT_EQ(lines.size(), c.expected.size());
+		for (uint32 i = 0; i < lines.size(); i++)
+			EXPECT_EQ(std::string(lines[i].c_str()), c.expected[i]);
 	}
 }
 

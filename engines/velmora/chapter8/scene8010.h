@@ -95,6 +95,9 @@ public:
 	int32 loopTrackIndex() const { return _loopTrackIndex; }
 	bool quizStyleToggle() const { return _quizStyleToggle; }
 	void setQuizStyleToggle(bool value) { _quizStyleToggle = value; }
+	void setQuizPromptEntry(uint32 line, const FishermanQuizEntry &entry) {
+		_quizPromptEntries[MIN(line, kPromptLines - 1)] = entry;
+	}
 	const FishermanQuizEntry &quizPromptEntry(uint32 line) const { return _quizPromptEntries[MIN(line, kPromptLines - 1)]; }
 	const Common::String &quizAnswerText(uint32 i) const { return _quizAnswerTexts[MIN(i, kAnswers - 1)]; }
 	uint8 quizAnswerEntry(uint32 i) const { return _quizAnswerEntries[MIN(i, kAnswers - 1)]; }
