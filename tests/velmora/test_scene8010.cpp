@@ -214,6 +214,26 @@ TEST_F(Scene8010Test, TheFirstVisitRemarkComesOnceAndNotOnTheReturn) {
 	EXPECT_EQ(flag(kFlagRemark), 1);
 }
 
+TEST_F(Scene8010Test, TheFishermanTurnsToTalkAndBlinksOnlyInThePose) {
+	Fisherman &r = load();
+	quitAfter(600000);
+	const uint32 begin = millis();
+	ASSERT_TRUE(r.enterFishermanConversationPose());
+	EXPECT_GE(millis() - begin, 7u * 75u); // frames 16 to 23, one per 75 ms step
+	EXPECT_EQ(r.fishermanMode(), Scene8010::kInPose);
+	EXPECT_EQ(r.layerStack().layers()[0].sprite.frame, 23);
+	for (int i = 0; i < 200; i++) {
+		r.advanceFishermanIdle(125);
+		const uint8 f = r.layerStack().layers()[0].sprite.frame;
+		EXPECT_TRUE(f == 23 || f == 27) << (int)f;
+	}
+	EXPECT_EQ(r.fishermanMode(), Scene8010::kInPose);
+	// The talking hook holds him in the pose with its frame.
+	r.setPrimarySpeechAnimationFrame(0, 25);
+	EXPECT_EQ(r.layerStack().layers()[0].sprite.frame, 25);
+	EXPECT_EQ(r.fishermanRepeats(), 0);
+}
+
 TEST_F(Scene8010Test, WalkTargetsStayRightOfTheShoreline) {
 	Fisherman &r = load();
 	int x = 100, y = 300;

@@ -99,6 +99,31 @@ TEST_F(Scene8020Test, InterruptedChainsWriteNoItems) {
 	}
 }
 
+TEST_F(Scene8020Test, EscapeCannotCutTheOverlaysShort) {
+	const struct {
+		uint16 action;
+		uint8 objectBefore, objectAfter;
+		uint8 item;
+		bool holdsAfter;
+	} cases[] = {{304, 0, 2, 108, true}, {311, 2, 0, 108, false}, {308, 1, 1, 93, true}};
+	for (const auto &c : cases) {
+		SCOPED_TRACE(c.action);
+		Shore &r = load();
+		flag(kFlagObject) = c.objectBefore;
+		flag(kFlagItem93) = 1;
+		if (c.objectBefore == 2)
+			state().addInventoryItem(0, 108);
+		Common::Event escape;
+		escape.type = Common::EVENT_KEYDOWN;
+		escape.kbd.keycode = Common::KEYCODE_ESCAPE;
+		script({{80, escape}, {600000, ChapterRoomFixtures::quitEvent()}});
+		EXPECT_TRUE(r.dispatchCustomSceneAction(c.action));
+		EXPECT_EQ(flag(kFlagObject), c.objectAfter);
+		EXPECT_EQ(holds(c.item), c.holdsAfter);
+		EXPECT_EQ(flag(kFlagItem93), c.action == 308 ? 0 : 1);
+	}
+}
+
 TEST_F(Scene8020Test, WalkTargetsKeepLeftOfTheBound) {
 	const struct {
 		uint8 object;
