@@ -79,6 +79,8 @@
 #include "chapter7/scene7080.h"
 #include "chapter7/scene7090.h"
 #include "chapter8/scene8000.h"
+#include "chapter8/scene8010.h"
+#include "chapter8/scene8020.h"
 #include "scenes/scene9090.h"
 #include "scenes/scene9100.h"
 #include "scenes/scene9130.h"
@@ -178,8 +180,8 @@ const GameplaySceneRow kGameplaySceneTable[kGameplaySceneCount] = {
 	{7090, 7099, 7090, playScene<Scene7090>},
 	{7100, 7109, 7100, playUnbuiltScene<7100>},
 	{8000, 8000, 8000, playScene<Scene8000>},
-	{8010, 8011, 8010, playUnbuiltScene<8010>},
-	{8020, 8020, 8020, playUnbuiltScene<8020>},
+	{8010, 8011, 8010, playScene<Scene8010>},
+	{8020, 8020, 8020, playScene<Scene8020>},
 	{9090, 9090, 9090, playScene<Scene9090>},
 	{9101, 9101, 9101, playScene9101},
 	{9130, 9130, 9130, playScene<Scene9130>},

@@ -46,6 +46,7 @@ quarnel_add_fuzzer(velmora_chapter5_room_state ${CMAKE_CURRENT_LIST_DIR}/chapter
 quarnel_add_fuzzer(velmora_dashwick_credits ${CMAKE_CURRENT_LIST_DIR}/dashwick_credits.cpp LIBS velmora_core)
 quarnel_add_fuzzer(velmora_dashwick_teaser_music ${CMAKE_CURRENT_LIST_DIR}/dashwick_teaser_music.cpp LIBS velmora_core)
 quarnel_add_fuzzer(velmora_chapter7_room_state ${CMAKE_CURRENT_LIST_DIR}/chapter7_room_state.cpp LIBS velmora_core)
+quarnel_add_fuzzer(velmora_chapter8_room_state ${CMAKE_CURRENT_LIST_DIR}/chapter8_room_state.cpp LIBS velmora_core)
 quarnel_add_fuzzer(velmora_dashwick_can_patch ${CMAKE_CURRENT_LIST_DIR}/dashwick_can_patch.cpp LIBS velmora_core)
 quarnel_add_fuzzer(velmora_scene5130 ${CMAKE_CURRENT_LIST_DIR}/scene5130.cpp LIBS velmora_core)
 quarnel_add_fuzzer(velmora_owner0_speech ${CMAKE_CURRENT_LIST_DIR}/owner0_speech.cpp LIBS velmora_core)

@@ -98,8 +98,8 @@ TEST_F(VelmoraSceneRunners, StateOutsideTheTablePlaysNothing) {
 TEST_F(VelmoraSceneRunners, SceneMissingFromTheBuildFailsNamingItself) {
 	VelmoraEngine &e = makeEngine(VelmoraTest::fullGame());
 	TestSupport::WarningCapture warnings;
-	EXPECT_EQ(runGameplayScene(&e, 8011), kSceneFailed);
-	EXPECT_TRUE(warnings.has("Scene 8010 is not available in this build"));
+	EXPECT_EQ(runGameplayScene(&e, 7101), kSceneFailed);
+	EXPECT_TRUE(warnings.has("Scene 7100 is not available in this build"));
 	EXPECT_EQ(e.gameplayState().gameplayState, 0); // runners never write the state
 }
 
