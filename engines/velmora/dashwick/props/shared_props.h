@@ -33,8 +33,6 @@ public:
 	void startIdle();
 	/** Counts the next step from `now`, so a pause neither jumps nor replays positions. */
 	void setClock(uint32 now) { _time = now; }
-	/** Starts his step clock over from `now`. */
-	void resetStepTime(uint32 now) { _time = now; }
 
 	uint8 variant = 0;
 	uint8 area = 0;

@@ -21,7 +21,7 @@ public:
 	bool loadCustomResources() override;
 	bool applyCustomBackgroundPatches() override;
 	void applyCustomHotspotState() override;
-	void prepareCustomGameplayLoop() override { _vivev.resetStepTime(_now); }
+	void prepareCustomGameplayLoop() override { _vivev.setClock(_now); }
 	void runCustomEntrySequence() override;
 	void advanceCustomGameplayLoop(uint32) override;
 	void drawCustomBackgroundComposite(Graphics::ManagedSurface &surface) override;

@@ -16,7 +16,7 @@ public:
 	bool loadCustomResources() override;
 	bool applyCustomBackgroundPatches() override;
 	void applyCustomHotspotState() override;
-	void prepareCustomGameplayLoop() override { _vivev.resetStepTime(_now); }
+	void prepareCustomGameplayLoop() override { _vivev.setClock(_now); }
 	void runCustomEntrySequence() override;
 	void advanceCustomGameplayLoop(uint32) override { _vivev.update(_now, _random, _audio, true); }
 	void drawCustomBackgroundComposite(Graphics::ManagedSurface &surface) override;
