@@ -19,6 +19,7 @@ public:
 	uint8 actionCursor(uint8 hotspot) const override;
 	Common::U32String hotspotName(uint8 hotspot) const override;
 	void setCameraY(int y) override;
+	const char *actionCaptionVariant(uint8 hotspot, bool look, uint8 item) const override;
 
 	uint8 willyFrame() const { return _willyFrame; }
 	bool willyWalking() const { return _willyWalking; }
@@ -40,7 +41,6 @@ protected:
 	void handleAnimationFrameHook() override;
 	void finishCustomFilm() override;
 	float actorHeight() const override;
-	const char *actionCaptionVariant(uint8 hotspot, bool look, uint8 item) const override;
 
 private:
 	/** The walk zone under the hero, or the last one seen when he stands outside every zone. */
