@@ -613,7 +613,10 @@ TEST_F(DashwickRoom8220Test, ShowingVivevItem22SaysTheTobaccoLinesOrTheGenericRe
 		if (stage) {
 			EXPECT_EQ(said, (std::vector<std::string>{otherStageLine(609, 12, 0), otherStageLine(609, 12, 1)}));
 		} else {
-			EXPECT_EQ(said.size(), 1u);
+			// The generic reply is drawn at random, and some of its remarks are beyond the fixture's texts.
+			EXPECT_LE(said.size(), 1u);
+			for (const std::string &line : said)
+				EXPECT_EQ(line.rfind("Remark", 0), 0u) << line;
 		}
 		EXPECT_EQ(room->story().town[kVivevHasItem22], stage ? 1 : 0);
 		EXPECT_FALSE(room->vivevHeld());
