@@ -5,8 +5,11 @@
 // opened to the fuzzer, and stores of any length filled from the input.
 
 #include "common/array.h"
+#include "common/util.h"
 #include "rooms/playable_scene.h"
 #include "velmora.h"
+
+#include <cstring>
 
 namespace VelmoraFuzz {
 
@@ -15,8 +18,18 @@ template <class Bytes>
 Common::Array<byte> repeated(const Bytes &from, uint32 length) {
 	Common::Array<byte> out;
 	out.resize(length);
-	for (uint32 i = 0; i < length; i++)
-		out[i] = from.empty() ? (byte)i : (byte)from[i % from.size()];
+	byte *bytes = out.data();
+	// One period, then the filled part doubled until the array is full.
+	const uint32 period = from.empty() ? 256 : (uint32)from.size();
+	uint32 filled = MIN(period, length);
+	if (from.empty()) {
+		for (uint32 i = 0; i < filled; i++)
+			bytes[i] = (byte)i;
+	} else if (filled != 0) {
+		memcpy(bytes, from.data(), filled);
+	}
+	for (; filled < length; filled *= 2)
+		memcpy(bytes + filled, bytes, MIN(filled, length - filled));
 	return out;
 }
 
