@@ -9,6 +9,7 @@
 
 #include "chapter7/scene7010.h"
 #include "chapter7/scene7030.h"
+#include "chapter7/scene7060.h"
 #include "chapter7/scene7070.h"
 #include "chapter7/scene7080.h"
 #include "chapter7/scene7090.h"
@@ -32,7 +33,7 @@ const uint32 kLastFlag = 402;
 const uint32 kFirstChunk = 5;
 const uint32 kLastChunk = 21;
 
-const uint16 kRoomStates[] = {7080, 7090, 7070, 7071, 7072, 7010, 7011, 7030, 7031};
+const uint16 kRoomStates[] = {7080, 7090, 7070, 7071, 7072, 7010, 7011, 7030, 7031, 7060, 7061};
 
 template <class Room>
 PlayableScene &filled(std::unique_ptr<FuzzRoom<Room>> &room, VelmoraEngine *engine, const Common::Array<byte> &rows) {
@@ -54,6 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	static VelmoraEngine engine(setUp.system, &setUp.desc);
 	static std::unique_ptr<FuzzRoom<Scene7010>> room7010;
 	static std::unique_ptr<FuzzRoom<Scene7030>> room7030;
+	static std::unique_ptr<FuzzRoom<Scene7060>> room7060;
 	static std::unique_ptr<FuzzRoom<Scene7070>> room7070;
 	static std::unique_ptr<FuzzRoom<Scene7080>> room7080;
 	static std::unique_ptr<FuzzRoom<Scene7090>> room7090;
@@ -72,6 +74,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 
 	PlayableScene &room = state.gameplayState / 10 == 701 ? filled(room7010, &engine, names)
 	                      : state.gameplayState / 10 == 703 ? filled(room7030, &engine, names)
+	                      : state.gameplayState / 10 == 706 ? filled(room7060, &engine, names)
 	                      : state.gameplayState == 7080   ? filled(room7080, &engine, names)
 	                      : state.gameplayState == 7090 ? filled(room7090, &engine, names)
 	                                                    : filled(room7070, &engine, names);
