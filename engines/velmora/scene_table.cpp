@@ -77,6 +77,7 @@
 #include "chapter7/scene7030.h"
 #include "chapter7/scene7040.h"
 #include "chapter7/scene7050.h"
+#include "chapter7/scene7060.h"
 #include "chapter7/scene7070.h"
 #include "chapter7/scene7080.h"
 #include "chapter7/scene7090.h"
@@ -176,7 +177,7 @@ const GameplaySceneRow kGameplaySceneTable[kGameplaySceneCount] = {
 	{7030, 7039, 7030, playScene<Scene7030>},
 	{7040, 7049, 7040, playScene<Scene7040>},
 	{7050, 7050, 7050, playScene<Scene7050>},
-	{7060, 7069, 7060, playUnbuiltScene<7060>},
+	{7060, 7069, 7060, playScene<Scene7060>},
 	{7070, 7072, 7070, playScene<Scene7070>},
 	{7080, 7089, 7080, playScene<Scene7080>},
 	{7090, 7099, 7090, playScene<Scene7090>},
