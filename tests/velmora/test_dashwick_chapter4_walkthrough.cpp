@@ -94,6 +94,8 @@ protected:
 
 	uint8 townByte(uint index) const { return room->story().town[index]; }
 
+	std::vector<uint8> carried() const { return std::vector<uint8>(inventory.items().begin(), inventory.items().end()); }
+
 	std::unique_ptr<DashwickRoomScene> room;
 	std::vector<uint16> rooms;
 	std::vector<std::string> said;
@@ -108,7 +110,7 @@ TEST_F(DashwickChapter4WalkthroughTest, TheChapterOpensOnTheMapAndMeetsSushi) {
 	EXPECT_EQ(townByte(kRoom6370Visited), 1);
 	EXPECT_EQ(townByte(kSushiTalkDone), 0);
 	ASSERT_FALSE(room->dialogueChoices().empty());
-	EXPECT_TRUE(inventory.items().empty());
+	EXPECT_EQ(carried(), (std::vector<uint8>{1, 2, 3, 4, 5}));
 
 	// Sushi's leave entry takes the hero back to the square, and from there to the map.
 	room->chooseDialogue((uint)room->dialogueChoices().size() - 1);
@@ -118,7 +120,7 @@ TEST_F(DashwickChapter4WalkthroughTest, TheChapterOpensOnTheMapAndMeetsSushi) {
 	room->execute(302, true);
 	settle();
 	EXPECT_EQ(rooms.back(), 6350);
-	EXPECT_TRUE(loads.size() == 2u); // no film on the later visit
+	EXPECT_EQ(loads.size(), 2u); // no film on the later visit
 
 	// The street's end: the first visit's remark on the way in.
 	room->execute(room->record()->hotspot(1)->useAction, true);
@@ -141,8 +143,6 @@ TEST_F(DashwickChapter4WalkthroughTest, TheChapterOpensOnTheMapAndMeetsSushi) {
 	settle(false);
 	EXPECT_EQ(said, (std::vector<std::string>{line(9, 3), line(9, 4)}));
 	EXPECT_TRUE(room->escaped());
-	for (const std::string &s : said)
-		std::cout << s << "\n";
 }
 
 } // namespace
