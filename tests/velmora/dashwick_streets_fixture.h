@@ -22,6 +22,7 @@
 
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -90,7 +91,8 @@ protected:
 	 * The archive of `number`: the floor (region 1, walk zone `floorZone`),
 	 * hotspots 1 to `hotspots` as hotspotRegion() says, then `chunks` from 3
 	 * on; and its stage (`stage`, 0: the room's own), texts 0..29 and the
-	 * conversation texts 80..99 with variants 0..24 one line each.
+	 * conversation texts 80..99 with variants 0..24 one line each. The
+	 * stages of the rooms written before stay in the stage file.
 	 */
 	void writeRoom(uint16 number, const std::map<uint, Bytes> &chunks, byte hotspots = 10, byte floorZone = 1,
 	               uint32 stage = 0) {
@@ -128,7 +130,10 @@ protected:
 		}
 		builder.staticRows(0, TextFixtures::StageTextFileBuilder::kFirstStaticBlock, {"-"}, remarks)
 		    .staticRows(50, TextFixtures::StageTextFileBuilder::kSecondStaticBlock, {"-"}, {"-"})
-		    .stage(stage ? stage : number / 10, cues, {"-"}, lines);
+		    ;
+		stages.insert(stage ? stage : number / 10);
+		for (uint32 s : stages)
+			builder.stage(s, cues, {"-"}, lines);
 		folder.write("RESOURCE.003", builder.build());
 	}
 
@@ -223,6 +228,7 @@ protected:
 	Velmora::DashwickInventory inventory{strings, Velmora::kDashwickFullGame};
 	TestSupport::WarningCapture warnings;
 	std::vector<std::string> loads; ///< films loaded by the stand-ins
+	std::set<uint32> stages;        ///< the stages the stage file holds
 	uint32 now = 0;
 };
 
