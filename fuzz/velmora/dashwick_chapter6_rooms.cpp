@@ -7,6 +7,7 @@
 #include "dashwick/rooms/chapter6/scene8100.h"
 #include "dashwick/rooms/chapter6/scene8130.h"
 #include "dashwick/rooms/chapter6/scene8180.h"
+#include "dashwick/rooms/chapter6/scene8190.h"
 #include "dashwick/rooms/chapter6/scene8220.h"
 #include "dashwick/rooms/chapter6/scene8380.h"
 #include "dashwick/rooms/chapter6/scene8420.h"
@@ -172,6 +173,15 @@ struct Fuzz8180 : FuzzRoom<Dashwick::Scene8180> {
 	}
 };
 
+struct Fuzz8190 : FuzzRoom<Dashwick::Scene8190> {
+	using FuzzRoom::FuzzRoom;
+
+	void run(Input &in) {
+		this->fill(in);
+		this->draw(in);
+	}
+};
+
 struct Fuzz8420 : FuzzRoom<Dashwick::Scene8420> {
 	using FuzzRoom::FuzzRoom;
 
@@ -206,7 +216,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	DashwickInventory inventory(strings, kDashwickFullGame);
 	Input in{data, size};
 	try {
-		switch (in.byte() % 7) {
+		switch (in.byte() % 8) {
 		case 0:
 			Fuzz8090(audio, inventory, strings).run(in);
 			break;
@@ -224,6 +234,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 			break;
 		case 5:
 			Fuzz8180(audio, inventory, strings).run(in);
+			break;
+		case 7:
+			Fuzz8190(audio, inventory, strings).run(in);
 			break;
 		default:
 			Fuzz8130(audio, inventory, strings).run(in);
