@@ -747,6 +747,25 @@ const DashwickRoomSpeechCue kDashwickSpeech8190[] = {
     {8190, 315, 14, 0}, {8190, 316, 15, 0}, {8190, 317, 16, 0},
 };
 
+const DashwickHotspot kDashwickHotspots8200[] = {
+    {},
+    {{1379,491}, 0, 301, 302, 0, 3, {1379,491}, 5, 0, 0, 1},
+    {{285,501}, 0, 303, 305, 1, 0, {258,427}, 0, 0, 0, 1},
+    {{1020,483}, 0, 315, 316, 0, 1, {1020,480}, 0, 0, 0, 0},
+    {{0,0}, 0, 0, 0, 0, 0, {536,425}, 0, 0, 0, 0},
+    {{1020,483}, 0, 308, 309, 0, 0, {1020,458}, 0, 0, 0, 0},
+    {{1020,483}, 0, 310, 311, 0, 0, {1020,458}, 0, 0, 0, 0},
+    {{857,490}, 0, 312, 313, 0, 0, {857,435}, 0, 0, 0, 0},
+    {{285,501}, 0, 306, 307, 0, 0, {271,444}, 3, 1, 0, 0},
+};
+const DashwickRoomSpeechCue kDashwickSpeech8200[] = {
+    {8200, 301, 1, 0},  {8200, 306, 22, 0}, {8200, 307, 23, 0}, {8200, 308, 6, 0},  {8200, 309, 7, 0},
+    {8200, 310, 8, 0},  {8200, 311, 9, 0},  {8200, 312, 10, 0}, {8200, 313, 11, 0},
+};
+const DashwickItemAction kDashwickItems8200[] = {
+    {8200, 16, 8, 317, 0},
+};
+
 const DashwickHotspot kDashwickHotspots8220[] = {
     {},
     {{188,599}, 5, 301, 302, 0, 3, {188,599}, 7, 0, 0, 1},
@@ -1010,7 +1029,7 @@ const DashwickRoom kDashwickRoomRecords[] = {
 	{8130, 1024, 600, kDashwickHotspots8130, ARRAYSIZE(kDashwickHotspots8130), {{100, 100, 100}, {100, 95, 90}, {80, 75, 70}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}}, {268, 450}, kDashwickSpeech8130, ARRAYSIZE(kDashwickSpeech8130), nullptr, 0, nullptr, 0},
 	{8180, 1024, 600, kDashwickHotspots8180, ARRAYSIZE(kDashwickHotspots8180), {{100, 100, 100}, {80, 75, 65}, {60, 55, 45}, {50, 45, 35}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}}, {319, 549}, kDashwickSpeech8180, ARRAYSIZE(kDashwickSpeech8180), kDashwickItems8180, ARRAYSIZE(kDashwickItems8180), nullptr, 0},
 	{8190, 1460, 600, kDashwickHotspots8190, ARRAYSIZE(kDashwickHotspots8190), {{100, 100, 100}, {95, 90, 70}, {65, 60, 40}, {65, 60, 40}, {75, 70, 50}, {90, 85, 65}, {95, 90, 70}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}}, {1250, 347}, kDashwickSpeech8190, ARRAYSIZE(kDashwickSpeech8190), nullptr, 0, nullptr, 0},
-	{8200, 1380, 600, nullptr, 0, {{100, 100, 100}, {85, 80, 80}, {65, 60, 65}, {55, 50, 55}, {45, 40, 45}, {55, 50, 55}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}}, {1227, 510}, nullptr, 0, nullptr, 0, nullptr, 0},
+	{8200, 1380, 600, kDashwickHotspots8200, ARRAYSIZE(kDashwickHotspots8200), {{100, 100, 100}, {85, 80, 80}, {65, 60, 65}, {55, 50, 55}, {45, 40, 45}, {55, 50, 55}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}}, {1227, 510}, kDashwickSpeech8200, ARRAYSIZE(kDashwickSpeech8200), kDashwickItems8200, ARRAYSIZE(kDashwickItems8200), nullptr, 0},
 	{8210, 1024, 600, nullptr, 0, {{100, 100, 100}, {65, 60, 65}, {55, 50, 55}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}}, {430, 540}, nullptr, 0, nullptr, 0, nullptr, 0},
 	{8220, 1024, 600, kDashwickHotspots8220, ARRAYSIZE(kDashwickHotspots8220), {{100, 100, 100}, {95, 90, 70}, {75, 70, 50}, {55, 50, 30}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}}, {188, 599}, kDashwickSpeech8220, ARRAYSIZE(kDashwickSpeech8220), nullptr, 0, nullptr, 0},
 	{8226, 1024, 600, nullptr, 0, {{100, 100, 100}, {95, 90, 70}, {65, 60, 40}, {55, 50, 30}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}}, {844, 230}, nullptr, 0, nullptr, 0, nullptr, 0},
