@@ -7,6 +7,8 @@
 #include "dashwick/rooms/chapter6/scene8100.h"
 #include "dashwick/rooms/chapter6/scene8130.h"
 #include "dashwick/rooms/chapter6/scene8180.h"
+#include "dashwick/rooms/chapter6/scene8190.h"
+#include "dashwick/rooms/chapter6/scene8200.h"
 #include "dashwick/rooms/chapter6/scene8220.h"
 #include "dashwick/rooms/chapter6/scene8380.h"
 #include "dashwick/rooms/chapter6/scene8420.h"
@@ -172,6 +174,37 @@ struct Fuzz8180 : FuzzRoom<Dashwick::Scene8180> {
 	}
 };
 
+struct Fuzz8190 : FuzzRoom<Dashwick::Scene8190> {
+	using FuzzRoom::FuzzRoom;
+
+	void run(Input &in) {
+		this->fill(in);
+		this->draw(in);
+	}
+};
+
+struct Fuzz8200 : FuzzRoom<Dashwick::Scene8200> {
+	using FuzzRoom::FuzzRoom;
+
+	void run(Input &in) {
+		this->fill(in);
+		this->animate(in, this->_backdropAnimation, 26);
+		for (DashwickAnimation &gangster : this->_gangsterAnimations)
+			this->animate(in, gangster, 125);
+		for (GangsterState &g : this->_gangsters) {
+			g.state = in.below(12);
+			g.position = in.word();
+			g.lastTaunt = in.byte();
+			g.answerPending = in.byte() & 1;
+		}
+		this->_gangsterMode = in.below(3);
+		this->_tauntSpeaker = (uint8)in.below(3);
+		for (uint steps = in.below(8); steps; --steps)
+			this->advanceCustomGameplayLoop(in.below(200));
+		this->draw(in);
+	}
+};
+
 struct Fuzz8420 : FuzzRoom<Dashwick::Scene8420> {
 	using FuzzRoom::FuzzRoom;
 
@@ -206,7 +239,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	DashwickInventory inventory(strings, kDashwickFullGame);
 	Input in{data, size};
 	try {
-		switch (in.byte() % 7) {
+		switch (in.byte() % 9) {
 		case 0:
 			Fuzz8090(audio, inventory, strings).run(in);
 			break;
@@ -224,6 +257,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 			break;
 		case 5:
 			Fuzz8180(audio, inventory, strings).run(in);
+			break;
+		case 7:
+			Fuzz8190(audio, inventory, strings).run(in);
+			break;
+		case 8:
+			Fuzz8200(audio, inventory, strings).run(in);
 			break;
 		default:
 			Fuzz8130(audio, inventory, strings).run(in);

@@ -1,0 +1,307 @@
+// The last chapter's town rooms around the jail and Rutger's place: the broad
+// street, the jail with its gangsters, the yard behind it, the back room and
+// Rutger's visits, on small built archives and stages.
+
+#include "dashwick/rooms/chapter6/chapter6_story.h"
+#include "dashwick/rooms/room_classes.h"
+#include "dashwick_chapter6_test.h"
+
+namespace Velmora {
+namespace {
+
+using namespace Dashwick::Chapter6;
+
+// --- Room 8190 ----------------------------------------------------------------------------
+
+class DashwickRoom8190Test : public DashwickChapter6Test {
+protected:
+	void SetUp() override {
+		DashwickChapter6Test::SetUp();
+		std::map<uint, Bytes> chunks;
+		chunks[5] = pixelPatch(20, 20, 0x1111);
+		chunks[8] = pixelPatch(21, 20, 0x2222);
+		chunks[9] = pixelPatch(22, 20, 0x3333);
+		chunks[7] = emptyAnimation(24);
+		writeRoom(8190, chunks, {{2, 1}, {7, 2}, {12, 2}}, 5);
+	}
+};
+
+TEST_F(DashwickRoom8190Test, Hotspot5AnswersAsHotspot4AndTheRemarksTakeTheirVariants) {
+	auto room = start<Dashwick::Scene8190>(8190);
+	ASSERT_TRUE(room);
+	room->setCameraX(0);
+	EXPECT_EQ(room->hotspotAt(Common::Point(5, DashwickRoomScene::kViewTop + 5)), 4);
+	play(*room, 400);
+	const std::pair<uint16, std::pair<uint32, uint32>> cases[] = {{303, {2, 1}}, {308, {7, 2}}, {313, {12, 2}}};
+	for (const auto &c : cases) {
+		SCOPED_TRACE(c.first);
+		room->execute(c.first, true);
+		EXPECT_EQ(play(*room, 5), lines({c.second}));
+	}
+}
+
+TEST_F(DashwickRoom8190Test, ThePatchesAreAllApplied) {
+	auto room = start<Dashwick::Scene8190>(8190);
+	ASSERT_TRUE(room);
+	room->setCameraX(0);
+	room->draw();
+	EXPECT_EQ(room->screen().getPixel(20, DashwickRoomScene::kViewTop + 20), 0x1111u);
+	EXPECT_EQ(room->screen().getPixel(22, DashwickRoomScene::kViewTop + 20), 0x3333u);
+}
+
+TEST_F(DashwickRoom8190Test, EntriesWalkInOrArriveHiddenAtTheDoorway) {
+	auto street = start<Dashwick::Scene8190>(8190);
+	ASSERT_TRUE(street);
+	EXPECT_TRUE(street->walking());
+	play(*street, 600);
+	EXPECT_EQ(street->heroPosition(), Common::Point(669, 413));
+	EXPECT_EQ(street->heroFacing(), 7);
+
+	auto doorway = start<Dashwick::Scene8190>(8191);
+	ASSERT_TRUE(doorway);
+	EXPECT_EQ(doorway->heroPosition(), Common::Point(561, 288));
+	EXPECT_EQ(doorway->animationAction(), 400);
+	EXPECT_TRUE(doorway->busy());
+	wait(*doorway, 23 * 80);
+	EXPECT_TRUE(doorway->roomAnimationShown()) << "the hero stays hidden for the 24 frames";
+	wait(*doorway, 2 * 80);
+	EXPECT_EQ(doorway->animationAction(), 0);
+	EXPECT_FALSE(doorway->busy());
+	EXPECT_EQ(doorway->heroPosition(), Common::Point(561, 288));
+	EXPECT_EQ(doorway->heroFacing(), 4);
+}
+
+TEST_F(DashwickRoom8190Test, TheExitLeavesForTheSquareAndTheHeightFollowsBothAxes) {
+	auto room = start<Dashwick::Scene8190>(8190);
+	ASSERT_TRUE(room);
+	room->execute(302, true);
+	play(*room, 600);
+	EXPECT_EQ(room->nextRoom, 8224);
+
+	auto doorway = start<Dashwick::Scene8190>(8191);
+	ASSERT_TRUE(doorway);
+	// At (561,288): ((288 * 35/82 + 1350/82) + (561 * 5/51 + 2130/51)) / 2.
+	EXPECT_NEAR(doorway->actorHeight(), 118.077f, 0.01f);
+}
+
+// --- Room 8200 ----------------------------------------------------------------------------
+
+class DashwickRoom8200Test : public DashwickChapter6Test {
+protected:
+	void SetUp() override {
+		DashwickChapter6Test::SetUp();
+		writeJail(8);
+	}
+
+	/** The jail, its region 2 in hotspot `hotspot`; without chunk `missing` when given. */
+	void writeJail(uint8 hotspot, uint missing = 0) {
+		std::map<uint, Bytes> chunks;
+		chunks[4] = pixelPatch(30, 30, 0x1111);
+		chunks[10] = pixelPatch(31, 30, 0x2222);
+		chunks[11] = pixelPatch(31, 30, 0x3333);
+		chunks[6] = emptyAnimation(26);
+		chunks[7] = emptyAnimation(50);
+		chunks[8] = chunks[9] = emptyAnimation(125);
+		Cues cues = {{2, 0}, {3, 0}, {20, 0}, {21, 0}, {21, 1}};
+		for (uint32 v = 2; v <= 12; ++v)
+			cues.push_back({0, v});
+		for (uint32 v = 0; v <= 5; ++v) {
+			cues.push_back({15, v});
+			cues.push_back({16, v});
+			cues.push_back({24, v});
+		}
+		if (missing)
+			chunks[missing] = Bytes();
+		writeRoom(8200, chunks, cues, hotspot);
+	}
+
+	static DashwickRoomStory jailed(std::initializer_list<std::pair<uint, uint8>> more = {}) {
+		DashwickRoomStory story = storyWith(more);
+		story.finale[kVivevOutside] = 1;
+		return story;
+	}
+
+	/** Plays until the room has nothing more to do; the lines said on the way. */
+	std::vector<std::string> playOut(Dashwick::Scene8200 &room, int frames = 4000) {
+		std::vector<std::string> said;
+		for (int i = 0; i < frames; ++i) {
+			const std::vector<std::string> more = play(room, 1);
+			said.insert(said.end(), more.begin(), more.end());
+			if (!room.busy() && !room.walking() && !room.gangsterMode())
+				break;
+		}
+		return said;
+	}
+};
+
+TEST_F(DashwickRoom8200Test, HotspotsFollowVivevAndTheObject) {
+	const struct {
+		uint8 hotspot;
+		uint8 outside;
+		uint8 item13;
+		uint8 expected;
+	} cases[] = {
+	    {8, 0, 0, 2}, {8, 1, 0, 8}, {4, 1, 1, 3}, {4, 1, 2, 3}, {4, 1, 0, 6}, {4, 0, 3, 6}, {3, 1, 0, 0}, {3, 1, 1, 3},
+	};
+	for (const auto &c : cases) {
+		SCOPED_TRACE(testing::Message() << "hotspot " << (int)c.hotspot << " outside " << (int)c.outside
+		                                << " item13 " << (int)c.item13);
+		writeJail(c.hotspot);
+		auto room = start<Dashwick::Scene8200>(8200, storyWith({{kVivevOutside, c.outside}, {kItem13State, c.item13}}));
+		ASSERT_TRUE(room);
+		room->setCameraX(0);
+		EXPECT_EQ(room->hotspotAt(Common::Point(5, DashwickRoomScene::kViewTop + 5)), c.expected);
+	}
+}
+
+TEST_F(DashwickRoom8200Test, TheDoorOpensOnlyWhileTheGangstersAreOut) {
+	auto open = start<Dashwick::Scene8200>(8200);
+	ASSERT_TRUE(open);
+	EXPECT_EQ(open->actionCursor(2), 5);
+	EXPECT_EQ(open->actionCaptionVariant(2, false, 0), nullptr);
+	open->execute(305, true);
+	play(*open, 600);
+	EXPECT_EQ(open->nextRoom, 8210);
+	EXPECT_EQ(open->heroPosition(), Common::Point(258, 445));
+
+	auto locked = start<Dashwick::Scene8200>(8200, jailed({{kGangsterTalkDone, 1}}));
+	ASSERT_TRUE(locked);
+	EXPECT_EQ(locked->actionCursor(2), 0);
+	EXPECT_STREQ(locked->actionCaptionVariant(2, false, 0), "locked");
+	locked->execute(305, true);
+	EXPECT_EQ(play(*locked, 10), lines({{3, 0}}));
+	EXPECT_EQ(locked->nextRoom, 0);
+
+	auto back = start<Dashwick::Scene8200>(8201);
+	ASSERT_TRUE(back);
+	EXPECT_EQ(back->heroPosition(), Common::Point(258, 445));
+	play(*back, 300);
+	EXPECT_EQ(back->heroPosition(), Common::Point(211, 506));
+	EXPECT_EQ(back->heroFacing(), 5);
+}
+
+TEST_F(DashwickRoom8200Test, GangsterFramesFollowTheirRuns) {
+	const struct {
+		uint gangster;
+		uint position;
+		uint8 frame;
+	} cases[] = {
+	    {0, 0, 0},    {0, 49, 49},   {0, 61, 60},   {0, 65, 49},   {0, 85, 78},  {0, 86, 89},   {0, 87, 80},
+	    {0, 120, 83}, {0, 140, 63},  {0, 160, 106}, {0, 170, 48},  {0, 218, 0},  {0, 219, 0},   {0, 500, 0},
+	    {1, 36, 35},  {1, 60, 34},   {1, 94, 0},    {1, 100, 48},  {1, 171, 119}, {1, 172, 108}, {1, 194, 94},
+	    {1, 213, 108}, {1, 221, 107}, {1, 222, 106}, {1, 280, 48}, {1, 281, 35}, {1, 900, 35},
+	};
+	for (const auto &c : cases)
+		EXPECT_EQ(Dashwick::Scene8200::gangsterFrame(c.gangster, c.position), c.frame)
+		    << c.gangster << " at " << c.position;
+}
+
+TEST_F(DashwickRoom8200Test, TheFirstTalkWaitsForBothGangstersToStepOutThenMarksTheStory) {
+	auto room = start<Dashwick::Scene8200>(8200, jailed());
+	ASSERT_TRUE(room);
+	EXPECT_EQ(room->gangster(0).state, 0u);
+	EXPECT_EQ(room->gangster(1).state, 0u);
+	// The hero walks up and opens the talk; then both are driven to their taunting place.
+	for (int i = 0; i < 2000 && room->gangsterMode() == 0; ++i)
+		play(*room, 1);
+	ASSERT_EQ(room->gangsterMode(), 1u);
+	const Common::Point waiting = room->heroPosition();
+	EXPECT_EQ(waiting, Common::Point(814, 525));
+	// The walk to them waits until both stand at their taunting place (the second needs 95 steps from rest).
+	int steps = 0;
+	for (; steps < 2000 && room->heroPosition() == waiting; ++steps)
+		room->update(now += 20, 0, false);
+	EXPECT_EQ(room->gangster(0).state, 5u);
+	EXPECT_EQ(room->gangster(1).state, 5u);
+	EXPECT_EQ(room->gangsterMode(), 0u);
+	EXPECT_GT(steps, 40);
+	std::vector<std::string> said = playOut(*room);
+	EXPECT_EQ(said, lines({{0, 3}, {0, 4}, {0, 5}, {0, 6}, {0, 7}, {0, 8}, {0, 9}, {0, 10}, {0, 11}, {0, 12}}));
+	EXPECT_EQ(room->heroPosition(), Common::Point(901, 538));
+	EXPECT_EQ(room->story().finale[kGangsterTalkDone], 1);
+	EXPECT_EQ(room->gangster(0).answerPending, 1);
+	EXPECT_EQ(room->gangster(1).answerPending, 0);
+}
+
+TEST_F(DashwickRoom8200Test, ATauntPlaysOnItsOwnLineAndTheHeroCutsIt) {
+	auto room = start<Dashwick::Scene8200>(8200, jailed({{kGangsterTalkDone, 1}}));
+	ASSERT_TRUE(room);
+	room->startTaunt(1, 3);
+	EXPECT_EQ(room->tauntSpeaker(), 2);
+	EXPECT_EQ(room->subtitle().encode(), stageLine(16, 3).c_str());
+	EXPECT_EQ(room->subtitleColor(), 27);
+	EXPECT_FALSE(room->speaking()) << "the hero's queue stays free";
+	wait(*room, 3100);
+	EXPECT_EQ(room->tauntSpeaker(), 0) << "a silent line lasts its three seconds";
+	room->startTaunt(0, 2);
+	EXPECT_EQ(room->subtitleColor(), 22);
+	room->say(20, 0, false);
+	EXPECT_EQ(room->tauntSpeaker(), 0);
+	EXPECT_EQ(room->subtitle().encode(), stageLine(20, 0).c_str());
+	room->startTaunt(0, 9); // no such line
+	EXPECT_EQ(room->tauntSpeaker(), 0);
+}
+
+TEST_F(DashwickRoom8200Test, LeftAloneTheGangstersNeverRepeatATauntAndNeverTalkAtOnce) {
+	auto room = start<Dashwick::Scene8200>(8200, jailed({{kGangsterTalkDone, 1}}));
+	ASSERT_TRUE(room);
+	room->setCameraX(0);
+	std::string last[2];
+	uint taunts = 0;
+	uint8 speaker = 0;
+	for (int i = 0; i < 30000; ++i) {
+		room->update(now += 20, 0, false);
+		if (room->tauntSpeaker() && room->tauntSpeaker() != speaker) {
+			const std::string line = room->subtitle().encode().c_str();
+			const uint g = room->tauntSpeaker() - 1u;
+			ASSERT_EQ(line.rfind(g ? "Stage 16/" : "Stage 15/", 0), 0u) << line;
+			if (line != stageLine(15 + g, 5))
+				EXPECT_NE(line, last[g]) << "a random taunt repeated";
+			if (line != stageLine(15 + g, 5))
+				last[g] = line;
+			++taunts;
+		}
+		speaker = room->tauntSpeaker();
+		for (uint g = 0; g < 2; ++g)
+			ASSERT_LT(room->gangster(g).state, 10u);
+	}
+	EXPECT_GT(taunts, 3u);
+}
+
+TEST_F(DashwickRoom8200Test, Item16StartsTheLongSceneOnceAndMarksTheHouse) {
+	auto room = start<Dashwick::Scene8200>(8200, jailed({{kGangsterTalkDone, 1}}));
+	ASSERT_TRUE(room);
+	room->execute(317, true);
+	const std::vector<std::string> said = playOut(*room, 8000);
+	EXPECT_EQ(said, lines({{24, 0}, {24, 1}, {15, 0}, {16, 1}, {15, 3}, {16, 4}, {15, 5}, {16, 5}, {24, 2}, {24, 3}}));
+	EXPECT_EQ(room->story().finale[kHouseOutcomeMarks], kGangsterSceneDone);
+	EXPECT_EQ(room->heroPosition(), Common::Point(901, 538));
+	room->execute(317, true);
+	EXPECT_EQ(play(*room, 10), lines({{24, 4}}));
+}
+
+TEST_F(DashwickRoom8200Test, TheObjectIsLookedAtThenTakenAndItsPatchGoes) {
+	auto room = start<Dashwick::Scene8200>(8200, storyWith({{kItem13State, 1}}));
+	ASSERT_TRUE(room);
+	room->setCameraX(0);
+	room->draw();
+	EXPECT_EQ(room->screen().getPixel(31, DashwickRoomScene::kViewTop + 30), 0x2222u);
+	room->execute(315, true);
+	EXPECT_EQ(play(*room, 10), lines({{20, 0}}));
+	EXPECT_EQ(room->story().finale[kItem13State], 2);
+	room->execute(316, true);
+	EXPECT_EQ(play(*room, 40), lines({{21, 0}, {21, 1}}));
+	EXPECT_EQ(room->story().finale[kItem13State], 3);
+	EXPECT_TRUE(inventory.contains(13));
+	room->setCameraX(0);
+	room->draw();
+	EXPECT_EQ(room->screen().getPixel(31, DashwickRoomScene::kViewTop + 30), 0x3333u);
+}
+
+TEST_F(DashwickRoom8200Test, AMissingGangsterRefusesTheRoom) {
+	writeJail(8, 9);
+	EXPECT_EQ(start<Dashwick::Scene8200>(8200), nullptr);
+}
+
+} // namespace
+} // namespace Velmora
