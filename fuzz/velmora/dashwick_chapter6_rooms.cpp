@@ -8,6 +8,7 @@
 #include "dashwick/rooms/chapter6/scene8130.h"
 #include "dashwick/rooms/chapter6/scene8180.h"
 #include "dashwick/rooms/chapter6/scene8220.h"
+#include "dashwick/rooms/chapter6/scene8240.h"
 #include "dashwick/rooms/chapter6/scene8380.h"
 #include "dashwick/rooms/chapter6/scene8420.h"
 #include "dashwick/sound/audio.h"
@@ -172,6 +173,23 @@ struct Fuzz8180 : FuzzRoom<Dashwick::Scene8180> {
 	}
 };
 
+struct Fuzz8240 : FuzzRoom<Dashwick::Scene8240> {
+	using FuzzRoom::FuzzRoom;
+
+	void run(Input &in) {
+		this->fill(in);
+		this->_rutgerHere = in.byte() & 1;
+		this->animate(in, this->_figureAnimation, this->_rutgerHere ? 152 : 48);
+		this->animate(in, this->_streetOverlay, 36);
+		this->_figureState = in.below(4);
+		this->_figureFrame = in.below(Dashwick::Scene8240::kRutgerSteps + 8);
+		this->_rutgerArriving = in.byte() & 1;
+		this->_figureClock = this->_now - in.below(2000);
+		this->advanceCustomGameplayLoop(0);
+		this->draw(in);
+	}
+};
+
 struct Fuzz8420 : FuzzRoom<Dashwick::Scene8420> {
 	using FuzzRoom::FuzzRoom;
 
@@ -206,7 +224,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	DashwickInventory inventory(strings, kDashwickFullGame);
 	Input in{data, size};
 	try {
-		switch (in.byte() % 7) {
+		switch (in.byte() % 8) {
 		case 0:
 			Fuzz8090(audio, inventory, strings).run(in);
 			break;
@@ -224,6 +242,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 			break;
 		case 5:
 			Fuzz8180(audio, inventory, strings).run(in);
+			break;
+		case 6:
+			Fuzz8240(audio, inventory, strings).run(in);
 			break;
 		default:
 			Fuzz8130(audio, inventory, strings).run(in);
