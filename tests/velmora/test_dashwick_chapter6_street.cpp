@@ -5,6 +5,8 @@
 #include "dashwick/rooms/room_classes.h"
 #include "dashwick_room_test.h"
 
+#include <functional>
+
 namespace Velmora {
 namespace {
 
@@ -25,7 +27,7 @@ protected:
 		chunks[13] = pixelPatch(20, 20, 0x2222);
 		writeRoom(8240, chunks,
 		          {{0, 1}, {16, 0}, {16, 1}, {17, 0}, {18, 0}, {18, 1}, {18, 2}, {18, 3}, {18, 4}, {18, 5}, {18, 6},
-		           {19, 0}, {19, 1}, {20, 0}});
+		           {18, 7}, {19, 0}, {19, 1}, {20, 0}});
 	}
 
 	static DashwickRoomStory storyWith(std::initializer_list<std::pair<uint, uint8>> bytes) {
@@ -111,22 +113,48 @@ TEST_F(DashwickRoom8240Test, FigurePicturesFollowTheirTablesAndStopAtTheirEnds) 
 	}
 }
 
-TEST_F(DashwickRoom8240Test, RutgerComesOutAndTheRoomWaitsForHim) {
+TEST_F(DashwickRoom8240Test, RutgerComesOutThenHisSceneEndsInTheSeanceHouse) {
 	auto room = start<Dashwick::Scene8240>(8243);
 	ASSERT_TRUE(room);
 	EXPECT_TRUE(room->rutgerHere());
 	std::vector<std::string> said;
-	for (int i = 0; i < 2000 && !room->rutgerArriving(); ++i) {
-		const std::vector<std::string> more = play(*room, 1);
-		said.insert(said.end(), more.begin(), more.end());
-	}
+	const auto playUntil = [&](const std::function<bool()> &done) {
+		for (int i = 0; i < 3000 && !done(); ++i) {
+			const std::vector<std::string> more = play(*room, 1);
+			said.insert(said.end(), more.begin(), more.end());
+		}
+	};
+	playUntil([&] { return room->rutgerArriving(); });
 	EXPECT_EQ(said, lines({{18, 0}, {18, 1}, {18, 2}}));
 	EXPECT_EQ(room->heroPosition(), Common::Point(902, 369));
-	play(*room, 47 * 4);
+
+	// 47 steps of 80 ms with nothing else of the room running.
+	play(*room, 46 * 4);
 	EXPECT_TRUE(room->rutgerArriving());
-	play(*room, 8);
+	EXPECT_EQ(room->figureFrame(), 46u);
+	EXPECT_TRUE(room->actionDeferred()) << "action 414 waits for him";
+	play(*room, 4);
 	EXPECT_FALSE(room->rutgerArriving());
 	EXPECT_EQ(room->figureFrame(), 50u);
+
+	// His walk down follows the room animation's steps and ends where the figure takes over.
+	said.clear();
+	uint lastStep = 0;
+	playUntil([&] {
+		if (room->animationAction() == 414 && room->roomAnimationShown()) {
+			EXPECT_EQ(room->drawnFigureStep(), room->animationIndex() + 69);
+			lastStep = room->animationIndex();
+		}
+		return room->filmNumber() != 0;
+	});
+	EXPECT_EQ(lastStep, 62u);
+	EXPECT_EQ(said, lines({{18, 3}, {18, 4}, {18, 5}, {18, 6}}));
+	EXPECT_GE(room->figureFrame(), 131u);
+
+	playUntil([&] { return room->nextRoom != 0; });
+	EXPECT_EQ(room->nextRoom, 8103);
+	EXPECT_EQ(room->story().finale[kRutgerGreeting], 2);
+	EXPECT_EQ(room->filmNumber(), 0u);
 }
 
 } // namespace

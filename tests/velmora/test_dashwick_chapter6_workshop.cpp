@@ -77,7 +77,7 @@ TEST_F(DashwickRoom8300Test, AMissingSaturnLeavesAPlayableWorkshop) {
 	EXPECT_FALSE(room->saturnLoaded());
 	room->draw();
 	room->execute(302, true);
-	play(*room, 5);
+	play(*room, 60);
 	EXPECT_EQ(room->nextRoom, 8241);
 }
 

@@ -257,10 +257,6 @@ void Scene8240::drawCustomBackgroundComposite(Graphics::ManagedSurface &view) {
 	drawAmbientAnimations(view, &_streetOverlay, 1);
 }
 
-bool Scene8240::updateCustomSequence() {
-	return _rutgerArriving || (_collectingPods && _inventory.handling());
-}
-
 // --- Audio and animations ------------------------------------------------------------------
 
 void Scene8240::resumeAmbientAudio(bool started) {

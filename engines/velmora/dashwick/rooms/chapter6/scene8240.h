@@ -33,7 +33,8 @@ public:
 	int dispatchCustomSceneAction(uint16 action) override;
 	void resumeAmbientAudio(bool started) override;
 	void runExitSideEffectsAfterLoop() override;
-	bool updateCustomSequence() override;
+	/** Rutger's walk out holds the rest of the room's logic. */
+	bool updateCustomSequence() override { return _rutgerArriving; }
 	void handleAnimationFrameHook() override;
 	void finishCustomFilm() override;
 
