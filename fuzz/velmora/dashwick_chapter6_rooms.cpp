@@ -9,6 +9,7 @@
 #include "dashwick/rooms/chapter6/scene8180.h"
 #include "dashwick/rooms/chapter6/scene8220.h"
 #include "dashwick/rooms/chapter6/scene8240.h"
+#include "dashwick/rooms/chapter6/scene8300.h"
 #include "dashwick/rooms/chapter6/scene8380.h"
 #include "dashwick/rooms/chapter6/scene8420.h"
 #include "dashwick/sound/audio.h"
@@ -190,6 +191,23 @@ struct Fuzz8240 : FuzzRoom<Dashwick::Scene8240> {
 	}
 };
 
+struct Fuzz8300 : FuzzRoom<Dashwick::Scene8300> {
+	using FuzzRoom::FuzzRoom;
+
+	void run(Input &in) {
+		this->fill(in);
+		this->animate(in, this->_saturnAnimation, Dashwick::Scene8300::kSaturnFrames);
+		this->_workshopVariant = (uint8)in.below(3);
+		this->_saturnState = in.below(8);
+		this->_saturnPosition = (uint8)in.below(Dashwick::Scene8300::kSaturnPositions + 8);
+		this->_saturnSummoned = in.byte() & 1;
+		this->_cameraX = (int)in.below(700);
+		this->_saturnClock = this->_now - in.below(2000);
+		this->advanceCustomGameplayLoop(0);
+		this->draw(in);
+	}
+};
+
 struct Fuzz8420 : FuzzRoom<Dashwick::Scene8420> {
 	using FuzzRoom::FuzzRoom;
 
@@ -224,7 +242,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	DashwickInventory inventory(strings, kDashwickFullGame);
 	Input in{data, size};
 	try {
-		switch (in.byte() % 8) {
+		switch (in.byte() % 9) {
 		case 0:
 			Fuzz8090(audio, inventory, strings).run(in);
 			break;
@@ -245,6 +263,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 			break;
 		case 6:
 			Fuzz8240(audio, inventory, strings).run(in);
+			break;
+		case 7:
+			Fuzz8300(audio, inventory, strings).run(in);
 			break;
 		default:
 			Fuzz8130(audio, inventory, strings).run(in);
