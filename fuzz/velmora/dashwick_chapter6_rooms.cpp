@@ -10,6 +10,8 @@
 #include "dashwick/rooms/chapter6/scene8190.h"
 #include "dashwick/rooms/chapter6/scene8200.h"
 #include "dashwick/rooms/chapter6/scene8220.h"
+#include "dashwick/rooms/chapter6/scene8240.h"
+#include "dashwick/rooms/chapter6/scene8300.h"
 #include "dashwick/rooms/chapter6/scene8380.h"
 #include "dashwick/rooms/chapter6/scene8420.h"
 #include "dashwick/sound/audio.h"
@@ -205,6 +207,40 @@ struct Fuzz8200 : FuzzRoom<Dashwick::Scene8200> {
 	}
 };
 
+struct Fuzz8240 : FuzzRoom<Dashwick::Scene8240> {
+	using FuzzRoom::FuzzRoom;
+
+	void run(Input &in) {
+		this->fill(in);
+		this->_rutgerHere = in.byte() & 1;
+		this->animate(in, this->_figureAnimation, this->_rutgerHere ? 152 : 48);
+		this->animate(in, this->_streetOverlay, 36);
+		this->_figureState = in.below(4);
+		this->_figureFrame = in.below(Dashwick::Scene8240::kRutgerSteps + 8);
+		this->_rutgerArriving = in.byte() & 1;
+		this->_figureClock = this->_now - in.below(2000);
+		this->advanceCustomGameplayLoop(0);
+		this->draw(in);
+	}
+};
+
+struct Fuzz8300 : FuzzRoom<Dashwick::Scene8300> {
+	using FuzzRoom::FuzzRoom;
+
+	void run(Input &in) {
+		this->fill(in);
+		this->animate(in, this->_saturnAnimation, Dashwick::Scene8300::kSaturnFrames);
+		this->_workshopVariant = (uint8)in.below(3);
+		this->_saturnState = in.below(8);
+		this->_saturnPosition = (uint8)in.below(Dashwick::Scene8300::kSaturnPositions + 8);
+		this->_saturnSummoned = in.byte() & 1;
+		this->_cameraX = (int)in.below(700);
+		this->_saturnClock = this->_now - in.below(2000);
+		this->advanceCustomGameplayLoop(0);
+		this->draw(in);
+	}
+};
+
 struct Fuzz8420 : FuzzRoom<Dashwick::Scene8420> {
 	using FuzzRoom::FuzzRoom;
 
@@ -226,6 +262,28 @@ struct Fuzz8420 : FuzzRoom<Dashwick::Scene8420> {
 
 } // namespace
 
+/** Makes room `Room`'s fuzzing stand-in and runs it over the input. */
+template<class Room>
+void fuzzRoom(DashwickAudio &audio, DashwickInventory &inventory, DashwickStrings &strings, Input &in) {
+	Room(audio, inventory, strings).run(in);
+}
+
+/** The rooms the first byte picks from; seeds start with their room's index. */
+using RoomRunner = void (*)(DashwickAudio &, DashwickInventory &, DashwickStrings &, Input &);
+const RoomRunner kRooms[] = {
+	fuzzRoom<Fuzz8090>,
+	fuzzRoom<Fuzz8100>,
+	fuzzRoom<Fuzz8220>,
+	fuzzRoom<Fuzz8380>,
+	fuzzRoom<Fuzz8420>,
+	fuzzRoom<Fuzz8180>,
+	fuzzRoom<Fuzz8130>,
+	fuzzRoom<Fuzz8190>,
+	fuzzRoom<Fuzz8200>,
+	fuzzRoom<Fuzz8240>,
+	fuzzRoom<Fuzz8300>,
+};
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	static bool ready = false;
 	if (!ready) {
@@ -239,35 +297,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	DashwickInventory inventory(strings, kDashwickFullGame);
 	Input in{data, size};
 	try {
-		switch (in.byte() % 9) {
-		case 0:
-			Fuzz8090(audio, inventory, strings).run(in);
-			break;
-		case 1:
-			Fuzz8100(audio, inventory, strings).run(in);
-			break;
-		case 2:
-			Fuzz8220(audio, inventory, strings).run(in);
-			break;
-		case 3:
-			Fuzz8380(audio, inventory, strings).run(in);
-			break;
-		case 4:
-			Fuzz8420(audio, inventory, strings).run(in);
-			break;
-		case 5:
-			Fuzz8180(audio, inventory, strings).run(in);
-			break;
-		case 7:
-			Fuzz8190(audio, inventory, strings).run(in);
-			break;
-		case 8:
-			Fuzz8200(audio, inventory, strings).run(in);
-			break;
-		default:
-			Fuzz8130(audio, inventory, strings).run(in);
-			break;
-		}
+		kRooms[in.byte() % ARRAYSIZE(kRooms)](audio, inventory, strings, in);
 	} catch (const Common::FatalError &) {
 	}
 	return 0;
