@@ -9,6 +9,7 @@
 #include "dashwick/rooms/chapter6/scene8180.h"
 #include "dashwick/rooms/chapter6/scene8220.h"
 #include "dashwick/rooms/chapter6/scene8380.h"
+#include "dashwick/rooms/chapter6/scene8410.h"
 #include "dashwick/rooms/chapter6/scene8420.h"
 #include "dashwick/sound/audio.h"
 #include "dashwick/text/strings.h"
@@ -191,6 +192,23 @@ struct Fuzz8420 : FuzzRoom<Dashwick::Scene8420> {
 	}
 };
 
+struct Fuzz8410 : FuzzRoom<Dashwick::Scene8410> {
+	using FuzzRoom::FuzzRoom;
+
+	void run(Input &in) {
+		this->fill(in);
+		this->animate(in, this->_insectAnimation, 298);
+		this->_insectFrame = in.below(320);
+		this->_insectRoute = in.below(8);
+		this->_insectMoving = in.byte() & 1;
+		this->_insectSide = in.byte() & 1;
+		this->_insectFlutter = in.byte() & 1;
+		for (uint steps = in.byte(); steps; --steps)
+			this->advanceInsect();
+		this->draw(in);
+	}
+};
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
@@ -206,7 +224,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	DashwickInventory inventory(strings, kDashwickFullGame);
 	Input in{data, size};
 	try {
-		switch (in.byte() % 7) {
+		switch (in.byte() % 8) {
 		case 0:
 			Fuzz8090(audio, inventory, strings).run(in);
 			break;
@@ -224,6 +242,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 			break;
 		case 5:
 			Fuzz8180(audio, inventory, strings).run(in);
+			break;
+		case 7:
+			Fuzz8410(audio, inventory, strings).run(in);
 			break;
 		default:
 			Fuzz8130(audio, inventory, strings).run(in);

@@ -3,6 +3,7 @@
 
 #include "dashwick/rooms/chapter6/chapter6_story.h"
 #include "dashwick/rooms/room_classes.h"
+#include "dashwick_hero_fixture.h"
 #include "dashwick_room_test.h"
 
 namespace Velmora {
@@ -30,11 +31,12 @@ std::vector<std::string> lines(std::initializer_list<std::pair<uint32, uint32>> 
 class DashwickRoom8410Test : public DashwickRoomTest {
 protected:
 	void SetUp() override {
-		setUpRooms(6, {});
+		setUpRooms(6, {{"hotspot.8410.2", "Shelf"}, {"item.6.15", "Item 15"}});
 		std::map<uint, Bytes> chunks;
 		chunks[4] = pixelPatch(7, 8, 0x5555);
 		chunks[5] = emptyAnimation(298);
 		writeRoom(8410, chunks, {{0, 0}, {2, 0}, {2, 1}, {2, 2}, {3, 0}, {3, 1}, {3, 2}}, 2);
+		folder.write("RESOURCE.001", DashwickHero::actionFile({{179, 11}}));
 	}
 
 	/** The room on a later visit, with the story bytes `bytes`. */
@@ -68,8 +70,8 @@ TEST_F(DashwickRoom8410Test, LookingAndUsingTheShelfByStory) {
 	const Case cases[] = {
 	    {303, 0, 0, lines({{2, 0}}), 1},         {303, 0, 1, lines({{2, 1}}), 1},
 	    {303, 3, 0, lines({{2, 2}}), 0},         {304, 0, 0, lines({{2, 0}, {3, 0}}), 1},
-	    {304, 2, 1, lines({{3, 0}}), 1},         {304, 3, 0, lines({{2, 2}, {3, 1}}), 2},
-	    {304, 3, 1, lines({{3, 1}}), 2},
+	    {304, 2, 1, lines({{3, 0}}), 1},         {304, 3, 0, lines({{2, 2}, {3, 1}, {3, 2}}), 2},
+	    {304, 3, 1, lines({{3, 1}, {3, 2}}), 2},
 	};
 	for (const Case &c : cases) {
 		SCOPED_TRACE(c.action * 100 + c.allowed * 10 + c.progress);
@@ -98,14 +100,24 @@ TEST_F(DashwickRoom8410Test, TheGrabHoldsTheRoomFor660MsShowingTheActionFrames) 
 	EXPECT_TRUE(inventory.contains(15));
 }
 
-TEST_F(DashwickRoom8410Test, AfterTheTakeTheShelfIsGoneAndThePatchDrawn) {
-	auto before = enter({});
-	ASSERT_TRUE(before);
-	EXPECT_EQ(before->regionTable()[256 + 2], 2);
-	auto after = enter({{kRoom8410Progress, 2}});
-	ASSERT_TRUE(after);
-	EXPECT_EQ(after->regionTable()[256 + 2], 0);
-	EXPECT_NE(after->hotspotName(2), before->hotspotName(2));
+TEST_F(DashwickRoom8410Test, TheShelfIsNamedAfterItsItemOnceSeenAndGoneOnceTaken) {
+	const struct {
+		uint8 progress;
+		const char *name;
+		uint8 hotspot;
+		bool patched;
+	} cases[] = {{0, "Shelf", 2, false}, {1, "Item 15", 2, false}, {2, "Item 15", 0, true}};
+	for (const auto &c : cases) {
+		SCOPED_TRACE(c.progress);
+		auto room = enter({{kRoom8410Progress, c.progress}});
+		ASSERT_TRUE(room);
+		EXPECT_EQ(room->hotspotName(2), Common::U32String(c.name));
+		EXPECT_EQ(room->regionTable()[256 + 2], c.hotspot);
+		room->setCameraX(0);
+		room->draw();
+		EXPECT_EQ(room->screen().getPixel(7, DashwickRoomScene::kViewTop + 8),
+		          c.patched ? 0x5555u : DashwickFixtures::roomPixel(7, 8));
+	}
 }
 
 TEST_F(DashwickRoom8410Test, LeavingPicksTheEntryOfTheDoorRoom) {
