@@ -8,6 +8,7 @@
 #include "dashwick/rooms/chapter6/scene8130.h"
 #include "dashwick/rooms/chapter6/scene8180.h"
 #include "dashwick/rooms/chapter6/scene8220.h"
+#include "dashwick/rooms/chapter6/scene8350.h"
 #include "dashwick/rooms/chapter6/scene8380.h"
 #include "dashwick/rooms/chapter6/scene8410.h"
 #include "dashwick/rooms/chapter6/scene8420.h"
@@ -192,6 +193,15 @@ struct Fuzz8420 : FuzzRoom<Dashwick::Scene8420> {
 	}
 };
 
+struct Fuzz8350 : FuzzRoom<Dashwick::Scene8350> {
+	using FuzzRoom::FuzzRoom;
+
+	void run(Input &in) {
+		this->fill(in);
+		this->draw(in);
+	}
+};
+
 struct Fuzz8410 : FuzzRoom<Dashwick::Scene8410> {
 	using FuzzRoom::FuzzRoom;
 
@@ -224,7 +234,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	DashwickInventory inventory(strings, kDashwickFullGame);
 	Input in{data, size};
 	try {
-		switch (in.byte() % 8) {
+		switch (in.byte() % 9) {
 		case 0:
 			Fuzz8090(audio, inventory, strings).run(in);
 			break;
@@ -245,6 +255,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 			break;
 		case 7:
 			Fuzz8410(audio, inventory, strings).run(in);
+			break;
+		case 8:
+			Fuzz8350(audio, inventory, strings).run(in);
 			break;
 		default:
 			Fuzz8130(audio, inventory, strings).run(in);
