@@ -12,7 +12,9 @@
 #include "dashwick/rooms/chapter6/scene8220.h"
 #include "dashwick/rooms/chapter6/scene8240.h"
 #include "dashwick/rooms/chapter6/scene8300.h"
+#include "dashwick/rooms/chapter6/scene8350.h"
 #include "dashwick/rooms/chapter6/scene8380.h"
+#include "dashwick/rooms/chapter6/scene8410.h"
 #include "dashwick/rooms/chapter6/scene8420.h"
 #include "dashwick/sound/audio.h"
 #include "dashwick/text/strings.h"
@@ -262,6 +264,32 @@ struct Fuzz8420 : FuzzRoom<Dashwick::Scene8420> {
 
 } // namespace
 
+struct Fuzz8350 : FuzzRoom<Dashwick::Scene8350> {
+	using FuzzRoom::FuzzRoom;
+
+	void run(Input &in) {
+		this->fill(in);
+		this->draw(in);
+	}
+};
+
+struct Fuzz8410 : FuzzRoom<Dashwick::Scene8410> {
+	using FuzzRoom::FuzzRoom;
+
+	void run(Input &in) {
+		this->fill(in);
+		this->animate(in, this->_insectAnimation, 298);
+		this->_insectFrame = in.below(320);
+		this->_insectRoute = in.below(8);
+		this->_insectMoving = in.byte() & 1;
+		this->_insectSide = in.byte() & 1;
+		this->_insectFlutter = in.byte() & 1;
+		for (uint steps = in.byte(); steps; --steps)
+			this->advanceInsect();
+		this->draw(in);
+	}
+};
+
 /** Makes room `Room`'s fuzzing stand-in and runs it over the input. */
 template<class Room>
 void fuzzRoom(DashwickAudio &audio, DashwickInventory &inventory, DashwickStrings &strings, Input &in) {
@@ -282,6 +310,8 @@ const RoomRunner kRooms[] = {
 	fuzzRoom<Fuzz8200>,
 	fuzzRoom<Fuzz8240>,
 	fuzzRoom<Fuzz8300>,
+	fuzzRoom<Fuzz8350>,
+	fuzzRoom<Fuzz8410>,
 };
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
