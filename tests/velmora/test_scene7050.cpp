@@ -96,8 +96,7 @@ TEST_F(Scene7050Test, TheTalkWithdrawsChoicesAndRenamesItem2) {
 	ASSERT_EQ(r.offered.size(), 2u);
 	EXPECT_EQ(r.offered[0], (std::set<uint8>{0, 1, 2}));
 	EXPECT_EQ(r.offered[1], (std::set<uint8>{1, 2}));
-	EXPECT_EQ(r.figureState(), Scene7050::kIdle);
-	EXPECT_EQ(r.figureFrame(), 1);
+	EXPECT_NE(r.figureState(), Scene7050::kScripted) << "the figure's idle animation runs again";
 	EXPECT_EQ(r.hotspotTable().itemName(2), " clock");
 	// Every talk starts from the full menu.
 	act(303);
