@@ -163,6 +163,19 @@ TEST_F(Scene7040Test, Item15IsTakenOnTheWayOutTo7050) {
 	EXPECT_FALSE(razHolds(15));
 }
 
+TEST_F(Scene7040Test, TheExitTo7050CommitsUnlessAQuitOrALoadedGameCutsIt) {
+	for (Cut cut : {Cut::kNone, Cut::kEscape, Cut::kQuit, Cut::kLoad}) {
+		SCOPED_TRACE((int)cut);
+		Room &r = load();
+		r.cut = cut;
+		r.when = [&r] { return r.overlayPlayer().active; };
+		act(307);
+		const bool leaves = cut == Cut::kNone || cut == Cut::kEscape;
+		EXPECT_EQ(flag(kFlagLeftOnce), leaves ? 1 : 0);
+		EXPECT_EQ(state().gameplayState, leaves ? 7050 : 7040);
+	}
+}
+
 TEST_F(Scene7040Test, TheConversationOffersWhatTheHotspotRevealed) {
 	struct Case {
 		uint8 uses, afterBranch;
