@@ -9,6 +9,10 @@
 
 #include "gameplay_state.h"
 
+#include <functional>
+#include <set>
+#include <vector>
+
 namespace Chapter7Fixtures {
 
 using VelmoraFixtures::Bytes;
@@ -24,6 +28,50 @@ inline RoomFixtures::RoomFiles roomFiles(uint16 room, uint32 first, uint32 last)
 	files.resource003 = ChapterRoomFixtures::chapterStageText({room / 10u});
 	return files;
 }
+
+/** What cuts a blocking step short. */
+enum class Cut { kNone, kQuit, kLoad, kEscape, kEnter };
+
+/**
+ * A room whose menus are answered from a queue, which keeps the choices
+ * every menu offered, and which is cut short (quit, a loaded game, Escape
+ * or Enter) at the first poll where `when` holds.
+ */
+template <class Scene>
+class ScriptedRoom : public ChapterRoomFixtures::AnsweringRoom<Chapter5Fixtures::LeavingRoom<Scene>> {
+public:
+	using Base = ChapterRoomFixtures::AnsweringRoom<Chapter5Fixtures::LeavingRoom<Scene>>;
+	using Base::Base;
+	std::function<bool()> when;
+	Cut cut = Cut::kNone;
+	bool cutDone = false;
+	std::vector<std::set<uint8>> offered;
+
+	bool pollEvents(bool allowSkip) override {
+		if (when && !cutDone && when()) {
+			cutDone = true;
+			Common::Event event;
+			event.type = Common::EVENT_KEYDOWN;
+			event.kbd.keycode = cut == Cut::kEscape ? Common::KEYCODE_ESCAPE : Common::KEYCODE_RETURN;
+			if (cut == Cut::kQuit)
+				event = ChapterRoomFixtures::quitEvent();
+			if (cut == Cut::kLoad)
+				this->engine()->requestLeaveCurrentFlow();
+			else if (cut != Cut::kNone)
+				g_system->getEventManager()->pushEvent(event);
+		}
+		return Base::pollEvents(allowSkip);
+	}
+	void presentDialogueMenuFrame(const Velmora::DialogueMenuState &state) override {
+		std::set<uint8> choices;
+		for (const auto &line : state.lines)
+			if (line.enabled)
+				choices.insert(line.choiceId);
+		offered.push_back(choices);
+		Base::presentDialogueMenuFrame(state);
+	}
+	const Velmora::ResourceSpriteLayer &layer(uint32 i) { return this->layerStack().activeLayer(i)->sprite; }
+};
 
 class Chapter7RoomTest : public Chapter5Fixtures::Chapter5RoomTest {
 protected:

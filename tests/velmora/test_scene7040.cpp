@@ -9,8 +9,6 @@
 #include "chapter7/scene7040.h"
 #include "rooms/actor_path.h"
 
-#include <functional>
-#include <set>
 
 namespace {
 
@@ -25,50 +23,7 @@ const uint16 kFlagUses = 381;
 const uint16 kFlagAfterBranch = 382;
 const uint16 kFlagLeftOnce = 383;
 
-enum class Cut { kNone, kQuit, kLoad, kEscape, kEnter };
-
-/** The room with an interruption (or a key) at the first poll where `when` holds. */
-class Room : public AnsweringRoom<Chapter5Fixtures::LeavingRoom<Scene7040>> {
-public:
-	using AnsweringRoom::AnsweringRoom;
-	std::function<bool(Room &)> when;
-	Cut cut = Cut::kNone;
-	bool cutDone = false;
-	std::vector<std::set<uint8>> offered; ///< the choices of every menu shown
-
-	bool pollEvents(bool allowSkip) override {
-		if (when && !cutDone && when(*this)) {
-			cutDone = true;
-			Common::Event event;
-			event.type = Common::EVENT_KEYDOWN;
-			switch (cut) {
-			case Cut::kLoad:
-				engine()->requestLeaveCurrentFlow();
-				break;
-			case Cut::kQuit:
-				g_system->getEventManager()->pushEvent(quitEvent());
-				break;
-			case Cut::kEscape:
-			case Cut::kEnter:
-				event.kbd.keycode = cut == Cut::kEscape ? Common::KEYCODE_ESCAPE : Common::KEYCODE_RETURN;
-				g_system->getEventManager()->pushEvent(event);
-				break;
-			case Cut::kNone:
-				break;
-			}
-		}
-		return AnsweringRoom::pollEvents(allowSkip);
-	}
-	void presentDialogueMenuFrame(const DialogueMenuState &state) override {
-		std::set<uint8> choices;
-		for (const auto &line : state.lines)
-			if (line.enabled)
-				choices.insert(line.choiceId);
-		offered.push_back(choices);
-		AnsweringRoom::presentDialogueMenuFrame(state);
-	}
-	const ResourceSpriteLayer &layer(uint32 i) { return layerStack().activeLayer(i)->sprite; }
-};
+using Room = ScriptedRoom<Scene7040>;
 
 class Scene7040Test : public Chapter7RoomTest {
 protected:
@@ -129,8 +84,8 @@ TEST_F(Scene7040Test, AKeyInTheSceneStillClosesThePatch) {
 		SCOPED_TRACE(key == Cut::kEscape ? "escape" : "enter");
 		Room &r = load({{kFlagUses, 2}});
 		r.cut = key;
-		r.when = [](Room &room) {
-			const ResourceSpriteLayer &second = room.layer(5);
+		r.when = [&r] {
+			const ResourceSpriteLayer &second = r.layer(5);
 			return second.visible && second.frame >= 38 && second.frame < 44;
 		};
 		act(303);
@@ -161,7 +116,7 @@ TEST_F(Scene7040Test, InterruptedHotspotUsesWriteNothingAfterTheirWaits) {
 		SCOPED_TRACE(c.name);
 		Room &r = load({{kFlagUses, c.uses}});
 		r.cut = c.cut;
-		r.when = c.when;
+		r.when = [&r, &c] { return c.when(r); };
 		act(303);
 		EXPECT_TRUE(r.cutDone);
 		EXPECT_EQ(flag(kFlagUses), c.uses);
@@ -187,7 +142,7 @@ TEST_F(Scene7040Test, Item15IsTakenOnTheWayOutTo7050) {
 		SCOPED_TRACE(c.name);
 		Room &r = load({{kFlagPostItem, 1}, {kFlagUses, 3}});
 		r.cut = c.cut;
-		r.when = [&c](Room &room) { return c.inWalk ? room.activeActorWalking() : room.overlayPlayer().active; };
+		r.when = [&r, &c] { return c.inWalk ? r.activeActorWalking() : r.overlayPlayer().active; };
 		act(310);
 		EXPECT_EQ(razHolds(15), c.taken);
 		EXPECT_EQ(flag(kFlagAfterBranch), c.taken ? 2 : 0);
@@ -206,6 +161,19 @@ TEST_F(Scene7040Test, Item15IsTakenOnTheWayOutTo7050) {
 	load({{kFlagUses, 3}});
 	act(310);
 	EXPECT_FALSE(razHolds(15));
+}
+
+TEST_F(Scene7040Test, TheExitTo7050CommitsUnlessAQuitOrALoadedGameCutsIt) {
+	for (Cut cut : {Cut::kNone, Cut::kEscape, Cut::kQuit, Cut::kLoad}) {
+		SCOPED_TRACE((int)cut);
+		Room &r = load();
+		r.cut = cut;
+		r.when = [&r] { return r.overlayPlayer().active; };
+		act(307);
+		const bool leaves = cut == Cut::kNone || cut == Cut::kEscape;
+		EXPECT_EQ(flag(kFlagLeftOnce), leaves ? 1 : 0);
+		EXPECT_EQ(state().gameplayState, leaves ? 7050 : 7040);
+	}
 }
 
 TEST_F(Scene7040Test, TheConversationOffersWhatTheHotspotRevealed) {
@@ -266,7 +234,7 @@ TEST_F(Scene7040Test, EntriesAndTheFirstVisitsGreeting) {
 	for (Cut cut : {Cut::kQuit, Cut::kLoad}) {
 		Room &r = load();
 		r.cut = cut;
-		r.when = [](Room &room) { return room.activeActorWalking(); };
+		r.when = [&r] { return r.activeActorWalking(); };
 		r.runCustomEntrySequence();
 		EXPECT_EQ(flag(kFlagGreeted), 0);
 	}

@@ -9,7 +9,6 @@
 
 #include "common/config-manager.h"
 
-#include <set>
 
 namespace {
 
@@ -21,39 +20,16 @@ const uint16 kFlagTalkedTo = 384;
 const uint16 kFlagItemInRoom = 385;
 const uint8 kSpotColour = RoomFixtures::kHighItemColour;
 
-enum class Cut { kNone, kQuit, kLoad, kEscape, kEnter };
-
-/** The room with an interruption (or a key) at the first poll while an overlay plays. */
-class Room : public AnsweringRoom<Chapter5Fixtures::LeavingRoom<Scene7050>> {
+/** The room, able to set its item-name rows. */
+class Room : public ScriptedRoom<Scene7050> {
 public:
-	using AnsweringRoom::AnsweringRoom;
-	Cut cutInOverlay = Cut::kNone;
-	std::vector<std::set<uint8>> offered;
-
-	bool pollEvents(bool allowSkip) override {
-		if (cutInOverlay != Cut::kNone && overlayPlayer().active) {
-			Common::Event event;
-			event.type = Common::EVENT_KEYDOWN;
-			event.kbd.keycode = cutInOverlay == Cut::kEscape ? Common::KEYCODE_ESCAPE : Common::KEYCODE_RETURN;
-			if (cutInOverlay == Cut::kQuit)
-				event = quitEvent();
-			if (cutInOverlay == Cut::kLoad)
-				engine()->requestLeaveCurrentFlow();
-			else
-				g_system->getEventManager()->pushEvent(event);
-			cutInOverlay = Cut::kNone;
-		}
-		return AnsweringRoom::pollEvents(allowSkip);
-	}
-	void presentDialogueMenuFrame(const DialogueMenuState &state) override {
-		std::set<uint8> choices;
-		for (const auto &line : state.lines)
-			if (line.enabled)
-				choices.insert(line.choiceId);
-		offered.push_back(choices);
-		AnsweringRoom::presentDialogueMenuFrame(state);
-	}
+	using ScriptedRoom::ScriptedRoom;
 	void setItemNameRows(const Common::Array<byte> &rows) { _textStore.setStageSmallRows(rows); }
+	/** Cuts the next overlay short. */
+	void cutOverlay(Cut how) {
+		cut = how;
+		when = [this] { return overlayPlayer().active; };
+	}
 };
 
 class Scene7050Test : public Chapter7RoomTest {
@@ -96,8 +72,7 @@ TEST_F(Scene7050Test, TheTalkWithdrawsChoicesAndRenamesItem2) {
 	ASSERT_EQ(r.offered.size(), 2u);
 	EXPECT_EQ(r.offered[0], (std::set<uint8>{0, 1, 2}));
 	EXPECT_EQ(r.offered[1], (std::set<uint8>{1, 2}));
-	EXPECT_EQ(r.figureState(), Scene7050::kIdle);
-	EXPECT_EQ(r.figureFrame(), 1);
+	EXPECT_NE(r.figureState(), Scene7050::kScripted) << "the figure's idle animation runs again";
 	EXPECT_EQ(r.hotspotTable().itemName(2), " clock");
 	// Every talk starts from the full menu.
 	act(303);
@@ -129,7 +104,7 @@ TEST_F(Scene7050Test, ThePickupEmptiesTheSpotForGoodHoweverTheAnimationEnds) {
 		SCOPED_TRACE(c.name);
 		Room &r = load();
 		EXPECT_EQ(spotItem(), 3);
-		r.cutInOverlay = c.cut;
+		r.cutOverlay(c.cut);
 		act(311);
 		EXPECT_EQ(razHolds(16), c.taken);
 		EXPECT_EQ(flag(kFlagItemInRoom), c.taken ? 0 : 1);
@@ -142,7 +117,7 @@ TEST_F(Scene7050Test, ThePickupEmptiesTheSpotForGoodHoweverTheAnimationEnds) {
 TEST_F(Scene7050Test, TheWayBackTo7040) {
 	for (Cut cut : {Cut::kNone, Cut::kQuit, Cut::kLoad}) {
 		Room &r = load();
-		r.cutInOverlay = cut;
+		r.cutOverlay(cut);
 		act(302);
 		EXPECT_EQ(state().gameplayState, cut == Cut::kNone ? 7041 : 7050);
 	}

@@ -42,15 +42,6 @@ const RoomDialogueRow kHannoverDialogue[] = {
     {142, 22, 22, 3, 0, 1},  {143, 23, 19, 2, 0, 0},
 };
 
-AnimationFrameEvent layerFrameEvent(int32 frame, uint32 layer, uint8 value) {
-	AnimationFrameEvent event;
-	event.frame = frame;
-	event.kind = AnimationFrameEvent::kLayerFrame;
-	event.layerIndex = layer;
-	event.layerFrame = value;
-	return event;
-}
-
 } // namespace
 
 Scene6030::Scene6030(VelmoraEngine *engine) : PlayableScene(engine, chapterRoomConfig(kRoom)) {

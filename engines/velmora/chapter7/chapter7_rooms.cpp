@@ -1,7 +1,9 @@
 #include "chapter7/chapter7_rooms.h"
 
 #include "chunk_image.h"
+#include "rooms/blocking_sequence.h"
 #include "rooms/playable_scene.h"
+#include "rooms/room_skeleton.h"
 
 namespace Velmora {
 
@@ -26,6 +28,23 @@ void AlternatingFigurePair::step(Common::RandomSource &random) {
 	const uint8 i = fidgeting();
 	frames[i] = restFrames[i];
 	drawSteps(random);
+}
+
+void runSpotPickup(PlayableScene &scene, ActionOverlaySpec spec, uint16 flag, int32 step, uint8 sceneState,
+                   uint8 item) {
+	uint8 &inRoom = roomFlag(scene, flag);
+	spec.frameEvents.push_back(commitByteFrameEvent(step, &inRoom, 0));
+	spec.frameEvents.push_back(sceneStateFrameEvent(step, sceneState));
+	PlayableScene::BlockingSequence sequence(scene);
+	sequence.actorReplacement(spec);
+	if (!sequence.canFinalize())
+		return;
+	if (inRoom != 0) {
+		inRoom = 0;
+		scene.applySceneStateToHotspotsAndPatches(sceneState);
+	}
+	scene.addInventoryItem(item);
+	sequence.sound(1, 100);
 }
 
 void buildRoomLayers(PlayableScene &scene, const RoomLayerRow *rows, uint32 count) {

@@ -4,6 +4,7 @@
 #include "common/random.h"
 #include "common/types.h"
 
+#include "rooms/action_overlay.h"
 #include "rooms/scene_layers.h"
 
 namespace Graphics {
@@ -35,6 +36,16 @@ struct AlternatingFigurePair {
 	 */
 	void step(Common::RandomSource &random);
 };
+
+/**
+ * An item's pickup whose animation empties its spot at `step`: story flag
+ * `flag` := 0 and scene state `sceneState`. When Escape ended the animation
+ * before that step the spot is emptied after it all the same; then the item
+ * is given and the pickup sample plays. A quit or a loaded game during the
+ * animation writes nothing.
+ */
+void runSpotPickup(PlayableScene &scene, ActionOverlaySpec spec, uint16 flag, int32 step, uint8 sceneState,
+                   uint8 item);
 
 /** One row of a room's layer table. */
 struct RoomLayerRow {

@@ -719,12 +719,7 @@ void Scene7010::runChunk13Item09PickupOverlaySequence() {
 	spec.hasStratum = true;
 	spec.stratum = kSceneStratumTop;
 	spec.startFrame = 1;
-	AnimationFrameEvent event;
-	event.frame = 5;
-	event.kind = AnimationFrameEvent::kLayerFrame;
-	event.layerIndex = kHannoverLayer;
-	event.layerFrame = kHannoverPickupFrame;
-	spec.frameEvents.push_back(event);
+	spec.frameEvents.push_back(layerFrameEvent(5, kHannoverLayer, kHannoverPickupFrame));
 	runActorReplacement(spec);
 	// The overlay may end early; the item is handed over all the same, unless
 	// the player quit or a game was loaded meanwhile.

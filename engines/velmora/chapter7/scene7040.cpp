@@ -157,24 +157,6 @@ const BranchStep kBranch[] = {
 	{BranchStep::kLine, 9, 0, 450, 115, &kJoseph},
 };
 
-AnimationFrameEvent layerVisibilityEvent(int32 frame, uint32 layer, bool visible) {
-	AnimationFrameEvent event;
-	event.frame = frame;
-	event.kind = AnimationFrameEvent::kLayerVisibility;
-	event.layerIndex = layer;
-	event.layerVisible = visible;
-	return event;
-}
-
-AnimationFrameEvent layerFrameEvent(int32 frame, uint32 layer, uint8 value) {
-	AnimationFrameEvent event;
-	event.frame = frame;
-	event.kind = AnimationFrameEvent::kLayerFrame;
-	event.layerIndex = layer;
-	event.layerFrame = value;
-	return event;
-}
-
 Common::Array<AnimationFrameEvent> rangeEvents(const RangeEvent *table, uint32 count, uint8 *afterBranchFlag) {
 	Common::Array<AnimationFrameEvent> events;
 	for (uint32 i = 0; i < count; i++) {

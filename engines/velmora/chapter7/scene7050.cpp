@@ -325,20 +325,8 @@ void Scene7050::handleActionSlot01ReturnToG04() {
 
 void Scene7050::handleActionSlot10PickupItem10() {
 	dispatchGenericSceneAction(19);
-	ActionOverlaySpec spec(11, 12, nullptr, 0, 75);
-	spec.frameEvents.push_back(commitByteFrameEvent(kPickupTakenStep, &roomFlag(*this, kFlagItemInRoom), 0));
-	spec.frameEvents.push_back(sceneStateFrameEvent(kPickupTakenStep, kSceneStatePickup));
-	BlockingSequence sequence(*this);
-	sequence.actorReplacement(spec);
-	if (!sequence.canFinalize())
-		return;
-	// Escape ends the overlay before its frame events: the spot empties all the same.
-	if (roomFlag(*this, kFlagItemInRoom) != 0) {
-		roomFlag(*this, kFlagItemInRoom) = 0;
-		applySceneStateToHotspotsAndPatches(kSceneStatePickup);
-	}
-	addInventoryItem(kItem);
-	sequence.sound(1, 100);
+	runSpotPickup(*this, ActionOverlaySpec(11, 12, nullptr, 0, 75), kFlagItemInRoom, kPickupTakenStep,
+	              kSceneStatePickup, kItem);
 }
 
 void Scene7050::initializeDialogueRecords(Common::Array<DialogueChoiceRecord> &records) const {

@@ -3,6 +3,7 @@
 
 #include "common/rect.h"
 
+#include "chapter7/chapter7_rooms.h"
 #include "rooms/playable_scene.h"
 #include "rooms/room_skeleton.h"
 

@@ -1,5 +1,6 @@
 #include "chapter7/scene7080.h"
 
+#include "chapter7/chapter7_rooms.h"
 #include "rooms/blocking_sequence.h"
 #include "rooms/room_skeleton.h"
 #include "velmora.h"
@@ -29,7 +30,6 @@ const uint8 kSceneStatePickup = 1;
 const uint16 kWayBackState = 7072;
 const uint16 kEntrySample = 4;
 const uint16 kDoorSample = 3;
-const uint16 kPickupSample = 1;
 const uint16 kTakeRemarkAction = 19;
 
 /** Actions 302-306 and 308-311 each say one remark of the room's stage. */
@@ -87,20 +87,8 @@ void Scene7080::handleBackToG07() {
 
 void Scene7080::handlePickupItem13() {
 	dispatchGenericSceneAction(kTakeRemarkAction);
-	ActionOverlaySpec spec(kPickupChunk, 11, kPickupFrames, sizeof(kPickupFrames), 75);
-	spec.frameEvents.push_back(commitByteFrameEvent(kPickupTakenStep, &roomFlag(*this, kFlagItemInRoom), 0));
-	spec.frameEvents.push_back(sceneStateFrameEvent(kPickupTakenStep, kSceneStatePickup));
-	BlockingSequence sequence(*this);
-	sequence.actorReplacement(spec);
-	if (!sequence.canFinalize())
-		return;
-	// Escape ends the overlay before its frame events: the spot empties all the same.
-	if (roomFlag(*this, kFlagItemInRoom) != 0) {
-		roomFlag(*this, kFlagItemInRoom) = 0;
-		applySceneStateToHotspotsAndPatches(kSceneStatePickup);
-	}
-	addInventoryItem(kItem);
-	sequence.sound(kPickupSample, 100);
+	runSpotPickup(*this, ActionOverlaySpec(kPickupChunk, 11, kPickupFrames, sizeof(kPickupFrames), 75),
+	              kFlagItemInRoom, kPickupTakenStep, kSceneStatePickup, kItem);
 }
 
 bool Scene7080::applyCustomSceneStateToHotspotsAndPatches(uint8 code) {

@@ -365,6 +365,24 @@ AnimationFrameEvent sampleFrameEvent(int32 step, uint16 sample, uint8 volume, bo
 	return event;
 }
 
+AnimationFrameEvent layerFrameEvent(int32 step, uint32 layer, uint8 frame) {
+	AnimationFrameEvent event;
+	event.frame = step;
+	event.kind = AnimationFrameEvent::kLayerFrame;
+	event.layerIndex = layer;
+	event.layerFrame = frame;
+	return event;
+}
+
+AnimationFrameEvent layerVisibilityEvent(int32 step, uint32 layer, bool visible) {
+	AnimationFrameEvent event;
+	event.frame = step;
+	event.kind = AnimationFrameEvent::kLayerVisibility;
+	event.layerIndex = layer;
+	event.layerVisible = visible;
+	return event;
+}
+
 AnimationFrameEvent stopSoundFrameEvent(int32 step) {
 	AnimationFrameEvent event;
 	event.frame = step;

@@ -163,6 +163,10 @@ private:
 AnimationFrameEvent blockListFrameEvent(int32 step, uint32 chunk);
 /** At `step`, starts a sample on the room's effects player (looping when asked). */
 AnimationFrameEvent sampleFrameEvent(int32 step, uint16 sample, uint8 volume, bool looping);
+/** At `step`, sets the frame of an active layer. */
+AnimationFrameEvent layerFrameEvent(int32 step, uint32 layer, uint8 frame);
+/** At `step`, shows (when it has images) or hides an active layer. */
+AnimationFrameEvent layerVisibilityEvent(int32 step, uint32 layer, bool visible);
 /** At `step`, stops the room's effects player. */
 AnimationFrameEvent stopSoundFrameEvent(int32 step);
 /** At `step`, stores `value` into a byte (a story flag). */
