@@ -81,6 +81,7 @@
 #include "chapter7/scene7070.h"
 #include "chapter7/scene7080.h"
 #include "chapter7/scene7090.h"
+#include "chapter7/scene7100.h"
 #include "chapter8/scene8000.h"
 #include "chapter8/scene8010.h"
 #include "chapter8/scene8020.h"
@@ -181,7 +182,7 @@ const GameplaySceneRow kGameplaySceneTable[kGameplaySceneCount] = {
 	{7070, 7072, 7070, playScene<Scene7070>},
 	{7080, 7089, 7080, playScene<Scene7080>},
 	{7090, 7099, 7090, playScene<Scene7090>},
-	{7100, 7109, 7100, playUnbuiltScene<7100>},
+	{7100, 7109, 7100, playScene<Scene7100>},
 	{8000, 8000, 8000, playScene<Scene8000>},
 	{8010, 8011, 8010, playScene<Scene8010>},
 	{8020, 8020, 8020, playScene<Scene8020>},

@@ -15,6 +15,7 @@
 #include "chapter7/scene7070.h"
 #include "chapter7/scene7080.h"
 #include "chapter7/scene7090.h"
+#include "chapter7/scene7100.h"
 #include "velmora.h"
 
 #include "room_fuzz.h"
@@ -35,7 +36,7 @@ const uint32 kLastFlag = 402;
 const uint32 kFirstChunk = 5;
 const uint32 kLastChunk = 21;
 
-const uint16 kRoomStates[] = {7080, 7090, 7070, 7071, 7072, 7010, 7011, 7030, 7031, 7040, 7041, 7042, 7050, 7060, 7061};
+const uint16 kRoomStates[] = {7080, 7090, 7070, 7071, 7072, 7010, 7011, 7030, 7031, 7040, 7041, 7042, 7050, 7060, 7061, 7100, 7101};
 
 template <class Room>
 PlayableScene &filled(std::unique_ptr<FuzzRoom<Room>> &room, VelmoraEngine *engine, const Common::Array<byte> &rows) {
@@ -63,6 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	static std::unique_ptr<FuzzRoom<Scene7070>> room7070;
 	static std::unique_ptr<FuzzRoom<Scene7080>> room7080;
 	static std::unique_ptr<FuzzRoom<Scene7090>> room7090;
+	static std::unique_ptr<FuzzRoom<Scene7100>> room7100;
 	GameplayState &state = engine.gameplayState();
 	state.gameplayState = kRoomStates[selector % ARRAYSIZE(kRoomStates)];
 	state.inventoryOwner = kOwnerRaz;
@@ -83,6 +85,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	                      : state.gameplayState / 10 == 706 ? filled(room7060, &engine, names)
 	                      : state.gameplayState == 7080   ? filled(room7080, &engine, names)
 	                      : state.gameplayState == 7090 ? filled(room7090, &engine, names)
+	                      : state.gameplayState / 10 == 710 ? filled(room7100, &engine, names)
 	                                                    : filled(room7070, &engine, names);
 	VelmoraFuzz::fillRoomStores(room, rest, loadedMask, workingMask, metadata, chunkSizes, kFirstChunk, kLastChunk);
 	room.applySceneStateToHotspotsAndPatches(code);
