@@ -77,8 +77,12 @@ protected:
 		inventory.startChapter(2);
 	}
 
-	/** "RESOURCE.003" with stage `stage`: one row per cue of `cues`, reading line(text, variant). */
-	void writeStage(uint32 stage, const std::vector<std::pair<uint32, uint32>> &cues) {
+	/**
+	 * "RESOURCE.003" with stage `stage`, and the same rows as each of the
+	 * `sharing` stages: one row per cue of `cues`, reading line(text, variant).
+	 */
+	void writeStage(uint32 stage, const std::vector<std::pair<uint32, uint32>> &cues,
+	                const std::vector<uint32> &sharing = {}) {
 		TextFixtures::StageTextFileBuilder builder;
 		std::map<std::pair<uint32, uint32>, TextFixtures::Cue> table;
 		std::vector<std::string> rows;
@@ -89,6 +93,8 @@ protected:
 		builder.staticRows(0, TextFixtures::StageTextFileBuilder::kFirstStaticBlock, {"-"}, {"-"})
 		    .staticRows(50, TextFixtures::StageTextFileBuilder::kSecondStaticBlock, {"-"}, {"-"})
 		    .stage(stage, table, {"-"}, rows);
+		for (uint32 other : sharing)
+			builder.stage(other, table, {"-"}, rows);
 		folder.write("RESOURCE.003", builder.build());
 	}
 
