@@ -7,6 +7,7 @@
 
 #include "common/textconsole.h"
 
+#include "dashwick_hero_fixture.h"
 #include "dashwick_museum_fixture.h"
 
 #include <map>
@@ -212,6 +213,22 @@ TEST_F(DashwickLaboratoryTest, TheChamberOpensForThirtySecondsAndClosesWhenNothi
 	play(*room, 4000);
 	EXPECT_FALSE(room->chamberOpen());
 	EXPECT_TRUE(patched(*room, 13));
+}
+
+TEST_F(DashwickLaboratoryTest, Item11IsTakenFromTheOpenChamberWhichThenCloses) {
+	folder.write("RESOURCE.001", DashwickHero::actionFile({{11, 11}}));
+	auto room = enter(storyWith({{kOpen, 1}, {kUsed, 1}, {kSeen, 1}}));
+	room->story().museumCounter = 20000;
+	play(*room, 2000);
+	said.clear();
+	room->execute(310, true);
+	play(*room, 6000);
+	EXPECT_EQ(said, (Lines{line(9, 1), line(9, 2)}));
+	EXPECT_TRUE(inventory.contains(11));
+	EXPECT_EQ(room->story().museum[kItem11], 1);
+	EXPECT_FALSE(room->chamberOpen()) << "it closes at once";
+	EXPECT_TRUE(patched(*room, 14)) << "the emptied chamber";
+	EXPECT_EQ(room->regionTable()[256 + 3], 3) << "nothing left inside";
 }
 
 TEST_F(DashwickLaboratoryTest, LeavingClosesTheChamberForGood) {
