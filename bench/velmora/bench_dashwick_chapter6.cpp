@@ -52,26 +52,6 @@ void roomChunks(std::vector<Bytes> &chunks, int width, int height) {
 	chunks = {picture, runs, table};
 }
 
-/** `frames` frames of `rows` runs of `length` pixels from (x, y), each frame its own colour. */
-Bytes animation(uint frames, int x, int y, uint rows, uint length) {
-	Bytes table(frames * 14, 0), data;
-	for (uint f = 0; f < frames; ++f) {
-		put32(table, f * 14, (uint32)data.size());
-		put16(table, f * 14 + 12, rows);
-		for (uint r = 0; r < rows; ++r) {
-			const size_t at = data.size();
-			data.resize(at + 5 + 2 * length);
-			put16(data, at, (uint32)x);
-			put16(data, at + 2, (uint32)(y + (int)r));
-			data[at + 4] = (byte)length;
-			for (uint i = 0; i < length; ++i)
-				put16(data, at + 5 + 2 * i, 0x1000 + f * 7 + i);
-		}
-	}
-	table.insert(table.end(), data.begin(), data.end());
-	return table;
-}
-
 /** A background patch of one row of `length` pixels at (x, y). */
 Bytes patch(uint16 x, uint16 y, uint16 length) {
 	Bytes out(8 + 2 * length, 0);
