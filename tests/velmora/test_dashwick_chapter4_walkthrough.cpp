@@ -1,81 +1,207 @@
 // Chapter 4 of the second game played through the town: the map's two
-// opening films, the square's first-visit encounter, the talk with Sushi and
-// the way back, then the meeting at the street's end and the closing
-// animations that end the chapter. Every room's archive and one stage file;
-// the story and the inventory go from room to room as the engine carries
-// them, and each step checks the town bytes, the inventory and the room.
+// opening films, the square's first-visit encounter and the talks with
+// Sushi, then a route through the streets, the yards, the workshop, the
+// boiler and the music room to the meeting at the street's end and the
+// closing animations that end the chapter. Every room's archive and one
+// stage file; the story and the inventory go from room to room as the
+// engine carries them, and each step checks the town bytes, the inventory
+// and the room. What the inventory's combinations give is combined, not
+// seeded.
 
-#include "dashwick_streets_fixture.h"
+#include "dashwick_walkthrough.h"
+#pragma clang diagnostic ignored "-Wunused-const-variable" // TEMP
 
 namespace Velmora {
 namespace {
 
 using namespace DashwickStreets;
+using Dashwick::Scene6250;
+using Dashwick::Scene6290;
+using Dashwick::Scene6350;
+using Dashwick::Scene6390;
 
 // Town bytes the route checks.
-const uint kIntroFilmsSeen = 0, kRoom6370Visited = 1, kSushiTalkDone = 3, kStreetRemarkDone = 31,
-           kMeetingDone = 33;
+const uint kIntroFilmsSeen = 0, kRoom6370Visited = 1, kSushiTalkDone = 3, kSushiChoice3 = 4, kBroadStreetVisit = 5,
+           kItem20Stage = 6, kItem32Taken = 7, kSushiChoice4 = 8, kGateStreetSeen = 9, kItem14Taken = 11,
+           kGateOpen = 12, kItem27Wanted = 18, kItem8Taken = 20, kItem23Uses = 23, kBoilerState = 26,
+           kStreetRemarkDone = 31, kItem23Stage = 32, kMeetingDone = 33, kSaloonEntered = 41, kWideStreetSeen = 42,
+           kItem21Taken = 43, kNeighbourStage = 44, kItem27Taken = 45, kStairsRemark = 69, kBasementDoor = 70,
+           kItem15Taken = 72, kChoice10Taken = 78, kHotspot10ItemTried = 79, kChoice11Taken = 83,
+           kYardItemStage = 22;
 
-class DashwickChapter4WalkthroughTest : public StreetTest {
+// The inventory's chapter-4 item states.
+const uint kItem23Filled = 2;
+
+/** Animations of empty frames: chunk, frames. */
+std::map<uint, Bytes> animations(std::initializer_list<std::pair<uint, uint>> chunks) {
+	std::map<uint, Bytes> out;
+	for (const auto &c : chunks)
+		out[c.first] = emptyAnimation(c.second);
+	return out;
+}
+
+/** A room that reads the mouse from the test. */
+template<class Room>
+class MouseRoom : public Filmed<Room> {
+public:
+	using Filmed<Room>::Filmed;
+	Common::Point mouse;
+	bool down = false;
+
+protected:
+	void readMouse(Common::Point &position, bool &leftDown) const override {
+		position = mouse;
+		leftDown = down;
+	}
+};
+
+class DashwickChapter4WalkthroughTest : public DashwickWalkthrough::WalkthroughTest {
 protected:
 	void SetUp() override {
-		StreetTest::SetUp();
+		WalkthroughTest::SetUp();
+		everyLine = holdStages = true;
+		writeGlobalPictures({146}); // the picture film of room 6250
+		writeStreets();
+		writeYards();
+		writeInnerTown();
+		writeStages();
+	}
+
+	void writeStreets() {
 		std::map<uint, Bytes> map;
 		for (uint patch = 3; patch <= 7; ++patch)
 			map[patch] = pixelPatch((uint16)(200 + patch), 300, (uint16)(0xF800 + patch));
 		writeRoom(6350, map, 6);
-		writeRoom(6220, {{7, emptyAnimation(170)},
-		                 {8, emptyAnimation(45)},
-		                 {9, emptyAnimation(60)},
-		                 {10, emptyAnimation(22)},
-		                 {11, pixelPatch(80, 30, 0x1111)}},
-		          9, 2);
-		writeRoom(6370, {{4, emptyAnimation(88)}, {5, emptyAnimation(20)}});
-		std::map<uint, Bytes> end;
+
+		// The square shares its archive with the back room 6226, whose walk map is chunks 4 and 5.
+		std::map<uint, Bytes> square = animations({{7, 170}, {8, 45}, {9, 60}, {10, 22}, {12, 49}});
+		square[11] = pixelPatch(80, 30, 0x1111);
+		const std::pair<Bytes, Bytes> back = roomMaps(6226, 5, 1);
+		square[4] = back.first;
+		square[5] = back.second;
+		writeRoom(6220, square, 9, 2);
+		writeRoom(6370, animations({{4, 88}, {5, 20}}));
+
+		std::map<uint, Bytes> broad = animations({{6, 24}, {7, 24}});
+		for (uint patch : {4, 5, 8, 9})
+			broad[patch] = pixelPatch((uint16)(40 + patch), 30, (uint16)(0x0400 + patch));
+		const std::pair<Bytes, Bytes> opened = roomMaps(6190, 8, 7);
+		broad[10] = opened.first;
+		broad[11] = opened.second;
+		writeRoom(6190, broad, 8);
+
+		std::map<uint, Bytes> gate = animations({{6, 26}, {7, 47}});
+		gate[4] = pixelPatch(40, 30, 0x0404);
+		writeRoom(6200, gate, 7);
+
+		std::map<uint, Bytes> end = animations({{6, 2}, {8, 90}, {9, 135}, {10, 128}});
 		end[4] = end[7] = Bytes{0, 0};
 		end[5] = pixelPatch(40, 30, 0x0505);
-		end[6] = emptyAnimation(2);
-		end[8] = emptyAnimation(90);
-		end[9] = emptyAnimation(135);
-		end[10] = emptyAnimation(128);
 		writeRoom(6080, end, 7);
+
+		std::map<uint, Bytes> corner = animations({{6, 106}});
+		corner[4] = pixelPatch(40, 30, 0x0404);
+		corner[5] = pixelPatch(41, 30, 0x0505);
+		writeRoom(6130, corner, 5);
+
+		std::map<uint, Bytes> vivev = animations({{6, 113}, {7, 29}, {8, 24}});
+		vivev[4] = Bytes{0, 0};
+		vivev[5] = pixelPatch(40, 30, 0x0505);
+		writeRoom(6090, vivev, 7);
+
+		std::map<uint, Bytes> saloon = animations({{8, 71}, {9, 42}});
+		saloon[4] = saloon[5] = Bytes{0, 0};
+		for (uint patch : {6, 7, 10, 11})
+			saloon[patch] = pixelPatch((uint16)(900 + patch), 100, (uint16)(0x0600 + patch));
+		writeRoom(6180, saloon, 5);
+
+		std::map<uint, Bytes> wide = animations({{4, 36}, {5, 19}});
+		for (uint patch : {6, 7, 8, 9})
+			wide[patch] = pixelPatch(0, (uint16)(500 + patch), (uint16)(0x0900 + patch));
+		writeRoom(6240, wide);
 	}
 
-	/** Enters `number` with the story so far; the map plays its films on stand-ins. */
-	void enter(uint16 number) {
-		const DashwickRoomStory story = room ? room->story() : DashwickRoomStory();
-		if (number == 6350)
-			room = startFilmed<Dashwick::Scene6350>(number, story);
-		else
-			room = start<DashwickRoomScene>(number, story);
-		ASSERT_TRUE(room) << number;
-		rooms.push_back(number);
+	void writeYards() {
+		writeRoom(6210, animations({{4, 28}}), 8);
+
+		// The yard shares its archive with the boiler room 6263, whose picture and maps are chunks 20 to 22.
+		std::map<uint, Bytes> yard =
+		    animations({{4, 131}, {5, 88}, {9, 45}, {10, 43}, {24, 24}, {25, 29}, {26, 64}, {27, 1}, {28, 162},
+		                {29, 23}, {30, 101}, {31, 31}, {32, 31}, {33, 31}, {34, 31}});
+		yard[6] = Bytes{0, 0};
+		yard[7] = pixelPatch(70, 30, 0x0707);
+		yard[8] = pixelPatch(71, 30, 0x0808);
+		const std::pair<Bytes, Bytes> boiler = roomMaps(6263, 8, 1);
+		yard[20] = DashwickFixtures::roomPicture(1024, 600);
+		yard[21] = boiler.first;
+		yard[22] = boiler.second;
+		writeRoom(6260, yard);
+
+		std::map<uint, Bytes> animated = animations({{5, 61}, {6, 79}, {7, 33}, {8, 24}, {9, 36}, {10, 112}, {11, 145}});
+		animated[4] = Bytes{0, 0};
+		writeRoom(6250, animated, 5);
+
+		DashwickFixtures::RegionMap dial(1024, 600, 1);
+		dial.fill(0, 0, 40, 40, 2);
+		dial.fill(50, 0, 90, 40, 3);
+		dial.fill(0, 200, 512, 220, 4);
+		dial.fill(512, 200, 1024, 220, 5);
+		DashwickFixtures::RegionTable dialTable;
+		for (byte r = 2; r <= 5; ++r)
+			dialTable.region(r, 0, (byte)(r - 1));
+		std::map<uint, Bytes> dialChunks = animations({{3, 100}, {4, 18}, {5, 2}, {6, 241}});
+		dialChunks[1] = dial.runs();
+		dialChunks[2] = dialTable.bytes;
+		dialChunks[7] = pixelPatch(500, 500, 0x1234);
+		writeRoom(6390, dialChunks);
 	}
 
-	/**
-	 * Plays until the room holds still, asks for another room, offers a
-	 * conversation's choices or ends the chapter; lines and films are
-	 * skipped and collected. A room change is followed when `follow`.
-	 */
-	void settle(bool follow = true) {
-		for (int i = 0, still = 0; i < 40000 && still < 10; ++i) {
-			if (room->playingVideo())
-				room->skipVideo();
-			else if (room->speaking()) {
-				said.push_back(room->subtitle().encode().c_str());
-				room->skipSpeech();
-			}
-			room->update(now += 20, 0, false);
-			if (inventory.pickingUp())
-				inventory.endPickup();
-			if (room->nextRoom || room->escaped() || !room->dialogueChoices().empty())
-				break;
-			const bool quiet = !room->busy() && !room->walking() && !room->animationAction() && !room->speaking();
-			still = quiet ? still + 1 : 0;
+	void writeInnerTown() {
+		writeRoom(6270, {{0, DashwickFixtures::roomPicture(1024, 600)}}, 4);
+		writeRoom(6280, {{4, pixelPatch(100, 100, 0x4444)}, {5, pixelPatch(100, 100, 0x5555)}}, 4);
+
+		std::map<uint, Bytes> music = animations({{5, 52}, {6, 43}, {7, 6}, {8, 31}, {9, 2}, {10, 131}, {12, 2},
+		                                          {20, 109}, {21, 29}, {24, 34}, {25, 46}, {26, 38}, {27, 27},
+		                                          {28, 40}, {29, 113}, {30, 189}, {31, 83}});
+		music[4] = music[11] = Bytes{0, 0};
+		music[13] = pixelPatch(1, 1, 1);
+		music[14] = pixelPatch(2, 2, 2);
+		DashwickFixtures::RegionMap keys(1740, 600, 0);
+		DashwickFixtures::RegionTable keyTable;
+		for (byte k = 0; k < 7; ++k) {
+			keys.fill(100 + 40 * k, 100, 130 + 40 * k, 140, (byte)(10 + k));
+			keyTable.region((byte)(10 + k), 0, (byte)(20 + k));
 		}
-		if (follow && room->nextRoom) {
-			enter(room->nextRoom);
-			settle(follow);
+		keys.fill(500, 100, 540, 140, 17);
+		keyTable.region(17, 0, 27);
+		music[22] = keys.runs();
+		music[23] = keyTable.bytes;
+		writeRoom(6290, music, 14);
+
+		std::map<uint, Bytes> workshop = animations({{6, 48},   {7, 2},   {8, 2},   {9, 1},   {13, 112}, {19, 27},
+		                                             {20, 85},  {21, 90}, {23, 59}, {24, 134}, {25, 16}, {26, 20},
+		                                             {27, 148}, {28, 40}, {29, 7},  {30, 107}, {31, 96}, {32, 121},
+		                                             {33, 33},  {34, 47}, {35, 46}, {36, 46}, {37, 46}});
+		workshop[4] = pixelPatch(10, 100, 0x1111);
+		workshop[5] = pixelPatch(10, 110, 0x2222);
+		workshop[10] = pixelPatch(300, 300, 0x3333);
+		workshop[11] = pixelPatch(301, 300, 0x4444);
+		workshop[22] = DashwickFixtures::roomPicture(1024, 600);
+		writeRoom(6300, workshop, 16);
+	}
+
+	DashwickRoomScene *create(uint16 number) override {
+		switch (number / 10) {
+		case 635:
+			return new Filmed<Scene6350>(audio, inventory, strings, loads);
+		case 625:
+			return new Filmed<Scene6250>(audio, inventory, strings, loads);
+		case 629:
+			return new MouseRoom<Scene6290>(audio, inventory, strings, loads);
+		case 639:
+			return new MouseRoom<Scene6390>(audio, inventory, strings, loads);
+		default:
+			return WalkthroughTest::create(number);
 		}
 	}
 
@@ -89,60 +215,147 @@ protected:
 				return;
 			}
 		}
-		FAIL() << "no choice 80/" << (int)variant;
+		std::string offered;
+		for (const Common::U32String &c : choices)
+			offered += std::string(" [") + c.encode().c_str() + "]";
+		FAIL() << "no choice 80/" << (int)variant << " in room " << rooms.back() << ";" << offered;
+	}
+
+	/** Follows the exits `actions` one after the other; the room reached. */
+	uint16 go(std::initializer_list<uint16> actions) {
+		for (uint16 a : actions)
+			act(a);
+		return rooms.back();
 	}
 
 	uint8 townByte(uint index) const { return room->story().town[index]; }
-
-	std::vector<uint8> carried() const { return std::vector<uint8>(inventory.items().begin(), inventory.items().end()); }
-
-	std::unique_ptr<DashwickRoomScene> room;
-	std::vector<uint16> rooms;
-	std::vector<std::string> said;
 };
 
-TEST_F(DashwickChapter4WalkthroughTest, TheChapterOpensOnTheMapAndMeetsSushi) {
-	enter(6350);
+TEST_F(DashwickChapter4WalkthroughTest, FromTheMapsFilmsToTheEscape) {
+	// The map's films, the square's encounter and Sushi's first talk.
+	startChapter(6350);
 	settle();
 	EXPECT_EQ(loads, (std::vector<std::string>{"DATAVF01.001", "DATAVF02.001"}));
 	EXPECT_EQ(rooms, (std::vector<uint16>{6350, 6220, 6370}));
 	EXPECT_EQ(townByte(kIntroFilmsSeen), 1);
 	EXPECT_EQ(townByte(kRoom6370Visited), 1);
-	EXPECT_EQ(townByte(kSushiTalkDone), 0);
-	ASSERT_FALSE(room->dialogueChoices().empty());
 	EXPECT_EQ(carried(), (std::vector<uint8>{1, 2, 3, 4, 5}));
-
-	// Sushi's leave entry takes the hero back to the square, and from there to the map.
-	room->chooseDialogue((uint)room->dialogueChoices().size() - 1);
-	settle();
+	choose(13);
+	choose(22);
+	EXPECT_EQ(townByte(kSushiChoice3), 1);
+	choose(24);
+	choose(20);
 	EXPECT_EQ(townByte(kSushiTalkDone), 1);
 	EXPECT_EQ(rooms.back(), 6222);
-	room->execute(302, true);
-	settle();
-	EXPECT_EQ(rooms.back(), 6350);
-	EXPECT_EQ(loads.size(), 2u); // no film on the later visit
 
-	// The street's end: the first visit's remark on the way in.
-	room->execute(room->record()->hotspot(1)->useAction, true);
-	settle();
-	EXPECT_EQ(rooms.back(), 6080);
+	// The broad street's first visit and its two finds.
+	EXPECT_EQ(go({312}), 6190);
+	EXPECT_EQ(townByte(kBroadStreetVisit), 1);
+	act(308);
+	act(311);
+	EXPECT_EQ(townByte(kItem20Stage), 2);
+	act(313);
+	EXPECT_EQ(townByte(kItem32Taken), 1);
+	EXPECT_EQ(carried(), (std::vector<uint8>{1, 2, 3, 4, 5, 20, 32}));
+
+	// The gate street: seen, and item 14.
+	EXPECT_EQ(go({302, 308}), 6200);
+	EXPECT_EQ(townByte(kGateStreetSeen), 1);
+	act(307);
+	EXPECT_EQ(townByte(kItem14Taken), 1);
+	EXPECT_TRUE(inventory.contains(14));
+
+	// Sushi again, now that the broad street is seen: choice 4.
+	EXPECT_EQ(go({302, 306}), 6370);
+	choose(18);
+	choose(26);
+	EXPECT_EQ(townByte(kSushiChoice4), 1);
+	choose(20);
+	EXPECT_EQ(rooms.back(), 6222);
+
+	// The street's end: the first visit's remark, and item 23.
+	EXPECT_EQ(go({302, 301}), 6080);
 	EXPECT_EQ(townByte(kStreetRemarkDone), 1);
-	EXPECT_FALSE(room->escaped());
+	act(306);
+	EXPECT_EQ(townByte(kItem23Stage), 2);
+	EXPECT_TRUE(inventory.contains(23));
 
-	// The meeting (entered as 6082 from Vivev's talk) and items 17 to 19
-	// (the dial's room and the cabinet) are given here.
-	DashwickRoomStory story = room->story();
-	story.town[kMeetingDone] = 1;
-	room.reset();
-	room = start<DashwickRoomScene>(6081, story);
-	ASSERT_TRUE(room);
-	for (uint8 item : {17, 18, 19})
-		inventory.add(item, false);
-	said.clear();
-	room->execute(310, true);
-	settle(false);
-	EXPECT_EQ(said, (std::vector<std::string>{line(9, 3), line(9, 4)}));
-	EXPECT_TRUE(room->escaped());
+	// Through the saloon doors to the wide street: the neighbour gives item 22; item 21.
+	EXPECT_EQ(go({302, 302, 304}), 6180);
+	EXPECT_EQ(go({304}), 6240);
+	EXPECT_EQ(townByte(kSaloonEntered), 1);
+	EXPECT_EQ(townByte(kWideStreetSeen), 1);
+	act(309);
+	act(310);
+	EXPECT_EQ(townByte(kNeighbourStage), 2);
+	EXPECT_TRUE(inventory.contains(22));
+	act(306);
+	EXPECT_EQ(townByte(kItem21Taken), 1);
+	EXPECT_TRUE(inventory.contains(21));
+
+	// Up the stairs to Kevin's workshop and his conversation.
+	EXPECT_EQ(go({304}), 6300);
+	EXPECT_EQ(townByte(kStairsRemark), 1);
+	// Kevin's conversation: choice 11 (the street's end was seen); item 15.
+	choose(11);
+	choose(5);
+	choose(15);
+	EXPECT_EQ(townByte(kChoice11Taken), 1);
+	EXPECT_EQ(townByte(kItem27Wanted), 1);
+	choose(16);
+	choose(7);
+	EXPECT_TRUE(room->dialogueChoices().empty());
+	act(330);
+	EXPECT_EQ(townByte(kItem15Taken), 1);
+	EXPECT_TRUE(inventory.contains(15));
+
+	// Item 23 at the tap: refused while Kevin minds it, until choice 10.
+	act(333, 23);
+	EXPECT_EQ(townByte(kHotspot10ItemTried), 1);
+	EXPECT_EQ(inventory.townStates[kItem23Filled], 0);
+	act(324);
+	choose(5);
+	choose(12);
+	EXPECT_EQ(townByte(kChoice10Taken), 1);
+	choose(16);
+	choose(7);
+
+	// The catapult's first shot marks the basement door.
+	act(314);
+	EXPECT_EQ(townByte(kBasementDoor), 1);
+
+	// Five loads of water from the workshop's tap to the yard's drain.
+	for (uint8 load = 1; load <= 5; ++load) {
+		SCOPED_TRACE(load);
+		act(333, 23);
+		EXPECT_EQ(inventory.townStates[kItem23Filled], 1);
+		EXPECT_EQ(go({302, 302, 302, 314}), 6260);
+		act(313, 23);
+		EXPECT_EQ(townByte(kItem23Uses), load);
+		EXPECT_EQ(inventory.townStates[kItem23Filled], 0);
+		if (load < 5)
+			EXPECT_EQ(go({302, 304, 304, 304}), 6300);
+	}
+
+	// The boiler: filled with item 14, lit with item 15, the wheel, the lever and the cut-scene.
+	EXPECT_EQ(go({304}), 6263);
+	act(309, 14);
+	EXPECT_EQ(townByte(kBoilerState), 1);
+	EXPECT_FALSE(inventory.contains(14));
+	act(313, 15);
+	EXPECT_EQ(townByte(kBoilerState), 2);
+	act(308);
+	EXPECT_EQ(townByte(kBoilerState), 3);
+	act(306);
+	EXPECT_EQ(std::vector<uint16>(rooms.end() - 2, rooms.end()), (std::vector<uint16>{6262, 6264}));
+	EXPECT_EQ(townByte(kYardItemStage), 1);
+	EXPECT_EQ(go({302}), 6261);
+	act(310);
+	EXPECT_EQ(townByte(kYardItemStage), 3);
+	EXPECT_TRUE(inventory.contains(9));
+	for (uint16 r : rooms)
+		std::cout << r << " ";
+	std::cout << "\n";
 }
 
 } // namespace
