@@ -27,10 +27,12 @@ const uint kIntroFilmsSeen = 0, kRoom6370Visited = 1, kSushiTalkDone = 3, kSushi
            kStreetRemarkDone = 31, kItem23Stage = 32, kMeetingDone = 33, kSaloonEntered = 41, kWideStreetSeen = 42,
            kItem21Taken = 43, kNeighbourStage = 44, kItem27Taken = 45, kStairsRemark = 69, kBasementDoor = 70,
            kItem15Taken = 72, kChoice10Taken = 78, kHotspot10ItemTried = 79, kChoice11Taken = 83,
-           kYardItemStage = 22;
+           kYardItemStage = 22, kVivevMet = 37, kCornerPatch = 36, kCornerItem = 35, kStrapStage = 2,
+           kJoshuaMet = 49, kRoomLeft = 50, kItem11Stage = 51, kItem10Stage = 52, kItem11TalkDone = 53,
+           kReturnTalkDone = 54, kChoice7Taken = 55, kChoice8Taken = 56;
 
 // The inventory's chapter-4 item states.
-const uint kItem23Filled = 2;
+const uint kItem11State = 0, kItem23Filled = 2;
 
 /** Animations of empty frames: chunk, frames. */
 std::map<uint, Bytes> animations(std::initializer_list<std::pair<uint, uint>> chunks) {
@@ -205,11 +207,11 @@ protected:
 		}
 	}
 
-	/** Picks the choice whose line is the hero's text 80, `variant`. */
-	void choose(uint8 variant) {
+	/** Picks the choice whose line is the hero's `text`, `variant`. */
+	void choose(uint8 variant, uint32 text = 80) {
 		const Common::Array<Common::U32String> &choices = room->dialogueChoices();
 		for (uint i = 0; i < choices.size(); ++i) {
-			if (choices[i].encode() == line(80, variant).c_str()) {
+			if (choices[i].encode() == line(text, variant).c_str()) {
 				room->chooseDialogue(i);
 				settle();
 				return;
@@ -218,7 +220,7 @@ protected:
 		std::string offered;
 		for (const Common::U32String &c : choices)
 			offered += std::string(" [") + c.encode().c_str() + "]";
-		FAIL() << "no choice 80/" << (int)variant << " in room " << rooms.back() << ";" << offered;
+		FAIL() << "no choice " << text << "/" << (int)variant << " in room " << rooms.back() << ";" << offered;
 	}
 
 	/** Follows the exits `actions` one after the other; the room reached. */
@@ -353,6 +355,87 @@ TEST_F(DashwickChapter4WalkthroughTest, FromTheMapsFilmsToTheEscape) {
 	act(310);
 	EXPECT_EQ(townByte(kYardItemStage), 3);
 	EXPECT_TRUE(inventory.contains(9));
+
+	// Item 9 opens the gate; the yard's container gives item 8, which Kevin's choice made wanted.
+	EXPECT_EQ(go({302, 308}), 6200);
+	act(314, 9);
+	EXPECT_EQ(townByte(kGateOpen), 1);
+	EXPECT_FALSE(inventory.contains(9));
+	EXPECT_EQ(go({304}), 6210);
+	act(304);
+	EXPECT_EQ(townByte(kItem8Taken), 1);
+	EXPECT_TRUE(inventory.contains(8));
+
+	// The neighbour, called again, gives item 27.
+	EXPECT_EQ(go({302, 302, 304, 304}), 6240);
+	act(310);
+	EXPECT_EQ(townByte(kItem27Taken), 1);
+	EXPECT_TRUE(inventory.contains(27));
+
+	// The corner walks on to Vivev's street: her opening talk, item 31.
+	EXPECT_EQ(go({302, 302, 302, 303}), 6090);
+	EXPECT_EQ(std::vector<uint16>(rooms.end() - 2, rooms.end()), (std::vector<uint16>{6130, 6090}));
+	EXPECT_EQ(townByte(kVivevMet), 1);
+	act(313);
+	EXPECT_EQ(townByte(kCornerPatch), 2);
+	EXPECT_TRUE(inventory.contains(31));
+
+	// Items 8, 27, 31 and 32 combine into item 28, which Vivev takes.
+	combine(8, 27);
+	combine(31, 32);
+	combine(8, 27);
+	EXPECT_TRUE(inventory.contains(28));
+	EXPECT_FALSE(inventory.contains(27));
+	EXPECT_FALSE(inventory.contains(32));
+	act(311, 28);
+	EXPECT_EQ(townByte(kItem27Wanted), 2);
+	EXPECT_FALSE(inventory.contains(28));
+
+	// Her topic on Kevin's choice leads to the meeting at the street's end.
+	act(308);
+	choose(5, 81); // her only answer leads on at once
+	EXPECT_EQ(rooms.back(), 6082);
+	EXPECT_EQ(townByte(kMeetingDone), 1);
+
+	// Item 29 at the corner.
+	EXPECT_EQ(go({302, 303}), 6130);
+	act(308);
+	EXPECT_EQ(townByte(kCornerItem), 2);
+	EXPECT_TRUE(inventory.contains(29));
+
+	// The square's strap, seen, frees item 11 with item 22.
+	EXPECT_EQ(go({302, 302}), 6220);
+	act(315);
+	EXPECT_EQ(townByte(kStrapStage), 1);
+	act(317, 22);
+	EXPECT_EQ(townByte(kStrapStage), 2);
+	EXPECT_TRUE(inventory.contains(11));
+
+	// The passage to Joshua's music room; his first meeting and conversation 7, to choice 8.
+	EXPECT_EQ(go({302, 304}), 6291);
+	EXPECT_EQ(std::vector<uint16>(rooms.end() - 2, rooms.end()), (std::vector<uint16>{6270, 6291}));
+	EXPECT_EQ(townByte(kJoshuaMet), 1);
+	choose(15);
+	choose(4);
+	EXPECT_EQ(townByte(kChoice7Taken), 1);
+	choose(10);
+	choose(11);
+	EXPECT_EQ(townByte(kChoice8Taken), 1);
+	choose(14);
+	choose(17);
+	choose(9);
+	EXPECT_TRUE(room->dialogueChoices().empty());
+
+	// Item 11 at the machine: tried, combined with item 20, then given.
+	act(323, 11);
+	EXPECT_EQ(inventory.townStates[kItem11State], 1);
+	combine(11, 20);
+	EXPECT_EQ(inventory.townStates[kItem11State], 2);
+	act(325, 11);
+	EXPECT_EQ(townByte(kItem11Stage), 1);
+	EXPECT_FALSE(inventory.contains(11));
+	EXPECT_EQ(go({304}), 6350);
+	EXPECT_EQ(townByte(kRoomLeft), 1);
 	for (uint16 r : rooms)
 		std::cout << r << " ";
 	std::cout << "\n";
