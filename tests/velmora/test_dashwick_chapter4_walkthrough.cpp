@@ -29,10 +29,11 @@ const uint kIntroFilmsSeen = 0, kRoom6370Visited = 1, kSushiTalkDone = 3, kSushi
            kItem15Taken = 72, kChoice10Taken = 78, kHotspot10ItemTried = 79, kChoice11Taken = 83,
            kYardItemStage = 22, kVivevMet = 37, kCornerPatch = 36, kCornerItem = 35, kStrapStage = 2,
            kJoshuaMet = 49, kRoomLeft = 50, kItem11Stage = 51, kItem10Stage = 52, kItem11TalkDone = 53,
-           kReturnTalkDone = 54, kChoice7Taken = 55, kChoice8Taken = 56;
+           kReturnTalkDone = 54, kChoice7Taken = 55, kChoice8Taken = 56, kToolStage = 62, kSaloonItem = 63,
+           kSaloonRemark = 64, kWrenchStage = 76;
 
 // The inventory's chapter-4 item states.
-const uint kItem11State = 0, kItem23Filled = 2;
+const uint kItem11State = 0, kItem29Stage = 1, kItem23Filled = 2;
 
 /** Animations of empty frames: chunk, frames. */
 std::map<uint, Bytes> animations(std::initializer_list<std::pair<uint, uint>> chunks) {
@@ -436,6 +437,58 @@ TEST_F(DashwickChapter4WalkthroughTest, FromTheMapsFilmsToTheEscape) {
 	EXPECT_FALSE(inventory.contains(11));
 	EXPECT_EQ(go({304}), 6350);
 	EXPECT_EQ(townByte(kRoomLeft), 1);
+
+	// Back to Joshua: his talk on item 11.
+	EXPECT_EQ(go({304}), 6291);
+	EXPECT_EQ(townByte(kItem11TalkDone), 1);
+
+	// The broad street again, the basement door marked; then Kevin's wrench (choice 3).
+	EXPECT_EQ(go({304, 302, 312}), 6190);
+	EXPECT_EQ(townByte(kBroadStreetVisit), 2);
+	EXPECT_EQ(go({302, 304, 304, 304}), 6300);
+	act(324);
+	choose(5);
+	choose(13);
+	EXPECT_EQ(townByte(kWrenchStage), 1);
+	choose(16);
+	choose(7);
+	act(320);
+	EXPECT_EQ(townByte(kToolStage), 1);
+	EXPECT_EQ(townByte(kWrenchStage), 2);
+
+	// The back room's item 30; the saloon's remark on the tool; item 21 in the back room; item 10.
+	EXPECT_EQ(go({306}), 6226);
+	act(310);
+	EXPECT_TRUE(inventory.contains(30));
+	EXPECT_EQ(go({302, 302, 302}), 6181);
+	EXPECT_EQ(townByte(kSaloonRemark), 1);
+	EXPECT_EQ(go({304, 304, 306}), 6226);
+	act(307, 21);
+	EXPECT_EQ(townByte(kToolStage), 2);
+	EXPECT_EQ(townByte(kSaloonItem), 1);
+	EXPECT_FALSE(inventory.contains(21));
+	EXPECT_EQ(go({302, 302, 302}), 6181);
+	EXPECT_EQ(townByte(kSaloonItem), 2);
+	EXPECT_TRUE(inventory.contains(10));
+
+	// Item 10 to Joshua; leaving and coming back ends his talks on both.
+	EXPECT_EQ(go({302, 302, 304}), 6291);
+	act(316);
+	EXPECT_EQ(townByte(kItem10Stage), 1);
+	EXPECT_FALSE(inventory.contains(10));
+	EXPECT_EQ(go({304}), 6350);
+	EXPECT_EQ(townByte(kItem10Stage), 2);
+	EXPECT_EQ(townByte(kItem11Stage), 2);
+	EXPECT_EQ(go({304}), 6291);
+	EXPECT_EQ(townByte(kReturnTalkDone), 1);
+	EXPECT_EQ(townByte(kItem11Stage), 3);
+
+	// Items 29, 30 and 4 combine now that Joshua's story allows it.
+	combine(29, 30);
+	EXPECT_EQ(inventory.townStates[kItem29Stage], 1);
+	combine(4, 29);
+	EXPECT_EQ(inventory.townStates[kItem29Stage], 2);
+	EXPECT_FALSE(inventory.contains(4));
 	for (uint16 r : rooms)
 		std::cout << r << " ";
 	std::cout << "\n";
