@@ -30,10 +30,12 @@ const uint kIntroFilmsSeen = 0, kRoom6370Visited = 1, kSushiTalkDone = 3, kSushi
            kYardItemStage = 22, kVivevMet = 37, kCornerPatch = 36, kCornerItem = 35, kStrapStage = 2,
            kJoshuaMet = 49, kRoomLeft = 50, kItem11Stage = 51, kItem10Stage = 52, kItem11TalkDone = 53,
            kReturnTalkDone = 54, kChoice7Taken = 55, kChoice8Taken = 56, kToolStage = 62, kSaloonItem = 63,
-           kSaloonRemark = 64, kWrenchStage = 76;
+           kSaloonRemark = 64, kWrenchStage = 76, kChoice4Taken = 77, kItem29Given = 73, kDoorOpen = 67,
+           kItem13Taken = 68, kMachineRunning = 91, kCabinetEmptied = 93;
 
 // The inventory's chapter-4 item states.
-const uint kItem11State = 0, kItem29Stage = 1, kItem23Filled = 2;
+const uint kItem11State = 0, kItem29Stage = 1, kItem23Filled = 2, kItem24Stage = 3, kItem25State = 4,
+           kItem26State = 5;
 
 /** Animations of empty frames: chunk, frames. */
 std::map<uint, Bytes> animations(std::initializer_list<std::pair<uint, uint>> chunks) {
@@ -489,6 +491,65 @@ TEST_F(DashwickChapter4WalkthroughTest, FromTheMapsFilmsToTheEscape) {
 	combine(4, 29);
 	EXPECT_EQ(inventory.townStates[kItem29Stage], 2);
 	EXPECT_FALSE(inventory.contains(4));
+
+	// Kevin takes item 29 once choice 4 is made, and gives items 12, 25, 26 and 24.
+	EXPECT_EQ(go({304, 302, 304, 304, 304}), 6300);
+	act(324);
+	choose(5);
+	choose(14);
+	EXPECT_EQ(townByte(kChoice4Taken), 1);
+	choose(16);
+	choose(7);
+	act(336, 29);
+	EXPECT_EQ(townByte(kItem29Given), 1);
+	EXPECT_FALSE(inventory.contains(29));
+	for (uint8 item : {12, 24, 25, 26})
+		EXPECT_TRUE(inventory.contains(item)) << (int)item;
+
+	// Four units in tube 26: fill, pour and empty as the combinations allow.
+	const struct {
+		uint8 held, target, tube25, tube26;
+	} measures[] = {{12, 26, 0, 5}, {26, 25, 3, 2}, {25, 12, 0, 2}, {26, 25, 2, 0}, {12, 26, 2, 5}, {26, 25, 3, 4}};
+	for (const auto &m : measures) {
+		combine(m.held, m.target);
+		EXPECT_EQ(inventory.townStates[kItem25State], m.tube25) << (int)m.held << " on " << (int)m.target;
+		EXPECT_EQ(inventory.townStates[kItem26State], m.tube26) << (int)m.held << " on " << (int)m.target;
+	}
+
+	// Item 24 at the tap, then the four units into it.
+	act(337, 24);
+	EXPECT_EQ(inventory.townStates[kItem24Stage], 1);
+	combine(26, 24);
+	EXPECT_EQ(inventory.townStates[kItem24Stage], 2);
+
+	// Item 24 starts Joshua's machine; he goes to the keyboard.
+	EXPECT_EQ(go({302, 302, 302, 302, 304}), 6291);
+	act(328, 24);
+	EXPECT_EQ(townByte(kMachineRunning), 1);
+	Scene6290 *music = dynamic_cast<Scene6290 *>(room.get());
+	ASSERT_NE(music, nullptr);
+	ASSERT_TRUE(music->keyboardShown());
+
+	// The melody opens the dimensional door; its film leads to the passage beyond.
+	for (uint8 note : {0, 4, 2, 6, 5}) {
+		EXPECT_EQ(rooms.back(), 6291);
+		room->click(Common::Point((int16)(105 + 40 * note - room->cameraX()), DashwickRoomScene::kViewTop + 120),
+		            kDashwickVerbUse, 0);
+		settle();
+	}
+	EXPECT_EQ(loads.back(), "DATAVF03.001");
+	EXPECT_EQ(rooms.back(), 6280);
+	EXPECT_EQ(townByte(kDoorOpen), 1);
+
+	// Item 13 beyond the door; the cabinet's items 18 and 19.
+	act(304);
+	EXPECT_EQ(townByte(kItem13Taken), 1);
+	EXPECT_TRUE(inventory.contains(13));
+	EXPECT_EQ(go({302}), 6290);
+	act(312);
+	EXPECT_EQ(townByte(kCabinetEmptied), 1);
+	EXPECT_TRUE(inventory.contains(18));
+	EXPECT_TRUE(inventory.contains(19));
 	for (uint16 r : rooms)
 		std::cout << r << " ";
 	std::cout << "\n";
