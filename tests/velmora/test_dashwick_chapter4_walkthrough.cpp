@@ -9,7 +9,6 @@
 // seeded.
 
 #include "dashwick_walkthrough.h"
-#pragma clang diagnostic ignored "-Wunused-const-variable" // TEMP
 
 namespace Velmora {
 namespace {
@@ -21,17 +20,18 @@ using Dashwick::Scene6350;
 using Dashwick::Scene6390;
 
 // Town bytes the route checks.
-const uint kIntroFilmsSeen = 0, kRoom6370Visited = 1, kSushiTalkDone = 3, kSushiChoice3 = 4, kBroadStreetVisit = 5,
-           kItem20Stage = 6, kItem32Taken = 7, kSushiChoice4 = 8, kGateStreetSeen = 9, kItem14Taken = 11,
-           kGateOpen = 12, kItem27Wanted = 18, kItem8Taken = 20, kItem23Uses = 23, kBoilerState = 26,
-           kStreetRemarkDone = 31, kItem23Stage = 32, kMeetingDone = 33, kSaloonEntered = 41, kWideStreetSeen = 42,
-           kItem21Taken = 43, kNeighbourStage = 44, kItem27Taken = 45, kStairsRemark = 69, kBasementDoor = 70,
-           kItem15Taken = 72, kChoice10Taken = 78, kHotspot10ItemTried = 79, kChoice11Taken = 83,
-           kYardItemStage = 22, kVivevMet = 37, kCornerPatch = 36, kCornerItem = 35, kStrapStage = 2,
-           kJoshuaMet = 49, kRoomLeft = 50, kItem11Stage = 51, kItem10Stage = 52, kItem11TalkDone = 53,
-           kReturnTalkDone = 54, kChoice7Taken = 55, kChoice8Taken = 56, kToolStage = 62, kSaloonItem = 63,
-           kSaloonRemark = 64, kWrenchStage = 76, kChoice4Taken = 77, kItem29Given = 73, kDoorOpen = 67,
-           kItem13Taken = 68, kMachineRunning = 91, kCabinetEmptied = 93;
+const uint kIntroFilmsSeen = 0, kRoom6370Visited = 1, kStrapStage = 2, kSushiTalkDone = 3, kSushiChoice3 = 4,
+           kBroadStreetVisit = 5, kItem20Stage = 6, kItem32Taken = 7, kSushiChoice4 = 8, kGateStreetSeen = 9,
+           kItem14Taken = 11, kGateOpen = 12, kRoom6250Visited = 17, kItem27Wanted = 18, kItem8Taken = 20,
+           kYardItemStage = 22, kItem23Uses = 23, kBoilerState = 26, kStreetRemarkDone = 31, kItem23Stage = 32,
+           kMeetingDone = 33, kCornerItem = 35, kCornerPatch = 36, kVivevMet = 37, kSaloonEntered = 41,
+           kWideStreetSeen = 42, kItem21Taken = 43, kNeighbourStage = 44, kItem27Taken = 45, kJoshuaMet = 49,
+           kRoomLeft = 50, kItem11Stage = 51, kItem10Stage = 52, kItem11TalkDone = 53, kReturnTalkDone = 54,
+           kChoice7Taken = 55, kChoice8Taken = 56, kToolStage = 62, kSaloonItem = 63, kSaloonRemark = 64,
+           kKevinGone = 65, kDoorOpen = 67, kItem13Taken = 68, kStairsRemark = 69, kBasementDoor = 70,
+           kItem15Taken = 72, kItem29Given = 73, kWrenchStage = 76, kChoice4Taken = 77, kChoice10Taken = 78,
+           kHotspot10ItemTried = 79, kChoice11Taken = 83, kItem17Taken = 86, kDialPosition = 89, kDialProgress = 90,
+           kMachineRunning = 91, kCabinetEmptied = 93;
 
 // The inventory's chapter-4 item states.
 const uint kItem11State = 0, kItem29Stage = 1, kItem23Filled = 2, kItem24Stage = 3, kItem25State = 4,
@@ -496,9 +496,8 @@ TEST_F(DashwickChapter4WalkthroughTest, FromTheMapsFilmsToTheEscape) {
 	EXPECT_EQ(go({304, 302, 304, 304, 304}), 6300);
 	act(324);
 	choose(5);
-	choose(14);
+	choose(14); // the last of menu 11: back to the first menu
 	EXPECT_EQ(townByte(kChoice4Taken), 1);
-	choose(16);
 	choose(7);
 	act(336, 29);
 	EXPECT_EQ(townByte(kItem29Given), 1);
@@ -550,9 +549,55 @@ TEST_F(DashwickChapter4WalkthroughTest, FromTheMapsFilmsToTheEscape) {
 	EXPECT_EQ(townByte(kCabinetEmptied), 1);
 	EXPECT_TRUE(inventory.contains(18));
 	EXPECT_TRUE(inventory.contains(19));
-	for (uint16 r : rooms)
-		std::cout << r << " ";
-	std::cout << "\n";
+
+	// Kevin goes off with item 13; the catapult, reloaded, then opens the basement door.
+	EXPECT_EQ(go({304, 302, 304, 304, 304}), 6300);
+	act(335, 13);
+	EXPECT_EQ(townByte(kKevinGone), 1);
+	EXPECT_FALSE(inventory.contains(13));
+	act(308);
+	EXPECT_EQ(townByte(kBasementDoor), 2);
+	act(314);
+	EXPECT_EQ(townByte(kBasementDoor), 3);
+
+	// Down through the basement door to the animated room and on to the dial.
+	EXPECT_EQ(go({302, 302, 302, 312}), 6190);
+	EXPECT_EQ(go({304}), 6250);
+	EXPECT_EQ(townByte(kRoom6250Visited), 1);
+	EXPECT_EQ(go({310}), 6391);
+
+	// The three numbers, each turned to with a held button, open the dial.
+	const Common::Point buttons[3] = {{}, {20, DashwickRoomScene::kViewTop + 20}, {70, DashwickRoomScene::kViewTop + 20}};
+	const struct {
+		uint8 button, number;
+	} turns[] = {{1, 24}, {2, 71}, {1, 6}};
+	for (uint8 t = 0; t < 3; ++t) {
+		auto *dial = dynamic_cast<MouseRoom<Scene6390> *>(room.get());
+		ASSERT_NE(dial, nullptr);
+		dial->mouse = buttons[turns[t].button];
+		dial->down = true;
+		room->click(dial->mouse, kDashwickVerbUse, 0);
+		for (int i = 0; i < 1000 && townByte(kDialProgress) == t; ++i)
+			room->update(now += 20, 0, false);
+		dial->down = false;
+		EXPECT_EQ(townByte(kDialProgress), t + 1);
+		EXPECT_EQ(townByte(kDialPosition), turns[t].number);
+		settle();
+	}
+
+	// Back in the animated room the open dial gives item 17, then its picture film, and resets.
+	EXPECT_EQ(rooms.back() / 10, 625);
+	EXPECT_EQ(townByte(kItem17Taken), 1);
+	EXPECT_TRUE(inventory.contains(17));
+	EXPECT_EQ(townByte(kDialProgress), 0);
+	EXPECT_EQ(townByte(kDialPosition), 69);
+
+	// The street's end with items 17, 18 and 19: the closing animations end the chapter.
+	EXPECT_EQ(go({306, 302, 302, 301}), 6080);
+	said.clear();
+	act(310);
+	EXPECT_EQ(said, (std::vector<std::string>{line(9, 3), line(9, 4)}));
+	EXPECT_TRUE(room->escaped());
 }
 
 } // namespace
