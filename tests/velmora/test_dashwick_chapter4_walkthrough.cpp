@@ -280,6 +280,7 @@ TEST_F(DashwickChapter4WalkthroughTest, FromTheMapsFilmsToTheEscape) {
 
 	// The street's end: the first visit's remark, and item 23.
 	EXPECT_EQ(go({302, 301}), 6080);
+	EXPECT_EQ(loads.size(), 2u); // the map's later visits play no film
 	EXPECT_EQ(townByte(kStreetRemarkDone), 1);
 	act(306);
 	EXPECT_EQ(townByte(kItem23Stage), 2);
