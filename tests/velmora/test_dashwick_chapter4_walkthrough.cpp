@@ -210,20 +210,40 @@ protected:
 		}
 	}
 
-	/** Picks the choice whose line is the hero's `text`, `variant`. */
-	void choose(uint8 variant, uint32 text = 80) {
+	/** Where the choice whose line is the hero's `text`, `variant` is offered; -1 when it is not. */
+	int choiceIndex(uint8 variant, uint32 text = 80) const {
 		const Common::Array<Common::U32String> &choices = room->dialogueChoices();
 		for (uint i = 0; i < choices.size(); ++i) {
-			if (choices[i].encode() == line(text, variant).c_str()) {
-				room->chooseDialogue(i);
-				settle();
-				return;
-			}
+			if (choices[i].encode() == line(text, variant).c_str())
+				return (int)i;
 		}
-		std::string offered;
-		for (const Common::U32String &c : choices)
-			offered += std::string(" [") + c.encode().c_str() + "]";
-		FAIL() << "no choice " << text << "/" << (int)variant << " in room " << rooms.back() << ";" << offered;
+		return -1;
+	}
+
+	/** Picks the choice whose line is the hero's `text`, `variant`, and settles. */
+	void choose(uint8 variant, uint32 text = 80) {
+		const int index = choiceIndex(variant, text);
+		if (index < 0) {
+			std::string offered;
+			for (const Common::U32String &c : room->dialogueChoices())
+				offered += std::string(" [") + c.encode().c_str() + "]";
+			FAIL() << "no choice " << text << "/" << (int)variant << " in room " << rooms.back() << ";" << offered;
+		}
+		room->chooseDialogue((uint)index);
+		settle();
+	}
+
+	/**
+	 * In Kevin's first menu, takes `variant` of his menu 11 (the topics his
+	 * story offers) and leaves the conversation.
+	 */
+	void takeKevinsTopic(uint8 variant) {
+		choose(5);
+		choose(variant);
+		if (choiceIndex(16) >= 0)
+			choose(16); // back, unless that was the menu's last topic
+		choose(7);
+		EXPECT_TRUE(room->dialogueChoices().empty());
 	}
 
 	/** Follows the exits `actions` one after the other; the room reached. */
@@ -303,14 +323,10 @@ TEST_F(DashwickChapter4WalkthroughTest, FromTheMapsFilmsToTheEscape) {
 	EXPECT_EQ(go({304}), 6300);
 	EXPECT_EQ(townByte(kStairsRemark), 1);
 	// Kevin's conversation: choice 11 (the street's end was seen); item 15.
-	choose(11);
-	choose(5);
-	choose(15);
+	choose(11); // up from his greeting's menu
+	takeKevinsTopic(15);
 	EXPECT_EQ(townByte(kChoice11Taken), 1);
 	EXPECT_EQ(townByte(kItem27Wanted), 1);
-	choose(16);
-	choose(7);
-	EXPECT_TRUE(room->dialogueChoices().empty());
 	act(330);
 	EXPECT_EQ(townByte(kItem15Taken), 1);
 	EXPECT_TRUE(inventory.contains(15));
@@ -320,11 +336,8 @@ TEST_F(DashwickChapter4WalkthroughTest, FromTheMapsFilmsToTheEscape) {
 	EXPECT_EQ(townByte(kHotspot10ItemTried), 1);
 	EXPECT_EQ(inventory.townStates[kItem23Filled], 0);
 	act(324);
-	choose(5);
-	choose(12);
+	takeKevinsTopic(12);
 	EXPECT_EQ(townByte(kChoice10Taken), 1);
-	choose(16);
-	choose(7);
 
 	// The catapult's first shot marks the basement door.
 	act(314);
@@ -450,11 +463,8 @@ TEST_F(DashwickChapter4WalkthroughTest, FromTheMapsFilmsToTheEscape) {
 	EXPECT_EQ(townByte(kBroadStreetVisit), 2);
 	EXPECT_EQ(go({302, 304, 304, 304}), 6300);
 	act(324);
-	choose(5);
-	choose(13);
+	takeKevinsTopic(13);
 	EXPECT_EQ(townByte(kWrenchStage), 1);
-	choose(16);
-	choose(7);
 	act(320);
 	EXPECT_EQ(townByte(kToolStage), 1);
 	EXPECT_EQ(townByte(kWrenchStage), 2);
@@ -496,10 +506,8 @@ TEST_F(DashwickChapter4WalkthroughTest, FromTheMapsFilmsToTheEscape) {
 	// Kevin takes item 29 once choice 4 is made, and gives items 12, 25, 26 and 24.
 	EXPECT_EQ(go({304, 302, 304, 304, 304}), 6300);
 	act(324);
-	choose(5);
-	choose(14); // the last of menu 11: back to the first menu
+	takeKevinsTopic(14);
 	EXPECT_EQ(townByte(kChoice4Taken), 1);
-	choose(7);
 	act(336, 29);
 	EXPECT_EQ(townByte(kItem29Given), 1);
 	EXPECT_FALSE(inventory.contains(29));
