@@ -9,12 +9,16 @@
 #include "dashwick_streets_fixture.h"
 
 #include "dashwick/state/save_state.h"
+#include "dashwick_hero_fixture.h"
+#include "dashwick_interface_fixture.h"
 
 #include <memory>
 #include <string>
 #include <vector>
 
 namespace DashwickWalkthrough {
+
+using DashwickFixtures::Bytes;
 
 class WalkthroughTest : public DashwickStreets::StreetTest {
 protected:
@@ -24,6 +28,19 @@ protected:
 		return record ? static_cast<Velmora::DashwickRoomScene *>(Velmora::createDashwickRoomScene(
 		                    *record, audio, inventory, strings, Velmora::kDashwickFullGame))
 		              : nullptr;
+	}
+
+	/** The hero's "RESOURCE.000" with full-screen pictures at the global chunks `pictures`, which films show. */
+	void writeGlobalPictures(std::initializer_list<uint> pictures) {
+		static const DashwickHero::Pieces pieces;
+		static const Bytes picture = DashwickFixtures::roomPicture(1024, 600);
+		std::map<uint, const Bytes *> chunks;
+		for (const auto &c : DashwickInterfaceFixture::globalChunks())
+			chunks[c.first] = &c.second;
+		DashwickHero::addHeroChunks(pieces, {10, 27, 44, 61, 78, 95}, chunks);
+		for (uint p : pictures)
+			chunks[p] = &picture;
+		folder.write("RESOURCE.000", DashwickInterfaceFixture::globalFile(chunks));
 	}
 
 	/** Whether a request for room `number` is followed. */

@@ -7,7 +7,6 @@
 #include "dashwick_walkthrough.h"
 
 #include "dashwick_hero_fixture.h"
-#include "dashwick_interface_fixture.h"
 
 namespace Velmora {
 namespace {
@@ -26,7 +25,7 @@ class DashwickChapter5WalkthroughTest : public DashwickWalkthrough::WalkthroughT
 protected:
 	void SetUp() override {
 		WalkthroughTest::SetUp();
-		writeGlobalFile();
+		writeGlobalPictures({147}); // what the crypt shows after its film
 		folder.write("RESOURCE.001", DashwickHero::actionFile({{147, 8}})); // the hero's reach in 7050
 
 		std::map<uint, Bytes> first;
@@ -59,21 +58,6 @@ protected:
 		                 {7, emptyAnimation(29)},
 		                 {8, emptyAnimation(27)}});
 		writeRoom(7050, {{4, pixelPatch(3, 4, 0x7777)}, {5, pixelPatch(1, 1, 1)}});
-	}
-
-	/** The hero's "RESOURCE.000" with the picture the crypt shows after its film. */
-	void writeGlobalFile() {
-		static const Bytes global = [] {
-			static const DashwickHero::Pieces pieces;
-			static const Bytes picture = DashwickFixtures::roomPicture(1024, 600);
-			std::map<uint, const Bytes *> chunks;
-			for (const auto &c : DashwickInterfaceFixture::globalChunks())
-				chunks[c.first] = &c.second;
-			DashwickHero::addHeroChunks(pieces, {10, 27, 44, 61, 78, 95}, chunks);
-			chunks[147] = &picture;
-			return DashwickInterfaceFixture::globalFile(chunks);
-		}();
-		folder.write("RESOURCE.000", global);
 	}
 
 	DashwickRoomScene *create(uint16 number) override {
