@@ -9,6 +9,7 @@
 #include "dashwick/rooms/chapter6/scene8180.h"
 #include "dashwick/rooms/chapter6/scene8190.h"
 #include "dashwick/rooms/chapter6/scene8200.h"
+#include "dashwick/rooms/chapter6/scene8210.h"
 #include "dashwick/rooms/chapter6/scene8220.h"
 #include "dashwick/rooms/chapter6/scene8380.h"
 #include "dashwick/rooms/chapter6/scene8420.h"
@@ -205,6 +206,17 @@ struct Fuzz8200 : FuzzRoom<Dashwick::Scene8200> {
 	}
 };
 
+struct Fuzz8210 : FuzzRoom<Dashwick::Scene8210> {
+	using FuzzRoom::FuzzRoom;
+
+	void run(Input &in) {
+		this->fill(in);
+		this->draw(in);
+		Common::Point target((int16)in.word(), (int16)in.word());
+		this->adjustCustomWalkTargetToFloorMask(target);
+	}
+};
+
 struct Fuzz8420 : FuzzRoom<Dashwick::Scene8420> {
 	using FuzzRoom::FuzzRoom;
 
@@ -239,7 +251,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	DashwickInventory inventory(strings, kDashwickFullGame);
 	Input in{data, size};
 	try {
-		switch (in.byte() % 9) {
+		switch (in.byte() % 10) {
 		case 0:
 			Fuzz8090(audio, inventory, strings).run(in);
 			break;
@@ -263,6 +275,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 			break;
 		case 8:
 			Fuzz8200(audio, inventory, strings).run(in);
+			break;
+		case 9:
+			Fuzz8210(audio, inventory, strings).run(in);
 			break;
 		default:
 			Fuzz8130(audio, inventory, strings).run(in);

@@ -303,5 +303,83 @@ TEST_F(DashwickRoom8200Test, AMissingGangsterRefusesTheRoom) {
 	EXPECT_EQ(start<Dashwick::Scene8200>(8200), nullptr);
 }
 
+// --- Room 8210 ----------------------------------------------------------------------------
+
+class DashwickRoom8210Test : public DashwickChapter6Test {
+protected:
+	void SetUp() override {
+		DashwickChapter6Test::SetUp();
+		writeRoom(8210, {{4, emptyAnimation(28)}},
+		          {{3, 1}, {3, 2}, {3, 5}, {6, 0}, {6, 1}, {6, 2}, {7, 0}, {7, 1}, {7, 2}, {7, 3}, {10, 0}, {10, 1}});
+	}
+
+	static std::string remark(std::initializer_list<std::string> options, const std::string &said) {
+		for (const std::string &o : options)
+			if (o == said)
+				return o;
+		return "unexpected " + said;
+	}
+};
+
+TEST_F(DashwickRoom8210Test, TheSearchGivesItem19OnlyWhenFindableAndNotYetHeld) {
+	const struct {
+		uint8 findable;
+		bool held;
+		std::vector<std::string> said;
+	} cases[] = {
+	    {0, false, lines({{3, 1}, {3, 2}})},
+	    {1, false, lines({{3, 1}, {3, 5}})},
+	    {1, true, lines({{3, 1}, {3, 2}})},
+	};
+	for (const auto &c : cases) {
+		SCOPED_TRACE(testing::Message() << "findable " << (int)c.findable << " held " << c.held);
+		auto room = start<Dashwick::Scene8210>(8210, storyWith({{kItem19Findable, c.findable}}));
+		ASSERT_TRUE(room);
+		if (c.held)
+			inventory.add(19, false);
+		room->execute(304, true);
+		EXPECT_EQ(room->animationAction(), 304);
+		EXPECT_EQ(play(*room, 300), c.said);
+		EXPECT_EQ(room->animationAction(), 0) << "the search has ended";
+		EXPECT_EQ(inventory.contains(19), c.findable || c.held);
+	}
+}
+
+TEST_F(DashwickRoom8210Test, Hotspot5BeforeItsLookWalksTurnsAndRemarksThenOnlyRemarks) {
+	DashwickRoomStory story;
+	story.town[kRoom6210RemarkCount] = 2;
+	auto room = start<Dashwick::Scene8210>(8210, story);
+	ASSERT_TRUE(room);
+	EXPECT_EQ(room->story().town[kRoom6210RemarkCount], 0) << "every visit counts its remarks anew";
+	room->execute(308, true);
+	EXPECT_EQ(play(*room, 600), lines({{6, 0}, {6, 1}, {7, 0}}));
+	EXPECT_EQ(room->heroPosition(), Common::Point(757, 508));
+	EXPECT_EQ(room->story().town[kRoom6210Hotspot5Looked], 1);
+	room->execute(308);
+	EXPECT_EQ(play(*room, 20), lines({{7, 1}}));
+	room->execute(312);
+	const std::vector<std::string> third = play(*room, 20);
+	ASSERT_EQ(third.size(), 1u);
+	EXPECT_EQ(remark({stageLine(7, 2), stageLine(7, 3)}, third[0]), third[0]);
+	room->execute(313, true);
+	room->execute(313, true);
+	EXPECT_EQ(play(*room, 20), lines({{10, 0}, {10, 1}}));
+	EXPECT_EQ(room->customizeSceneActionApproach(5, false, 0, 1), 0) << "looked at: no walk";
+	EXPECT_EQ(room->customizeSceneActionApproach(5, true, 0, 1), 1);
+}
+
+TEST_F(DashwickRoom8210Test, ClicksAreKeptInsideTheYardAndBothExitsGoBack) {
+	auto room = start<Dashwick::Scene8210>(8210);
+	ASSERT_TRUE(room);
+	for (const auto &c : std::vector<std::pair<int16, int16>>{{0, 67}, {400, 400}, {1000, 869}}) {
+		Common::Point p(c.first, 500);
+		EXPECT_FALSE(room->adjustCustomWalkTargetToFloorMask(p));
+		EXPECT_EQ(p, Common::Point(c.second, 500));
+	}
+	room->execute(302, true);
+	play(*room, 5);
+	EXPECT_EQ(room->nextRoom, 8201);
+}
+
 } // namespace
 } // namespace Velmora
