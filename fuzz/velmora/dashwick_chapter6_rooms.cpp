@@ -11,6 +11,7 @@
 #include "dashwick/rooms/chapter6/scene8200.h"
 #include "dashwick/rooms/chapter6/scene8210.h"
 #include "dashwick/rooms/chapter6/scene8220.h"
+#include "dashwick/rooms/chapter6/scene8226.h"
 #include "dashwick/rooms/chapter6/scene8380.h"
 #include "dashwick/rooms/chapter6/scene8420.h"
 #include "dashwick/sound/audio.h"
@@ -217,6 +218,21 @@ struct Fuzz8210 : FuzzRoom<Dashwick::Scene8210> {
 	}
 };
 
+struct Fuzz8226 : FuzzRoom<Dashwick::Scene8226> {
+	using FuzzRoom::FuzzRoom;
+
+	void run(Input &in) {
+		this->fill(in);
+		this->animate(in, this->_vivevFrames, 107);
+		this->animate(in, this->_vivevOverlay, 161);
+		for (uint steps = in.below(8); steps; --steps) {
+			this->_now += in.word();
+			this->advanceCustomGameplayLoop(0);
+		}
+		this->draw(in);
+	}
+};
+
 struct Fuzz8420 : FuzzRoom<Dashwick::Scene8420> {
 	using FuzzRoom::FuzzRoom;
 
@@ -251,7 +267,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	DashwickInventory inventory(strings, kDashwickFullGame);
 	Input in{data, size};
 	try {
-		switch (in.byte() % 10) {
+		switch (in.byte() % 11) {
 		case 0:
 			Fuzz8090(audio, inventory, strings).run(in);
 			break;
@@ -278,6 +294,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 			break;
 		case 9:
 			Fuzz8210(audio, inventory, strings).run(in);
+			break;
+		case 10:
+			Fuzz8226(audio, inventory, strings).run(in);
 			break;
 		default:
 			Fuzz8130(audio, inventory, strings).run(in);

@@ -381,5 +381,85 @@ TEST_F(DashwickRoom8210Test, ClicksAreKeptInsideTheYardAndBothExitsGoBack) {
 	EXPECT_EQ(room->nextRoom, 8201);
 }
 
+// --- Room 8226 ----------------------------------------------------------------------------
+
+class DashwickRoom8226Test : public DashwickChapter6Test {
+protected:
+	void SetUp() override {
+		DashwickChapter6Test::SetUp();
+		writeBackRoom(5);
+	}
+
+	/** The back room, walk map in chunks 4 and 6 with region 2 in hotspot `hotspot`, without chunk `missing`. */
+	void writeBackRoom(uint8 hotspot, uint missing = 0) {
+		RegionMap map(1024, 600, 1);
+		map.fill(0, 0, 10, 10, 2);
+		RegionTable table;
+		table.region(1, 1, 0, 1, 3);
+		table.region(2, 1, hotspot, 1, 3);
+		std::vector<std::vector<DashwickFixtures::AnimationRun>> overlay(161);
+		overlay[58] = {{500, 300, std::vector<uint16>(4, 0xF800)}};
+		std::map<uint, Bytes> chunks = {{4, map.runs()}, {5, table.bytes}, {6, Bytes()},
+		                                {7, emptyAnimation(107)}, {9, DashwickFixtures::animation(overlay)}};
+		if (missing)
+			chunks[missing] = Bytes();
+		writeRoom(8226, chunks, {{20, 0}, {21, 0}, {21, 1}, {22, 0}});
+	}
+};
+
+TEST_F(DashwickRoom8226Test, EachEntryPlacesTheHeroAtItsDoorway) {
+	const std::pair<uint16, Common::Point> cases[] = {
+	    {8226, Common::Point(844, 230)}, {8227, Common::Point(836, 263)}, {8228, Common::Point(864, 348)}};
+	for (const auto &c : cases) {
+		SCOPED_TRACE(c.first);
+		auto room = start<Dashwick::Scene8226>(c.first);
+		ASSERT_TRUE(room);
+		EXPECT_EQ(room->heroPosition(), c.second);
+		EXPECT_EQ(room->heroFacing(), 5);
+		EXPECT_FALSE(room->busy());
+	}
+}
+
+TEST_F(DashwickRoom8226Test, VivevStandsThereOnlyWhileHeIsOut) {
+	for (uint8 outside : {0, 1}) {
+		SCOPED_TRACE(outside);
+		auto room = start<Dashwick::Scene8226>(8226, storyWith({{kVivevOutside, outside}}));
+		ASSERT_TRUE(room);
+		EXPECT_EQ(room->hotspotAt(Common::Point(5, DashwickRoomScene::kViewTop + 5)), 0) << "no hotspot 5";
+		wait(*room, 400);
+		EXPECT_EQ(room->vivev().index() != 130, outside == 1);
+		room->draw();
+		EXPECT_EQ(room->screen().getPixel(501, DashwickRoomScene::kViewTop + 300) == 0xF800u, outside == 1);
+		room->execute(305, true);
+		EXPECT_EQ(play(*room, 5), lines({{21, outside}}));
+	}
+}
+
+TEST_F(DashwickRoom8226Test, TheDoorwaysLeadIntoTheWorkshopAndClicksStayBeforeThem) {
+	for (uint16 action : {302, 303, 304}) {
+		auto room = start<Dashwick::Scene8226>(8226);
+		ASSERT_TRUE(room);
+		room->execute(action, true);
+		play(*room, 5);
+		EXPECT_EQ(room->nextRoom, 8301 + action - 302);
+	}
+	auto room = start<Dashwick::Scene8226>(8226);
+	ASSERT_TRUE(room);
+	for (const auto &c : std::vector<std::pair<int16, int16>>{{0, 834}, {870, 870}, {1000, 908}}) {
+		Common::Point p(c.first, 300);
+		EXPECT_FALSE(room->adjustCustomWalkTargetToFloorMask(p));
+		EXPECT_EQ(p.x, c.second);
+	}
+}
+
+TEST_F(DashwickRoom8226Test, Hotspot4StaysAndAMissingOverlayRefusesTheRoom) {
+	writeBackRoom(4);
+	auto room = start<Dashwick::Scene8226>(8226);
+	ASSERT_TRUE(room);
+	EXPECT_EQ(room->hotspotAt(Common::Point(5, DashwickRoomScene::kViewTop + 5)), 4);
+	writeBackRoom(4, 9);
+	EXPECT_EQ(start<Dashwick::Scene8226>(8226), nullptr);
+}
+
 } // namespace
 } // namespace Velmora

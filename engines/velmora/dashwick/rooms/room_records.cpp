@@ -801,6 +801,17 @@ const DashwickRoomSpeechCue kDashwickSpeech8220[] = {
     {8220, 318, 13, 0}, {8220, 320, 15, 0}, {8220, 321, 16, 0}, {8220, 322, 1, 1},
 };
 
+const DashwickHotspot kDashwickHotspots8226[] = {
+    {},
+    {{1023,331}, 3, 301, 302, 0, 1, {1023,331}, 5, 0, 0, 1},
+    {{1001,245}, 3, 301, 303, 0, 1, {1001,245}, 5, 0, 0, 1},
+    {{983,216}, 3, 301, 304, 0, 1, {983,216}, 5, 0, 0, 1},
+    {{834,370}, 7, 305, 306, 0, 0, {0,0}, 0, 0, 0, 0},
+};
+const DashwickRoomSpeechCue kDashwickSpeech8226[] = {
+    {8226, 301, 20, 0}, {8226, 306, 22, 0},
+};
+
 const DashwickHotspot kDashwickHotspots6280[] = {
 	{},
 	{{1023, 500}, 3, 301, 302, 0, 3, {1023, 0}, 5, 0, 0, 1},
@@ -1047,7 +1058,7 @@ const DashwickRoom kDashwickRoomRecords[] = {
 	{8200, 1380, 600, kDashwickHotspots8200, ARRAYSIZE(kDashwickHotspots8200), {{100, 100, 100}, {85, 80, 80}, {65, 60, 65}, {55, 50, 55}, {45, 40, 45}, {55, 50, 55}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}}, {1227, 510}, kDashwickSpeech8200, ARRAYSIZE(kDashwickSpeech8200), kDashwickItems8200, ARRAYSIZE(kDashwickItems8200), nullptr, 0},
 	{8210, 1024, 600, kDashwickHotspots8210, ARRAYSIZE(kDashwickHotspots8210), {{100, 100, 100}, {65, 60, 65}, {55, 50, 55}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}}, {430, 540}, kDashwickSpeech8210, ARRAYSIZE(kDashwickSpeech8210), nullptr, 0, nullptr, 0},
 	{8220, 1024, 600, kDashwickHotspots8220, ARRAYSIZE(kDashwickHotspots8220), {{100, 100, 100}, {95, 90, 70}, {75, 70, 50}, {55, 50, 30}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}}, {188, 599}, kDashwickSpeech8220, ARRAYSIZE(kDashwickSpeech8220), nullptr, 0, nullptr, 0},
-	{8226, 1024, 600, nullptr, 0, {{100, 100, 100}, {95, 90, 70}, {65, 60, 40}, {55, 50, 30}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}}, {844, 230}, nullptr, 0, nullptr, 0, nullptr, 0},
+	{8226, 1024, 600, kDashwickHotspots8226, ARRAYSIZE(kDashwickHotspots8226), {{100, 100, 100}, {95, 90, 70}, {65, 60, 40}, {55, 50, 30}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}}, {844, 230}, kDashwickSpeech8226, ARRAYSIZE(kDashwickSpeech8226), nullptr, 0, nullptr, 0},
 	{8230, 1024, 600, nullptr, 0, {{100, 100, 100}, {55, 55, 55}, {50, 50, 50}, {45, 45, 45}, {40, 40, 40}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}}, {698, 560}, nullptr, 0, nullptr, 0, nullptr, 0},
 	{8240, 1728, 600, nullptr, 0, {{100, 100, 100}, {70, 70, 70}, {50, 50, 50}, {40, 40, 40}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}}, {45, 427}, nullptr, 0, nullptr, 0, nullptr, 0},
 	{8260, 1024, 600, nullptr, 0, {{100, 100, 100}, {100, 90, 80}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}}, {123, 469}, nullptr, 0, nullptr, 0, nullptr, 0},
