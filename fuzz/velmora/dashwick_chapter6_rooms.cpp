@@ -12,6 +12,7 @@
 #include "dashwick/rooms/chapter6/scene8210.h"
 #include "dashwick/rooms/chapter6/scene8220.h"
 #include "dashwick/rooms/chapter6/scene8226.h"
+#include "dashwick/rooms/chapter6/scene8230.h"
 #include "dashwick/rooms/chapter6/scene8380.h"
 #include "dashwick/rooms/chapter6/scene8420.h"
 #include "dashwick/sound/audio.h"
@@ -233,6 +234,38 @@ struct Fuzz8226 : FuzzRoom<Dashwick::Scene8226> {
 	}
 };
 
+struct Fuzz8230 : FuzzRoom<Dashwick::Scene8230> {
+	using FuzzRoom::FuzzRoom;
+
+	void run(Input &in) {
+		this->fill(in);
+		this->_record = findDashwickRoom(8230); // the puffs draw the hero in the room
+		this->animate(in, this->_ambientAnimation, 36);
+		this->animate(in, this->_rutgerAnimation, 101);
+		this->animate(in, this->_pipeAnimation, 193);
+		this->animate(in, this->_virerAnimation, 109);
+		this->animate(in, this->_rutgerSmoke, 39);
+		this->animate(in, this->_virerSmoke, 39);
+		this->animate(in, this->_roomAnimation, 193);
+		this->animate(in, this->_overlayAnimation, 193);
+		this->_pipe = in.byte() & 1;
+		const uint positions = this->_pipe ? kPipePositions : kRutgerPositions;
+		const uint last = in.below(positions);
+		this->moveRutger(in.below(last + 1), last, in.below(positions + 8));
+		this->_rutgerMoving = in.byte() & 1;
+		this->_virerPosed = in.byte() & 1;
+		this->_animationAction = (uint16)(411 + in.below(6));
+		this->_animationFrames.resize(in.below(200));
+		for (uint8 &frame : this->_animationFrames)
+			frame = in.byte();
+		this->_overlayFrames.resize(in.below(200));
+		for (uint8 &frame : this->_overlayFrames)
+			frame = in.byte();
+		this->_animationIndex = in.below(260);
+		this->draw(in);
+	}
+};
+
 struct Fuzz8420 : FuzzRoom<Dashwick::Scene8420> {
 	using FuzzRoom::FuzzRoom;
 
@@ -267,7 +300,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	DashwickInventory inventory(strings, kDashwickFullGame);
 	Input in{data, size};
 	try {
-		switch (in.byte() % 11) {
+		switch (in.byte() % 12) {
 		case 0:
 			Fuzz8090(audio, inventory, strings).run(in);
 			break;
@@ -297,6 +330,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 			break;
 		case 10:
 			Fuzz8226(audio, inventory, strings).run(in);
+			break;
+		case 11:
+			Fuzz8230(audio, inventory, strings).run(in);
 			break;
 		default:
 			Fuzz8130(audio, inventory, strings).run(in);

@@ -461,5 +461,204 @@ TEST_F(DashwickRoom8226Test, Hotspot4StaysAndAMissingOverlayRefusesTheRoom) {
 	EXPECT_EQ(start<Dashwick::Scene8226>(8226), nullptr);
 }
 
+// --- Room 8230 ----------------------------------------------------------------------------
+
+class DashwickRoom8230Test : public DashwickChapter6Test {
+protected:
+	static const uint32 kStage = 624;
+
+	void SetUp() override {
+		DashwickChapter6Test::SetUp();
+		writeRutgersPlace(true);
+	}
+
+	void writeRutgersPlace(bool seeds) {
+		std::map<uint, Bytes> chunks;
+		chunks[4] = Bytes(2, 0);
+		const std::pair<uint, uint> animations[] = {{5, 36}, {6, 101}, {7, 26}, {8, 193}, {9, 109}, {10, 31}, {11, 39}, {12, 39}};
+		for (const auto &a : animations)
+			chunks[a.first] = emptyAnimation(a.second);
+		chunks[13] = seeds ? pixelPatch(40, 40, 0x5555) : Bytes();
+		Cues cues;
+		for (uint32 v = 0; v <= 22; ++v) {
+			cues.push_back({80, v});
+			cues.push_back({90, v});
+		}
+		for (uint32 v = 1; v <= 13; ++v) {
+			cues.push_back({16, v});
+			cues.push_back({17, v});
+		}
+		writeRoom(8230, chunks, {}, 0, 1, {{kStage, cues}});
+	}
+
+	static std::vector<std::string> said(std::initializer_list<std::pair<uint32, uint32>> cues) {
+		std::vector<std::string> out;
+		for (const auto &c : cues)
+			out.push_back(otherStageLine(kStage, c.first, c.second));
+		return out;
+	}
+
+	static bool pick(DashwickRoomScene &room, uint32 variant) {
+		const Common::Array<Common::U32String> &choices = room.dialogueChoices();
+		for (uint i = 0; i < choices.size(); ++i) {
+			if (choices[i].encode() == otherStageLine(kStage, 80, variant).c_str()) {
+				room.chooseDialogue(i);
+				return true;
+			}
+		}
+		return false;
+	}
+};
+
+TEST_F(DashwickRoom8230Test, TheFirstGreetingThenTheMenuByTheSeancesAndHints) {
+	const struct {
+		std::initializer_list<std::pair<uint, uint8>> story;
+		std::vector<std::string> greeting;
+		std::vector<std::string> menu;
+	} cases[] = {
+	    {{{kSeanceStage, 1}},
+	     said({{80, 0}, {90, 0}, {80, 1}, {90, 1}, {80, 2}, {90, 2}}),
+	     said({{80, 6}, {80, 7}, {80, 8}, {80, 11}, {80, 13}})},
+	    {{{kRutgerMet, 1}, {kSeanceStage, 1}, {kRutgerPipeHint, 1}},
+	     said({{80, 3}, {90, 3}}),
+	     said({{80, 6}, {80, 7}, {80, 9}, {80, 11}, {80, 13}})},
+	    {{{kRutgerMet, 1}, {kSeanceStage, 2}, {kRutgerGreeting, 2}},
+	     said({{80, 3}, {90, 4}, {80, 5}, {90, 5}}),
+	     said({{80, 6}, {80, 7}, {80, 10}, {80, 11}, {80, 13}})},
+	    {{{kRutgerMet, 1}, {kSeanceStage, 2}, {kRutgerSecondHint, 1}}, said({{80, 3}, {90, 3}}),
+	     said({{80, 6}, {80, 7}, {80, 11}, {80, 13}})},
+	    {{{kRutgerMet, 1}, {kSeanceStage, 3}}, said({{80, 3}, {90, 3}}),
+	     said({{80, 6}, {80, 7}, {80, 11}, {80, 12}, {80, 13}})},
+	    {{{kRutgerMet, 1}, {kSeanceStage, 3}, {kSaturnHint, 1}}, said({{80, 3}, {90, 3}}),
+	     said({{80, 6}, {80, 7}, {80, 11}, {80, 13}})},
+	};
+	for (const auto &c : cases) {
+		SCOPED_TRACE(testing::PrintToString(c.greeting));
+		auto room = start<Dashwick::Scene8230>(8230, storyWith(c.story));
+		ASSERT_TRUE(room);
+		EXPECT_FALSE(room->canSave());
+		EXPECT_EQ(playToMenu(*room), c.greeting);
+		EXPECT_EQ(menuOf(*room), c.menu);
+		EXPECT_EQ(room->story().finale[kRutgerMet], 1);
+		EXPECT_NE(room->story().finale[kRutgerGreeting], 2) << "the special greeting is given once";
+	}
+}
+
+TEST_F(DashwickRoom8230Test, ThePipeTopicHintsReturnsToTheMenuAndGoodbyeWaitsForRutger) {
+	auto room = start<Dashwick::Scene8230>(8230, storyWith({{kRutgerMet, 1}, {kSeanceStage, 1}, {kRutgerFinalTopic, 1}}));
+	ASSERT_TRUE(room);
+	EXPECT_EQ(room->story().finale[kRutgerFinalTopic], 0);
+	playToMenu(*room);
+	ASSERT_TRUE(pick(*room, 8));
+	EXPECT_EQ(playToMenu(*room), said({{80, 8}, {90, 8}, {80, 14}, {90, 14}, {80, 15}, {90, 15}, {80, 16}, {90, 16}}));
+	EXPECT_EQ(room->story().finale[kRutgerPipeHint], 1);
+	EXPECT_EQ(menuOf(*room), said({{80, 6}, {80, 7}, {80, 11}, {80, 13}}));
+	ASSERT_TRUE(pick(*room, 13));
+	play(*room, 2);
+	EXPECT_TRUE(room->rutgerMoving());
+	wait(*room, 30 * 80);
+	EXPECT_EQ(room->nextRoom, 0) << "Rutger's leaving move takes 33 steps";
+	playToExit(*room);
+	EXPECT_EQ(room->nextRoom, 8242);
+	EXPECT_EQ(room->heroPosition(), Common::Point(698, 560));
+	EXPECT_FALSE(room->rutgerMoving());
+	EXPECT_EQ(room->rutgerIndex(), 172u);
+}
+
+TEST_F(DashwickRoom8230Test, TheLastTopicIsKeptOnlyWhenItEndsTheTalk) {
+	auto room = start<Dashwick::Scene8230>(8230, storyWith({{kRutgerMet, 1}, {kSeanceStage, 2}}));
+	ASSERT_TRUE(room);
+	playToMenu(*room);
+	ASSERT_TRUE(pick(*room, 10));
+	EXPECT_EQ(playToExit(*room), said({{80, 10}, {90, 10}, {80, 18}, {90, 18}, {80, 19}, {90, 19}, {80, 20}, {90, 20},
+	                                   {80, 21}, {90, 21}, {80, 22}, {90, 22}}));
+	EXPECT_EQ(room->nextRoom, 8242);
+	EXPECT_EQ(room->story().finale[kRutgerFinalTopic], 1);
+	EXPECT_EQ(room->story().finale[kRutgerSecondHint], 1);
+}
+
+TEST_F(DashwickRoom8230Test, ThePipeWaitsForRutgerThenBothSmokeAndTheHeroGoesToTheSeance) {
+	auto room = start<Dashwick::Scene8230>(8231);
+	ASSERT_TRUE(room);
+	inventory.add(9, false);
+	room->runCustomEntrySequence();
+	EXPECT_FALSE(inventory.contains(9));
+	EXPECT_TRUE(wait(*room, 33 * 80).empty()) << "the scene waits for Rutger's entry move";
+	const std::vector<std::string> lines = playToExit(*room, 8000);
+	EXPECT_EQ(lines, said({{80, 3}, {90, 3}, {16, 2}, {16, 3}, {16, 4}, {16, 5}, {16, 6}, {16, 7}, {16, 8}, {16, 9},
+	                       {16, 10}, {16, 11}, {16, 12}, {16, 13}}));
+	EXPECT_EQ(room->nextRoom, 8102);
+	EXPECT_TRUE(room->virerPosed());
+	EXPECT_FALSE(room->pipe());
+	EXPECT_EQ(room->rutgerIndex(), 40u);
+}
+
+TEST_F(DashwickRoom8230Test, TheSeedsAreSownAndTheirPatchAppearsAtTheStep) {
+	auto room = start<Dashwick::Scene8230>(8232);
+	ASSERT_TRUE(room);
+	for (int i = 0; i < 8000 && (room->animationAction() != 423 || room->actionDeferred()); ++i)
+		play(*room, 1);
+	ASSERT_EQ(room->animationAction(), 423);
+	EXPECT_EQ(room->heroPosition(), Common::Point(288, 517));
+	room->draw();
+	EXPECT_NE(room->screen().getPixel(40, DashwickRoomScene::kViewTop + 40), 0x5555u);
+	wait(*room, 18 * 60);
+	room->draw();
+	EXPECT_EQ(room->screen().getPixel(40, DashwickRoomScene::kViewTop + 40), 0x5555u);
+	const std::vector<std::string> lines = playToExit(*room, 8000);
+	EXPECT_EQ(lines, said({{17, 6}, {17, 7}, {17, 8}, {17, 9}}));
+	EXPECT_EQ(room->nextRoom, 8182);
+	EXPECT_EQ(room->story().finale[kRutgerGreeting], 1);
+	EXPECT_EQ(room->rutgerIndex(), 40u);
+}
+
+TEST_F(DashwickRoom8230Test, AMissingSeedPatchIsFatal) {
+	writeRutgersPlace(false);
+	auto room = start<Dashwick::Scene8230>(8232);
+	ASSERT_TRUE(room);
+	EXPECT_THROW(
+	    {
+		    for (int i = 0; i < 8000; ++i)
+			    play(*room, 1);
+	    },
+	    Common::FatalError);
+}
+
+TEST_F(DashwickRoom8230Test, RutgersTablesAndThePuffLists) {
+	const struct {
+		bool pipe;
+		uint index;
+		uint8 frame;
+	} frames[] = {
+	    {false, 33, 33}, {false, 40, 33}, {false, 45, 38}, {false, 46, 33}, {false, 60, 39}, {false, 103, 82},
+	    {false, 116, 82}, {false, 137, 100}, {false, 139, 100}, {false, 140, 32}, {false, 172, 0}, {false, 999, 0},
+	    {true, 40, 39}, {true, 60, 46}, {true, 194, 180}, {true, 199, 39}, {true, 200, 38}, {true, 216, 22},
+	    {true, 217, 183}, {true, 226, 192}, {true, 999, 192},
+	};
+	for (const auto &f : frames)
+		EXPECT_EQ(Dashwick::Scene8230::rutgerFrame(f.pipe, f.index), f.frame) << f.pipe << " " << f.index;
+
+	Common::Array<uint8> list, overlay;
+	Dashwick::Scene8230::buildRutgerPuff(list, overlay);
+	ASSERT_EQ(list.size(), 175u);
+	ASSERT_EQ(overlay.size(), 175u);
+	EXPECT_EQ(list[0], 39); // index 59
+	EXPECT_EQ(overlay[61], 0);
+	EXPECT_EQ(overlay[62], 1); // index 121
+	for (uint i = 106; i < 145; ++i)
+		EXPECT_EQ(list[i], 151) << i; // index 165, held
+	EXPECT_EQ(list[174], 39);
+	Dashwick::Scene8230::buildVirerPuff(list, overlay);
+	ASSERT_EQ(list.size(), 118u);
+	ASSERT_EQ(overlay.size(), 118u);
+	const std::pair<uint, uint8> hero[] = {{0, 34}, {6, 34}, {7, 33}, {18, 22}, {19, 36}, {63, 80}, {64, 81}, {102, 81}, {103, 82}, {117, 96}};
+	for (const auto &h : hero)
+		EXPECT_EQ(list[h.first], h.second) << h.first;
+	EXPECT_EQ(overlay[0], 39);
+	EXPECT_EQ(overlay[1], 38);
+	EXPECT_EQ(overlay[27], 192);
+	EXPECT_EQ(overlay[28], 0);
+}
+
 } // namespace
 } // namespace Velmora
