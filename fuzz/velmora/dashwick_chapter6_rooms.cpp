@@ -9,7 +9,10 @@
 #include "dashwick/rooms/chapter6/scene8180.h"
 #include "dashwick/rooms/chapter6/scene8190.h"
 #include "dashwick/rooms/chapter6/scene8200.h"
+#include "dashwick/rooms/chapter6/scene8210.h"
 #include "dashwick/rooms/chapter6/scene8220.h"
+#include "dashwick/rooms/chapter6/scene8226.h"
+#include "dashwick/rooms/chapter6/scene8230.h"
 #include "dashwick/rooms/chapter6/scene8240.h"
 #include "dashwick/rooms/chapter6/scene8300.h"
 #include "dashwick/rooms/chapter6/scene8350.h"
@@ -290,6 +293,64 @@ struct Fuzz8410 : FuzzRoom<Dashwick::Scene8410> {
 	}
 };
 
+struct Fuzz8210 : FuzzRoom<Dashwick::Scene8210> {
+	using FuzzRoom::FuzzRoom;
+
+	void run(Input &in) {
+		this->fill(in);
+		this->draw(in);
+		Common::Point target((int16)in.word(), (int16)in.word());
+		this->adjustCustomWalkTargetToFloorMask(target);
+	}
+};
+
+struct Fuzz8226 : FuzzRoom<Dashwick::Scene8226> {
+	using FuzzRoom::FuzzRoom;
+
+	void run(Input &in) {
+		this->fill(in);
+		this->animate(in, this->_vivevFrames, 107);
+		this->animate(in, this->_vivevOverlay, 161);
+		for (uint steps = in.below(8); steps; --steps) {
+			this->_now += in.word();
+			this->advanceCustomGameplayLoop(0);
+		}
+		this->draw(in);
+	}
+};
+
+struct Fuzz8230 : FuzzRoom<Dashwick::Scene8230> {
+	using FuzzRoom::FuzzRoom;
+
+	void run(Input &in) {
+		this->fill(in);
+		this->_record = findDashwickRoom(8230); // the puffs draw the hero in the room
+		this->animate(in, this->_ambientAnimation, 36);
+		this->animate(in, this->_rutgerAnimation, 101);
+		this->animate(in, this->_pipeAnimation, 193);
+		this->animate(in, this->_virerAnimation, 109);
+		this->animate(in, this->_rutgerSmoke, 39);
+		this->animate(in, this->_virerSmoke, 39);
+		this->animate(in, this->_roomAnimation, 193);
+		this->animate(in, this->_overlayAnimation, 193);
+		this->_pipe = in.byte() & 1;
+		const uint positions = this->_pipe ? kPipePositions : kRutgerPositions;
+		const uint last = in.below(positions);
+		this->moveRutger(in.below(last + 1), last, in.below(positions + 8));
+		this->_rutgerMoving = in.byte() & 1;
+		this->_virerPosed = in.byte() & 1;
+		this->_animationAction = (uint16)(411 + in.below(6));
+		this->_animationFrames.resize(in.below(200));
+		for (uint8 &frame : this->_animationFrames)
+			frame = in.byte();
+		this->_overlayFrames.resize(in.below(200));
+		for (uint8 &frame : this->_overlayFrames)
+			frame = in.byte();
+		this->_animationIndex = in.below(260);
+		this->draw(in);
+	}
+};
+
 /** Makes room `Room`'s fuzzing stand-in and runs it over the input. */
 template<class Room>
 void fuzzRoom(DashwickAudio &audio, DashwickInventory &inventory, DashwickStrings &strings, Input &in) {
@@ -312,6 +373,9 @@ const RoomRunner kRooms[] = {
 	fuzzRoom<Fuzz8300>,
 	fuzzRoom<Fuzz8350>,
 	fuzzRoom<Fuzz8410>,
+	fuzzRoom<Fuzz8210>,
+	fuzzRoom<Fuzz8226>,
+	fuzzRoom<Fuzz8230>,
 };
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {

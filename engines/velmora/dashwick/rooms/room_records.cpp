@@ -866,6 +866,21 @@ const DashwickItemAction kDashwickItems8200[] = {
     {8200, 16, 8, 317, 0},
 };
 
+const DashwickHotspot kDashwickHotspots8210[] = {
+    {},
+    {{430,540}, 4, 301, 302, 0, 3, {430,599}, 6, 0, 0, 1},
+    {{430,540}, 4, 301, 302, 0, 3, {430,599}, 7, 0, 0, 1},
+    {{294,513}, 0, 303, 304, 1, 1, {288,471}, 0, 0, 0, 0},
+    {{449,504}, 0, 305, 306, 0, 0, {449,467}, 0, 0, 0, 0},
+    {{757,508}, 1, 307, 308, 1, 0, {794,450}, 0, 0, 0, 0},
+    {{660,507}, 0, 309, 310, 0, 0, {660,465}, 0, 0, 0, 0},
+    {{449,504}, 0, 311, 312, 0, 0, {449,467}, 0, 0, 0, 0},
+    {{341,502}, 0, 313, 314, 1, 0, {341,471}, 0, 0, 0, 0},
+};
+const DashwickRoomSpeechCue kDashwickSpeech8210[] = {
+    {8210, 301, 1, 0}, {8210, 303, 2, 0}, {8210, 305, 4, 0}, {8210, 306, 5, 0}, {8210, 309, 8, 0}, {8210, 311, 9, 0},
+};
+
 const DashwickHotspot kDashwickHotspots8220[] = {
     {},
     {{188,599}, 5, 301, 302, 0, 3, {188,599}, 7, 0, 0, 1},
@@ -904,6 +919,17 @@ const DashwickRoomSpeechCue kDashwickSpeech8240[] = {
 const DashwickItemAction kDashwickItems8240[] = {
 	{8240, 9, 3, 318, 0},
 	{8240, 10, 3, 319, 0},
+};
+
+const DashwickHotspot kDashwickHotspots8226[] = {
+    {},
+    {{1023,331}, 3, 301, 302, 0, 1, {1023,331}, 5, 0, 0, 1},
+    {{1001,245}, 3, 301, 303, 0, 1, {1001,245}, 5, 0, 0, 1},
+    {{983,216}, 3, 301, 304, 0, 1, {983,216}, 5, 0, 0, 1},
+    {{834,370}, 7, 305, 306, 0, 0, {0,0}, 0, 0, 0, 0},
+};
+const DashwickRoomSpeechCue kDashwickSpeech8226[] = {
+    {8226, 301, 20, 0}, {8226, 306, 22, 0},
 };
 
 const DashwickHotspot kDashwickHotspots6280[] = {
@@ -1188,9 +1214,9 @@ const DashwickRoom kDashwickRoomRecords[] = {
 	{8180, 1024, 600, kDashwickHotspots8180, ARRAYSIZE(kDashwickHotspots8180), {{100, 100, 100}, {80, 75, 65}, {60, 55, 45}, {50, 45, 35}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}}, {319, 549}, kDashwickSpeech8180, ARRAYSIZE(kDashwickSpeech8180), kDashwickItems8180, ARRAYSIZE(kDashwickItems8180), nullptr, 0},
 	{8190, 1460, 600, kDashwickHotspots8190, ARRAYSIZE(kDashwickHotspots8190), {{100, 100, 100}, {95, 90, 70}, {65, 60, 40}, {65, 60, 40}, {75, 70, 50}, {90, 85, 65}, {95, 90, 70}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}}, {1250, 347}, kDashwickSpeech8190, ARRAYSIZE(kDashwickSpeech8190), nullptr, 0, nullptr, 0},
 	{8200, 1380, 600, kDashwickHotspots8200, ARRAYSIZE(kDashwickHotspots8200), {{100, 100, 100}, {85, 80, 80}, {65, 60, 65}, {55, 50, 55}, {45, 40, 45}, {55, 50, 55}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}}, {1227, 510}, kDashwickSpeech8200, ARRAYSIZE(kDashwickSpeech8200), kDashwickItems8200, ARRAYSIZE(kDashwickItems8200), nullptr, 0},
-	{8210, 1024, 600, nullptr, 0, {{100, 100, 100}, {65, 60, 65}, {55, 50, 55}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}}, {430, 540}, nullptr, 0, nullptr, 0, nullptr, 0},
+	{8210, 1024, 600, kDashwickHotspots8210, ARRAYSIZE(kDashwickHotspots8210), {{100, 100, 100}, {65, 60, 65}, {55, 50, 55}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}}, {430, 540}, kDashwickSpeech8210, ARRAYSIZE(kDashwickSpeech8210), nullptr, 0, nullptr, 0},
 	{8220, 1024, 600, kDashwickHotspots8220, ARRAYSIZE(kDashwickHotspots8220), {{100, 100, 100}, {95, 90, 70}, {75, 70, 50}, {55, 50, 30}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}}, {188, 599}, kDashwickSpeech8220, ARRAYSIZE(kDashwickSpeech8220), nullptr, 0, nullptr, 0},
-	{8226, 1024, 600, nullptr, 0, {{100, 100, 100}, {95, 90, 70}, {65, 60, 40}, {55, 50, 30}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}}, {844, 230}, nullptr, 0, nullptr, 0, nullptr, 0},
+	{8226, 1024, 600, kDashwickHotspots8226, ARRAYSIZE(kDashwickHotspots8226), {{100, 100, 100}, {95, 90, 70}, {65, 60, 40}, {55, 50, 30}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}}, {844, 230}, kDashwickSpeech8226, ARRAYSIZE(kDashwickSpeech8226), nullptr, 0, nullptr, 0},
 	{8230, 1024, 600, nullptr, 0, {{100, 100, 100}, {55, 55, 55}, {50, 50, 50}, {45, 45, 45}, {40, 40, 40}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}}, {698, 560}, nullptr, 0, nullptr, 0, nullptr, 0},
 	{8240, 1728, 600, kDashwickHotspots8240, ARRAYSIZE(kDashwickHotspots8240), {{100, 100, 100}, {70, 70, 70}, {50, 50, 50}, {40, 40, 40}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}}, {45, 427}, kDashwickSpeech8240, ARRAYSIZE(kDashwickSpeech8240), kDashwickItems8240, ARRAYSIZE(kDashwickItems8240), nullptr, 0},
 	{8260, 1024, 600, nullptr, 0, {{100, 100, 100}, {100, 90, 80}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}}, {123, 469}, nullptr, 0, nullptr, 0, nullptr, 0},

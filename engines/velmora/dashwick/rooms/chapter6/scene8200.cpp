@@ -5,6 +5,7 @@
 #include "dashwick/rooms/chapter6/scene8200.h"
 
 #include "dashwick/rooms/chapter6/chapter6_story.h"
+#include "dashwick/rooms/frame_list.h"
 #include "dashwick/sound/audio.h"
 #include "dashwick/text/strings.h"
 #include "dashwick/ui/inventory.h"
@@ -42,12 +43,6 @@ const uint16 kStateRanges[Scene8200::kGangsterStates][2][2] = {
     {{159, 159}, {194, 194}}, {{160, 169}, {200, 214}},
 };
 
-/** A run of positions whose frames count up or down by one from `fromFrame` to `toFrame` (or stay). */
-struct FrameRun {
-	uint16 from, to;
-	uint8 fromFrame, toFrame;
-};
-
 constexpr FrameRun kFirstRuns[] = {
     {0, 49, 0, 49},     {50, 61, 49, 60},   {62, 69, 49, 49},   {70, 85, 63, 78},     {86, 86, 89, 89},
     {87, 91, 80, 84},   {92, 100, 84, 84},  {101, 111, 85, 95}, {112, 119, 84, 84},   {120, 140, 83, 63},
@@ -68,21 +63,9 @@ struct GangsterFrames {
 	uint8 first[kFirstPositions] = {};
 	uint8 second[kSecondPositions] = {};
 
-	template<uint N>
-	static constexpr void expand(const FrameRun (&runs)[N], uint8 *out) {
-		for (const FrameRun &r : runs) {
-			for (uint p = r.from; p <= r.to; ++p) {
-				const uint offset = p - r.from;
-				out[p] = (uint8)(r.toFrame == r.fromFrame  ? r.fromFrame
-				                 : r.toFrame > r.fromFrame ? r.fromFrame + offset
-				                                           : r.fromFrame - offset);
-			}
-		}
-	}
-
 	constexpr GangsterFrames() {
-		expand(kFirstRuns, first);
-		expand(kSecondRuns, second);
+		expandFrameRuns(kFirstRuns, first);
+		expandFrameRuns(kSecondRuns, second);
 	}
 };
 
