@@ -9,6 +9,7 @@
 #include "dashwick/rooms/chapter6/scene8180.h"
 #include "dashwick/rooms/chapter6/scene8220.h"
 #include "dashwick/rooms/chapter6/scene8240.h"
+#include "dashwick/rooms/chapter6/scene8260.h"
 #include "dashwick/rooms/chapter6/scene8300.h"
 #include "dashwick/rooms/chapter6/scene8380.h"
 #include "dashwick/rooms/chapter6/scene8420.h"
@@ -191,6 +192,16 @@ struct Fuzz8240 : FuzzRoom<Dashwick::Scene8240> {
 	}
 };
 
+struct Fuzz8260 : FuzzRoom<Dashwick::Scene8260> {
+	using FuzzRoom::FuzzRoom;
+
+	void run(Input &in) {
+		this->fill(in);
+		this->draw(in);
+		(void)this->hotspotName((uint8)in.byte());
+	}
+};
+
 struct Fuzz8300 : FuzzRoom<Dashwick::Scene8300> {
 	using FuzzRoom::FuzzRoom;
 
@@ -242,7 +253,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	DashwickInventory inventory(strings, kDashwickFullGame);
 	Input in{data, size};
 	try {
-		switch (in.byte() % 9) {
+		switch (in.byte() % 10) {
 		case 0:
 			Fuzz8090(audio, inventory, strings).run(in);
 			break;
@@ -266,6 +277,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 			break;
 		case 7:
 			Fuzz8300(audio, inventory, strings).run(in);
+			break;
+		case 8:
+			Fuzz8260(audio, inventory, strings).run(in);
 			break;
 		default:
 			Fuzz8130(audio, inventory, strings).run(in);
