@@ -10,6 +10,7 @@
 #include "dashwick/rooms/chapter6/scene8220.h"
 #include "dashwick/rooms/chapter6/scene8240.h"
 #include "dashwick/rooms/chapter6/scene8260.h"
+#include "dashwick/rooms/chapter6/scene8263.h"
 #include "dashwick/rooms/chapter6/scene8300.h"
 #include "dashwick/rooms/chapter6/scene8380.h"
 #include "dashwick/rooms/chapter6/scene8420.h"
@@ -202,6 +203,24 @@ struct Fuzz8260 : FuzzRoom<Dashwick::Scene8260> {
 	}
 };
 
+struct Fuzz8263 : FuzzRoom<Dashwick::Scene8263> {
+	using FuzzRoom::FuzzRoom;
+
+	void run(Input &in) {
+		this->fill(in);
+		this->animate(in, this->_boiler, 101);
+		this->animate(in, this->_steamLeverOverlay, 1);
+		for (DashwickAnimation &gauge : this->_gauges)
+			this->animate(in, gauge, 31);
+		for (uint8 &frame : this->_gaugeFrames)
+			frame = in.byte();
+		this->_boilerFrame = in.byte();
+		this->_boilerTick = this->_now - in.below(400);
+		this->advanceCustomGameplayLoop(0);
+		this->draw(in);
+	}
+};
+
 struct Fuzz8300 : FuzzRoom<Dashwick::Scene8300> {
 	using FuzzRoom::FuzzRoom;
 
@@ -253,7 +272,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	DashwickInventory inventory(strings, kDashwickFullGame);
 	Input in{data, size};
 	try {
-		switch (in.byte() % 10) {
+		switch (in.byte() % 11) {
 		case 0:
 			Fuzz8090(audio, inventory, strings).run(in);
 			break;
@@ -280,6 +299,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 			break;
 		case 8:
 			Fuzz8260(audio, inventory, strings).run(in);
+			break;
+		case 9:
+			Fuzz8263(audio, inventory, strings).run(in);
 			break;
 		default:
 			Fuzz8130(audio, inventory, strings).run(in);
