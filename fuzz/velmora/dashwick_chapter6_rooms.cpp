@@ -11,6 +11,7 @@
 #include "dashwick/rooms/chapter6/scene8240.h"
 #include "dashwick/rooms/chapter6/scene8260.h"
 #include "dashwick/rooms/chapter6/scene8263.h"
+#include "dashwick/rooms/chapter6/scene8290.h"
 #include "dashwick/rooms/chapter6/scene8300.h"
 #include "dashwick/rooms/chapter6/scene8380.h"
 #include "dashwick/rooms/chapter6/scene8420.h"
@@ -221,6 +222,17 @@ struct Fuzz8263 : FuzzRoom<Dashwick::Scene8263> {
 	}
 };
 
+struct Fuzz8290 : FuzzRoom<Dashwick::Scene8290> {
+	using FuzzRoom::FuzzRoom;
+
+	void run(Input &in) {
+		this->fill(in);
+		this->_position.x = (int16)in.word();
+		this->draw(in);
+		(void)this->actorHeight();
+	}
+};
+
 struct Fuzz8300 : FuzzRoom<Dashwick::Scene8300> {
 	using FuzzRoom::FuzzRoom;
 
@@ -272,7 +284,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	DashwickInventory inventory(strings, kDashwickFullGame);
 	Input in{data, size};
 	try {
-		switch (in.byte() % 11) {
+		switch (in.byte() % 12) {
 		case 0:
 			Fuzz8090(audio, inventory, strings).run(in);
 			break;
@@ -302,6 +314,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 			break;
 		case 9:
 			Fuzz8263(audio, inventory, strings).run(in);
+			break;
+		case 10:
+			Fuzz8290(audio, inventory, strings).run(in);
 			break;
 		default:
 			Fuzz8130(audio, inventory, strings).run(in);
