@@ -93,7 +93,6 @@ void Scene8263::handleAnimationFrameHook() {
 }
 
 int Scene8263::dispatchCustomSceneAction(uint16 action) {
-	uint8 *town = _story.town;
 	const bool sceneDue = _story.finale[kRoom8260Stage] == 0;
 	switch (action) {
 	case 302:
@@ -115,9 +114,8 @@ int Scene8263::dispatchCustomSceneAction(uint16 action) {
 			say(26, 3, false);
 		return 1;
 	case 316:
-		say(36, town[kRoom6263Hotspot7Used], false);
-		town[kRoom6263Hotspot7Used] = 1;
-		return 1;
+		// Hotspot 7 is remarked on as in the fourth chapter, once and then again.
+		return Scene6263::dispatchCustomSceneAction(action);
 	case 1400:
 		_position = Common::Point(252, 492);
 		_walk.reset(_position, 0);
