@@ -14,6 +14,9 @@
 #include "dashwick/rooms/chapter6/scene8226.h"
 #include "dashwick/rooms/chapter6/scene8230.h"
 #include "dashwick/rooms/chapter6/scene8240.h"
+#include "dashwick/rooms/chapter6/scene8260.h"
+#include "dashwick/rooms/chapter6/scene8263.h"
+#include "dashwick/rooms/chapter6/scene8290.h"
 #include "dashwick/rooms/chapter6/scene8300.h"
 #include "dashwick/rooms/chapter6/scene8350.h"
 #include "dashwick/rooms/chapter6/scene8380.h"
@@ -351,6 +354,45 @@ struct Fuzz8230 : FuzzRoom<Dashwick::Scene8230> {
 	}
 };
 
+struct Fuzz8260 : FuzzRoom<Dashwick::Scene8260> {
+	using FuzzRoom::FuzzRoom;
+
+	void run(Input &in) {
+		this->fill(in);
+		this->draw(in);
+		(void)this->hotspotName((uint8)in.byte());
+	}
+};
+
+struct Fuzz8263 : FuzzRoom<Dashwick::Scene8263> {
+	using FuzzRoom::FuzzRoom;
+
+	void run(Input &in) {
+		this->fill(in);
+		this->animate(in, this->_boiler, 101);
+		this->animate(in, this->_steamLeverOverlay, 1);
+		for (DashwickAnimation &gauge : this->_gauges)
+			this->animate(in, gauge, 31);
+		for (uint8 &frame : this->_gaugeFrames)
+			frame = in.byte();
+		this->_boilerFrame = in.byte();
+		this->_boilerTick = this->_now - in.below(400);
+		this->advanceCustomGameplayLoop(0);
+		this->draw(in);
+	}
+};
+
+struct Fuzz8290 : FuzzRoom<Dashwick::Scene8290> {
+	using FuzzRoom::FuzzRoom;
+
+	void run(Input &in) {
+		this->fill(in);
+		this->_position.x = (int16)in.word();
+		this->draw(in);
+		(void)this->actorHeight();
+	}
+};
+
 /** Makes room `Room`'s fuzzing stand-in and runs it over the input. */
 template<class Room>
 void fuzzRoom(DashwickAudio &audio, DashwickInventory &inventory, DashwickStrings &strings, Input &in) {
@@ -376,6 +418,9 @@ const RoomRunner kRooms[] = {
 	fuzzRoom<Fuzz8210>,
 	fuzzRoom<Fuzz8226>,
 	fuzzRoom<Fuzz8230>,
+	fuzzRoom<Fuzz8260>,
+	fuzzRoom<Fuzz8263>,
+	fuzzRoom<Fuzz8290>,
 };
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {

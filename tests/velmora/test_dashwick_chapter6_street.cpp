@@ -3,6 +3,8 @@
 
 #include "dashwick/rooms/chapter6/chapter6_story.h"
 #include "dashwick/rooms/room_classes.h"
+#include "dashwick_hero_fixture.h"
+#include "dashwick_interface_fixture.h"
 #include "dashwick_room_test.h"
 
 #include <functional>
@@ -27,7 +29,7 @@ protected:
 		chunks[13] = pixelPatch(20, 20, 0x2222);
 		writeRoom(8240, chunks,
 		          {{0, 1}, {16, 0}, {16, 1}, {17, 0}, {18, 0}, {18, 1}, {18, 2}, {18, 3}, {18, 4}, {18, 5}, {18, 6},
-		           {18, 7}, {19, 0}, {19, 1}, {20, 0}});
+		           {18, 7}, {19, 0}, {19, 1}, {20, 0}, {20, 1}, {20, 2}, {20, 3}, {20, 4}});
 	}
 
 	static DashwickRoomStory storyWith(std::initializer_list<std::pair<uint, uint8>> bytes) {
@@ -155,6 +157,41 @@ TEST_F(DashwickRoom8240Test, RutgerComesOutThenHisSceneEndsInTheSeanceHouse) {
 	EXPECT_EQ(room->nextRoom, 8103);
 	EXPECT_EQ(room->story().finale[kRutgerGreeting], 2);
 	EXPECT_EQ(room->filmNumber(), 0u);
+}
+
+TEST_F(DashwickRoom8240Test, RutgersLastTopicShowsThePictureThenThePodsAreCollected) {
+	// The global file with the film's still, picture 151.
+	const Bytes still = DashwickFixtures::roomPicture(1024, 600);
+	const DashwickHero::Pieces pieces;
+	std::map<uint, const Bytes *> global;
+	for (const auto &c : DashwickInterfaceFixture::globalChunks())
+		global[c.first] = &c.second;
+	DashwickHero::addHeroChunks(pieces, {10, 27, 44, 61, 78, 95}, global);
+	global[151] = &still;
+	folder.write("RESOURCE.000", DashwickInterfaceFixture::globalFile(global));
+
+	auto room = start<Dashwick::Scene8240>(8242, storyWith({{kRoom8240Visited, 1}, {kRutgerFinalTopic, 1}}));
+	ASSERT_TRUE(room);
+	std::vector<std::string> said;
+	bool filmed = false, collecting = false;
+	for (int i = 0; i < 3000 && room->story().finale[kRutgerFinalTopic]; ++i) {
+		filmed = filmed || room->filmNumber() == 1;
+		collecting = collecting || (room->collectingPods() && room->inventoryPresentation());
+		if (room->playingVideo() && room->speaking()) {
+			said.push_back(room->subtitle().encode().c_str());
+			room->skipSpeech();
+		}
+		const std::vector<std::string> more = play(*room, 1);
+		said.insert(said.end(), more.begin(), more.end());
+	}
+	EXPECT_TRUE(filmed);
+	EXPECT_TRUE(collecting);
+	EXPECT_EQ(room->heroPosition(), Common::Point(676, 531));
+	EXPECT_EQ(said, lines({{20, 0}, {20, 1}, {20, 2}, {20, 3}, {20, 4}}));
+	EXPECT_TRUE(inventory.contains(20));
+	EXPECT_EQ(room->story().finale[kItem19Findable], 1);
+	EXPECT_FALSE(room->collectingPods());
+	EXPECT_EQ(room->nextRoom, 0);
 }
 
 } // namespace

@@ -932,6 +932,31 @@ const DashwickRoomSpeechCue kDashwickSpeech8226[] = {
     {8226, 301, 20, 0}, {8226, 306, 22, 0},
 };
 
+const DashwickHotspot kDashwickHotspots8260[] = {
+	{},
+	{{0, 510}, 5, 301, 302, 0, 3, {0, 510}, 7, 0, 0, 1},
+	{{363, 395}, 7, 303, 304, 0, 1, {273, 286}, 7, 0, 0, 1},
+	{{495, 433}, 1, 305, 306, 0, 1, {582, 344}, 0, 0, 0, 0},
+	{{432, 411}, 0, 307, 308, 0, 0, {435, 351}, 0, 0, 0, 0},
+	{{413, 485}, 7, 309, 310, 1, 1, {392, 465}, 0, 0, 0, 0},
+	{{257, 430}, 1, 311, 312, 0, 0, {257, 397}, 0, 0, 0, 0},
+	{{1023, 437}, 0, 315, 316, 0, 3, {1100, 400}, 5, 0, 0, 0},
+};
+const DashwickRoomSpeechCue kDashwickSpeech8260[] = {
+	{8260, 301, 1, 1}, {8260, 303, 2, 0}, {8260, 305, 4, 0},   {8260, 306, 5, 0},  {8260, 307, 6, 0},
+	{8260, 308, 7, 0}, {8260, 311, 10, 0}, {8260, 312, 11, 0}, {8260, 315, 16, 1},
+};
+
+// The boiler room's hotspots are those of chapter 4 (kDashwickHotspots6263).
+const DashwickRoomSpeechCue kDashwickSpeech8263[] = {
+	{8263, 301, 21, 0}, {8263, 303, 23, 2}, {8263, 304, 24, 1}, {8263, 305, 25, 2},
+	{8263, 307, 27, 1}, {8263, 308, 28, 3}, {8263, 310, 30, 1}, {8263, 311, 31, 0},
+	{8263, 312, 32, 0}, {8263, 314, 34, 0}, {8263, 315, 35, 1}, {8263, 317, 37, 0},
+};
+const DashwickItemAction kDashwickItems8263[] = {
+	{8263, 0, 2, 310, 0},
+};
+
 const DashwickHotspot kDashwickHotspots6280[] = {
 	{},
 	{{1023, 500}, 3, 301, 302, 0, 3, {1023, 0}, 5, 0, 0, 1},
@@ -1219,8 +1244,8 @@ const DashwickRoom kDashwickRoomRecords[] = {
 	{8226, 1024, 600, kDashwickHotspots8226, ARRAYSIZE(kDashwickHotspots8226), {{100, 100, 100}, {95, 90, 70}, {65, 60, 40}, {55, 50, 30}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}}, {844, 230}, kDashwickSpeech8226, ARRAYSIZE(kDashwickSpeech8226), nullptr, 0, nullptr, 0},
 	{8230, 1024, 600, nullptr, 0, {{100, 100, 100}, {55, 55, 55}, {50, 50, 50}, {45, 45, 45}, {40, 40, 40}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}}, {698, 560}, nullptr, 0, nullptr, 0, nullptr, 0},
 	{8240, 1728, 600, kDashwickHotspots8240, ARRAYSIZE(kDashwickHotspots8240), {{100, 100, 100}, {70, 70, 70}, {50, 50, 50}, {40, 40, 40}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}}, {45, 427}, kDashwickSpeech8240, ARRAYSIZE(kDashwickSpeech8240), kDashwickItems8240, ARRAYSIZE(kDashwickItems8240), nullptr, 0},
-	{8260, 1024, 600, nullptr, 0, {{100, 100, 100}, {100, 90, 80}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}}, {123, 469}, nullptr, 0, nullptr, 0, nullptr, 0},
-	{8263, 1024, 600, nullptr, 0, {{100, 100, 100}, {60, 60, 60}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}}, {252, 492}, nullptr, 0, nullptr, 0, nullptr, 0},
+	{8260, 1024, 600, kDashwickHotspots8260, ARRAYSIZE(kDashwickHotspots8260), {{100, 100, 100}, {100, 90, 80}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}}, {123, 469}, kDashwickSpeech8260, ARRAYSIZE(kDashwickSpeech8260), nullptr, 0, nullptr, 0},
+	{8263, 1024, 600, kDashwickHotspots6263, ARRAYSIZE(kDashwickHotspots6263), {{100, 100, 100}, {60, 60, 60}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}}, {252, 492}, kDashwickSpeech8263, ARRAYSIZE(kDashwickSpeech8263), kDashwickItems8263, ARRAYSIZE(kDashwickItems8263), nullptr, 0},
 	{8290, 1740, 600, nullptr, 0, {{100, 100, 100}, {80, 70, 70}, {70, 60, 60}, {60, 50, 50}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}}, {1739, 451}, nullptr, 0, nullptr, 0, nullptr, 0},
 	{8300, 1620, 600, kDashwickHotspots8300, ARRAYSIZE(kDashwickHotspots8300), {{100, 100, 100}, {90, 90, 90}, {80, 80, 80}, {70, 70, 70}, {60, 60, 60}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}}, {1397, 456}, kDashwickSpeech8300, ARRAYSIZE(kDashwickSpeech8300), kDashwickItems8300, ARRAYSIZE(kDashwickItems8300), nullptr, 0},
 	{8350, 1024, 600, kDashwickHotspots8350, ARRAYSIZE(kDashwickHotspots8350), {{100, 100, 100}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}}, {512, 300}, nullptr, 0, nullptr, 0, nullptr, 0},
