@@ -10,6 +10,7 @@
 #include "dashwick/rooms/chapter6/scene8220.h"
 #include "dashwick/rooms/chapter6/scene8350.h"
 #include "dashwick/rooms/chapter6/scene8380.h"
+#include "dashwick/rooms/chapter6/scene8400.h"
 #include "dashwick/rooms/chapter6/scene8410.h"
 #include "dashwick/rooms/chapter6/scene8420.h"
 #include "dashwick/sound/audio.h"
@@ -202,6 +203,41 @@ struct Fuzz8350 : FuzzRoom<Dashwick::Scene8350> {
 	}
 };
 
+struct Fuzz8400 : FuzzRoom<Dashwick::Scene8400> {
+	using FuzzRoom::FuzzRoom;
+
+	void run(Input &in) {
+		this->fill(in);
+		this->animate(in, this->_doorAnimation, 3);
+		this->animate(in, this->_ambientAnimation, 123);
+		this->animate(in, this->_arrivalAnimation, 2);
+		this->animate(in, this->_visitorBAnimation, 126);
+		this->animate(in, this->_visitorAAnimation, 99);
+		this->animate(in, this->_hidingAnimation, 111);
+		this->animate(in, this->_lookoutAnimation, 39);
+		this->_ambientFrame = in.below(130);
+		this->_ambientReverse = in.byte() & 1;
+		this->_doorFrame = in.below(5);
+		this->_arrivalShown = in.byte() & 1;
+		this->_hidingRunning = in.byte() & 1;
+		this->_hidingFrame = in.below(120);
+		this->_visitorsShown = in.byte() & 1;
+		this->_visitorsTalking = in.byte() & 1;
+		this->_visitorAFrame = in.below(40);
+		this->_visitorBFrame = in.below(30);
+		this->_lookoutFrame = (int32)in.below(45) - 1;
+		this->_cameraX = (int)in.below(1569);
+		if (in.byte() & 1)
+			this->panTo((int32)in.below(1700), 1 + (int32)in.below(8));
+		for (uint steps = in.byte(); steps; --steps)
+			this->stepAmbient();
+		this->draw(in);
+		this->advanceWatching();
+		Common::Point target((int16)in.word(), (int16)in.word());
+		this->adjustCustomWalkTargetToFloorMask(target);
+	}
+};
+
 struct Fuzz8410 : FuzzRoom<Dashwick::Scene8410> {
 	using FuzzRoom::FuzzRoom;
 
@@ -234,7 +270,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	DashwickInventory inventory(strings, kDashwickFullGame);
 	Input in{data, size};
 	try {
-		switch (in.byte() % 9) {
+		switch (in.byte() % 10) {
 		case 0:
 			Fuzz8090(audio, inventory, strings).run(in);
 			break;
@@ -258,6 +294,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 			break;
 		case 8:
 			Fuzz8350(audio, inventory, strings).run(in);
+			break;
+		case 9:
+			Fuzz8400(audio, inventory, strings).run(in);
 			break;
 		default:
 			Fuzz8130(audio, inventory, strings).run(in);
