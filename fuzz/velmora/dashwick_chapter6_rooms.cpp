@@ -9,6 +9,7 @@
 #include "dashwick/rooms/chapter6/scene8180.h"
 #include "dashwick/rooms/chapter6/scene8220.h"
 #include "dashwick/rooms/chapter6/scene8350.h"
+#include "dashwick/rooms/chapter6/scene8370.h"
 #include "dashwick/rooms/chapter6/scene8380.h"
 #include "dashwick/rooms/chapter6/scene8400.h"
 #include "dashwick/rooms/chapter6/scene8410.h"
@@ -203,6 +204,28 @@ struct Fuzz8350 : FuzzRoom<Dashwick::Scene8350> {
 	}
 };
 
+struct Fuzz8370 : FuzzRoom<Dashwick::Scene8370> {
+	using FuzzRoom::FuzzRoom;
+
+	void run(Input &in) {
+		this->fill(in);
+		this->_floor = in.byte() & 1;
+		this->animate(in, this->_residentAnimation, 94);
+		this->animate(in, this->_ambientAnimation, 20);
+		this->animate(in, this->_antennaAnimation, 97);
+		this->_residentPosition = in.below(140);
+		this->_residentState = (uint8)in.below(5);
+		this->_residentTalking = in.byte() & 1;
+		this->_cameraX = (int)in.below(421);
+		this->_cameraY = (int)in.below(201);
+		for (uint steps = in.byte(); steps; --steps)
+			this->stepResident();
+		this->draw(in);
+		Common::Point target((int16)in.word(), (int16)in.word());
+		this->adjustCustomWalkTargetToFloorMask(target);
+	}
+};
+
 struct Fuzz8400 : FuzzRoom<Dashwick::Scene8400> {
 	using FuzzRoom::FuzzRoom;
 
@@ -270,7 +293,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	DashwickInventory inventory(strings, kDashwickFullGame);
 	Input in{data, size};
 	try {
-		switch (in.byte() % 10) {
+		switch (in.byte() % 11) {
 		case 0:
 			Fuzz8090(audio, inventory, strings).run(in);
 			break;
@@ -297,6 +320,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 			break;
 		case 9:
 			Fuzz8400(audio, inventory, strings).run(in);
+			break;
+		case 10:
+			Fuzz8370(audio, inventory, strings).run(in);
 			break;
 		default:
 			Fuzz8130(audio, inventory, strings).run(in);
