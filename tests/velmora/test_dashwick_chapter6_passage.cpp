@@ -15,13 +15,6 @@ using Dashwick::Scene8370;
 
 using Bytes = std::initializer_list<std::pair<uint, uint8>>;
 
-std::vector<std::string> lines(std::initializer_list<std::pair<uint32, uint32>> cues) {
-	std::vector<std::string> out;
-	for (const auto &c : cues)
-		out.push_back(stageLine(c.first, c.second));
-	return out;
-}
-
 class DashwickRoom8370Test : public DashwickRoomTest {
 protected:
 	void SetUp() override {
@@ -77,10 +70,10 @@ TEST_F(DashwickRoom8370Test, EachEntryPicksItsLevelPlaceAndScene) {
 	    {8370, {}, false, {}, 0, {1250, 716}},
 	    {8371, {}, false, {}, 0, {1150, 648}},
 	    {8372, {}, true, {}, 0, {1077, 349}},
-	    {8373, {}, true, lines({{31, 1}}), 8093, {1137, 348}},
-	    {8373, {{kRoom8370Hotspot9Stage, 1}}, true, lines({{31, 0}}), 8093, {1137, 348}},
-	    {8374, {}, true, lines({{30, 0}}), 8229, {1165, 345}},
-	    {8375, {}, true, lines({{30, 1}, {30, 2}}), 8385, {655, 238}},
+	    {8373, {}, true, stageLines({{31, 1}}), 8093, {1137, 348}},
+	    {8373, {{kRoom8370Hotspot9Stage, 1}}, true, stageLines({{31, 0}}), 8093, {1137, 348}},
+	    {8374, {}, true, stageLines({{30, 0}}), 8229, {1165, 345}},
+	    {8375, {}, true, stageLines({{30, 1}, {30, 2}}), 8385, {655, 238}},
 	};
 	for (const Case &c : cases) {
 		SCOPED_TRACE(c.loaded);
@@ -134,7 +127,7 @@ TEST_F(DashwickRoom8370Test, TheArrivalSceneLooksUpAndSendsTheHeroOn) {
 				EXPECT_EQ(room->residentPosition(), 20u);
 			}
 		}
-		EXPECT_EQ(said, lines({{0, c.residentLine}, {0, c.heroLine}}));
+		EXPECT_EQ(said, stageLines({{0, c.residentLine}, {0, c.heroLine}}));
 		EXPECT_TRUE(released);
 		EXPECT_EQ(top, 100);
 		EXPECT_EQ(room->nextRoom, c.target);
@@ -224,10 +217,10 @@ TEST_F(DashwickRoom8370Test, TheClimbToHotspot9ByStoryAndOption) {
 		bool climbs;
 	};
 	const Case cases[] = {
-	    {false, {}, lines({{15, 0}}), false},
-	    {true, {}, lines({{15, 1}, {15, 2}}), true},
-	    {false, {{kVivevWaiting, 1}}, lines({{31, 1}, {15, 2}}), true},
-	    {true, {{kVivevWaiting, 1}, {kRoom8370Hotspot9Stage, 1}}, lines({{31, 0}, {15, 2}}), true},
+	    {false, {}, stageLines({{15, 0}}), false},
+	    {true, {}, stageLines({{15, 1}, {15, 2}}), true},
+	    {false, {{kVivevWaiting, 1}}, stageLines({{31, 1}, {15, 2}}), true},
+	    {true, {{kVivevWaiting, 1}, {kRoom8370Hotspot9Stage, 1}}, stageLines({{31, 0}, {15, 2}}), true},
 	    {true, {{kVivevWaiting, 1}, {kRoom8370Hotspot9Stage, 2}}, {}, false},
 	};
 	for (const Case &c : cases) {
@@ -251,10 +244,10 @@ TEST_F(DashwickRoom8370Test, Item19OnHotspot4ByTheInventorysBytes) {
 		uint8 stageAfter;
 	};
 	const Case cases[] = {
-	    {0, 0, 0, lines({{19, 0}}), 0},
-	    {1, 1, 0, lines({{19, 6}}), 0},
-	    {1, 0, 1, lines({{19, 5}}), 1},
-	    {1, 0, 0, lines({{19, 1}, {19, 2}, {19, 3}, {19, 4}}), 1},
+	    {0, 0, 0, stageLines({{19, 0}}), 0},
+	    {1, 1, 0, stageLines({{19, 6}}), 0},
+	    {1, 0, 1, stageLines({{19, 5}}), 1},
+	    {1, 0, 0, stageLines({{19, 1}, {19, 2}, {19, 3}, {19, 4}}), 1},
 	};
 	for (const Case &c : cases) {
 		SCOPED_TRACE(c.said.size());
@@ -284,7 +277,7 @@ TEST_F(DashwickRoom8370Test, Item21IsTakenOnceAndItsPatchShown) {
 	playOut(*room);
 	EXPECT_EQ(room->regionTable()[256 + 2], 6);
 	room->execute(312, true);
-	EXPECT_EQ(playOut(*room), lines({{10, 0}, {10, 1}}));
+	EXPECT_EQ(playOut(*room), stageLines({{10, 0}, {10, 1}}));
 	EXPECT_TRUE(inventory.contains(21));
 	EXPECT_EQ(room->story().finale[kRoom8370Item21Taken], 1);
 	EXPECT_EQ(room->regionTable()[256 + 2], 0);

@@ -20,13 +20,6 @@ DashwickRoomStory storyWith(std::initializer_list<std::pair<uint, uint8>> bytes)
 	return story;
 }
 
-std::vector<std::string> lines(std::initializer_list<std::pair<uint32, uint32>> cues) {
-	std::vector<std::string> out;
-	for (const auto &c : cues)
-		out.push_back(stageLine(c.first, c.second));
-	return out;
-}
-
 std::vector<std::string> range(uint32 text, uint32 first, uint32 last) {
 	std::vector<std::string> out;
 	for (uint32 v = first; v <= last; ++v)
@@ -80,7 +73,7 @@ TEST_F(DashwickRoom8400Test, TheFirstArrivalRemarkIsSaidOnce) {
 	auto room = start<Scene8400>(8400);
 	ASSERT_TRUE(room);
 	EXPECT_EQ(room->heroPosition(), Common::Point(2591, 229));
-	EXPECT_EQ(play(*room, 200), lines({{0, 0}}));
+	EXPECT_EQ(play(*room, 200), stageLines({{0, 0}}));
 	EXPECT_EQ(room->heroPosition(), Common::Point(2445, 318));
 	EXPECT_EQ(room->heroFacing(), 5);
 	auto again = start<Scene8400>(8400, room->story());
@@ -92,17 +85,17 @@ TEST_F(DashwickRoom8400Test, TheDoorIsTriedThenOpenedWithItem21AndLeadsIn) {
 	auto room = enter({});
 	ASSERT_TRUE(room);
 	room->execute(305, true);
-	EXPECT_EQ(play(*room, 10), lines({{4, 0}}));
+	EXPECT_EQ(play(*room, 10), stageLines({{4, 0}}));
 	room->execute(306, true);
-	EXPECT_EQ(playOut(*room, 2000), lines({{5, 0}}));
+	EXPECT_EQ(playOut(*room, 2000), stageLines({{5, 0}}));
 	EXPECT_EQ(room->story().finale[kRoom8400DoorTried], 1);
 	room->execute(304, true);
-	EXPECT_EQ(play(*room, 10), lines({{3, 1}}));
+	EXPECT_EQ(play(*room, 10), stageLines({{3, 1}}));
 	EXPECT_EQ(room->regionTable()[256 + 2], 2);
 	EXPECT_EQ(room->actionCursor(3), 0);
 
 	room->useItem(21, 3);
-	EXPECT_EQ(playOut(*room), lines({{10, 0}, {10, 1}}));
+	EXPECT_EQ(playOut(*room), stageLines({{10, 0}, {10, 1}}));
 	EXPECT_EQ(room->nextRoom, 8410);
 	EXPECT_EQ(room->doorFrame(), 2u);
 	EXPECT_EQ(room->story().finale[kRoom8400DoorOpen], 1);
@@ -122,9 +115,9 @@ TEST_F(DashwickRoom8400Test, TheOpenDoorAnswersItemsAndTextsWithItsOwnLines) {
 	const Case cases[] = {
 	    {316, 1, {DashwickFixtures::remarkText(2, 0)}},
 	    {317, 1, {DashwickFixtures::remarkText(2, 0)}},
-	    {317, 0, lines({{11, 0}})},
-	    {304, 1, lines({{3, 2}})},
-	    {305, 1, lines({{4, 2}})},
+	    {317, 0, stageLines({{11, 0}})},
+	    {304, 1, stageLines({{3, 2}})},
+	    {305, 1, stageLines({{4, 2}})},
 	};
 	for (const Case &c : cases) {
 		SCOPED_TRACE(c.action * 10 + c.open);
@@ -141,12 +134,12 @@ TEST_F(DashwickRoom8400Test, SearchingGivesItem14Once) {
 	auto room = enter({{kRoom8400DoorOpen, 1}});
 	ASSERT_TRUE(room);
 	room->execute(309, true);
-	EXPECT_EQ(playOut(*room, 400), lines({{7, 0}, {7, 1}, {7, 2}}));
+	EXPECT_EQ(playOut(*room, 400), stageLines({{7, 0}, {7, 1}, {7, 2}}));
 	EXPECT_TRUE(inventory.contains(14));
 	EXPECT_EQ(room->story().finale[kRoom8400ItemTaken], 1);
 	EXPECT_EQ(room->animationAction(), 0);
 	room->execute(309, true);
-	EXPECT_EQ(playOut(*room, 400), lines({{7, 3}, {7, 4}}));
+	EXPECT_EQ(playOut(*room, 400), stageLines({{7, 3}, {7, 4}}));
 	EXPECT_EQ(room->animationAction(), 0);
 }
 
@@ -163,7 +156,7 @@ TEST_F(DashwickRoom8400Test, TheOverheardRoundCyclesAcrossVisitsFromTheMap) {
 		EXPECT_TRUE(room->heroHidden());
 		EXPECT_EQ(room->cameraX(), 1568);
 		EXPECT_TRUE(room->arrivalShown());
-		std::vector<std::string> expected = lines({{0, 1}});
+		std::vector<std::string> expected = stageLines({{0, 1}});
 		const std::vector<std::string> talk = range(0, c.first, c.first + 3);
 		expected.insert(expected.end(), talk.begin(), talk.end());
 		EXPECT_EQ(playOut(*room), expected);
@@ -255,7 +248,7 @@ TEST_F(DashwickRoom8410Test, TheArrivalRemarkIsSaidOnTheFirstVisitOnly) {
 	auto room = start<Scene8410>(8410);
 	ASSERT_TRUE(room);
 	EXPECT_EQ(room->heroFacing(), 5);
-	EXPECT_EQ(play(*room, 5), lines({{0, 0}}));
+	EXPECT_EQ(play(*room, 5), stageLines({{0, 0}}));
 	EXPECT_EQ(room->story().finale[kRoom8410Visited], 1);
 	auto again = start<Scene8410>(8410, room->story());
 	ASSERT_TRUE(again);
@@ -271,10 +264,10 @@ TEST_F(DashwickRoom8410Test, LookingAndUsingTheShelfByStory) {
 		uint8 progressAfter;
 	};
 	const Case cases[] = {
-	    {303, 0, 0, lines({{2, 0}}), 1},         {303, 0, 1, lines({{2, 1}}), 1},
-	    {303, 3, 0, lines({{2, 2}}), 0},         {304, 0, 0, lines({{2, 0}, {3, 0}}), 1},
-	    {304, 2, 1, lines({{3, 0}}), 1},         {304, 3, 0, lines({{2, 2}, {3, 1}, {3, 2}}), 2},
-	    {304, 3, 1, lines({{3, 1}, {3, 2}}), 2},
+	    {303, 0, 0, stageLines({{2, 0}}), 1},         {303, 0, 1, stageLines({{2, 1}}), 1},
+	    {303, 3, 0, stageLines({{2, 2}}), 0},         {304, 0, 0, stageLines({{2, 0}, {3, 0}}), 1},
+	    {304, 2, 1, stageLines({{3, 0}}), 1},         {304, 3, 0, stageLines({{2, 2}, {3, 1}, {3, 2}}), 2},
+	    {304, 3, 1, stageLines({{3, 1}, {3, 2}}), 2},
 	};
 	for (const Case &c : cases) {
 		SCOPED_TRACE(c.action * 100 + c.allowed * 10 + c.progress);
