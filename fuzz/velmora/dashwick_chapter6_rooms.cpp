@@ -19,7 +19,9 @@
 #include "dashwick/rooms/chapter6/scene8290.h"
 #include "dashwick/rooms/chapter6/scene8300.h"
 #include "dashwick/rooms/chapter6/scene8350.h"
+#include "dashwick/rooms/chapter6/scene8370.h"
 #include "dashwick/rooms/chapter6/scene8380.h"
+#include "dashwick/rooms/chapter6/scene8400.h"
 #include "dashwick/rooms/chapter6/scene8410.h"
 #include "dashwick/rooms/chapter6/scene8420.h"
 #include "dashwick/sound/audio.h"
@@ -393,6 +395,63 @@ struct Fuzz8290 : FuzzRoom<Dashwick::Scene8290> {
 	}
 };
 
+struct Fuzz8370 : FuzzRoom<Dashwick::Scene8370> {
+	using FuzzRoom::FuzzRoom;
+
+	void run(Input &in) {
+		this->fill(in);
+		this->_floor = in.byte() & 1;
+		this->animate(in, this->_residentAnimation, 94);
+		this->animate(in, this->_ambientAnimation, 20);
+		this->animate(in, this->_antennaAnimation, 97);
+		this->_residentPosition = in.below(140);
+		this->_residentState = (uint8)in.below(5);
+		this->_residentTalking = in.byte() & 1;
+		this->_cameraX = (int)in.below(421);
+		this->_cameraY = (int)in.below(201);
+		for (uint steps = in.byte(); steps; --steps)
+			this->stepResident();
+		this->draw(in);
+		Common::Point target((int16)in.word(), (int16)in.word());
+		this->adjustCustomWalkTargetToFloorMask(target);
+	}
+};
+
+struct Fuzz8400 : FuzzRoom<Dashwick::Scene8400> {
+	using FuzzRoom::FuzzRoom;
+
+	void run(Input &in) {
+		this->fill(in);
+		this->animate(in, this->_doorAnimation, 3);
+		this->animate(in, this->_ambientAnimation, 123);
+		this->animate(in, this->_arrivalAnimation, 2);
+		this->animate(in, this->_visitorBAnimation, 126);
+		this->animate(in, this->_visitorAAnimation, 99);
+		this->animate(in, this->_hidingAnimation, 111);
+		this->animate(in, this->_lookoutAnimation, 39);
+		this->_ambientFrame = in.below(130);
+		this->_ambientReverse = in.byte() & 1;
+		this->_doorFrame = in.below(5);
+		this->_arrivalShown = in.byte() & 1;
+		this->_hidingRunning = in.byte() & 1;
+		this->_hidingFrame = in.below(120);
+		this->_visitorsShown = in.byte() & 1;
+		this->_visitorsTalking = in.byte() & 1;
+		this->_visitorAFrame = in.below(40);
+		this->_visitorBFrame = in.below(30);
+		this->_lookoutFrame = (int32)in.below(45) - 1;
+		this->_cameraX = (int)in.below(1569);
+		if (in.byte() & 1)
+			this->panTo((int32)in.below(1700), 1 + (int32)in.below(8));
+		for (uint steps = in.byte(); steps; --steps)
+			this->stepAmbient();
+		this->draw(in);
+		this->advanceWatching();
+		Common::Point target((int16)in.word(), (int16)in.word());
+		this->adjustCustomWalkTargetToFloorMask(target);
+	}
+};
+
 /** Makes room `Room`'s fuzzing stand-in and runs it over the input. */
 template<class Room>
 void fuzzRoom(DashwickAudio &audio, DashwickInventory &inventory, DashwickStrings &strings, Input &in) {
@@ -421,6 +480,8 @@ const RoomRunner kRooms[] = {
 	fuzzRoom<Fuzz8260>,
 	fuzzRoom<Fuzz8263>,
 	fuzzRoom<Fuzz8290>,
+	fuzzRoom<Fuzz8370>,
+	fuzzRoom<Fuzz8400>,
 };
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {

@@ -53,6 +53,14 @@ inline std::string stageLine(uint32 text, uint32 variant) {
 	return "Stage " + std::to_string(text) + "/" + std::to_string(variant);
 }
 
+/** The subtitles of the stage lines (text, variant) in order. */
+inline std::vector<std::string> stageLines(std::initializer_list<std::pair<uint32, uint32>> cues) {
+	std::vector<std::string> out;
+	for (const auto &c : cues)
+		out.push_back(stageLine(c.first, c.second));
+	return out;
+}
+
 /** The subtitle of line (text, variant) of a stage other than the room's own. */
 inline std::string otherStageLine(uint32 stage, uint32 text, uint32 variant) {
 	return "Stage " + std::to_string(stage) + ":" + std::to_string(text) + "/" + std::to_string(variant);

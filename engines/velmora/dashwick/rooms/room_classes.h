@@ -67,7 +67,9 @@
 #include "dashwick/rooms/chapter6/scene8290.h"
 #include "dashwick/rooms/chapter6/scene8300.h"
 #include "dashwick/rooms/chapter6/scene8350.h"
+#include "dashwick/rooms/chapter6/scene8370.h"
 #include "dashwick/rooms/chapter6/scene8380.h"
+#include "dashwick/rooms/chapter6/scene8400.h"
 #include "dashwick/rooms/chapter6/scene8410.h"
 #include "dashwick/rooms/chapter6/scene8420.h"
 
@@ -88,12 +90,12 @@ namespace Dashwick {
 	X(5060) X(5070) X(5080) X(5100) X(5110) X(5130) X(5140) X(5160) X(5170) X(6030) X(6080) X(6090) X(6130) \
 	X(6180) X(6190) X(6200) X(6210) X(6220) X(6226) X(6240) X(6250) X(6260) X(6263) X(6270) X(6280) X(6290) \
 	X(6300) X(6350) X(6370) X(6390) X(7010) X(7020) X(7030) X(7040) X(7050) X(8090) X(8100) X(8130) X(8180) \
-	X(8190) X(8200) X(8210) X(8220) X(8226) X(8230) X(8240) X(8260) X(8263) X(8290) X(8300) X(8350) X(8380) \
-	X(8410) X(8420)
+	X(8190) X(8200) X(8210) X(8220) X(8226) X(8230) X(8240) X(8260) X(8263) X(8290) X(8300) X(8350) X(8370) \
+	X(8380) X(8400) X(8410) X(8420)
 
 // The rooms that still behave as the base does.
 #define DASHWICK_ROOMS(X) \
-	X(8370) X(8400)
+
 
 DASHWICK_ROOMS(DASHWICK_ROOM_CLASS)
 

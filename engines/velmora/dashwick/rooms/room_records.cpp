@@ -1116,6 +1116,28 @@ const DashwickHotspot kDashwickHotspots8350[] = {
     {{0,0}, 0, 1, 306, 0, 0, {0,0}, 7, 0, 0, 0},
 };
 
+const DashwickHotspot kDashwickHotspots8370[] = {
+    {},
+    {{1443,648}, 1, 301, 302, 0, 3, {1374,626}, 5, 0, 0, 1},
+    {{775,466}, 0, 303, 304, 0, -1, {1006,656}, 4, 0, 0, 1},
+    {{0,0}, 0, 305, 306, 0, 0, {828,695}, 4, 1, 0, 0},
+    {{423,664}, 0, 307, 308, 0, 0, {424,653}, 0, 0, 0, 0},
+    {{0,0}, 0, 309, 310, 0, 0, {424,653}, 0, 0, 0, 0},
+    {{467,678}, 1, 311, 312, 0, 1, {504,645}, 0, 0, 0, 0},
+    {{757,716}, 0, 313, 314, 0, 1, {757,716}, 0, 0, 0, 0},
+    {{920,345}, 7, 315, 316, 0, 1, {0,0}, 4, 0, 0, 1},
+    {{1124,348}, 1, 317, 318, 0, 1, {1138,336}, 0, 0, 0, 0},
+    {{0,0}, 0, 319, 320, 0, -1, {965,616}, 6, 0, 0, 1},
+    {{828,710}, 0, 321, 322, 1, 0, {828,695}, 0, 0, 0, 0},
+};
+const DashwickRoomSpeechCue kDashwickSpeech8370[] = {
+    {8370, 301, 1, 0},  {8370, 303, 2, 0},  {8370, 305, 3, 0},  {8370, 306, 4, 0},  {8370, 307, 5, 0},  {8370, 311, 9, 0},
+    {8370, 315, 13, 0}, {8370, 319, 16, 0}, {8370, 321, 17, 0}, {8370, 322, 18, 0}, {8370, 324, 20, 0},
+};
+const DashwickItemAction kDashwickItems8370[] = {
+    {8370, 19, 4, 323, 1}, {8370, 21, 4, 324, 0},
+};
+
 const DashwickHotspot kDashwickHotspots8400[] = {
     {},
     {{2591,229}, 0, 301, 302, 0, 0, {2662,186}, 5, 0, 0, 1},
@@ -1249,7 +1271,7 @@ const DashwickRoom kDashwickRoomRecords[] = {
 	{8290, 1740, 600, nullptr, 0, {{100, 100, 100}, {80, 70, 70}, {70, 60, 60}, {60, 50, 50}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}}, {1739, 451}, nullptr, 0, nullptr, 0, nullptr, 0},
 	{8300, 1620, 600, kDashwickHotspots8300, ARRAYSIZE(kDashwickHotspots8300), {{100, 100, 100}, {90, 90, 90}, {80, 80, 80}, {70, 70, 70}, {60, 60, 60}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}}, {1397, 456}, kDashwickSpeech8300, ARRAYSIZE(kDashwickSpeech8300), kDashwickItems8300, ARRAYSIZE(kDashwickItems8300), nullptr, 0},
 	{8350, 1024, 600, kDashwickHotspots8350, ARRAYSIZE(kDashwickHotspots8350), {{100, 100, 100}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}}, {512, 300}, nullptr, 0, nullptr, 0, nullptr, 0},
-	{8370, 1444, 800, nullptr, 0, {{100, 100, 100}, {80, 80, 80}, {70, 70, 70}, {50, 50, 50}, {60, 60, 60}, {50, 50, 50}, {40, 40, 40}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}}, {1443, 648}, nullptr, 0, nullptr, 0, nullptr, 0},
+	{8370, 1444, 800, kDashwickHotspots8370, ARRAYSIZE(kDashwickHotspots8370), {{100, 100, 100}, {80, 80, 80}, {70, 70, 70}, {50, 50, 50}, {60, 60, 60}, {50, 50, 50}, {40, 40, 40}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}}, {1443, 648}, kDashwickSpeech8370, ARRAYSIZE(kDashwickSpeech8370), kDashwickItems8370, ARRAYSIZE(kDashwickItems8370), nullptr, 0},
 	{8380, 1024, 600, kDashwickHotspots8380, ARRAYSIZE(kDashwickHotspots8380), {{100, 100, 100}, {60, 60, 60}, {40, 40, 40}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}}, {866, 268}, kDashwickSpeech8380, ARRAYSIZE(kDashwickSpeech8380), kDashwickItems8380, ARRAYSIZE(kDashwickItems8380), nullptr, 0},
 	{8400, 2592, 600, kDashwickHotspots8400, ARRAYSIZE(kDashwickHotspots8400), {{100, 100, 100}, {80, 70, 60}, {70, 60, 50}, {90, 80, 70}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}}, {2591, 229}, kDashwickSpeech8400, ARRAYSIZE(kDashwickSpeech8400), kDashwickItems8400, ARRAYSIZE(kDashwickItems8400), nullptr, 0},
 	{8410, 1024, 600, kDashwickHotspots8410, ARRAYSIZE(kDashwickHotspots8410), {{100, 100, 100}, {70, 70, 70}, {55, 55, 55}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}}, {667, 443}, kDashwickSpeech8410, ARRAYSIZE(kDashwickSpeech8410), nullptr, 0, nullptr, 0},
