@@ -1,4 +1,5 @@
-// Fuzzes chapter 7's rooms rebuilding their story state and drawing a frame:
+// Fuzzes chapter 7's rooms rebuilding their story state, taking an animation
+// hook and drawing a frame:
 // masks, item-name rows, metadata and arena chunks of any size, with any
 // story flags of the chapter. Nothing may read or write outside the arrays.
 //
@@ -91,6 +92,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	room.applySceneStateToHotspotsAndPatches(code);
 	room.initializePreviewState();
 	room.prepareCustomGameplayLoop();
+	room.handleAnimationFrameHook(code % 3, code); // the scene-state code doubles as a hook and its frame
 	room.advanceCustomGameplayLoop(250);
 	room.drawPlayableComposite();
 	return 0;

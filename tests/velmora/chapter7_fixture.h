@@ -71,6 +71,16 @@ public:
 		Base::presentDialogueMenuFrame(state);
 	}
 	const Velmora::ResourceSpriteLayer &layer(uint32 i) { return this->layerStack().activeLayer(i)->sprite; }
+/** A room of the tests that presses `keyInOverlay` at its first poll while an overlay plays. */
+template <class Room>
+class OverlayKeyRoom : public Room {
+	using Room::Room;
+	Common::KeyCode keyInOverlay = Common::KEYCODE_INVALID;
+		if (keyInOverlay != Common::KEYCODE_INVALID && this->overlayPlayer().active) {
+			event.kbd.keycode = keyInOverlay;
+			g_system->getEventManager()->pushEvent(event);
+			keyInOverlay = Common::KEYCODE_INVALID;
+		return Room::pollEvents(allowSkip);
 };
 
 class Chapter7RoomTest : public Chapter5Fixtures::Chapter5RoomTest {

@@ -22,22 +22,10 @@ const uint8 kItemPart = 13;
 const uint8 kItemKey = 17;
 const uint8 kMachineColour = RoomFixtures::kHighItemColour;
 
-/** The room, with a key pressed at the first poll while an overlay plays. */
-class Room : public AnsweringRoom<Chapter5Fixtures::LeavingRoom<Scene7060>> {
+/** The room, with the conversation answers, a key for its overlays and a place to stand chosen by the test. */
+class Room : public AnsweringRoom<OverlayKeyRoom<Chapter5Fixtures::LeavingRoom<Scene7060>>> {
 public:
 	using AnsweringRoom::AnsweringRoom;
-	Common::KeyCode keyInOverlay = Common::KEYCODE_INVALID;
-
-	bool pollEvents(bool allowSkip) override {
-		if (keyInOverlay != Common::KEYCODE_INVALID && overlayPlayer().active) {
-			Common::Event event;
-			event.type = Common::EVENT_KEYDOWN;
-			event.kbd.keycode = keyInOverlay;
-			g_system->getEventManager()->pushEvent(event);
-			keyInOverlay = Common::KEYCODE_INVALID;
-		}
-		return LeavingRoom::pollEvents(allowSkip);
-	}
 	void standAt(int x) { setActiveActorPose(x, 300, 4, 0); }
 	/** Steps the strip until it reaches `state` and `frame` (at most `limit` steps of 10 ms). */
 	bool stepUntil(uint8 wantedState, uint8 frame, int limit = 10000) {

@@ -28,11 +28,10 @@ struct StoryColour {
 };
 const StoryColour kStoryColours[] = {{40, 3}, {41, 4}, {42, 5}, {43, 15}, {44, 16}};
 
-/** The room with the item of a relation click chosen by the test and a key pressed in an overlay. */
-class Room : public AnsweringRoom<Chapter5Fixtures::LeavingRoom<Scene7100>> {
+/** The room with the item of a relation click chosen by the test. */
+class Room : public AnsweringRoom<OverlayKeyRoom<Chapter5Fixtures::LeavingRoom<Scene7100>>> {
 public:
 	using AnsweringRoom::AnsweringRoom;
-	Common::KeyCode keyInOverlay = Common::KEYCODE_INVALID;
 	bool leaveInCurtain = false; ///< a game is loaded at the first poll that allows no skip
 
 	void give(uint8 item) { _actionRelationItem = item; }
@@ -42,16 +41,9 @@ public:
 		_ratFrame = frame;
 	}
 	bool pollEvents(bool allowSkip) override {
-		if (keyInOverlay != Common::KEYCODE_INVALID && overlayPlayer().active) {
-			Common::Event event;
-			event.type = Common::EVENT_KEYDOWN;
-			event.kbd.keycode = keyInOverlay;
-			g_system->getEventManager()->pushEvent(event);
-			keyInOverlay = Common::KEYCODE_INVALID;
-		}
 		if (leaveInCurtain && !allowSkip)
 			engine()->requestLeaveCurrentFlow();
-		return LeavingRoom::pollEvents(allowSkip);
+		return AnsweringRoom::pollEvents(allowSkip);
 	}
 };
 
