@@ -178,8 +178,9 @@ TEST_F(DashwickLaboratoryTest, RemarksAndPickUpsByTheStory) {
 		room->execute(c.action, true);
 		play(*room, 1000);
 		EXPECT_EQ(said, c.lines);
-		if (c.item)
+		if (c.item) {
 			EXPECT_TRUE(inventory.contains(c.item));
+		}
 	}
 }
 
