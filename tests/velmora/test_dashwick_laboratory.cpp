@@ -178,8 +178,9 @@ TEST_F(DashwickLaboratoryTest, RemarksAndPickUpsByTheStory) {
 		room->execute(c.action, true);
 		play(*room, 1000);
 		EXPECT_EQ(said, c.lines);
-		if (c.item)
+		if (c.item) {
 			EXPECT_TRUE(inventory.contains(c.item));
+		}
 	}
 }
 
@@ -229,6 +230,35 @@ TEST_F(DashwickLaboratoryTest, Item11IsTakenFromTheOpenChamberWhichThenCloses) {
 	EXPECT_FALSE(room->chamberOpen()) << "it closes at once";
 	EXPECT_TRUE(patched(*room, 14)) << "the emptied chamber";
 	EXPECT_EQ(room->regionTable()[256 + 3], 3) << "nothing left inside";
+}
+
+TEST_F(DashwickLaboratoryTest, TheChamberTalkOffersItsQuestionsOnce) {
+	for (uint8 item13Given : {0, 1}) {
+		SCOPED_TRACE(item13Given);
+		inventory.startChapter(2);
+		inventory.museumStates[0] = item13Given;
+		auto room = enter(storyWith({}));
+		play(*room, 2000);
+		said.clear();
+		room->execute(308, true);
+		play(*room, 3000);
+		EXPECT_EQ(said, Lines{line(90, 0)});
+		EXPECT_EQ(room->story().museum[kTalked], 1);
+		Lines menu;
+		for (const Common::U32String &choice : room->dialogueChoices())
+			menu.push_back(choice.encode().c_str());
+		Lines expected = {line(80, 0), line(80, 1), line(80, 2), line(80, 4)};
+		if (item13Given)
+			expected.insert(expected.begin() + 3, line(80, 3));
+		EXPECT_EQ(menu, expected);
+		said.clear();
+		room->chooseDialogue(1);
+		EXPECT_TRUE(room->inConversation());
+		play(*room, 2000);
+		EXPECT_EQ(said, (Lines{line(80, 1), line(90, 1), line(7, 0)})) << "any choice ends the talk";
+		EXPECT_FALSE(room->inConversation());
+		EXPECT_EQ(room->story().museum[37], 1) << "the closing line changes";
+	}
 }
 
 TEST_F(DashwickLaboratoryTest, LeavingClosesTheChamberForGood) {
