@@ -71,16 +71,25 @@ public:
 		Base::presentDialogueMenuFrame(state);
 	}
 	const Velmora::ResourceSpriteLayer &layer(uint32 i) { return this->layerStack().activeLayer(i)->sprite; }
+};
+
 /** A room of the tests that presses `keyInOverlay` at its first poll while an overlay plays. */
 template <class Room>
 class OverlayKeyRoom : public Room {
+public:
 	using Room::Room;
 	Common::KeyCode keyInOverlay = Common::KEYCODE_INVALID;
+
+	bool pollEvents(bool allowSkip) override {
 		if (keyInOverlay != Common::KEYCODE_INVALID && this->overlayPlayer().active) {
+			Common::Event event;
+			event.type = Common::EVENT_KEYDOWN;
 			event.kbd.keycode = keyInOverlay;
 			g_system->getEventManager()->pushEvent(event);
 			keyInOverlay = Common::KEYCODE_INVALID;
+		}
 		return Room::pollEvents(allowSkip);
+	}
 };
 
 class Chapter7RoomTest : public Chapter5Fixtures::Chapter5RoomTest {
