@@ -107,12 +107,28 @@ protected:
 		}
 	}
 
-	/** Runs `action` (with `item` held, if any) and settles. */
+	/**
+	 * Runs `action` and settles. With `item`, the item is held and the room's
+	 * table must give `action` for it on one of the room's hotspots.
+	 */
 	void act(uint16 action, uint8 item = 0) {
-		if (item)
+		if (item) {
+			EXPECT_TRUE(itemRuns(item, action)) << "item " << (int)item << ", action " << action;
 			inventory.select(item);
+		}
 		room->execute(action, true);
 		settle();
+	}
+
+	/** Whether the room's table runs `action` when `item` is used on one of its hotspots. */
+	bool itemRuns(uint8 item, uint16 action) const {
+		const Velmora::DashwickRoom *record = room->record();
+		for (uint32 i = 0; record && i < record->itemActionCount; ++i) {
+			const Velmora::DashwickItemAction &a = record->itemActions[i];
+			if (a.item == item && a.action == action)
+				return true;
+		}
+		return false;
 	}
 
 	/** Combines `held` with `target` in the inventory, as the engine does for the player, and settles. */

@@ -22,16 +22,16 @@ using Dashwick::Scene6390;
 // Town bytes the route checks.
 const uint kIntroFilmsSeen = 0, kRoom6370Visited = 1, kStrapStage = 2, kSushiTalkDone = 3, kSushiChoice3 = 4,
            kBroadStreetVisit = 5, kItem20Stage = 6, kItem32Taken = 7, kSushiChoice4 = 8, kGateStreetSeen = 9,
-           kItem14Taken = 11, kGateOpen = 12, kRoom6250Visited = 17, kItem27Wanted = 18, kItem8Taken = 20,
-           kYardItemStage = 22, kItem23Uses = 23, kBoilerState = 26, kStreetRemarkDone = 31, kItem23Stage = 32,
-           kMeetingDone = 33, kCornerItem = 35, kCornerPatch = 36, kVivevMet = 37, kSaloonEntered = 41,
-           kWideStreetSeen = 42, kItem21Taken = 43, kNeighbourStage = 44, kItem27Taken = 45, kJoshuaMet = 49,
-           kRoomLeft = 50, kItem11Stage = 51, kItem10Stage = 52, kItem11TalkDone = 53, kReturnTalkDone = 54,
-           kChoice7Taken = 55, kChoice8Taken = 56, kToolStage = 62, kSaloonItem = 63, kSaloonRemark = 64,
-           kKevinGone = 65, kDoorOpen = 67, kItem13Taken = 68, kStairsRemark = 69, kBasementDoor = 70,
-           kItem15Taken = 72, kItem29Given = 73, kWrenchStage = 76, kChoice4Taken = 77, kChoice10Taken = 78,
-           kHotspot10ItemTried = 79, kChoice11Taken = 83, kItem17Taken = 86, kDialPosition = 89, kDialProgress = 90,
-           kMachineRunning = 91, kCabinetEmptied = 93;
+           kItem14Taken = 11, kGateOpen = 12, kRoom6250Visited = 17, kItem27Wanted = 18, kItem7Taken = 19,
+           kItem8Taken = 20, kYardItemStage = 22, kItem23Uses = 23, kBoilerState = 26, kStreetRemarkDone = 31,
+           kItem23Stage = 32, kMeetingDone = 33, kCornerItem = 35, kCornerPatch = 36, kVivevMet = 37,
+           kSaloonEntered = 41, kWideStreetSeen = 42, kItem21Taken = 43, kNeighbourStage = 44, kItem27Taken = 45,
+           kJoshuaMet = 49, kRoomLeft = 50, kItem11Stage = 51, kItem10Stage = 52, kItem11TalkDone = 53,
+           kReturnTalkDone = 54, kChoice7Taken = 55, kChoice8Taken = 56, kToolStage = 62, kSaloonItem = 63,
+           kSaloonRemark = 64, kKevinGone = 65, kDoorOpen = 67, kItem13Taken = 68, kStairsRemark = 69,
+           kBasementDoor = 70, kItem15Taken = 72, kItem29Given = 73, kWrenchStage = 76, kChoice4Taken = 77,
+           kChoice10Taken = 78, kHotspot10ItemTried = 79, kChoice11Taken = 83, kItem17Taken = 86, kDialPosition = 89,
+           kDialProgress = 90, kMachineRunning = 91, kCabinetEmptied = 93;
 
 // The inventory's chapter-4 item states.
 const uint kItem11State = 0, kItem29Stage = 1, kItem23Filled = 2, kItem24Stage = 3, kItem25State = 4,
@@ -486,7 +486,7 @@ TEST_F(DashwickChapter4WalkthroughTest, FromTheMapsFilmsToTheEscape) {
 
 	// Item 10 to Joshua; leaving and coming back ends his talks on both.
 	EXPECT_EQ(go({302, 302, 304}), 6291);
-	act(316);
+	act(324, 10);
 	EXPECT_EQ(townByte(kItem10Stage), 1);
 	EXPECT_FALSE(inventory.contains(10));
 	EXPECT_EQ(go({304}), 6350);
@@ -573,7 +573,15 @@ TEST_F(DashwickChapter4WalkthroughTest, FromTheMapsFilmsToTheEscape) {
 	EXPECT_EQ(go({302, 302, 302, 312}), 6190);
 	EXPECT_EQ(go({304}), 6250);
 	EXPECT_EQ(townByte(kRoom6250Visited), 1);
-	EXPECT_EQ(go({310}), 6391);
+
+	// The yard's container, now that the room below is seen, gives item 7, which leads to the dial.
+	EXPECT_EQ(go({306, 302, 308, 304}), 6210);
+	act(304);
+	EXPECT_EQ(townByte(kItem7Taken), 1);
+	EXPECT_TRUE(inventory.contains(7));
+	EXPECT_EQ(go({302, 302, 312, 304}), 6250);
+	act(310, 7);
+	EXPECT_EQ(rooms.back(), 6391);
 
 	// The three numbers, each turned to with a held button, open the dial.
 	const Common::Point buttons[3] = {{}, {20, DashwickRoomScene::kViewTop + 20}, {70, DashwickRoomScene::kViewTop + 20}};

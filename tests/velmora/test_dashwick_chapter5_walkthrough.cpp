@@ -91,16 +91,19 @@ TEST_F(DashwickChapter5WalkthroughTest, FromTheFirstRoomToTheRequestForChapter6)
 	act(321);
 	EXPECT_EQ(hopi(kFindStage), 3);
 	EXPECT_TRUE(inventory.contains(15));
-	act(304, 15);
+	// The bones give item 14 to the hero holding item 15. The room's item table has no entry for
+	// item 15 on the bones, so the action runs as the use of the bones with the item held.
+	inventory.select(15);
+	act(304);
 	EXPECT_EQ(hopi(kBoneTaken), 1);
 	EXPECT_TRUE(inventory.contains(14));
 	combine(14, 15);
 	EXPECT_EQ(inventory.chapter5State, 1);
 	EXPECT_FALSE(inventory.contains(14));
-	act(315);
+	act(315, 15);
 	EXPECT_EQ(hopi(kHotspot6Stage), 1);
 	EXPECT_TRUE(inventory.contains(16));
-	act(316);
+	act(316, 16);
 	EXPECT_EQ(hopi(kHotspot6Stage), 2);
 	EXPECT_FALSE(inventory.contains(16));
 
@@ -128,13 +131,13 @@ TEST_F(DashwickChapter5WalkthroughTest, FromTheFirstRoomToTheRequestForChapter6)
 	act(326);
 	EXPECT_EQ(std::vector<uint16>(rooms.end() - 2, rooms.end()), (std::vector<uint16>{7030, 7040}));
 	EXPECT_EQ(hopi(kDescentDone), 1);
-	act(312);
+	act(312, 4);
 	EXPECT_EQ(hopi(kDoorTried), 1);
 	act(310);
 	EXPECT_TRUE(inventory.contains(8));
 	act(311, 8);
 	EXPECT_EQ(hopi(kDoorState), 1);
-	act(312);
+	act(312, 4);
 	EXPECT_EQ(hopi(kDoorState), 2);
 	act(308);
 	EXPECT_EQ(loads.back(), "DATAVG03.001");
@@ -156,7 +159,7 @@ TEST_F(DashwickChapter5WalkthroughTest, FromTheFirstRoomToTheRequestForChapter6)
 		act(c.route);
 		EXPECT_EQ(hopi(kLevel), c.level) << c.route;
 	}
-	act(327);
+	act(327, 11);
 	EXPECT_EQ(hopi(kRopeStage), 2);
 	EXPECT_EQ(hopi(kLevel), 0);
 	EXPECT_TRUE(inventory.contains(12));
