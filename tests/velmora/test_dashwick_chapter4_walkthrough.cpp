@@ -352,8 +352,9 @@ TEST_F(DashwickChapter4WalkthroughTest, FromTheMapsFilmsToTheEscape) {
 		act(313, 23);
 		EXPECT_EQ(townByte(kItem23Uses), load);
 		EXPECT_EQ(inventory.townStates[kItem23Filled], 0);
-		if (load < 5)
+		if (load < 5) {
 			EXPECT_EQ(go({302, 304, 304, 304}), 6300);
+		}
 	}
 
 	// The boiler: filled with item 14, lit with item 15, the wheel, the lever and the cut-scene.
