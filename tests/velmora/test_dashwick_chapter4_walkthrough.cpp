@@ -259,6 +259,7 @@ protected:
 TEST_F(DashwickChapter4WalkthroughTest, FromTheMapsFilmsToTheEscape) {
 	// The map's films, the square's encounter and Sushi's first talk.
 	startChapter(6350);
+	ASSERT_TRUE(room);
 	settle();
 	EXPECT_EQ(loads, (std::vector<std::string>{"DATAVF01.001", "DATAVF02.001"}));
 	EXPECT_EQ(rooms, (std::vector<uint16>{6350, 6220, 6370}));

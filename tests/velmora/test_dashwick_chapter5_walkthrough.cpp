@@ -81,6 +81,7 @@ protected:
 TEST_F(DashwickChapter5WalkthroughTest, FromTheFirstRoomToTheRequestForChapter6) {
 	// The first room: the opening film, then the finds in turn.
 	startChapter(7010);
+	ASSERT_TRUE(room);
 	settle();
 	EXPECT_EQ(loads, std::vector<std::string>{"DATAVG01.001"});
 	EXPECT_EQ(hopi(kOpeningSeen), 1);
