@@ -7,11 +7,13 @@
 #include "dashwick_walkthrough.h"
 
 #include "dashwick_hero_fixture.h"
+#include "dashwick_town_fixture.h"
 
 namespace Velmora {
 namespace {
 
 using namespace DashwickStreets;
+using DashwickTown::emptyAnimations;
 using Dashwick::Scene7010;
 using Dashwick::Scene7020;
 using Dashwick::Scene7040;
@@ -28,19 +30,14 @@ protected:
 		writeGlobalPictures({147}); // what the crypt shows after its film
 		folder.write("RESOURCE.001", DashwickHero::actionFile({{147, 8}})); // the hero's reach in 7050
 
-		std::map<uint, Bytes> first;
-		for (const auto &a : std::vector<std::pair<uint, uint>>{{4, 50}, {5, 2}, {6, 45}, {7, 54}, {8, 1}, {9, 200},
-		                                                        {10, 56}})
-			first[a.first] = emptyAnimation(a.second);
+		std::map<uint, Bytes> first = emptyAnimations({{4, 50}, {5, 2}, {6, 45}, {7, 54}, {8, 1}, {9, 200}, {10, 56}});
 		first[11] = Bytes{0, 0};
 		for (uint patch : {12, 13, 14})
 			first[patch] = pixelPatch((uint16)patch, 1, (uint16)patch);
 		writeRoom(7010, first, 11);
 
-		std::map<uint, Bytes> climbing;
-		for (const auto &a : std::vector<std::pair<uint, uint>>{
-		         {4, 1}, {5, 55}, {6, 40}, {7, 151}, {8, 32}, {9, 91}, {10, 43}, {11, 34}, {12, 151}, {15, 18}})
-			climbing[a.first] = emptyAnimation(a.second);
+		std::map<uint, Bytes> climbing = emptyAnimations(
+		    {{4, 1}, {5, 55}, {6, 40}, {7, 151}, {8, 32}, {9, 91}, {10, 43}, {11, 34}, {12, 151}, {15, 18}});
 		climbing[13] = pixelPatch(1, 1, 1);
 		climbing[14] = pixelPatch(2, 2, 2);
 		writeRoom(7020, climbing, 17);
