@@ -71,6 +71,67 @@ inline std::string stageLine(uint32 text, uint32 variant) {
 	return "Stage " + std::to_string(text) + "/" + std::to_string(variant);
 }
 
+/**
+ * The extra chunks of Joshua's music room 6290: its animations and patches,
+ * and the keyboard's own region map (chunk 22, table 23): key k (0..6) is
+ * region 10 + k, a 30 x 40 box at (100 + 40 k, 100), hotspot 20 + k; the way
+ * out is the box at (500, 100), hotspot 27.
+ */
+inline std::map<uint, Bytes> musicRoomChunks() {
+	std::map<uint, Bytes> out = emptyAnimations({{5, 52},   {6, 43},  {7, 6},   {8, 31},  {9, 2},   {10, 131},
+	                                             {12, 2},   {20, 109}, {21, 29}, {24, 34}, {25, 46}, {26, 38},
+	                                             {27, 27},  {28, 40}, {29, 113}, {30, 189}, {31, 83}});
+	out[4] = Bytes{0, 0};
+	out[11] = Bytes{0, 0};
+	out[13] = pixelPatch(1, 1, 1);
+	out[14] = pixelPatch(2, 2, 2);
+	RegionMap keys(1740, 600, 0);
+	RegionTable table;
+	for (byte k = 0; k < 7; ++k) {
+		keys.fill(100 + 40 * k, 100, 130 + 40 * k, 140, (byte)(10 + k));
+		table.region((byte)(10 + k), 0, (byte)(20 + k));
+	}
+	keys.fill(500, 100, 540, 140, 17);
+	table.region(17, 0, 27);
+	out[22] = keys.runs();
+	out[23] = table.bytes;
+	return out;
+}
+
+/** The extra chunks of Kevin's workshop 6300: animations, the foreground patches and the impact picture. */
+inline std::map<uint, Bytes> workshopChunks() {
+	std::map<uint, Bytes> out = emptyAnimations({
+	    {6, 48},   {7, 2},   {8, 2},   {9, 1},   {13, 112}, {19, 27}, {20, 85},  {21, 90},  {23, 59},
+	    {24, 134}, {25, 16}, {26, 20}, {27, 148}, {28, 40}, {29, 7},  {30, 107}, {31, 96}, {32, 121},
+	    {33, 33},  {34, 47}, {35, 46}, {36, 46}, {37, 46}});
+	out[4] = pixelPatch(10, 100, 0x1111);
+	out[5] = pixelPatch(10, 110, 0x2222);
+	out[10] = pixelPatch(300, 300, 0x3333);
+	out[11] = pixelPatch(301, 300, 0x4444);
+	out[22] = DashwickFixtures::roomPicture(1024, 600);
+	return out;
+}
+
+/**
+ * The dial close-up 6390: its map (button 1 at (0, 0), button 2 at (50, 0),
+ * the strip's halves at rows 200..219, hotspots 1 to 4) and its animations.
+ */
+inline std::map<uint, Bytes> dialChunks() {
+	RegionMap map(1024, 600, 1);
+	map.fill(0, 0, 40, 40, 2);
+	map.fill(50, 0, 90, 40, 3);
+	map.fill(0, 200, 512, 220, 4);
+	map.fill(512, 200, 1024, 220, 5);
+	RegionTable table;
+	for (byte r = 2; r <= 5; ++r)
+		table.region(r, 0, (byte)(r - 1));
+	std::map<uint, Bytes> out = emptyAnimations({{3, 100}, {4, 18}, {5, 2}, {6, 241}});
+	out[1] = map.runs();
+	out[2] = table.bytes;
+	out[7] = pixelPatch(500, 500, 0x1234);
+	return out;
+}
+
 class TownRoomTest : public ::testing::Test {
 protected:
 	static const uint32 kTexts = 100;

@@ -12,6 +12,7 @@
 #include "dashwick_hero_fixture.h"
 #include "dashwick_interface_fixture.h"
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -46,18 +47,23 @@ protected:
 	/** Whether a request for room `number` is followed. */
 	virtual bool follows(uint16) const { return true; }
 
-	/** Starts the chapter in room `number` with `story`. */
+	/** Starts the chapter in room `number` with `story`; `room` stays empty when it does not load. */
 	void startChapter(uint16 number, const Velmora::DashwickRoomStory &story = Velmora::DashwickRoomStory()) {
-		room.reset(create(number));
-		ASSERT_TRUE(room) << number;
-		room->setOptions(true, false);
-		room->story() = story;
-		ASSERT_TRUE(room->load(number)) << number;
+		std::unique_ptr<Velmora::DashwickRoomScene> first(create(number));
+		ASSERT_TRUE(first) << number;
+		first->setOptions(true, false);
+		first->story() = story;
+		ASSERT_TRUE(first->load(number)) << number;
+		room = std::move(first);
 		room->start(now);
 		rooms.push_back(number);
 	}
 
-	/** Goes to the room the current one asked for, the way the engine changes rooms. */
+	/**
+	 * Goes to the room the current one asked for, the way the engine changes
+	 * rooms. When that room does not load, the failure is reported and the
+	 * hero stays where he was, the request dropped.
+	 */
 	void changeRoom() {
 		const uint16 number = room->nextRoom;
 		Velmora::DashwickSaveState record;
@@ -69,11 +75,15 @@ protected:
 		record.position[1] = (uint16)room->entryPosition.y;
 		record.cameraX = record.cameraY = 0;
 		record.facing = room->entryFacing;
-		room.reset(create(number));
-		ASSERT_TRUE(room) << number;
-		room->setOptions(true, false);
-		ASSERT_TRUE(room->load(number)) << number;
-		ASSERT_TRUE(room->restoreState(record, now, true)) << number;
+		std::unique_ptr<Velmora::DashwickRoomScene> next(create(number));
+		if (next)
+			next->setOptions(true, false);
+		if (!next || !next->load(number) || !next->restoreState(record, now, true)) {
+			ADD_FAILURE() << "room " << number << " does not load";
+			room->nextRoom = 0;
+			return;
+		}
+		room = std::move(next);
 		room->resume();
 		rooms.push_back(number);
 	}
@@ -107,12 +117,28 @@ protected:
 		}
 	}
 
-	/** Runs `action` (with `item` held, if any) and settles. */
+	/**
+	 * Runs `action` and settles. With `item`, the item is held and the room's
+	 * table must give `action` for it on one of the room's hotspots.
+	 */
 	void act(uint16 action, uint8 item = 0) {
-		if (item)
+		if (item) {
+			EXPECT_TRUE(itemRuns(item, action)) << "item " << (int)item << ", action " << action;
 			inventory.select(item);
+		}
 		room->execute(action, true);
 		settle();
+	}
+
+	/** Whether the room's table runs `action` when `item` is used on one of its hotspots. */
+	bool itemRuns(uint8 item, uint16 action) const {
+		const Velmora::DashwickRoom *record = room->record();
+		for (uint32 i = 0; record && i < record->itemActionCount; ++i) {
+			const Velmora::DashwickItemAction &a = record->itemActions[i];
+			if (a.item == item && a.action == action)
+				return true;
+		}
+		return false;
 	}
 
 	/** Combines `held` with `target` in the inventory, as the engine does for the player, and settles. */

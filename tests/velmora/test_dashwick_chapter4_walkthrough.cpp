@@ -10,10 +10,13 @@
 
 #include "dashwick_walkthrough.h"
 
+#include "dashwick_town_fixture.h"
+
 namespace Velmora {
 namespace {
 
 using namespace DashwickStreets;
+using DashwickTown::emptyAnimations;
 using Dashwick::Scene6250;
 using Dashwick::Scene6290;
 using Dashwick::Scene6350;
@@ -22,28 +25,20 @@ using Dashwick::Scene6390;
 // Town bytes the route checks.
 const uint kIntroFilmsSeen = 0, kRoom6370Visited = 1, kStrapStage = 2, kSushiTalkDone = 3, kSushiChoice3 = 4,
            kBroadStreetVisit = 5, kItem20Stage = 6, kItem32Taken = 7, kSushiChoice4 = 8, kGateStreetSeen = 9,
-           kItem14Taken = 11, kGateOpen = 12, kRoom6250Visited = 17, kItem27Wanted = 18, kItem8Taken = 20,
-           kYardItemStage = 22, kItem23Uses = 23, kBoilerState = 26, kStreetRemarkDone = 31, kItem23Stage = 32,
-           kMeetingDone = 33, kCornerItem = 35, kCornerPatch = 36, kVivevMet = 37, kSaloonEntered = 41,
-           kWideStreetSeen = 42, kItem21Taken = 43, kNeighbourStage = 44, kItem27Taken = 45, kJoshuaMet = 49,
-           kRoomLeft = 50, kItem11Stage = 51, kItem10Stage = 52, kItem11TalkDone = 53, kReturnTalkDone = 54,
-           kChoice7Taken = 55, kChoice8Taken = 56, kToolStage = 62, kSaloonItem = 63, kSaloonRemark = 64,
-           kKevinGone = 65, kDoorOpen = 67, kItem13Taken = 68, kStairsRemark = 69, kBasementDoor = 70,
-           kItem15Taken = 72, kItem29Given = 73, kWrenchStage = 76, kChoice4Taken = 77, kChoice10Taken = 78,
-           kHotspot10ItemTried = 79, kChoice11Taken = 83, kItem17Taken = 86, kDialPosition = 89, kDialProgress = 90,
-           kMachineRunning = 91, kCabinetEmptied = 93;
+           kItem14Taken = 11, kGateOpen = 12, kRoom6250Visited = 17, kItem27Wanted = 18, kItem7Taken = 19,
+           kItem8Taken = 20, kYardItemStage = 22, kItem23Uses = 23, kBoilerState = 26, kStreetRemarkDone = 31,
+           kItem23Stage = 32, kMeetingDone = 33, kCornerItem = 35, kCornerPatch = 36, kVivevMet = 37,
+           kSaloonEntered = 41, kWideStreetSeen = 42, kItem21Taken = 43, kNeighbourStage = 44, kItem27Taken = 45,
+           kJoshuaMet = 49, kRoomLeft = 50, kItem11Stage = 51, kItem10Stage = 52, kItem11TalkDone = 53,
+           kReturnTalkDone = 54, kChoice7Taken = 55, kChoice8Taken = 56, kToolStage = 62, kSaloonItem = 63,
+           kSaloonRemark = 64, kKevinGone = 65, kDoorOpen = 67, kItem13Taken = 68, kStairsRemark = 69,
+           kBasementDoor = 70, kItem15Taken = 72, kItem29Given = 73, kWrenchStage = 76, kChoice4Taken = 77,
+           kChoice10Taken = 78, kHotspot10ItemTried = 79, kChoice11Taken = 83, kItem17Taken = 86, kDialPosition = 89,
+           kDialProgress = 90, kMachineRunning = 91, kCabinetEmptied = 93;
 
 // The inventory's chapter-4 item states.
 const uint kItem11State = 0, kItem29Stage = 1, kItem23Filled = 2, kItem24Stage = 3, kItem25State = 4,
            kItem26State = 5;
-
-/** Animations of empty frames: chunk, frames. */
-std::map<uint, Bytes> animations(std::initializer_list<std::pair<uint, uint>> chunks) {
-	std::map<uint, Bytes> out;
-	for (const auto &c : chunks)
-		out[c.first] = emptyAnimation(c.second);
-	return out;
-}
 
 /** A room that reads the mouse from the test. */
 template<class Room>
@@ -79,15 +74,15 @@ protected:
 		writeRoom(6350, map, 6);
 
 		// The square shares its archive with the back room 6226, whose walk map is chunks 4 and 5.
-		std::map<uint, Bytes> square = animations({{7, 170}, {8, 45}, {9, 60}, {10, 22}, {12, 49}});
+		std::map<uint, Bytes> square = emptyAnimations({{7, 170}, {8, 45}, {9, 60}, {10, 22}, {12, 49}});
 		square[11] = pixelPatch(80, 30, 0x1111);
 		const std::pair<Bytes, Bytes> back = roomMaps(6226, 5, 1);
 		square[4] = back.first;
 		square[5] = back.second;
 		writeRoom(6220, square, 9, 2);
-		writeRoom(6370, animations({{4, 88}, {5, 20}}));
+		writeRoom(6370, emptyAnimations({{4, 88}, {5, 20}}));
 
-		std::map<uint, Bytes> broad = animations({{6, 24}, {7, 24}});
+		std::map<uint, Bytes> broad = emptyAnimations({{6, 24}, {7, 24}});
 		for (uint patch : {4, 5, 8, 9})
 			broad[patch] = pixelPatch((uint16)(40 + patch), 30, (uint16)(0x0400 + patch));
 		const std::pair<Bytes, Bytes> opened = roomMaps(6190, 8, 7);
@@ -95,43 +90,43 @@ protected:
 		broad[11] = opened.second;
 		writeRoom(6190, broad, 8);
 
-		std::map<uint, Bytes> gate = animations({{6, 26}, {7, 47}});
+		std::map<uint, Bytes> gate = emptyAnimations({{6, 26}, {7, 47}});
 		gate[4] = pixelPatch(40, 30, 0x0404);
 		writeRoom(6200, gate, 7);
 
-		std::map<uint, Bytes> end = animations({{6, 2}, {8, 90}, {9, 135}, {10, 128}});
+		std::map<uint, Bytes> end = emptyAnimations({{6, 2}, {8, 90}, {9, 135}, {10, 128}});
 		end[4] = end[7] = Bytes{0, 0};
 		end[5] = pixelPatch(40, 30, 0x0505);
 		writeRoom(6080, end, 7);
 
-		std::map<uint, Bytes> corner = animations({{6, 106}});
+		std::map<uint, Bytes> corner = emptyAnimations({{6, 106}});
 		corner[4] = pixelPatch(40, 30, 0x0404);
 		corner[5] = pixelPatch(41, 30, 0x0505);
 		writeRoom(6130, corner, 5);
 
-		std::map<uint, Bytes> vivev = animations({{6, 113}, {7, 29}, {8, 24}});
+		std::map<uint, Bytes> vivev = emptyAnimations({{6, 113}, {7, 29}, {8, 24}});
 		vivev[4] = Bytes{0, 0};
 		vivev[5] = pixelPatch(40, 30, 0x0505);
 		writeRoom(6090, vivev, 7);
 
-		std::map<uint, Bytes> saloon = animations({{8, 71}, {9, 42}});
+		std::map<uint, Bytes> saloon = emptyAnimations({{8, 71}, {9, 42}});
 		saloon[4] = saloon[5] = Bytes{0, 0};
 		for (uint patch : {6, 7, 10, 11})
 			saloon[patch] = pixelPatch((uint16)(900 + patch), 100, (uint16)(0x0600 + patch));
 		writeRoom(6180, saloon, 5);
 
-		std::map<uint, Bytes> wide = animations({{4, 36}, {5, 19}});
+		std::map<uint, Bytes> wide = emptyAnimations({{4, 36}, {5, 19}});
 		for (uint patch : {6, 7, 8, 9})
 			wide[patch] = pixelPatch(0, (uint16)(500 + patch), (uint16)(0x0900 + patch));
 		writeRoom(6240, wide);
 	}
 
 	void writeYards() {
-		writeRoom(6210, animations({{4, 28}}), 8);
+		writeRoom(6210, emptyAnimations({{4, 28}}), 8);
 
 		// The yard shares its archive with the boiler room 6263, whose picture and maps are chunks 20 to 22.
 		std::map<uint, Bytes> yard =
-		    animations({{4, 131}, {5, 88}, {9, 45}, {10, 43}, {24, 24}, {25, 29}, {26, 64}, {27, 1}, {28, 162},
+		    emptyAnimations({{4, 131}, {5, 88}, {9, 45}, {10, 43}, {24, 24}, {25, 29}, {26, 64}, {27, 1}, {28, 162},
 		                {29, 23}, {30, 101}, {31, 31}, {32, 31}, {33, 31}, {34, 31}});
 		yard[6] = Bytes{0, 0};
 		yard[7] = pixelPatch(70, 30, 0x0707);
@@ -142,57 +137,21 @@ protected:
 		yard[22] = boiler.second;
 		writeRoom(6260, yard);
 
-		std::map<uint, Bytes> animated = animations({{5, 61}, {6, 79}, {7, 33}, {8, 24}, {9, 36}, {10, 112}, {11, 145}});
+		std::map<uint, Bytes> animated =
+		    emptyAnimations({{5, 61}, {6, 79}, {7, 33}, {8, 24}, {9, 36}, {10, 112}, {11, 145}});
 		animated[4] = Bytes{0, 0};
 		writeRoom(6250, animated, 5);
 
-		DashwickFixtures::RegionMap dial(1024, 600, 1);
-		dial.fill(0, 0, 40, 40, 2);
-		dial.fill(50, 0, 90, 40, 3);
-		dial.fill(0, 200, 512, 220, 4);
-		dial.fill(512, 200, 1024, 220, 5);
-		DashwickFixtures::RegionTable dialTable;
-		for (byte r = 2; r <= 5; ++r)
-			dialTable.region(r, 0, (byte)(r - 1));
-		std::map<uint, Bytes> dialChunks = animations({{3, 100}, {4, 18}, {5, 2}, {6, 241}});
-		dialChunks[1] = dial.runs();
-		dialChunks[2] = dialTable.bytes;
-		dialChunks[7] = pixelPatch(500, 500, 0x1234);
-		writeRoom(6390, dialChunks);
+		writeRoom(6390, DashwickTown::dialChunks());
 	}
 
 	void writeInnerTown() {
 		writeRoom(6270, {{0, DashwickFixtures::roomPicture(1024, 600)}}, 4);
 		writeRoom(6280, {{4, pixelPatch(100, 100, 0x4444)}, {5, pixelPatch(100, 100, 0x5555)}}, 4);
 
-		std::map<uint, Bytes> music = animations({{5, 52}, {6, 43}, {7, 6}, {8, 31}, {9, 2}, {10, 131}, {12, 2},
-		                                          {20, 109}, {21, 29}, {24, 34}, {25, 46}, {26, 38}, {27, 27},
-		                                          {28, 40}, {29, 113}, {30, 189}, {31, 83}});
-		music[4] = music[11] = Bytes{0, 0};
-		music[13] = pixelPatch(1, 1, 1);
-		music[14] = pixelPatch(2, 2, 2);
-		DashwickFixtures::RegionMap keys(1740, 600, 0);
-		DashwickFixtures::RegionTable keyTable;
-		for (byte k = 0; k < 7; ++k) {
-			keys.fill(100 + 40 * k, 100, 130 + 40 * k, 140, (byte)(10 + k));
-			keyTable.region((byte)(10 + k), 0, (byte)(20 + k));
-		}
-		keys.fill(500, 100, 540, 140, 17);
-		keyTable.region(17, 0, 27);
-		music[22] = keys.runs();
-		music[23] = keyTable.bytes;
-		writeRoom(6290, music, 14);
+		writeRoom(6290, DashwickTown::musicRoomChunks(), 14);
 
-		std::map<uint, Bytes> workshop = animations({{6, 48},   {7, 2},   {8, 2},   {9, 1},   {13, 112}, {19, 27},
-		                                             {20, 85},  {21, 90}, {23, 59}, {24, 134}, {25, 16}, {26, 20},
-		                                             {27, 148}, {28, 40}, {29, 7},  {30, 107}, {31, 96}, {32, 121},
-		                                             {33, 33},  {34, 47}, {35, 46}, {36, 46}, {37, 46}});
-		workshop[4] = pixelPatch(10, 100, 0x1111);
-		workshop[5] = pixelPatch(10, 110, 0x2222);
-		workshop[10] = pixelPatch(300, 300, 0x3333);
-		workshop[11] = pixelPatch(301, 300, 0x4444);
-		workshop[22] = DashwickFixtures::roomPicture(1024, 600);
-		writeRoom(6300, workshop, 16);
+		writeRoom(6300, DashwickTown::workshopChunks(), 16);
 	}
 
 	DashwickRoomScene *create(uint16 number) override {
@@ -259,6 +218,7 @@ protected:
 TEST_F(DashwickChapter4WalkthroughTest, FromTheMapsFilmsToTheEscape) {
 	// The map's films, the square's encounter and Sushi's first talk.
 	startChapter(6350);
+	ASSERT_TRUE(room);
 	settle();
 	EXPECT_EQ(loads, (std::vector<std::string>{"DATAVF01.001", "DATAVF02.001"}));
 	EXPECT_EQ(rooms, (std::vector<uint16>{6350, 6220, 6370}));
@@ -352,8 +312,9 @@ TEST_F(DashwickChapter4WalkthroughTest, FromTheMapsFilmsToTheEscape) {
 		act(313, 23);
 		EXPECT_EQ(townByte(kItem23Uses), load);
 		EXPECT_EQ(inventory.townStates[kItem23Filled], 0);
-		if (load < 5)
+		if (load < 5) {
 			EXPECT_EQ(go({302, 304, 304, 304}), 6300);
+		}
 	}
 
 	// The boiler: filled with item 14, lit with item 15, the wheel, the lever and the cut-scene.
@@ -486,7 +447,7 @@ TEST_F(DashwickChapter4WalkthroughTest, FromTheMapsFilmsToTheEscape) {
 
 	// Item 10 to Joshua; leaving and coming back ends his talks on both.
 	EXPECT_EQ(go({302, 302, 304}), 6291);
-	act(316);
+	act(324, 10);
 	EXPECT_EQ(townByte(kItem10Stage), 1);
 	EXPECT_FALSE(inventory.contains(10));
 	EXPECT_EQ(go({304}), 6350);
@@ -573,7 +534,15 @@ TEST_F(DashwickChapter4WalkthroughTest, FromTheMapsFilmsToTheEscape) {
 	EXPECT_EQ(go({302, 302, 302, 312}), 6190);
 	EXPECT_EQ(go({304}), 6250);
 	EXPECT_EQ(townByte(kRoom6250Visited), 1);
-	EXPECT_EQ(go({310}), 6391);
+
+	// The yard's container, now that the room below is seen, gives item 7, which leads to the dial.
+	EXPECT_EQ(go({306, 302, 308, 304}), 6210);
+	act(304);
+	EXPECT_EQ(townByte(kItem7Taken), 1);
+	EXPECT_TRUE(inventory.contains(7));
+	EXPECT_EQ(go({302, 302, 312, 304}), 6250);
+	act(310, 7);
+	EXPECT_EQ(rooms.back(), 6391);
 
 	// The three numbers, each turned to with a held button, open the dial.
 	const Common::Point buttons[3] = {{}, {20, DashwickRoomScene::kViewTop + 20}, {70, DashwickRoomScene::kViewTop + 20}};

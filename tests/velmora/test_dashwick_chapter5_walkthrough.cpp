@@ -7,11 +7,13 @@
 #include "dashwick_walkthrough.h"
 
 #include "dashwick_hero_fixture.h"
+#include "dashwick_town_fixture.h"
 
 namespace Velmora {
 namespace {
 
 using namespace DashwickStreets;
+using DashwickTown::emptyAnimations;
 using Dashwick::Scene7010;
 using Dashwick::Scene7020;
 using Dashwick::Scene7040;
@@ -28,19 +30,14 @@ protected:
 		writeGlobalPictures({147}); // what the crypt shows after its film
 		folder.write("RESOURCE.001", DashwickHero::actionFile({{147, 8}})); // the hero's reach in 7050
 
-		std::map<uint, Bytes> first;
-		for (const auto &a : std::vector<std::pair<uint, uint>>{{4, 50}, {5, 2}, {6, 45}, {7, 54}, {8, 1}, {9, 200},
-		                                                        {10, 56}})
-			first[a.first] = emptyAnimation(a.second);
+		std::map<uint, Bytes> first = emptyAnimations({{4, 50}, {5, 2}, {6, 45}, {7, 54}, {8, 1}, {9, 200}, {10, 56}});
 		first[11] = Bytes{0, 0};
 		for (uint patch : {12, 13, 14})
 			first[patch] = pixelPatch((uint16)patch, 1, (uint16)patch);
 		writeRoom(7010, first, 11);
 
-		std::map<uint, Bytes> climbing;
-		for (const auto &a : std::vector<std::pair<uint, uint>>{
-		         {4, 1}, {5, 55}, {6, 40}, {7, 151}, {8, 32}, {9, 91}, {10, 43}, {11, 34}, {12, 151}, {15, 18}})
-			climbing[a.first] = emptyAnimation(a.second);
+		std::map<uint, Bytes> climbing = emptyAnimations(
+		    {{4, 1}, {5, 55}, {6, 40}, {7, 151}, {8, 32}, {9, 91}, {10, 43}, {11, 34}, {12, 151}, {15, 18}});
 		climbing[13] = pixelPatch(1, 1, 1);
 		climbing[14] = pixelPatch(2, 2, 2);
 		writeRoom(7020, climbing, 17);
@@ -81,6 +78,7 @@ protected:
 TEST_F(DashwickChapter5WalkthroughTest, FromTheFirstRoomToTheRequestForChapter6) {
 	// The first room: the opening film, then the finds in turn.
 	startChapter(7010);
+	ASSERT_TRUE(room);
 	settle();
 	EXPECT_EQ(loads, std::vector<std::string>{"DATAVG01.001"});
 	EXPECT_EQ(hopi(kOpeningSeen), 1);
@@ -91,16 +89,19 @@ TEST_F(DashwickChapter5WalkthroughTest, FromTheFirstRoomToTheRequestForChapter6)
 	act(321);
 	EXPECT_EQ(hopi(kFindStage), 3);
 	EXPECT_TRUE(inventory.contains(15));
-	act(304, 15);
+	// The bones give item 14 to the hero holding item 15. The room's item table has no entry for
+	// item 15 on the bones, so the action runs as the use of the bones with the item held.
+	inventory.select(15);
+	act(304);
 	EXPECT_EQ(hopi(kBoneTaken), 1);
 	EXPECT_TRUE(inventory.contains(14));
 	combine(14, 15);
 	EXPECT_EQ(inventory.chapter5State, 1);
 	EXPECT_FALSE(inventory.contains(14));
-	act(315);
+	act(315, 15);
 	EXPECT_EQ(hopi(kHotspot6Stage), 1);
 	EXPECT_TRUE(inventory.contains(16));
-	act(316);
+	act(316, 16);
 	EXPECT_EQ(hopi(kHotspot6Stage), 2);
 	EXPECT_FALSE(inventory.contains(16));
 
@@ -128,13 +129,13 @@ TEST_F(DashwickChapter5WalkthroughTest, FromTheFirstRoomToTheRequestForChapter6)
 	act(326);
 	EXPECT_EQ(std::vector<uint16>(rooms.end() - 2, rooms.end()), (std::vector<uint16>{7030, 7040}));
 	EXPECT_EQ(hopi(kDescentDone), 1);
-	act(312);
+	act(312, 4);
 	EXPECT_EQ(hopi(kDoorTried), 1);
 	act(310);
 	EXPECT_TRUE(inventory.contains(8));
 	act(311, 8);
 	EXPECT_EQ(hopi(kDoorState), 1);
-	act(312);
+	act(312, 4);
 	EXPECT_EQ(hopi(kDoorState), 2);
 	act(308);
 	EXPECT_EQ(loads.back(), "DATAVG03.001");
@@ -156,7 +157,7 @@ TEST_F(DashwickChapter5WalkthroughTest, FromTheFirstRoomToTheRequestForChapter6)
 		act(c.route);
 		EXPECT_EQ(hopi(kLevel), c.level) << c.route;
 	}
-	act(327);
+	act(327, 11);
 	EXPECT_EQ(hopi(kRopeStage), 2);
 	EXPECT_EQ(hopi(kLevel), 0);
 	EXPECT_TRUE(inventory.contains(12));

@@ -35,22 +35,7 @@ class DialTest : public TownRoomTest {
 protected:
 	void SetUp() override {
 		TownRoomTest::SetUp();
-		RegionMap map(1024, 600, 1);
-		map.fill(0, 0, 40, 40, 2);    // button 1
-		map.fill(50, 0, 90, 40, 3);   // button 2
-		map.fill(0, 200, 512, 220, 4); // the left half of the strip
-		map.fill(512, 200, 1024, 220, 5);
-		RegionTable table;
-		for (byte r = 2; r <= 5; ++r)
-			table.region(r, 0, (byte)(r - 1));
-		std::map<uint, Bytes> chunks = {{1, map.runs()},
-		                                {2, table.bytes},
-		                                {3, emptyAnimation(100)},
-		                                {4, emptyAnimation(18)},
-		                                {5, emptyAnimation(2)},
-		                                {6, emptyAnimation(241)},
-		                                {7, pixelPatch(500, 500, 0x1234)}};
-		writeRoom(6390, chunks);
+		writeRoom(6390, dialChunks());
 		// The dial speaks from room 6250's texts.
 		stages.insert(625);
 		writeStages();

@@ -44,26 +44,7 @@ protected:
 		TownRoomTest::SetUp();
 		writeRoom(6290, chunks());
 	}
-	static std::map<uint, Bytes> chunks() {
-		std::map<uint, Bytes> out = emptyAnimations({
-		    {5, 52},  {6, 43},  {7, 6},   {8, 31},  {9, 2},   {10, 131}, {12, 2},  {20, 109}, {21, 29},
-		    {24, 34}, {25, 46}, {26, 38}, {27, 27}, {28, 40}, {29, 113}, {30, 189}, {31, 83}});
-		out[4] = Bytes{0, 0};
-		out[11] = Bytes{0, 0};
-		out[13] = pixelPatch(1, 1, 1);
-		out[14] = pixelPatch(2, 2, 2);
-		RegionMap keys(1740, 600, 0);
-		RegionTable table;
-		for (byte k = 0; k < 7; ++k) {
-			keys.fill(100 + 40 * k, 100, 130 + 40 * k, 140, (byte)(10 + k));
-			table.region((byte)(10 + k), 0, (byte)(20 + k));
-		}
-		keys.fill(500, 100, 540, 140, 17);
-		table.region(17, 0, 27);
-		out[22] = keys.runs();
-		out[23] = table.bytes;
-		return out;
-	}
+	static std::map<uint, Bytes> chunks() { return musicRoomChunks(); }
 	/** The room at the keyboard (machine running), the camera at 0. */
 	std::unique_ptr<ScriptedMusicRoom> atKeyboard(uint8 reviewed = 0) {
 		DashwickRoomStory story;

@@ -36,18 +36,7 @@ protected:
 		TownRoomTest::SetUp();
 		writeRoom(6300, chunks());
 	}
-	static std::map<uint, Bytes> chunks() {
-		std::map<uint, Bytes> out = emptyAnimations({
-		    {6, 48},  {7, 2},   {8, 2},   {9, 1},   {13, 112}, {19, 27}, {20, 85}, {21, 90}, {23, 59},
-		    {24, 134}, {25, 16}, {26, 20}, {27, 148}, {28, 40}, {29, 7},  {30, 107}, {31, 96}, {32, 121},
-		    {33, 33}, {34, 47}, {35, 46}, {36, 46}, {37, 46}});
-		out[4] = pixelPatch(10, 100, 0x1111);
-		out[5] = pixelPatch(10, 110, 0x2222);
-		out[10] = pixelPatch(300, 300, 0x3333);
-		out[11] = pixelPatch(301, 300, 0x4444);
-		out[22] = DashwickFixtures::roomPicture(1024, 600);
-		return out;
-	}
+	static std::map<uint, Bytes> chunks() { return workshopChunks(); }
 	/** The workshop with `story`, the hero standing at the door, the greeting not pending. */
 	std::unique_ptr<Scene6300> enter(DashwickRoomStory story = DashwickRoomStory(), uint16 loaded = 6301) {
 		auto room = start<Scene6300>(loaded, story);
