@@ -231,8 +231,13 @@ TEST_F(DashwickRoom8200Test, ATauntPlaysOnItsOwnLineAndTheHeroCutsIt) {
 	EXPECT_EQ(room->subtitle().encode(), stageLine(16, 3).c_str());
 	EXPECT_EQ(room->subtitleColor(), 27);
 	EXPECT_FALSE(room->speaking()) << "the hero's queue stays free";
-	wait(*room, 3100);
-	EXPECT_EQ(room->tauntSpeaker(), 0) << "a silent line lasts its three seconds";
+	// A silent line lasts its three seconds; the gangsters may start their next taunt as soon as it ends.
+	uint32 shown = 0;
+	while (shown < 4000 && room->tauntSpeaker() == 2 && room->subtitle().encode() == stageLine(16, 3).c_str()) {
+		wait(*room, 20);
+		shown += 20;
+	}
+	EXPECT_NEAR(shown, 3000, 40);
 	room->startTaunt(0, 2);
 	EXPECT_EQ(room->subtitleColor(), 22);
 	room->say(20, 0, false);
