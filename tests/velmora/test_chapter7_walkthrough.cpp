@@ -84,6 +84,7 @@ TEST_F(ChapterSevenWalkthrough, FromANewGameToThePresentation) {
 	expectState(7010);
 	EXPECT_EQ(state().inventoryOwner, kOwnerRaz);
 	state().addInventoryItem(kOwnerRaz, 6);
+	const uint8 vuvItems = state().inventoryCounts[kOwnerVuv];
 
 	// Room 7010: the first interception hands over item 9.
 	enter<AnsweringRoom<Scene7010>>(7010);
@@ -220,6 +221,7 @@ TEST_F(ChapterSevenWalkthrough, FromANewGameToThePresentation) {
 	Scene7020 scene(engine.get());
 	EXPECT_TRUE(scene.play());
 	expectState(9101);
+	EXPECT_EQ(vuvItems, state().inventoryCounts[kOwnerVuv]) << "the chapter is Raz's alone";
 }
 
 } // namespace
