@@ -1,9 +1,10 @@
 // One frame of the last chapter's busiest rooms (headless), against the
 // loop's 16-ms frame: Sushi's room with its sixteen ambient loops, the
 // 953-frame backdrop, Sushi, the antenna and the phone window playing its
-// film, and the wide street of room 8400 (2592 pixels) with the camera
-// panning over it. Each frame is the room's logic for 16 ms of play, the
-// drawing of the 1024 x 768 picture and its copy to the host screen.
+// film, and the wide street of room 8400 (2592 pixels) with its door, loops,
+// both visitors and the hero's lookout, the camera panning over it. Each
+// frame is the room's logic for 16 ms of play, the drawing of the 1024 x 768
+// picture and its copy to the host screen.
 
 #include <benchmark/benchmark.h>
 
@@ -14,6 +15,7 @@
 #include "graphics/managed_surface.h"
 
 #include "dashwick/rooms/chapter6/scene8380.h"
+#include "dashwick/rooms/chapter6/scene8400.h"
 #include "dashwick/rooms/room_scene.h"
 #include "dashwick/sound/audio.h"
 #include "dashwick/text/strings.h"
@@ -52,26 +54,6 @@ void roomChunks(std::vector<Bytes> &chunks, int width, int height) {
 	chunks = {picture, runs, table};
 }
 
-/** `frames` frames of `rows` runs of `length` pixels from (x, y), each frame its own colour. */
-Bytes animation(uint frames, int x, int y, uint rows, uint length) {
-	Bytes table(frames * 14, 0), data;
-	for (uint f = 0; f < frames; ++f) {
-		put32(table, f * 14, (uint32)data.size());
-		put16(table, f * 14 + 12, rows);
-		for (uint r = 0; r < rows; ++r) {
-			const size_t at = data.size();
-			data.resize(at + 5 + 2 * length);
-			put16(data, at, (uint32)x);
-			put16(data, at + 2, (uint32)(y + (int)r));
-			data[at + 4] = (byte)length;
-			for (uint i = 0; i < length; ++i)
-				put16(data, at + 5 + 2 * i, 0x1000 + f * 7 + i);
-		}
-	}
-	table.insert(table.end(), data.begin(), data.end());
-	return table;
-}
-
 /** A background patch of one row of `length` pixels at (x, y). */
 Bytes patch(uint16 x, uint16 y, uint16 length) {
 	Bytes out(8 + 2 * length, 0);
@@ -100,9 +82,18 @@ Bytes room8380() {
 	return chunkArchive(chunks);
 }
 
+/** The street: the door, the back-and-forth loop, the arrival, both visitors, the hiding hero and his lookout. */
 Bytes room8400() {
 	std::vector<Bytes> chunks;
 	roomChunks(chunks, 2592, 600);
+	chunks.resize(16);
+	chunks[4] = animation(3, 1010, 180, 200, 120);
+	chunks[9] = animation(123, 300, 320, 40, 60);
+	chunks[10] = animation(2, 1600, 260, 120, 90);
+	chunks[11] = animation(126, 700, 200, 220, 110);
+	chunks[12] = animation(99, 820, 200, 220, 110);
+	chunks[13] = animation(111, 1650, 200, 220, 120);
+	chunks[15] = animation(39, 1650, 200, 220, 120);
 	return chunkArchive(chunks);
 }
 
@@ -234,6 +225,18 @@ public:
 	}
 };
 
+/** The street while the visitors talk and the hero watches from hiding. */
+class WatchedStreet : public Velmora::Dashwick::Scene8400 {
+public:
+	using Scene8400::Scene8400;
+
+	void showVisitors() {
+		_visitorsShown = true;
+		_lookoutFrame = 14;
+		_arrivalShown = true;
+	}
+};
+
 /** Runs `frame` for each iteration on a headless 1024 x 768 screen, after `setUp` has made the room. */
 template<class Room, class SetUp, class Frame>
 void runRoom(benchmark::State &state, uint16 number, SetUp setUp, Frame frame) {
@@ -280,9 +283,9 @@ BENCHMARK(BM_DashwickSushisRoomFrame)->Unit(benchmark::kMicrosecond);
 
 void BM_DashwickWideStreetFrame(benchmark::State &state) {
 	int pan = 0;
-	runRoom<Velmora::DashwickRoomScene>(
-	    state, 8400, [](Velmora::DashwickRoomScene &) {},
-	    [&pan](Velmora::DashwickRoomScene &room) {
+	runRoom<WatchedStreet>(
+	    state, 8400, [](WatchedStreet &room) { room.showVisitors(); },
+	    [&pan](WatchedStreet &room) {
 		    if (room.cameraX() <= 0)
 			    pan = 1;
 		    else if (room.cameraX() >= room.roomWidth() - Velmora::DashwickRoomScene::kViewWidth)

@@ -44,6 +44,26 @@ inline Bytes chunkArchive(const std::vector<Bytes> &chunks) {
 	return out;
 }
 
+/** `frames` frames of `rows` runs of `length` pixels from (x, y), each frame its own colour. */
+inline Bytes animation(uint frames, int x, int y, uint rows, uint length) {
+	Bytes table(frames * 14, 0), data;
+	for (uint f = 0; f < frames; ++f) {
+		put32(table, f * 14, (uint32)data.size());
+		put16(table, f * 14 + 12, rows);
+		for (uint r = 0; r < rows; ++r) {
+			const size_t at = data.size();
+			data.resize(at + 5 + 2 * length);
+			put16(data, at, (uint32)x);
+			put16(data, at + 2, (uint32)(y + (int)r));
+			data[at + 4] = (byte)length;
+			for (uint i = 0; i < length; ++i)
+				put16(data, at + 5 + 2 * i, 0x1000 + f * 7 + i);
+		}
+	}
+	table.insert(table.end(), data.begin(), data.end());
+	return table;
+}
+
 /** Mask runs of `count` pixels of `region`. */
 inline void maskRun(Bytes &runs, byte region, uint32 count) {
 	while (count) {

@@ -77,9 +77,11 @@
 #include "chapter7/scene7030.h"
 #include "chapter7/scene7040.h"
 #include "chapter7/scene7050.h"
+#include "chapter7/scene7060.h"
 #include "chapter7/scene7070.h"
 #include "chapter7/scene7080.h"
 #include "chapter7/scene7090.h"
+#include "chapter7/scene7100.h"
 #include "chapter8/scene8000.h"
 #include "chapter8/scene8010.h"
 #include "chapter8/scene8020.h"
@@ -176,11 +178,11 @@ const GameplaySceneRow kGameplaySceneTable[kGameplaySceneCount] = {
 	{7030, 7039, 7030, playScene<Scene7030>},
 	{7040, 7049, 7040, playScene<Scene7040>},
 	{7050, 7050, 7050, playScene<Scene7050>},
-	{7060, 7069, 7060, playUnbuiltScene<7060>},
+	{7060, 7069, 7060, playScene<Scene7060>},
 	{7070, 7072, 7070, playScene<Scene7070>},
 	{7080, 7089, 7080, playScene<Scene7080>},
 	{7090, 7099, 7090, playScene<Scene7090>},
-	{7100, 7109, 7100, playUnbuiltScene<7100>},
+	{7100, 7109, 7100, playScene<Scene7100>},
 	{8000, 8000, 8000, playScene<Scene8000>},
 	{8010, 8011, 8010, playScene<Scene8010>},
 	{8020, 8020, 8020, playScene<Scene8020>},

@@ -11,9 +11,11 @@
 #include "chapter7/scene7030.h"
 #include "chapter7/scene7040.h"
 #include "chapter7/scene7050.h"
+#include "chapter7/scene7060.h"
 #include "chapter7/scene7070.h"
 #include "chapter7/scene7080.h"
 #include "chapter7/scene7090.h"
+#include "chapter7/scene7100.h"
 #include "velmora.h"
 
 #include "room_fuzz.h"
@@ -34,7 +36,7 @@ const uint32 kLastFlag = 402;
 const uint32 kFirstChunk = 5;
 const uint32 kLastChunk = 21;
 
-const uint16 kRoomStates[] = {7080, 7090, 7070, 7071, 7072, 7010, 7011, 7030, 7031, 7040, 7041, 7042, 7050};
+const uint16 kRoomStates[] = {7080, 7090, 7070, 7071, 7072, 7010, 7011, 7030, 7031, 7040, 7041, 7042, 7050, 7060, 7061, 7100, 7101};
 
 template <class Room>
 PlayableScene &filled(std::unique_ptr<FuzzRoom<Room>> &room, VelmoraEngine *engine, const Common::Array<byte> &rows) {
@@ -58,9 +60,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	static std::unique_ptr<FuzzRoom<Scene7030>> room7030;
 	static std::unique_ptr<FuzzRoom<Scene7040>> room7040;
 	static std::unique_ptr<FuzzRoom<Scene7050>> room7050;
+	static std::unique_ptr<FuzzRoom<Scene7060>> room7060;
 	static std::unique_ptr<FuzzRoom<Scene7070>> room7070;
 	static std::unique_ptr<FuzzRoom<Scene7080>> room7080;
 	static std::unique_ptr<FuzzRoom<Scene7090>> room7090;
+	static std::unique_ptr<FuzzRoom<Scene7100>> room7100;
 	GameplayState &state = engine.gameplayState();
 	state.gameplayState = kRoomStates[selector % ARRAYSIZE(kRoomStates)];
 	state.inventoryOwner = kOwnerRaz;
@@ -78,8 +82,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	                      : state.gameplayState / 10 == 703 ? filled(room7030, &engine, names)
 	                      : state.gameplayState / 10 == 704 ? filled(room7040, &engine, names)
 	                      : state.gameplayState == 7050   ? filled(room7050, &engine, names)
+	                      : state.gameplayState / 10 == 706 ? filled(room7060, &engine, names)
 	                      : state.gameplayState == 7080   ? filled(room7080, &engine, names)
 	                      : state.gameplayState == 7090 ? filled(room7090, &engine, names)
+	                      : state.gameplayState / 10 == 710 ? filled(room7100, &engine, names)
 	                                                    : filled(room7070, &engine, names);
 	VelmoraFuzz::fillRoomStores(room, rest, loadedMask, workingMask, metadata, chunkSizes, kFirstChunk, kLastChunk);
 	room.applySceneStateToHotspotsAndPatches(code);

@@ -7,8 +7,22 @@
 #include "dashwick/rooms/chapter6/scene8100.h"
 #include "dashwick/rooms/chapter6/scene8130.h"
 #include "dashwick/rooms/chapter6/scene8180.h"
+#include "dashwick/rooms/chapter6/scene8190.h"
+#include "dashwick/rooms/chapter6/scene8200.h"
+#include "dashwick/rooms/chapter6/scene8210.h"
 #include "dashwick/rooms/chapter6/scene8220.h"
+#include "dashwick/rooms/chapter6/scene8226.h"
+#include "dashwick/rooms/chapter6/scene8230.h"
+#include "dashwick/rooms/chapter6/scene8240.h"
+#include "dashwick/rooms/chapter6/scene8260.h"
+#include "dashwick/rooms/chapter6/scene8263.h"
+#include "dashwick/rooms/chapter6/scene8290.h"
+#include "dashwick/rooms/chapter6/scene8300.h"
+#include "dashwick/rooms/chapter6/scene8350.h"
+#include "dashwick/rooms/chapter6/scene8370.h"
 #include "dashwick/rooms/chapter6/scene8380.h"
+#include "dashwick/rooms/chapter6/scene8400.h"
+#include "dashwick/rooms/chapter6/scene8410.h"
 #include "dashwick/rooms/chapter6/scene8420.h"
 #include "dashwick/sound/audio.h"
 #include "dashwick/text/strings.h"
@@ -172,6 +186,71 @@ struct Fuzz8180 : FuzzRoom<Dashwick::Scene8180> {
 	}
 };
 
+struct Fuzz8190 : FuzzRoom<Dashwick::Scene8190> {
+	using FuzzRoom::FuzzRoom;
+
+	void run(Input &in) {
+		this->fill(in);
+		this->draw(in);
+	}
+};
+
+struct Fuzz8200 : FuzzRoom<Dashwick::Scene8200> {
+	using FuzzRoom::FuzzRoom;
+
+	void run(Input &in) {
+		this->fill(in);
+		this->animate(in, this->_backdropAnimation, 26);
+		for (DashwickAnimation &gangster : this->_gangsterAnimations)
+			this->animate(in, gangster, 125);
+		for (GangsterState &g : this->_gangsters) {
+			g.state = in.below(12);
+			g.position = in.word();
+			g.lastTaunt = in.byte();
+			g.answerPending = in.byte() & 1;
+		}
+		this->_gangsterMode = in.below(3);
+		this->_tauntSpeaker = (uint8)in.below(3);
+		for (uint steps = in.below(8); steps; --steps)
+			this->advanceCustomGameplayLoop(in.below(200));
+		this->draw(in);
+	}
+};
+
+struct Fuzz8240 : FuzzRoom<Dashwick::Scene8240> {
+	using FuzzRoom::FuzzRoom;
+
+	void run(Input &in) {
+		this->fill(in);
+		this->_rutgerHere = in.byte() & 1;
+		this->animate(in, this->_figureAnimation, this->_rutgerHere ? 152 : 48);
+		this->animate(in, this->_streetOverlay, 36);
+		this->_figureState = in.below(4);
+		this->_figureFrame = in.below(Dashwick::Scene8240::kRutgerSteps + 8);
+		this->_rutgerArriving = in.byte() & 1;
+		this->_figureClock = this->_now - in.below(2000);
+		this->advanceCustomGameplayLoop(0);
+		this->draw(in);
+	}
+};
+
+struct Fuzz8300 : FuzzRoom<Dashwick::Scene8300> {
+	using FuzzRoom::FuzzRoom;
+
+	void run(Input &in) {
+		this->fill(in);
+		this->animate(in, this->_saturnAnimation, Dashwick::Scene8300::kSaturnFrames);
+		this->_workshopVariant = (uint8)in.below(3);
+		this->_saturnState = in.below(8);
+		this->_saturnPosition = (uint8)in.below(Dashwick::Scene8300::kSaturnPositions + 8);
+		this->_saturnSummoned = in.byte() & 1;
+		this->_cameraX = (int)in.below(700);
+		this->_saturnClock = this->_now - in.below(2000);
+		this->advanceCustomGameplayLoop(0);
+		this->draw(in);
+	}
+};
+
 struct Fuzz8420 : FuzzRoom<Dashwick::Scene8420> {
 	using FuzzRoom::FuzzRoom;
 
@@ -193,6 +272,218 @@ struct Fuzz8420 : FuzzRoom<Dashwick::Scene8420> {
 
 } // namespace
 
+struct Fuzz8350 : FuzzRoom<Dashwick::Scene8350> {
+	using FuzzRoom::FuzzRoom;
+
+	void run(Input &in) {
+		this->fill(in);
+		this->draw(in);
+	}
+};
+
+struct Fuzz8410 : FuzzRoom<Dashwick::Scene8410> {
+	using FuzzRoom::FuzzRoom;
+
+	void run(Input &in) {
+		this->fill(in);
+		this->animate(in, this->_insectAnimation, 298);
+		this->_insectFrame = in.below(320);
+		this->_insectRoute = in.below(8);
+		this->_insectMoving = in.byte() & 1;
+		this->_insectSide = in.byte() & 1;
+		this->_insectFlutter = in.byte() & 1;
+		for (uint steps = in.byte(); steps; --steps)
+			this->advanceInsect();
+		this->draw(in);
+	}
+};
+
+struct Fuzz8210 : FuzzRoom<Dashwick::Scene8210> {
+	using FuzzRoom::FuzzRoom;
+
+	void run(Input &in) {
+		this->fill(in);
+		this->draw(in);
+		Common::Point target((int16)in.word(), (int16)in.word());
+		this->adjustCustomWalkTargetToFloorMask(target);
+	}
+};
+
+struct Fuzz8226 : FuzzRoom<Dashwick::Scene8226> {
+	using FuzzRoom::FuzzRoom;
+
+	void run(Input &in) {
+		this->fill(in);
+		this->animate(in, this->_vivevFrames, 107);
+		this->animate(in, this->_vivevOverlay, 161);
+		for (uint steps = in.below(8); steps; --steps) {
+			this->_now += in.word();
+			this->advanceCustomGameplayLoop(0);
+		}
+		this->draw(in);
+	}
+};
+
+struct Fuzz8230 : FuzzRoom<Dashwick::Scene8230> {
+	using FuzzRoom::FuzzRoom;
+
+	void run(Input &in) {
+		this->fill(in);
+		this->_record = findDashwickRoom(8230); // the puffs draw the hero in the room
+		this->animate(in, this->_ambientAnimation, 36);
+		this->animate(in, this->_rutgerAnimation, 101);
+		this->animate(in, this->_pipeAnimation, 193);
+		this->animate(in, this->_virerAnimation, 109);
+		this->animate(in, this->_rutgerSmoke, 39);
+		this->animate(in, this->_virerSmoke, 39);
+		this->animate(in, this->_roomAnimation, 193);
+		this->animate(in, this->_overlayAnimation, 193);
+		this->_pipe = in.byte() & 1;
+		const uint positions = this->_pipe ? kPipePositions : kRutgerPositions;
+		const uint last = in.below(positions);
+		this->moveRutger(in.below(last + 1), last, in.below(positions + 8));
+		this->_rutgerMoving = in.byte() & 1;
+		this->_virerPosed = in.byte() & 1;
+		this->_animationAction = (uint16)(411 + in.below(6));
+		this->_animationFrames.resize(in.below(200));
+		for (uint8 &frame : this->_animationFrames)
+			frame = in.byte();
+		this->_overlayFrames.resize(in.below(200));
+		for (uint8 &frame : this->_overlayFrames)
+			frame = in.byte();
+		this->_animationIndex = in.below(260);
+		this->draw(in);
+	}
+};
+
+struct Fuzz8260 : FuzzRoom<Dashwick::Scene8260> {
+	using FuzzRoom::FuzzRoom;
+
+	void run(Input &in) {
+		this->fill(in);
+		this->draw(in);
+		(void)this->hotspotName((uint8)in.byte());
+	}
+};
+
+struct Fuzz8263 : FuzzRoom<Dashwick::Scene8263> {
+	using FuzzRoom::FuzzRoom;
+
+	void run(Input &in) {
+		this->fill(in);
+		this->animate(in, this->_boiler, 101);
+		this->animate(in, this->_steamLeverOverlay, 1);
+		for (DashwickAnimation &gauge : this->_gauges)
+			this->animate(in, gauge, 31);
+		for (uint8 &frame : this->_gaugeFrames)
+			frame = in.byte();
+		this->_boilerFrame = in.byte();
+		this->_boilerTick = this->_now - in.below(400);
+		this->advanceCustomGameplayLoop(0);
+		this->draw(in);
+	}
+};
+
+struct Fuzz8290 : FuzzRoom<Dashwick::Scene8290> {
+	using FuzzRoom::FuzzRoom;
+
+	void run(Input &in) {
+		this->fill(in);
+		this->_position.x = (int16)in.word();
+		this->draw(in);
+		(void)this->actorHeight();
+	}
+};
+
+struct Fuzz8370 : FuzzRoom<Dashwick::Scene8370> {
+	using FuzzRoom::FuzzRoom;
+
+	void run(Input &in) {
+		this->fill(in);
+		this->_floor = in.byte() & 1;
+		this->animate(in, this->_residentAnimation, 94);
+		this->animate(in, this->_ambientAnimation, 20);
+		this->animate(in, this->_antennaAnimation, 97);
+		this->_residentPosition = in.below(140);
+		this->_residentState = (uint8)in.below(5);
+		this->_residentTalking = in.byte() & 1;
+		this->_cameraX = (int)in.below(421);
+		this->_cameraY = (int)in.below(201);
+		for (uint steps = in.byte(); steps; --steps)
+			this->stepResident();
+		this->draw(in);
+		Common::Point target((int16)in.word(), (int16)in.word());
+		this->adjustCustomWalkTargetToFloorMask(target);
+	}
+};
+
+struct Fuzz8400 : FuzzRoom<Dashwick::Scene8400> {
+	using FuzzRoom::FuzzRoom;
+
+	void run(Input &in) {
+		this->fill(in);
+		this->animate(in, this->_doorAnimation, 3);
+		this->animate(in, this->_ambientAnimation, 123);
+		this->animate(in, this->_arrivalAnimation, 2);
+		this->animate(in, this->_visitorBAnimation, 126);
+		this->animate(in, this->_visitorAAnimation, 99);
+		this->animate(in, this->_hidingAnimation, 111);
+		this->animate(in, this->_lookoutAnimation, 39);
+		this->_ambientFrame = in.below(130);
+		this->_ambientReverse = in.byte() & 1;
+		this->_doorFrame = in.below(5);
+		this->_arrivalShown = in.byte() & 1;
+		this->_hidingRunning = in.byte() & 1;
+		this->_hidingFrame = in.below(120);
+		this->_visitorsShown = in.byte() & 1;
+		this->_visitorsTalking = in.byte() & 1;
+		this->_visitorAFrame = in.below(40);
+		this->_visitorBFrame = in.below(30);
+		this->_lookoutFrame = (int32)in.below(45) - 1;
+		this->_cameraX = (int)in.below(1569);
+		if (in.byte() & 1)
+			this->panTo((int32)in.below(1700), 1 + (int32)in.below(8));
+		for (uint steps = in.byte(); steps; --steps)
+			this->stepAmbient();
+		this->draw(in);
+		this->advanceWatching();
+		Common::Point target((int16)in.word(), (int16)in.word());
+		this->adjustCustomWalkTargetToFloorMask(target);
+	}
+};
+
+/** Makes room `Room`'s fuzzing stand-in and runs it over the input. */
+template<class Room>
+void fuzzRoom(DashwickAudio &audio, DashwickInventory &inventory, DashwickStrings &strings, Input &in) {
+	Room(audio, inventory, strings).run(in);
+}
+
+/** The rooms the first byte picks from; seeds start with their room's index. */
+using RoomRunner = void (*)(DashwickAudio &, DashwickInventory &, DashwickStrings &, Input &);
+const RoomRunner kRooms[] = {
+	fuzzRoom<Fuzz8090>,
+	fuzzRoom<Fuzz8100>,
+	fuzzRoom<Fuzz8220>,
+	fuzzRoom<Fuzz8380>,
+	fuzzRoom<Fuzz8420>,
+	fuzzRoom<Fuzz8180>,
+	fuzzRoom<Fuzz8130>,
+	fuzzRoom<Fuzz8190>,
+	fuzzRoom<Fuzz8200>,
+	fuzzRoom<Fuzz8240>,
+	fuzzRoom<Fuzz8300>,
+	fuzzRoom<Fuzz8350>,
+	fuzzRoom<Fuzz8410>,
+	fuzzRoom<Fuzz8210>,
+	fuzzRoom<Fuzz8226>,
+	fuzzRoom<Fuzz8230>,
+	fuzzRoom<Fuzz8260>,
+	fuzzRoom<Fuzz8263>,
+	fuzzRoom<Fuzz8290>,
+	fuzzRoom<Fuzz8370>,
+	fuzzRoom<Fuzz8400>,
+};
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	static bool ready = false;
 	if (!ready) {
@@ -206,29 +497,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	DashwickInventory inventory(strings, kDashwickFullGame);
 	Input in{data, size};
 	try {
-		switch (in.byte() % 7) {
-		case 0:
-			Fuzz8090(audio, inventory, strings).run(in);
-			break;
-		case 1:
-			Fuzz8100(audio, inventory, strings).run(in);
-			break;
-		case 2:
-			Fuzz8220(audio, inventory, strings).run(in);
-			break;
-		case 3:
-			Fuzz8380(audio, inventory, strings).run(in);
-			break;
-		case 4:
-			Fuzz8420(audio, inventory, strings).run(in);
-			break;
-		case 5:
-			Fuzz8180(audio, inventory, strings).run(in);
-			break;
-		default:
-			Fuzz8130(audio, inventory, strings).run(in);
-			break;
-		}
+		kRooms[in.byte() % ARRAYSIZE(kRooms)](audio, inventory, strings, in);
 	} catch (const Common::FatalError &) {
 	}
 	return 0;

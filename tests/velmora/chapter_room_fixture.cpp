@@ -50,6 +50,11 @@ Bytes chapterStageText(const std::vector<uint32> &stages, const std::vector<std:
 }
 
 Bytes conversationStageText(const std::vector<uint32> &stages, const std::vector<uint32> &speakerTexts) {
+	return conversationStageText(stages, speakerTexts, {" nothing", " wall", " door"});
+}
+
+Bytes conversationStageText(const std::vector<uint32> &stages, const std::vector<uint32> &speakerTexts,
+                            const std::vector<std::string> &smallRows) {
 	std::map<std::pair<uint32, uint32>, TextFixtures::Cue> cues;
 	std::vector<uint32> texts = speakerTexts;
 	texts.push_back(98);
@@ -61,7 +66,7 @@ Bytes conversationStageText(const std::vector<uint32> &stages, const std::vector
 	    .staticRows(50, TextFixtures::StageTextFileBuilder::kSecondStaticBlock, std::vector<std::string>(10, ""),
 	                {"Static"});
 	for (uint32 stage : stages)
-		builder.stage(stage, cues, {" nothing", " wall", " door"}, {"Hello"});
+		builder.stage(stage, cues, smallRows, {"Hello"});
 	return builder.build();
 }
 

@@ -42,6 +42,9 @@ Bytes chapterStageText(const std::vector<uint32> &stages, const std::vector<std:
  * is a one-line silent cue, so every choice shows a menu row.
  */
 Bytes conversationStageText(const std::vector<uint32> &stages, const std::vector<uint32> &speakerTexts);
+/** The same with the given small rows (hotspot item names) for every stage. */
+Bytes conversationStageText(const std::vector<uint32> &stages, const std::vector<uint32> &speakerTexts,
+                            const std::vector<std::string> &smallRows);
 /**
  * Makes the test room's right floor (colour 11) region `region` and lets the
  * route table cross between it and region 1 at x 512, both ways.

@@ -15,19 +15,20 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace Velmora {
 
 using DashwickFixtures::RegionMap;
 using DashwickFixtures::RegionTable;
 
-/** A floor room of `width` x `height` with a solid band (region 2) across its top 50 rows. */
-inline VelmoraFixtures::Bytes floorRoom(int width, int height) {
+/** A floor room of `width` x `height` with a solid band (region 2) across its top 50 rows and `extra` chunks. */
+inline VelmoraFixtures::Bytes floorRoom(int width, int height, const std::vector<VelmoraFixtures::Bytes> &extra = {}) {
 	RegionMap map(width, height, 1);
 	map.fill(0, 0, width, 50, 2);
 	RegionTable table;
 	table.region(1, 1, 0, 1, 0);
-	return DashwickFixtures::roomArchive(map, table);
+	return DashwickFixtures::roomArchive(map, table, {}, extra);
 }
 
 /**
@@ -72,8 +73,8 @@ protected:
 		freshSystem();
 		folder.write("velmora.dat", DashwickFixtures::catalogueDat());
 		folder.write("RESOURCE.003", DashwickFixtures::stageTexts({403, 405}));
-		folder.write("RESOURCE.D03", floorRoom(1200, 670));
-		folder.write("RESOURCE.D05", floorRoom(1552, 600));
+		folder.write("RESOURCE.D03", floorRoom(1200, 670, DashwickFixtures::museumRoomChunks(4030)));
+		folder.write("RESOURCE.D05", floorRoom(1552, 600, DashwickFixtures::museumRoomChunks(4050)));
 		DashwickFixtures::writeHero(folder);
 	}
 	void TearDown() override {

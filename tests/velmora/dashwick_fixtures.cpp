@@ -99,6 +99,21 @@ void writeHero(VelmoraFixtures::GameFolder &folder) {
 	}
 }
 
+std::vector<Bytes> museumRoomChunks(uint16 room) {
+	// Chunk: 0 a foreground layer or patch without runs, else the frame count of an animation.
+	static const std::map<uint16, std::map<uint, uint>> kChunks = {
+	    {4030, {{4, 0}, {5, 0}, {6, 0}, {7, 0}, {8, 0}, {12, 0}, {13, 0}, {14, 13}, {15, 13}, {16, 26}}},
+	    {4050, {{4, 0}, {5, 0}, {6, 0}, {7, 0}, {8, 75}, {9, 0}, {10, 0}, {11, 0}, {12, 2}, {15, 170}, {16, 2},
+	            {17, 43}, {18, 35}, {19, 13}, {20, 24}, {21, 56}, {22, 1}, {23, 95}, {24, 101}}},
+	};
+	std::vector<Bytes> out;
+	for (const auto &c : kChunks.at(room)) {
+		out.resize(c.first - 3);
+		out[c.first - 4] = c.second ? animation(std::vector<std::vector<AnimationRun>>(c.second)) : Bytes(2, 0);
+	}
+	return out;
+}
+
 Bytes animation(const std::vector<std::vector<AnimationRun>> &frames) {
 	Bytes table(frames.size() * 14, 0), runs;
 	for (size_t f = 0; f < frames.size(); ++f) {

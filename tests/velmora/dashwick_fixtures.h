@@ -53,6 +53,13 @@ uint16 roomPixel(int x, int y);
 Bytes roomArchive(const RegionMap &map, const RegionTable &table, const Bytes &zones = Bytes(),
                   const std::vector<Bytes> &extra = {});
 
+/**
+ * The chunks from 4 on that museum room `room` (4030 or 4050) loads itself,
+ * with nothing to draw: foreground layers and patches without runs, and
+ * animations of empty frames in the counts the room expects.
+ */
+std::vector<Bytes> museumRoomChunks(uint16 room);
+
 /** A horizontal run of RGB565 pixels of a frame animation. */
 struct AnimationRun {
 	uint16 x, y;

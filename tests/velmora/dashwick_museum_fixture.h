@@ -10,9 +10,12 @@
 #include "dashwick/rooms/room_classes.h"
 #include "dashwick/rooms/room_factory.h"
 #include "dashwick/sound/audio.h"
+#include "dashwick/state/save_state.h"
 #include "dashwick/text/strings.h"
 #include "dashwick/ui/inventory.h"
+#include "dashwick_film_stand_ins.h"
 #include "dashwick_fixtures.h"
+#include "dashwick_shack_fixture.h"
 #include "support/warning_capture.h"
 #include "text_fixtures.h"
 
@@ -28,6 +31,42 @@ inline std::string line(uint32 text, uint32 variant) {
 	return "Museum " + std::to_string(text) + "/" + std::to_string(variant);
 }
 
+/** A museum room whose films play on stand-ins; the names of the films loaded go to `loads`. */
+template<class Room>
+class Filmed : public Room {
+public:
+	Filmed(Velmora::DashwickAudio &audio, Velmora::DashwickInventory &inventory,
+	       const Velmora::DashwickStrings &strings, std::vector<std::string> &loads)
+	    : Room(audio, inventory, strings, Velmora::kDashwickFullGame), _loads(loads) {}
+
+protected:
+	Velmora::DashwickSequence *createFilmPlayer() override {
+		return new DashwickStandIns::StandInSequence(this->_audio, _loads);
+	}
+
+private:
+	std::vector<std::string> &_loads;
+};
+
+/**
+ * A room archive's chunks from 4 on: the `animations` (chunk, frame count)
+ * of empty frames, and for each of `patches` a one-pixel patch at (chunk, 590).
+ */
+inline std::vector<DashwickFixtures::Bytes> roomChunks(const std::vector<std::pair<uint, uint>> &animations,
+                                                       const std::vector<uint> &patches) {
+	std::vector<DashwickFixtures::Bytes> chunks;
+	const auto slot = [&chunks](uint chunk) -> DashwickFixtures::Bytes & {
+		if (chunks.size() <= chunk - 4)
+			chunks.resize(chunk - 3);
+		return chunks[chunk - 4];
+	};
+	for (const auto &a : animations)
+		slot(a.first) = DashwickShack::frames(a.second);
+	for (uint p : patches)
+		slot(p) = DashwickShack::patch((uint16)p, 590, DashwickShack::patchColour(p));
+	return chunks;
+}
+
 class RoomTest : public ::testing::Test {
 protected:
 	/** The hero, the catalogue with `names`, and chapter 2's items. */
@@ -38,8 +77,12 @@ protected:
 		inventory.startChapter(2);
 	}
 
-	/** "RESOURCE.003" with stage `stage`: one row per cue of `cues`, reading line(text, variant). */
-	void writeStage(uint32 stage, const std::vector<std::pair<uint32, uint32>> &cues) {
+	/**
+	 * "RESOURCE.003" with stage `stage`, and the same rows as each of the
+	 * `sharing` stages: one row per cue of `cues`, reading line(text, variant).
+	 */
+	void writeStage(uint32 stage, const std::vector<std::pair<uint32, uint32>> &cues,
+	                const std::vector<uint32> &sharing = {}) {
 		TextFixtures::StageTextFileBuilder builder;
 		std::map<std::pair<uint32, uint32>, TextFixtures::Cue> table;
 		std::vector<std::string> rows;
@@ -50,26 +93,57 @@ protected:
 		builder.staticRows(0, TextFixtures::StageTextFileBuilder::kFirstStaticBlock, {"-"}, {"-"})
 		    .staticRows(50, TextFixtures::StageTextFileBuilder::kSecondStaticBlock, {"-"}, {"-"})
 		    .stage(stage, table, {"-"}, rows);
+		for (uint32 other : sharing)
+			builder.stage(other, table, {"-"}, rows);
 		folder.write("RESOURCE.003", builder.build());
 	}
 
-	/** Room `room` made, given `story`, loaded and started. */
+	/**
+	 * Room `room` made, given `story`, loaded and started as a new chapter
+	 * starts it, or with `arriving` entered as a room change enters it (the
+	 * inventory kept).
+	 */
 	template<class Room>
-	std::unique_ptr<Room> enter(uint16 room, const Velmora::DashwickRoomStory &story) {
+	std::unique_ptr<Room> enter(uint16 room, const Velmora::DashwickRoomStory &story, bool arriving = false) {
 		std::unique_ptr<Room> scene(static_cast<Room *>(Velmora::createDashwickRoomScene(
 		    *Velmora::findDashwickRoom(room), audio, inventory, strings, Velmora::kDashwickFullGame)));
+		return begin(std::move(scene), room, story, arriving);
+	}
+
+	/** Room `room` as enter() makes it, its films played on stand-ins. */
+	template<class Room>
+	std::unique_ptr<Filmed<Room>> enterFilmed(uint16 room, const Velmora::DashwickRoomStory &story,
+	                                          bool arriving = false) {
+		return begin(std::make_unique<Filmed<Room>>(audio, inventory, strings, films), room, story, arriving);
+	}
+
+	template<class Room>
+	std::unique_ptr<Room> begin(std::unique_ptr<Room> scene, uint16 room, const Velmora::DashwickRoomStory &story,
+	                            bool arriving = false) {
 		EXPECT_NE(scene, nullptr);
+		if (!scene)
+			return scene;
 		scene->story() = story;
 		EXPECT_TRUE(scene->load(room));
 		scene->setOptions(true, false);
-		scene->start(now);
+		if (!arriving) {
+			scene->start(now);
+			return scene;
+		}
+		Velmora::DashwickSaveState state;
+		scene->captureState(state);
+		state.gameType = Velmora::kDashwickFullGame;
+		EXPECT_TRUE(scene->restoreState(state, now, true));
+		scene->resume();
 		return scene;
 	}
 
 	/** Plays `ms` in frames of 20 ms; each line is noted and skipped, pickups end at once. */
 	void play(Velmora::DashwickRoomScene &room, uint32 ms) {
 		for (uint32 t = 0; t < ms; t += 20) {
-			if (room.speaking()) {
+			if (room.playingVideo()) {
+				room.skipVideo();
+			} else if (room.speaking()) {
 				said.push_back(room.subtitle().encode().c_str());
 				room.skipSpeech();
 			}
@@ -85,6 +159,7 @@ protected:
 	Velmora::DashwickInventory inventory{strings, Velmora::kDashwickFullGame};
 	TestSupport::WarningCapture warnings;
 	std::vector<std::string> said;
+	std::vector<std::string> films;
 	uint32 now = 1000;
 };
 

@@ -18,6 +18,7 @@
 #include "support/warning_capture.h"
 #include "text_fixtures.h"
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -52,6 +53,14 @@ inline std::string stageLine(uint32 text, uint32 variant) {
 	return "Stage " + std::to_string(text) + "/" + std::to_string(variant);
 }
 
+/** The subtitles of the stage lines (text, variant) in order. */
+inline std::vector<std::string> stageLines(std::initializer_list<std::pair<uint32, uint32>> cues) {
+	std::vector<std::string> out;
+	for (const auto &c : cues)
+		out.push_back(stageLine(c.first, c.second));
+	return out;
+}
+
 /** The subtitle of line (text, variant) of a stage other than the room's own. */
 inline std::string otherStageLine(uint32 stage, uint32 text, uint32 variant) {
 	return "Stage " + std::to_string(stage) + ":" + std::to_string(text) + "/" + std::to_string(variant);
@@ -76,6 +85,12 @@ protected:
 	 */
 	void writeRoom(uint16 number, const std::map<uint, Bytes> &chunks, const Cues &cues, uint8 hotspot = 0,
 	               uint8 floorZone = 1, const std::map<uint32, Cues> &otherStages = {}) {
+		writeArchive(number, chunks, hotspot, floorZone);
+		writeStages({number}, cues, otherStages);
+	}
+
+	/** Writes the archive of `number`: the plain floor (see writeRoom), drawn on by `layout`, and the given chunks. */
+	void writeArchive(uint16 number, const std::map<uint, Bytes> &chunks, uint8 hotspot = 0, uint8 floorZone = 1) {
 		const DashwickRoom *record = findDashwickRoom(number);
 		ASSERT_NE(record, nullptr);
 		RegionMap map(record->width, record->height, 1);
@@ -83,6 +98,8 @@ protected:
 		RegionTable table;
 		table.region(1, floorZone, 0, 1, 3);
 		table.region(2, floorZone, hotspot, 1, 3);
+		if (layout)
+			layout(map, table);
 		std::vector<Bytes> archiveChunks = {DashwickFixtures::roomPicture(map.width, map.height), map.runs(),
 		                                    table.bytes};
 		for (const auto &c : chunks) {
@@ -93,7 +110,15 @@ protected:
 		const Common::String archive =
 		    Common::String::format("RESOURCE.%c%02u", 64 + number / 1000, (number % 1000) / 10);
 		folder.write(archive.c_str(), VelmoraFixtures::buildChunkArchive(archiveChunks));
+	}
 
+	/**
+	 * Writes "RESOURCE.003": the static remarks 1..17 (variants 0..2), the
+	 * stages of `rooms` with a line for each cue, and the `otherStages` with
+	 * lines of otherStageLine().
+	 */
+	void writeStages(const std::vector<uint16> &rooms, const Cues &cues,
+	                 const std::map<uint32, Cues> &otherStages = {}) {
 		TextFixtures::StageTextFileBuilder builder;
 		std::map<std::pair<uint32, uint32>, TextFixtures::Cue> stageCues;
 		std::vector<std::string> lines;
@@ -111,8 +136,9 @@ protected:
 			}
 		}
 		builder.staticRows(0, TextFixtures::StageTextFileBuilder::kFirstStaticBlock, {"-"}, remarks)
-		    .staticRows(50, TextFixtures::StageTextFileBuilder::kSecondStaticBlock, {"-"}, {"-"})
-		    .stage(number >= 8000 && number <= 8999 ? (number - 2000) / 10 : number / 10, stageCues, {"-"}, lines);
+		    .staticRows(50, TextFixtures::StageTextFileBuilder::kSecondStaticBlock, {"-"}, {"-"});
+		for (uint16 room : rooms)
+			builder.stage(room >= 8000 && room <= 8999 ? (room - 2000) / 10 : room / 10, stageCues, {"-"}, lines);
 		for (const auto &other : otherStages) {
 			std::map<std::pair<uint32, uint32>, TextFixtures::Cue> otherCues;
 			std::vector<std::string> otherLines;
@@ -162,6 +188,8 @@ protected:
 		return out;
 	}
 
+	/** When set, draws more regions into the floor and its table before a room's archive is written. */
+	std::function<void(RegionMap &, RegionTable &)> layout;
 	VelmoraFixtures::GameFolder folder;
 	DashwickStrings strings{Common::EN_ANY};
 	DashwickAudio audio{nullptr, false};

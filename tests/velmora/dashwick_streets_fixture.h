@@ -22,6 +22,7 @@
 
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -90,7 +91,10 @@ protected:
 	 * The archive of `number`: the floor (region 1, walk zone `floorZone`),
 	 * hotspots 1 to `hotspots` as hotspotRegion() says, then `chunks` from 3
 	 * on; and its stage (`stage`, 0: the room's own), texts 0..29 and the
-	 * conversation texts 80..99 with variants 0..24 one line each.
+	 * conversation texts 80..99 with variants 0..24 one line each (with
+	 * `everyLine`, texts 0..39 and 80..99 with variants 0..39). The stages of the rooms
+	 * written before stay in the stage file (written at once unless
+	 * `holdStages`).
 	 */
 	void writeRoom(uint16 number, const std::map<uint, Bytes> &chunks, byte hotspots = 10, byte floorZone = 1,
 	               uint32 stage = 0) {
@@ -109,11 +113,18 @@ protected:
 		                         (((number % 1000) / 10) < 10 ? "0" : "") + std::to_string((number % 1000) / 10);
 		folder.write(name, VelmoraFixtures::buildChunkArchive(archive));
 
+		stages.insert(stage ? stage : number / 10);
+		if (!holdStages)
+			writeStages();
+	}
+
+	/** "RESOURCE.003" with the static remarks and every stage written so far. */
+	void writeStages() {
 		TextFixtures::StageTextFileBuilder builder;
 		std::map<std::pair<uint32, uint32>, TextFixtures::Cue> cues;
 		std::vector<std::string> lines;
-		for (uint32 text = 0; text < 100; text = text == 29 ? 80 : text + 1) {
-			for (uint32 variant = 0; variant < 25; ++variant) {
+		for (uint32 text = 0; text < 100; text = text == (everyLine ? 39u : 29u) ? 80 : text + 1) {
+			for (uint32 variant = 0; variant < (everyLine ? 40u : 25u); ++variant) {
 				cues[{text, variant}] = TextFixtures::Cue{(uint16)(500 + lines.size()), 1, 0};
 				lines.push_back(line(text, variant));
 			}
@@ -127,8 +138,9 @@ protected:
 			}
 		}
 		builder.staticRows(0, TextFixtures::StageTextFileBuilder::kFirstStaticBlock, {"-"}, remarks)
-		    .staticRows(50, TextFixtures::StageTextFileBuilder::kSecondStaticBlock, {"-"}, {"-"})
-		    .stage(stage ? stage : number / 10, cues, {"-"}, lines);
+		    .staticRows(50, TextFixtures::StageTextFileBuilder::kSecondStaticBlock, {"-"}, {"-"});
+		for (uint32 s : stages)
+			builder.stage(s, cues, {"-"}, lines);
 		folder.write("RESOURCE.003", builder.build());
 	}
 
@@ -223,6 +235,9 @@ protected:
 	Velmora::DashwickInventory inventory{strings, Velmora::kDashwickFullGame};
 	TestSupport::WarningCapture warnings;
 	std::vector<std::string> loads; ///< films loaded by the stand-ins
+	std::set<uint32> stages;        ///< the stages the stage file holds
+	bool everyLine = false;         ///< every stage answers texts 0..39 and 80..99, variants 0..39
+	bool holdStages = false;        ///< writeRoom() leaves the stage file to writeStages()
 	uint32 now = 0;
 };
 

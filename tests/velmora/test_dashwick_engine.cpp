@@ -58,23 +58,27 @@ TEST_F(DashwickEngineTest, TheLoopDrawsTheRoomUntilTheHostQuits) {
 	ASSERT_EQ(frame.h, 768);
 	DashwickSaveState shown;
 	engine->scene()->captureState(shown);
-	EXPECT_EQ(shown.cameraX, 1200 - 1024);
+	EXPECT_EQ(shown.cameraX, 0) << "the mechanism room never scrolls";
 	EXPECT_EQ(*(const uint16 *)frame.getBasePtr(0, 84), DashwickFixtures::roomPixel(shown.cameraX, shown.cameraY));
 	EXPECT_EQ(*(const uint16 *)frame.getBasePtr(0, 83), 0);
 }
 
 TEST_F(DashwickEngineTest, TheMousePansAtTheViewEdges) {
+	// The hall: its upper floor, entered at x 873, scrolls both ways.
+	folder.write("RESOURCE.D06", floorRoom(1760, 1200));
+	folder.write("RESOURCE.003", DashwickFixtures::stageTexts({403, 405, 406}));
 	const struct {
-		uint16 room; // 4030 starts at its right edge, 4050 at its left
+		uint16 room; // 4060 starts in its middle; 4030 never scrolls
 		int x, y;
 		int pan;
 	} cases[] = {
-	    {4030, 23, 300, -1}, {4030, 24, 300, 0}, {4030, 23, 84, -1},  {4030, 23, 83, 0},  {4030, 23, 683, -1},
-	    {4030, 23, 684, 0},  {4050, 999, 300, 0}, {4050, 1000, 300, 1}, {4050, 1023, 683, 1},
+	    {4060, 23, 300, -1}, {4060, 24, 300, 0}, {4060, 23, 84, -1},   {4060, 23, 83, 0},
+	    {4060, 23, 683, -1}, {4060, 23, 684, 0}, {4060, 999, 300, 0},  {4060, 1000, 300, 1},
+	    {4060, 1023, 683, 1}, {4030, 23, 300, 0}, {4030, 1023, 300, 0},
 	};
 	for (const auto &c : cases) {
 		ASSERT_EQ(play(c.room, 10, mouseAt(c.x, c.y)).getCode(), Common::kNoError);
-		const int start = c.room == 4030 ? 1200 - 1024 : 0;
+		const int start = c.room == 4060 ? 873 - 512 : 0;
 		const int moved = engine->scene()->cameraX() - start;
 		EXPECT_EQ(moved > 0 ? 1 : moved < 0 ? -1 : 0, c.pan) << c.room << " " << c.x << "," << c.y << " moved " << moved;
 	}
@@ -82,12 +86,12 @@ TEST_F(DashwickEngineTest, TheMousePansAtTheViewEdges) {
 
 TEST_F(DashwickEngineTest, SavesRefusedWhileWalkingAndRoundTripOtherwise) {
 	// A click on the floor: the hero walks from (934, 563) to the click's room point.
-	ASSERT_EQ(play(4030, 4, mouseAt(300, 300, Common::EVENT_LBUTTONDOWN)).getCode(), Common::kNoError);
+	ASSERT_EQ(play(4030, 4, mouseAt(476, 300, Common::EVENT_LBUTTONDOWN)).getCode(), Common::kNoError);
 	Common::MemoryWriteStreamDynamic refused(Common::DisposeAfterUse::YES);
 	EXPECT_EQ(engine->saveGameStream(&refused).getCode(), Common::kWritingFailed);
 	EXPECT_EQ(refused.size(), 0u);
 
-	ASSERT_EQ(play(4030, 300, mouseAt(300, 300, Common::EVENT_LBUTTONDOWN)).getCode(), Common::kNoError);
+	ASSERT_EQ(play(4030, 600, mouseAt(476, 300, Common::EVENT_LBUTTONDOWN)).getCode(), Common::kNoError);
 	Common::MemoryWriteStreamDynamic saved(Common::DisposeAfterUse::YES);
 	ASSERT_FALSE(engine->scene()->busy());
 	ASSERT_TRUE(engine->scene()->canSave());
@@ -282,7 +286,7 @@ TEST_F(DashwickEngineTest, DoubleClicksSkipTheWalkToAnExit) {
 	map.fill(100, 100, 200, 200, 2);
 	RegionTable table;
 	table.region(1, 1, 0, 1, 0).region(2, 0, 1);
-	folder.write("RESOURCE.D03", DashwickFixtures::roomArchive(map, table));
+	folder.write("RESOURCE.D03", DashwickFixtures::roomArchive(map, table, {}, DashwickFixtures::museumRoomChunks(4030)));
 	const struct {
 		const char *what;
 		int dx, dy;

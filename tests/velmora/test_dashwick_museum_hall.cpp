@@ -26,17 +26,27 @@ protected:
 		map.fill(0, 700, 1760, 1200, 2);
 		DashwickFixtures::RegionTable table;
 		table.region(1, 5, 2).region(2, 3, 14).region(3, 1, 12);
-		folder.write("RESOURCE.D06", DashwickFixtures::roomArchive(map, table, Bytes(), {}));
+		// The door, Willy idle, item 15, the door's lock, the chapter's end, the keypad, the telephone, Willy walking.
+		folder.write("RESOURCE.D06",
+		             DashwickFixtures::roomArchive(
+		                 map, table, Bytes(),
+		                 DashwickMuseum::roomChunks(
+		                     {{4, 13}, {8, 22}, {9, 49}, {10, 19}, {11, 21}, {12, 7}, {13, 27}, {16, 216}}, {5, 14, 15})));
 
 		std::vector<std::pair<uint32, uint32>> cues;
 		for (uint32 text = 0; text <= 40; ++text) {
 			for (uint32 variant = 0; variant <= 8; ++variant)
 				cues.push_back({text, variant});
 		}
-		writeStage(406, cues);
+		writeStage(406, cues, {401});
 	}
 
 	std::unique_ptr<Scene4060> enter(const DashwickRoomStory &story) { return RoomTest::enter<Scene4060>(4061, story); }
+
+	/** The hall entered as `room` by a room change, its films on stand-ins. */
+	std::unique_ptr<DashwickMuseum::Filmed<Scene4060>> arrive(uint16 room, const DashwickRoomStory &story) {
+		return enterFilmed<Scene4060>(room, story, true);
+	}
 };
 
 TEST_F(DashwickMuseumHallTest, EachFloorOffersItsOwnHotspotsAndStairCaptions) {
@@ -100,6 +110,128 @@ TEST_F(DashwickMuseumHallTest, KeypadAndDoorAnswerByTheStory) {
 		EXPECT_EQ(room->nextRoom, c.nextRoom);
 		EXPECT_EQ(room->story().museum[20], c.keypadStage) << "a refused code changes nothing";
 	}
+}
+
+TEST_F(DashwickMuseumHallTest, TheUnlockedDoorLeadsToTheLaboratory) {
+	const struct {
+		const char *name;
+		uint8 crucifixExamined;
+		Common::Point entry;
+		uint8 facing;
+		size_t films;
+	} cases[] = {
+	    {"a visit", 0, {141, 468}, 3, 0},
+	    {"with the examined crucifix", 1, {906, 470}, 0, 1},
+	};
+	for (const auto &c : cases) {
+		SCOPED_TRACE(c.name);
+		films.clear();
+		inventory.startChapter(2);
+		inventory.museumStates[1] = c.crucifixExamined;
+		DashwickRoomStory story;
+		story.museum[20] = 4;
+		auto room = arrive(4060, story);
+		EXPECT_EQ(room->actionCursor(7), 4);
+		EXPECT_STREQ(room->actionCaptionVariant(7, false, 0), "unlocked");
+		room->execute(318, true);
+		play(*room, 12000);
+		EXPECT_EQ(room->nextRoom, 4100);
+		EXPECT_EQ(room->entryPosition, c.entry);
+		EXPECT_EQ(room->entryFacing, c.facing);
+		EXPECT_EQ(films.size(), c.films) << "film 10 before the chapter's end";
+	}
+}
+
+TEST_F(DashwickMuseumHallTest, TheTelephoneAnswersByTheStory) {
+	const struct {
+		const char *name;
+		bool item13;
+		uint8 willyAway, callMade, keypadStage, remarkSaid;
+		std::vector<std::string> lines;
+	} cases[] = {
+	    {"without item 13", false, 0, 0, 0, 0, {line(15, 0)}},
+	    {"Willy away", true, 1, 0, 0, 0, {line(15, 1), line(15, 8), line(15, 7)}},
+	    {"Willy away, remarked before", true, 1, 0, 0, 1, {line(15, 7)}},
+	    {"the keypad passed", true, 0, 1, 2, 0, {line(15, 6)}},
+	    {"called, the keypad untried", true, 0, 1, 0, 0, {line(15, 3)}},
+	};
+	for (const auto &c : cases) {
+		SCOPED_TRACE(c.name);
+		inventory.startChapter(2);
+		if (c.item13)
+			inventory.add(13, false);
+		DashwickRoomStory story;
+		story.museum[22] = c.callMade;
+		story.museum[20] = c.keypadStage;
+		story.museum[11] = c.remarkSaid;
+		auto room = arrive(4060, story);
+		room->story().museum[19] = c.willyAway;
+		said.clear();
+		room->execute(325, true);
+		play(*room, 2000);
+		EXPECT_EQ(said, c.lines);
+		EXPECT_EQ(room->story().museum[22], c.callMade) << "no call";
+	}
+}
+
+TEST_F(DashwickMuseumHallTest, TheCallSendsWillyOutOfTheHall) {
+	inventory.startChapter(2);
+	inventory.add(13, false);
+	DashwickRoomStory story;
+	story.museum[20] = 1;
+	story.museum[21] = 2;
+	auto room = arrive(4060, story);
+	said.clear();
+	room->execute(325, true);
+	play(*room, 40000);
+	EXPECT_EQ(films.size(), 1u) << "film 7";
+	EXPECT_EQ(said, (std::vector<std::string>{line(15, 1), line(15, 4), line(15, 5)}));
+	const uint8 *m = room->story().museum;
+	EXPECT_EQ(m[22], 1) << "called";
+	EXPECT_EQ(m[19], 1) << "Willy away";
+	EXPECT_EQ(m[21], 2);
+	EXPECT_EQ(m[20], 2) << "the second code is due";
+	EXPECT_EQ(room->animationAction(), 0);
+	EXPECT_FALSE(room->willyWalking());
+}
+
+TEST_F(DashwickMuseumHallTest, WillyLeavesAndComesBackByTheStory) {
+	const struct {
+		const char *name;
+		uint8 willyAway;
+		std::vector<std::string> lines;
+		uint8 willyAwayAfter;
+		bool upper;
+	} cases[] = {
+	    {"sent on the errand", 1, {line(38, 1), line(38, 2)}, 1, false},
+	    {"back from the coffee", 2, {line(36, 3), line(36, 4), line(36, 5)}, 0, true},
+	};
+	for (const auto &c : cases) {
+		SCOPED_TRACE(c.name);
+		DashwickRoomStory story;
+		story.museum[19] = c.willyAway;
+		story.museum[21] = 1;
+		auto room = arrive(4064, story);
+		EXPECT_EQ(room->heroPosition().y >= 700, true) << "the lower floor";
+		said.clear();
+		play(*room, 40000);
+		EXPECT_EQ(said, c.lines);
+		EXPECT_EQ(room->story().museum[19], c.willyAwayAfter);
+		EXPECT_EQ(room->heroPosition().y < 700, c.upper);
+		EXPECT_EQ(room->animationAction(), 0) << "the sequence is over";
+		EXPECT_FALSE(room->willyWalking());
+	}
+}
+
+TEST_F(DashwickMuseumHallTest, TheChapterOpensWithItsFilmsOnTheUpperFloor) {
+	auto room = arrive(4010, DashwickRoomStory());
+	EXPECT_TRUE(room->playingVideo());
+	play(*room, 2000);
+	EXPECT_FALSE(room->playingVideo());
+	EXPECT_FALSE(films.empty());
+	EXPECT_EQ(room->loadedRoom, 4060) << "saved as the hall";
+	EXPECT_EQ(room->heroPosition(), Common::Point(607, 323));
+	EXPECT_EQ(room->regionTable()[256 + 1], 2) << "the upper floor's hotspots";
 }
 
 } // namespace

@@ -357,7 +357,6 @@ TEST_P(VelmoraMainLoop, EndsAsTheStateSays) {
 INSTANTIATE_TEST_SUITE_P(Cases, VelmoraMainLoop,
                          ::testing::Values(LoopCase{"EndOfTheDemo", 255, Common::kNoError},
                                            LoopCase{"NoGame", 0, Common::kNoError},
-                                           LoopCase{"UnbuiltRoom", 7100, Common::kNotAvailable},
                                            LoopCase{"TravelScreenWithoutItsMap", 0xFFFF, Common::kReadingFailed}),
                          [](const ::testing::TestParamInfo<LoopCase> &info) {
 	                         return std::string(info.param.name);

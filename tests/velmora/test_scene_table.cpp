@@ -7,6 +7,7 @@
 
 #include "scene_table.h"
 #include "scenes/inventory_action_tables.h"
+#include "scenes/unbuilt_scenes.h"
 #include "support/warning_capture.h"
 
 #include <gtest/gtest.h>
@@ -96,10 +97,12 @@ TEST_F(VelmoraSceneRunners, StateOutsideTheTablePlaysNothing) {
 }
 
 TEST_F(VelmoraSceneRunners, SceneMissingFromTheBuildFailsNamingItself) {
+	// Tried on its own: the table may have no unbuilt room left.
 	VelmoraEngine &e = makeEngine(VelmoraTest::fullGame());
 	TestSupport::WarningCapture warnings;
-	EXPECT_EQ(runGameplayScene(&e, 7101), kSceneFailed);
+	EXPECT_FALSE(playUnbuiltScene<7100>(&e));
 	EXPECT_TRUE(warnings.has("Scene 7100 is not available in this build"));
+	EXPECT_EQ(e.sceneFailure().getCode(), Common::kNotAvailable);
 	EXPECT_EQ(e.gameplayState().gameplayState, 0); // runners never write the state
 }
 

@@ -387,29 +387,34 @@ void Scene5110::runCustomEntrySequence() {
 		roomFlag(*this, kFlagGreeted) = 1;
 }
 
-void Scene5110::runButtonExitToState(uint16 state) {
-	const bool door = _resources.chunkTable.isValidChunk(kElevatorChunk);
-	auto abort = [this]() {
-		stopEffects();
-		hideElevatorLayer();
-	};
+bool Scene5110::openElevatorForASecond(bool door, bool heroInside) {
 	soundPlayer(0).playSample(kDoorSample, kFullVolume, true);
 	if (door && !playElevatorSequence(kElevatorReopenFrames, 6, true))
-		return abort();
+		return false;
 	const bool replacedActor = _overlayPlayer.replacesActor;
-	_overlayPlayer.replacesActor = true;
+	_overlayPlayer.replacesActor = heroInside;
 	drawPlayableComposite();
 	presentFrame(nullptr, nullptr, true);
 	const bool interrupted = waitSceneMillis(1000, false);
 	_overlayPlayer.replacesActor = replacedActor;
-	if (interrupted)
-		return abort();
+	return !interrupted;
+}
+
+void Scene5110::closeElevatorLayer() {
+	stopEffects();
+	hideElevatorLayer();
+}
+
+void Scene5110::runButtonExitToState(uint16 state) {
+	const bool door = _resources.chunkTable.isValidChunk(kElevatorChunk);
+	if (!openElevatorForASecond(door, true))
+		return closeElevatorLayer();
 	drawArenaBlockList(*this, kBoardedChunk, _surfaces.baseFramebuffer);
 	soundPlayer(0).playSample(kCarSample, kFullVolume, true);
 	const bool departed = !door || (state == 5120 ? playElevatorSequence(kElevatorDepartTo5120Frames, 5, false)
 	                                               : playElevatorSequence(kElevatorDepartTo5101Frames, 6, false));
 	if (!departed || roomInterrupted(*this))
-		return abort();
+		return closeElevatorLayer();
 	roomFlag(*this, kFlagElevatorUsed) = 1;
 	applySceneStateToHotspotsAndPatches(4);
 	setRoomState(*this, state);
@@ -417,22 +422,11 @@ void Scene5110::runButtonExitToState(uint16 state) {
 
 void Scene5110::runButtonReturnSequence() {
 	const bool door = _resources.chunkTable.isValidChunk(kElevatorChunk);
-	auto abort = [this]() {
-		stopEffects();
-		hideElevatorLayer();
-	};
-	soundPlayer(0).playSample(kDoorSample, kFullVolume, true);
-	if (door && !playElevatorSequence(kElevatorReopenFrames, 6, true))
-		return abort();
-	const bool replacedActor = _overlayPlayer.replacesActor;
-	_overlayPlayer.replacesActor = false;
-	drawPlayableComposite();
-	presentFrame(nullptr, nullptr, true);
-	const bool interrupted = waitSceneMillis(1000, false);
-	_overlayPlayer.replacesActor = replacedActor;
-	if (interrupted || (door && !playElevatorSequence(kElevatorCloseFrames, 6, true)) || roomInterrupted(*this))
-		return abort();
-	abort();
+	const bool closed = openElevatorForASecond(door, false) &&
+	                    (!door || playElevatorSequence(kElevatorCloseFrames, 6, true)) && !roomInterrupted(*this);
+	closeElevatorLayer();
+	if (!closed)
+		return;
 	roomFlag(*this, kFlagElevatorUsed) = 1;
 	applySceneStateToHotspotsAndPatches(4);
 	setActiveActorPose(kDoorX, kDoorY, 2, 0);

@@ -55,6 +55,9 @@ public:
 	// The room's sequences
 	bool runEntryElevatorSequence(bool alternate);
 	bool playElevatorSequence(const uint8 *frames, uint32 count, bool actorVisible);
+	/** Plays the door sample and reopens the car, then holds it a second; false when cut short. */
+	bool openElevatorForASecond(bool door, bool heroInside);
+	void closeElevatorLayer();
 	void runButtonExitToState(uint16 state);
 	void runButtonReturnSequence();
 	void runPickup(uint16 actionId);

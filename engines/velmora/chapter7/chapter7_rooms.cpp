@@ -1,5 +1,6 @@
 #include "chapter7/chapter7_rooms.h"
 
+#include "chunk_image.h"
 #include "rooms/blocking_sequence.h"
 #include "rooms/playable_scene.h"
 #include "rooms/room_skeleton.h"
@@ -76,6 +77,14 @@ void searchWalkableColumn(const PlayableScene &scene, int x, int &y) {
 		}
 	}
 	y = 0;
+}
+
+void drawArenaStripFrame(PlayableScene &scene, uint32 chunk, uint16 imageCount, uint16 image,
+                         Graphics::ManagedSurface &target) {
+	const SceneResources &resources = scene.resources();
+	if (resources.slotSize(chunk) == 0)
+		return;
+	drawStripSpriteFrame(resources.arena, resources.slotOffset(chunk), 0, imageCount, image, target, 0);
 }
 
 } // namespace Velmora

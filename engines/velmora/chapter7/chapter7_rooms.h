@@ -7,6 +7,10 @@
 #include "rooms/action_overlay.h"
 #include "rooms/scene_layers.h"
 
+namespace Graphics {
+class ManagedSurface;
+}
+
 namespace Velmora {
 
 class PlayableScene;
@@ -66,6 +70,10 @@ void showRoomLayer(PlayableScene &scene, uint32 layer, bool visible);
  * the column has no floor.
  */
 void searchWalkableColumn(const PlayableScene &scene, int x, int &y);
+
+/** Draws image `image` of the strip sprite in an arena chunk into `target`; nothing when the chunk is absent. */
+void drawArenaStripFrame(PlayableScene &scene, uint32 chunk, uint16 imageCount, uint16 image,
+                         Graphics::ManagedSurface &target);
 
 } // namespace Velmora
 

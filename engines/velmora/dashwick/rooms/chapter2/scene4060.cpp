@@ -165,7 +165,7 @@ void Scene4060::applyCustomHotspotState() {
 }
 
 void Scene4060::resumeAmbientAudio(bool force) {
-	if (force && (_room == 4062 || _room == 4065)) {
+	if (force && (loadedRoom == 4062 || loadedRoom == 4065)) {
 		_audio.playMusic(13, false, false);
 		return;
 	}
@@ -248,15 +248,15 @@ void Scene4060::setupActorDepth(DashwickActor::RenderParams &params) const {
 
 void Scene4060::runCustomEntrySequence() {
 	uint8 *m = _story.museum;
-	if (_room == 4010) {
+	if (loadedRoom == 4010) {
 		startMuseumFilm(0);
 		return;
 	}
-	if (_room != 4063 && _room != 4064) {
+	if (loadedRoom != 4063 && loadedRoom != 4064) {
 		m[kWillyAway] = 0;
 		updateMaps();
 	}
-	switch (_room) {
+	switch (loadedRoom) {
 	case 4062:
 		beginRoomAnimationRange(473, kDoorChunk, kDoorFrames, 12, 0, false, 80);
 		_audio.playEffectAt(32, kDoorSound, 80, 0, false);
@@ -780,7 +780,7 @@ void Scene4060::finishCustomFilm() {
 		}
 		[[fallthrough]];
 	case 1:
-		_room = 4060;
+		loadedRoom = 4060;
 		changeFloor(true, Common::Point(607, 323));
 		_audio.playMusic(13, false, false);
 		break;

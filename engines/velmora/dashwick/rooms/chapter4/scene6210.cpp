@@ -84,6 +84,20 @@ int Scene6210::dispatchCustomSceneAction(uint16 action) {
 		return 1;
 	case 1413:
 		return 1;
+	case 308:
+		if (town[kHotspot5Talked])
+			return dispatchCustomSceneAction(310);
+		walkTo(Common::Point(757, 508), 4, true, false, true);
+		deferTownAction(408);
+		return 1;
+	default:
+		return dispatchYardRemark(action);
+	}
+}
+
+int Scene6210::dispatchYardRemark(uint16 action) {
+	uint8 *town = _story.town;
+	switch (action) {
 	case 307:
 		_facing = 4;
 		if (town[kHotspot5Talked]) {
@@ -93,12 +107,6 @@ int Scene6210::dispatchCustomSceneAction(uint16 action) {
 			say(6, 1, false);
 			town[kHotspot5Talked] = 1;
 		}
-		return 1;
-	case 308:
-		if (town[kHotspot5Talked])
-			return dispatchCustomSceneAction(310);
-		walkTo(Common::Point(757, 508), 4, true, false, true);
-		deferTownAction(408);
 		return 1;
 	case 408:
 		dispatchCustomSceneAction(307);

@@ -19,6 +19,10 @@ public:
 	void handleAnimationFrameHook() override;
 	float actorHeight() const override { return _position.y * 0.4137931168079376f + 229.48275756835938f; }
 	const char *actionCaptionVariant(uint8 hotspot, bool look, uint8 item) const override;
+
+protected:
+	/** The looks and remarks the yard keeps in every chapter; 0 for any other action. */
+	int dispatchYardRemark(uint16 action);
 };
 
 } // namespace Dashwick

@@ -43,9 +43,10 @@ void Scene6226::applyCustomHotspotState() {
 }
 
 void Scene6226::runCustomEntrySequence() {
-	_position = loadedRoom == 6226 ? Common::Point(844, 230)
-	            : loadedRoom == 6227 ? Common::Point(836, 263)
-	                                 : Common::Point(864, 348);
+	// The same three ways in from the workshop in every chapter: x6, x7 and x8.
+	_position = loadedRoom % 10 == 6 ? Common::Point(844, 230)
+	            : loadedRoom % 10 == 7 ? Common::Point(836, 263)
+	                                   : Common::Point(864, 348);
 	_walk.reset(_position, 0);
 	_facing = 5;
 }

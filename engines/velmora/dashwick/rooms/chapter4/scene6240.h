@@ -51,7 +51,7 @@ public:
 	/** Puts the hero at the foot of the stairs, facing the viewer. */
 	void enterFromStairs();
 
-private:
+protected:
 	DashwickAnimation _streetOverlay;
 	Common::Array<byte> _parallaxPatches[3];
 	Common::Array<byte> _canPatch;

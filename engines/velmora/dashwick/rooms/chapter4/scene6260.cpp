@@ -28,14 +28,7 @@ const uint8 kMostUses = 5;
 const Common::Point kClimbTop(363, 395);
 
 /** The sounds of the room's animations: (follow-up action, frame index, effect, volume, channel). */
-struct FrameSound {
-	uint16 action;
-	uint32 step;
-	uint16 effect;
-	uint8 volume;
-	uint channel;
-};
-const FrameSound kFrameSounds[] = {
+const Scene6260::FrameSound kFrameSounds[] = {
     {304, 20, 20, 100, 0}, {401, 32, 22, 100, 0}, {313, 37, 21, 70, 0}, {402, 3, 56, 90, 0}, {402, 17, 57, 100, 1},
 };
 
@@ -51,13 +44,28 @@ Common::Array<uint8> Scene6260::drainFrames() {
 	return list;
 }
 
+uint8 Scene6260::yardItemStage() const { return _story.town[kYardItemStage]; }
+
+void Scene6260::placeHero(Common::Point position, uint8 facing) {
+	_position = position;
+	_walk.reset(_position, 0);
+	_facing = facing;
+}
+
+void Scene6260::standAtClimbTop() { placeHero(kClimbTop, 3); }
+
+void Scene6260::beginPassThrough() {
+	beginRoomAnimation(402, 9, 45, nullptr, 0, true, 60);
+	_animationFrames.insert_at(0, 0);
+}
+
 bool Scene6260::applyCustomBackgroundPatches() {
-	const uint8 stage = _story.town[kYardItemStage];
+	const uint8 stage = yardItemStage();
 	return applyPatch(stage == 1 || stage == 2 ? 8 : 7);
 }
 
 void Scene6260::applyCustomHotspotState() {
-	const uint8 stage = _story.town[kYardItemStage];
+	const uint8 stage = yardItemStage();
 	for (uint32 r = 0; r < 256 && 256 + r < _table.size(); ++r) {
 		if (_table[r] == 2)
 			_table[r] = 0;
@@ -68,20 +76,17 @@ void Scene6260::applyCustomHotspotState() {
 
 void Scene6260::runCustomEntrySequence() {
 	if (loadedRoom == 6261) {
-		beginRoomAnimation(401, 5, 88, nullptr, 0, true, 60);
+		beginClimbDown();
 		return;
 	}
 	if (loadedRoom == 6262) {
 		_audio.playMusic(39, false, false);
 		_audio.setMusicVolume(100, 0);
-		beginRoomAnimation(402, 9, 45, nullptr, 0, true, 60);
-		_animationFrames.insert_at(0, 0);
+		beginPassThrough();
 		return;
 	}
 	const bool east = loadedRoom == 6265;
-	_position = east ? Common::Point(825, 458) : Common::Point(123, 469);
-	_facing = east ? 7 : 1;
-	_walk.reset(_position, 0);
+	placeHero(east ? Common::Point(825, 458) : Common::Point(123, 469), east ? 7 : 1);
 	if (!_story.town[kYardSeen]) {
 		say(0, 0, false);
 		deferTownAction(400);
@@ -101,7 +106,7 @@ int Scene6260::dispatchCustomSceneAction(uint16 action) {
 		if (_skippingExit)
 			leaveTownRoom(6263);
 		else
-			beginRoomAnimation(304, 4, 131, nullptr, 0, true, 60);
+			beginClimbUp();
 		return 1;
 	case 1304:
 		leaveTownRoom(6263);
@@ -167,9 +172,7 @@ int Scene6260::dispatchCustomSceneAction(uint16 action) {
 		town[kYardSeen] = 1;
 		return 1;
 	case 1401:
-		_position = kClimbTop;
-		_walk.reset(_position, 0);
-		_facing = 3;
+		standAtClimbTop();
 		return 1;
 	case 1402:
 		town[kYardItemStage] = 1;
@@ -181,17 +184,19 @@ int Scene6260::dispatchCustomSceneAction(uint16 action) {
 }
 
 int8 Scene6260::customizeSceneActionApproach(uint8 hotspot, bool use, uint8 item, int8 approach) const {
-	if (hotspot == 5 && !use && !item && _story.town[kYardItemStage] == 2)
+	if (hotspot == 5 && !use && !item && yardItemStage() == 2)
 		return 0;
 	return approach;
 }
 
-void Scene6260::handleAnimationFrameHook() {
-	for (const FrameSound &sound : kFrameSounds) {
-		if (sound.action == _animationAction && sound.step == _animationIndex)
-			_audio.playEffect(sound.effect, sound.volume, sound.channel, false);
+void Scene6260::playFrameSounds(const FrameSound *sounds, uint count) {
+	for (uint i = 0; i < count; ++i) {
+		if (sounds[i].action == _animationAction && sounds[i].step == _animationIndex)
+			_audio.playEffect(sounds[i].effect, sounds[i].volume, sounds[i].channel, false);
 	}
 }
+
+void Scene6260::handleAnimationFrameHook() { playFrameSounds(kFrameSounds, ARRAYSIZE(kFrameSounds)); }
 
 } // namespace Dashwick
 } // namespace Velmora

@@ -15,6 +15,15 @@ class Scene6260 : public DashwickRoomScene {
 public:
 	using DashwickRoomScene::DashwickRoomScene;
 
+	/** An effect a room animation plays at one of its steps. */
+	struct FrameSound {
+		uint16 action;
+		uint32 step;
+		uint16 effect;
+		uint8 volume;
+		uint channel;
+	};
+
 	bool loadCustomResources() override { return loadForeground(0, 6, false); }
 	bool applyCustomBackgroundPatches() override;
 	void applyCustomHotspotState() override;
@@ -29,6 +38,25 @@ public:
 
 	/** The play order of the drain animation: 114 entries over its 43 frames. */
 	static Common::Array<uint8> drainFrames();
+
+protected:
+	/**
+	 * The story of the item under hotspot 5: 0 hidden, 1 shown by the
+	 * pass-through scene, 2 looked at, 3 taken.
+	 */
+	virtual uint8 yardItemStage() const;
+	/** Plays the sounds of `sounds` due at the running animation's step. */
+	void playFrameSounds(const FrameSound *sounds, uint count);
+	/** The climb down from the boiler room (action 401). */
+	void beginClimbDown() { beginRoomAnimation(401, 5, 88, nullptr, 0, true, 60); }
+	/** The climb up to the boiler room (action 304). */
+	void beginClimbUp() { beginRoomAnimation(304, 4, 131, nullptr, 0, true, 60); }
+	/** The pass-through scene (action 402), its first frame shown twice. */
+	void beginPassThrough();
+	/** Puts the hero where the climb down ends. */
+	void standAtClimbTop();
+	/** Puts the hero at `position`, standing, facing `facing`. */
+	void placeHero(Common::Point position, uint8 facing);
 };
 
 } // namespace Dashwick

@@ -133,6 +133,13 @@ void Scene6263::animateSteamLever(uint16 action, bool tail, bool held) {
 	beginRoomAnimation(action, kLeverChunk, kLeverFrames, list.data() + first, count, true, kAnimationPeriod);
 }
 
+void Scene6263::standAtLever() {
+	_position = Common::Point(287, 505);
+	_walk.reset(_position, 0);
+	_facing = 1;
+	say(26, 2, false);
+}
+
 void Scene6263::prepareCustomGameplayLoop() {
 	_boilerTick = _now;
 	if (_story.town[kBoilerState] >= kLit) {
@@ -333,10 +340,7 @@ int Scene6263::dispatchCustomSceneAction(uint16 action) {
 		}
 		return 1;
 	case 1401:
-		_position = Common::Point(287, 505);
-		_walk.reset(_position, 0);
-		_facing = 1;
-		say(26, 2, false);
+		standAtLever();
 		return 1;
 	default:
 		return 0;

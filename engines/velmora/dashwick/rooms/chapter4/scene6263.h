@@ -37,6 +37,8 @@ public:
 	void drawBoiler(Graphics::ManagedSurface &surface, bool lever);
 	/** The lever pulled: the whole pull, only its release (`tail`) or a pull that stays down (`held`). */
 	void animateSteamLever(uint16 action, bool tail, bool held);
+	/** The hero back at the lever once its release has played, saying so. */
+	void standAtLever();
 
 	uint8 boilerFrame() const { return _boilerFrame; }
 	uint8 gaugeFrame(uint gauge) const { return _gaugeFrames[gauge]; }

@@ -1,0 +1,136 @@
+#ifndef TESTS_VELMORA_DASHWICK_WALKTHROUGH_H
+#define TESTS_VELMORA_DASHWICK_WALKTHROUGH_H
+
+// A chapter of the second game played from room to room on the streets
+// fixture's files: the story goes from room to room as the engine carries
+// it, lines and films are skipped as they come, and a room's request for
+// another room is followed.
+
+#include "dashwick_streets_fixture.h"
+
+#include "dashwick/state/save_state.h"
+#include "dashwick_hero_fixture.h"
+#include "dashwick_interface_fixture.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace DashwickWalkthrough {
+
+using DashwickFixtures::Bytes;
+
+class WalkthroughTest : public DashwickStreets::StreetTest {
+protected:
+	/** A new room object for `number`, not loaded yet. */
+	virtual Velmora::DashwickRoomScene *create(uint16 number) {
+		const Velmora::DashwickRoom *record = Velmora::findDashwickRoom(number);
+		return record ? static_cast<Velmora::DashwickRoomScene *>(Velmora::createDashwickRoomScene(
+		                    *record, audio, inventory, strings, Velmora::kDashwickFullGame))
+		              : nullptr;
+	}
+
+	/** The hero's "RESOURCE.000" with full-screen pictures at the global chunks `pictures`, which films show. */
+	void writeGlobalPictures(std::initializer_list<uint> pictures) {
+		static const DashwickHero::Pieces pieces;
+		static const Bytes picture = DashwickFixtures::roomPicture(1024, 600);
+		std::map<uint, const Bytes *> chunks;
+		for (const auto &c : DashwickInterfaceFixture::globalChunks())
+			chunks[c.first] = &c.second;
+		DashwickHero::addHeroChunks(pieces, {10, 27, 44, 61, 78, 95}, chunks);
+		for (uint p : pictures)
+			chunks[p] = &picture;
+		folder.write("RESOURCE.000", DashwickInterfaceFixture::globalFile(chunks));
+	}
+
+	/** Whether a request for room `number` is followed. */
+	virtual bool follows(uint16) const { return true; }
+
+	/** Starts the chapter in room `number` with `story`. */
+	void startChapter(uint16 number, const Velmora::DashwickRoomStory &story = Velmora::DashwickRoomStory()) {
+		room.reset(create(number));
+		ASSERT_TRUE(room) << number;
+		room->setOptions(true, false);
+		room->story() = story;
+		ASSERT_TRUE(room->load(number)) << number;
+		room->start(now);
+		rooms.push_back(number);
+	}
+
+	/** Goes to the room the current one asked for, the way the engine changes rooms. */
+	void changeRoom() {
+		const uint16 number = room->nextRoom;
+		Velmora::DashwickSaveState record;
+		record.gameType = (uint8)Velmora::kDashwickFullGame;
+		room->captureState(record);
+		inventory.captureState(record);
+		record.room = number;
+		record.position[0] = (uint16)room->entryPosition.x;
+		record.position[1] = (uint16)room->entryPosition.y;
+		record.cameraX = record.cameraY = 0;
+		record.facing = room->entryFacing;
+		room.reset(create(number));
+		ASSERT_TRUE(room) << number;
+		room->setOptions(true, false);
+		ASSERT_TRUE(room->load(number)) << number;
+		ASSERT_TRUE(room->restoreState(record, now, true)) << number;
+		room->resume();
+		rooms.push_back(number);
+	}
+
+	/**
+	 * Plays until the room holds still, asks for another room, offers a
+	 * conversation's choices or ends the chapter; lines and films are
+	 * skipped and collected in `said`, pickups end at once. A room change
+	 * is followed when follows() says so.
+	 */
+	void settle() {
+		for (int i = 0, still = 0; i < 40000 && still < 10; ++i) {
+			if (room->playingVideo())
+				room->skipVideo();
+			else if (room->speaking()) {
+				said.push_back(room->subtitle().encode().c_str());
+				room->skipSpeech();
+			}
+			room->update(now += 20, 0, false);
+			if (inventory.pickingUp())
+				inventory.endPickup();
+			if (room->nextRoom || room->escaped() || !room->dialogueChoices().empty())
+				break;
+			const bool quiet = !room->busy() && !room->walking() && !room->animationAction() && !room->speaking() &&
+			                   !room->playingVideo() && !inventory.handling();
+			still = quiet ? still + 1 : 0;
+		}
+		if (room->nextRoom && follows(room->nextRoom)) {
+			changeRoom();
+			settle();
+		}
+	}
+
+	/** Runs `action` (with `item` held, if any) and settles. */
+	void act(uint16 action, uint8 item = 0) {
+		if (item)
+			inventory.select(item);
+		room->execute(action, true);
+		settle();
+	}
+
+	/** Combines `held` with `target` in the inventory, as the engine does for the player, and settles. */
+	void combine(uint8 held, uint8 target) {
+		inventory.select(held);
+		room->sayInventory(inventory.combine(held, target, room->story().town));
+		settle();
+	}
+
+	std::vector<uint8> carried() const {
+		return std::vector<uint8>(inventory.items().begin(), inventory.items().end());
+	}
+
+	std::unique_ptr<Velmora::DashwickRoomScene> room;
+	std::vector<uint16> rooms; ///< the rooms entered, in turn
+	std::vector<std::string> said;
+};
+
+} // namespace DashwickWalkthrough
+
+#endif
