@@ -3,7 +3,7 @@
 // hands the game to Raz, then each step enters the room that owns the
 // current state, runs the room's actions and checks the flags, Raz's
 // inventory and the state it leaves. Item 6 is seeded, as an earlier chapter
-// gives it; room 7060 is stood in for by writing its results.
+// gives it.
 
 #include "chapter7_fixture.h"
 #include "text_fixtures.h"
@@ -13,6 +13,7 @@
 #include "chapter7/scene7030.h"
 #include "chapter7/scene7040.h"
 #include "chapter7/scene7050.h"
+#include "chapter7/scene7060.h"
 #include "chapter7/scene7070.h"
 #include "chapter7/scene7080.h"
 #include "chapter7/scene7090.h"
@@ -25,13 +26,13 @@ using namespace ChapterRoomFixtures;
 using TextFixtures::StageTextFileBuilder;
 
 /** Every chapter-7 room's last arena chunk. */
-const std::pair<uint16, uint32> kRooms[] = {{7010, 18}, {7020, 7},  {7030, 11}, {7040, 18},
-                                            {7050, 11}, {7070, 12}, {7080, 8},  {7090, 10}};
+const std::pair<uint16, uint32> kRooms[] = {{7010, 18}, {7020, 7},  {7030, 11}, {7040, 18}, {7050, 11},
+                                            {7060, 10}, {7070, 12}, {7080, 8},  {7090, 10}};
 
 /** The stages' conversation lines and remarks, and the owner-0 lines room 7020 closes with. */
 Bytes chapterText() {
 	std::map<std::pair<uint32, uint32>, TextFixtures::Cue> cues;
-	for (uint32 text : {3, 6, 98, 99})
+	for (uint32 text : {3, 6, 12, 98, 99})
 		for (uint32 variant = 0; variant < 32; variant++)
 			cues[{text, variant}] = {SceneTextStore::kFirstStageRecord, 1, 100};
 	StageTextFileBuilder text;
@@ -60,6 +61,8 @@ protected:
 			}
 			if (number == 7040)
 				files.chunks[19] = Bytes(768, 0); // the changed room's palette
+			if (number == 7060)
+				mask[256 + RoomFixtures::kHighItemColour] = 8; // the running machine
 			if (number == 7070)
 				mask[256 + RoomFixtures::kHighItemColour] = 10; // the switch
 			if (number == 7080)
@@ -71,10 +74,13 @@ protected:
 		state().gameplayState = 7000;
 	}
 	bool razHolds(uint8 item) { return state().holdsInventoryItem(kOwnerRaz, item); }
-	/** What room 7060 does on the way through: the way on to room 7070 or back to room 7040. */
-	void standInFor7060(uint16 next) {
-		expectState(next == 7071 ? 7060 : 7061);
-		state().gameplayState = next;
+	/** Room 7060 passed through: back to room 7040, or (from its left part) a ride to room 7070. */
+	void passMachineRoom(bool ride) {
+		Scene7060 &machine = enter<Scene7060>(7060);
+		if (ride)
+			machine.setActiveActorPose(500, 300, 4, 0);
+		act(ride ? 307 : 308);
+		expectState(ride ? 7071 : 7042);
 	}
 };
 
@@ -84,6 +90,7 @@ TEST_F(ChapterSevenWalkthrough, FromANewGameToThePresentation) {
 	expectState(7010);
 	EXPECT_EQ(state().inventoryOwner, kOwnerRaz);
 	state().addInventoryItem(kOwnerRaz, 6);
+	const uint8 vuvItems = state().inventoryCounts[kOwnerVuv];
 
 	// Room 7010: the first interception hands over item 9.
 	enter<AnsweringRoom<Scene7010>>(7010);
@@ -147,7 +154,20 @@ TEST_F(ChapterSevenWalkthrough, FromANewGameToThePresentation) {
 	expectState(7041);
 	enter<Scene7040>(7040);
 	act(304);
-	standInFor7060(7071);
+
+	// Room 7060: item 13 starts the machine, whose run gives up key 17; its exit leads to 7070.
+	Scene7060 &machine = enter<Scene7060>(7060);
+	const uint8 delay = flag(391);
+	act(316);
+	EXPECT_FALSE(razHolds(13));
+	EXPECT_EQ(delay + 8, flag(391));
+	for (int i = 0; i < 10000 && !(machine.chunk6State() == Scene7060::kMachineRun && machine.chunk6Frame() == 34);
+	     i++)
+		machine.advanceChunk6IdleAndMachineFrame(10);
+	act(312);
+	EXPECT_TRUE(razHolds(17));
+	act(314);
+	expectState(7070);
 
 	// Room 7070: the door opens and leads to room 7080, where item 19 lies.
 	enter<Scene7070>(7070);
@@ -174,7 +194,7 @@ TEST_F(ChapterSevenWalkthrough, FromANewGameToThePresentation) {
 	act(301);
 
 	// Back through 7060 and 7040 to room 7010, where Hannover speaks of the switch.
-	standInFor7060(7042);
+	passMachineRoom(false);
 	enter<Scene7040>(7040);
 	act(301);
 	enter<Scene7030>(7030);
@@ -190,7 +210,7 @@ TEST_F(ChapterSevenWalkthrough, FromANewGameToThePresentation) {
 	act(301);
 	enter<Scene7040>(7040);
 	act(304);
-	standInFor7060(7071);
+	passMachineRoom(true);
 	enter<Scene7070>(7070);
 	act(319);
 	expectState(7090);
@@ -206,7 +226,7 @@ TEST_F(ChapterSevenWalkthrough, FromANewGameToThePresentation) {
 	act(316);
 	EXPECT_EQ(2, flag(378));
 	act(301);
-	standInFor7060(7042);
+	passMachineRoom(false);
 	enter<Scene7040>(7040);
 	act(301);
 	enter<Scene7030>(7030);
@@ -220,6 +240,7 @@ TEST_F(ChapterSevenWalkthrough, FromANewGameToThePresentation) {
 	Scene7020 scene(engine.get());
 	EXPECT_TRUE(scene.play());
 	expectState(9101);
+	EXPECT_EQ(vuvItems, state().inventoryCounts[kOwnerVuv]) << "the chapter is Raz's alone";
 }
 
 } // namespace
