@@ -45,9 +45,14 @@ protected:
 
 	/** Chooses the menu line of the hero's text `text`, variant `variant`. */
 	static bool choose(DashwickRoomScene &room, uint32 variant, uint32 text = 80) {
+		return chooseLine(room, stageLine(text, variant));
+	}
+
+	/** Chooses the menu line that reads `line`. */
+	static bool chooseLine(DashwickRoomScene &room, const std::string &line) {
 		const Common::Array<Common::U32String> &choices = room.dialogueChoices();
 		for (uint i = 0; i < choices.size(); ++i) {
-			if (choices[i].encode() == stageLine(text, variant).c_str()) {
+			if (choices[i].encode() == line.c_str()) {
 				room.chooseDialogue(i);
 				return true;
 			}

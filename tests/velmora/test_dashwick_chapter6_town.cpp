@@ -247,7 +247,7 @@ TEST_F(DashwickRoom8200Test, ATauntPlaysOnItsOwnLineAndTheHeroCutsIt) {
 	EXPECT_EQ(room->tauntSpeaker(), 0);
 }
 
-TEST_F(DashwickRoom8200Test, LeftAloneTheGangstersNeverRepeatATauntAndNeverTalkAtOnce) {
+TEST_F(DashwickRoom8200Test, LeftAloneTheGangstersTauntWithoutRepeatingTheirLastRandomLine) {
 	auto room = start<Dashwick::Scene8200>(8200, jailed({{kGangsterTalkDone, 1}}));
 	ASSERT_TRUE(room);
 	room->setCameraX(0);
@@ -260,10 +260,10 @@ TEST_F(DashwickRoom8200Test, LeftAloneTheGangstersNeverRepeatATauntAndNeverTalkA
 			const std::string line = room->subtitle().encode().c_str();
 			const uint g = room->tauntSpeaker() - 1u;
 			ASSERT_EQ(line.rfind(g ? "Stage 16/" : "Stage 15/", 0), 0u) << line;
-			if (line != stageLine(15 + g, 5))
+			if (line != stageLine(15 + g, 5)) { // answers are not drawn at random
 				EXPECT_NE(line, last[g]) << "a random taunt repeated";
-			if (line != stageLine(15 + g, 5))
 				last[g] = line;
+			}
 			++taunts;
 		}
 		speaker = room->tauntSpeaker();
@@ -480,7 +480,8 @@ protected:
 	void writeRutgersPlace(bool seeds) {
 		std::map<uint, Bytes> chunks;
 		chunks[4] = Bytes(2, 0);
-		const std::pair<uint, uint> animations[] = {{5, 36}, {6, 101}, {7, 26}, {8, 193}, {9, 109}, {10, 31}, {11, 39}, {12, 39}};
+		const std::pair<uint, uint> animations[] = {{5, 36},  {6, 101}, {7, 26},  {8, 193},
+		                                            {9, 109}, {10, 31}, {11, 39}, {12, 39}};
 		for (const auto &a : animations)
 			chunks[a.first] = emptyAnimation(a.second);
 		chunks[13] = seeds ? pixelPatch(40, 40, 0x5555) : Bytes();
@@ -504,14 +505,7 @@ protected:
 	}
 
 	static bool pick(DashwickRoomScene &room, uint32 variant) {
-		const Common::Array<Common::U32String> &choices = room.dialogueChoices();
-		for (uint i = 0; i < choices.size(); ++i) {
-			if (choices[i].encode() == otherStageLine(kStage, 80, variant).c_str()) {
-				room.chooseDialogue(i);
-				return true;
-			}
-		}
-		return false;
+		return chooseLine(room, otherStageLine(kStage, 80, variant));
 	}
 };
 
@@ -656,7 +650,8 @@ TEST_F(DashwickRoom8230Test, RutgersTablesAndThePuffLists) {
 	Dashwick::Scene8230::buildVirerPuff(list, overlay);
 	ASSERT_EQ(list.size(), 118u);
 	ASSERT_EQ(overlay.size(), 118u);
-	const std::pair<uint, uint8> hero[] = {{0, 34}, {6, 34}, {7, 33}, {18, 22}, {19, 36}, {63, 80}, {64, 81}, {102, 81}, {103, 82}, {117, 96}};
+	const std::pair<uint, uint8> hero[] = {{0, 34},  {6, 34},  {7, 33},   {18, 22},  {19, 36},
+	                                       {63, 80}, {64, 81}, {102, 81}, {103, 82}, {117, 96}};
 	for (const auto &h : hero)
 		EXPECT_EQ(list[h.first], h.second) << h.first;
 	EXPECT_EQ(overlay[0], 39);
