@@ -115,6 +115,49 @@ TEST_F(DashwickRoom8240Test, FigurePicturesFollowTheirTablesAndStopAtTheirEnds) 
 	}
 }
 
+TEST_F(DashwickRoom8240Test, TheUsualFigureStepsEvery80MsThroughItsFourStates) {
+	auto room = start<Dashwick::Scene8240>(8240, storyWith({{kRoom8240Visited, 1}}));
+	ASSERT_TRUE(room);
+	EXPECT_FALSE(room->rutgerHere());
+	bool seen[4] = {};
+	bool special = false;
+	for (int step = 0; step < 3000; ++step) {
+		const uint state = room->figureState(), frame = room->figureFrame();
+		seen[state] = true;
+		play(*room, 4);
+		const std::pair<uint, uint> now(room->figureState(), room->figureFrame());
+		using P = std::pair<uint, uint>;
+		switch (state) {
+		case 0:
+			if (frame < 16)
+				EXPECT_EQ(now, P(0, frame + 1));
+			else
+				EXPECT_TRUE(now == P(0, 0) || now == P(1, 20)) << now.first << "/" << now.second;
+			break;
+		case 1:
+			EXPECT_EQ(now, frame < 35 ? P(1, frame + 1) : P(2, 40));
+			break;
+		case 2:
+			if (frame < 45)
+				EXPECT_EQ(now, P(2, frame + 2));
+			else
+				EXPECT_TRUE(now == P(2, 41) || now == P(3, 51)) << now.first << "/" << now.second;
+			break;
+		default:
+			EXPECT_EQ(now, frame < 64 ? P(3, frame + 1) : P(0, 0));
+			break;
+		}
+		// Looking at the door says which the figure is doing.
+		if (!special && now.first != 0) {
+			special = true;
+			room->execute(305, true);
+			EXPECT_EQ(play(*room, 1), lines({{19, 1}}));
+		}
+	}
+	for (uint state = 0; state < 4; ++state)
+		EXPECT_TRUE(seen[state]) << state;
+}
+
 TEST_F(DashwickRoom8240Test, RutgerComesOutThenHisSceneEndsInTheSeanceHouse) {
 	auto room = start<Dashwick::Scene8240>(8243);
 	ASSERT_TRUE(room);

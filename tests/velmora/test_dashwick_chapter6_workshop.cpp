@@ -75,6 +75,7 @@ TEST_F(DashwickRoom8300Test, AMissingSaturnLeavesAPlayableWorkshop) {
 	auto room = start<Dashwick::Scene8300>(8300, storyWith({{kSeanceFilmSeen, 1}}));
 	ASSERT_TRUE(room) << "the room is built without his figure";
 	EXPECT_FALSE(room->saturnLoaded());
+	EXPECT_TRUE(warnings.saw("Cannot load Dashwick Saturn animation 12"));
 	room->draw();
 	room->execute(302, true);
 	play(*room, 60);
