@@ -58,12 +58,14 @@ protected:
 		return start<Scene8400>(loaded, story);
 	}
 
-	/** Plays until the room asks for another, at most `frames` frames; the lines said. */
+	/** Plays until the room asks for another or stands idle, at most `frames` frames; the lines said. */
 	std::vector<std::string> playOut(Scene8400 &room, int frames = 4000) {
 		std::vector<std::string> said;
 		for (int i = 0; i < frames && !room.nextRoom; ++i) {
 			const std::vector<std::string> more = play(room, 1);
 			said.insert(said.end(), more.begin(), more.end());
+			if (i > 5 && !room.busy() && !room.walking() && !room.animationAction() && !room.updateCustomSequence())
+				break;
 		}
 		return said;
 	}
