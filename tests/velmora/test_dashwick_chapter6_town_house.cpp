@@ -97,7 +97,16 @@ TEST_F(DashwickRoom8400Test, TheDoorIsTriedThenOpenedWithItem21AndLeadsIn) {
 	EXPECT_EQ(room->actionCursor(3), 0);
 
 	room->useItem(21, 3);
-	EXPECT_EQ(playOut(*room), stageLines({{10, 0}, {10, 1}}));
+	std::vector<uint32> doorFrames = {room->doorFrame()};
+	std::vector<std::string> said;
+	for (int i = 0; i < 4000 && !room->nextRoom; ++i) {
+		const std::vector<std::string> more = play(*room, 1);
+		said.insert(said.end(), more.begin(), more.end());
+		if (room->doorFrame() != doorFrames.back())
+			doorFrames.push_back(room->doorFrame());
+	}
+	EXPECT_EQ(said, stageLines({{10, 0}, {10, 1}}));
+	EXPECT_EQ(doorFrames, (std::vector<uint32>{0, 1, 2}));
 	EXPECT_EQ(room->nextRoom, 8410);
 	EXPECT_EQ(room->doorFrame(), 2u);
 	EXPECT_EQ(room->story().finale[kRoom8400DoorOpen], 1);
