@@ -58,12 +58,14 @@ protected:
 		return start<Scene8400>(loaded, story);
 	}
 
-	/** Plays until the room asks for another, at most `frames` frames; the lines said. */
+	/** Plays until the room asks for another or stands idle, at most `frames` frames; the lines said. */
 	std::vector<std::string> playOut(Scene8400 &room, int frames = 4000) {
 		std::vector<std::string> said;
 		for (int i = 0; i < frames && !room.nextRoom; ++i) {
 			const std::vector<std::string> more = play(room, 1);
 			said.insert(said.end(), more.begin(), more.end());
+			if (i > 5 && !room.busy() && !room.walking() && !room.animationAction() && !room.updateCustomSequence())
+				break;
 		}
 		return said;
 	}
@@ -95,7 +97,16 @@ TEST_F(DashwickRoom8400Test, TheDoorIsTriedThenOpenedWithItem21AndLeadsIn) {
 	EXPECT_EQ(room->actionCursor(3), 0);
 
 	room->useItem(21, 3);
-	EXPECT_EQ(playOut(*room), stageLines({{10, 0}, {10, 1}}));
+	std::vector<uint32> doorFrames = {room->doorFrame()};
+	std::vector<std::string> said;
+	for (int i = 0; i < 4000 && !room->nextRoom; ++i) {
+		const std::vector<std::string> more = play(*room, 1);
+		said.insert(said.end(), more.begin(), more.end());
+		if (room->doorFrame() != doorFrames.back())
+			doorFrames.push_back(room->doorFrame());
+	}
+	EXPECT_EQ(said, stageLines({{10, 0}, {10, 1}}));
+	EXPECT_EQ(doorFrames, (std::vector<uint32>{0, 1, 2}));
 	EXPECT_EQ(room->nextRoom, 8410);
 	EXPECT_EQ(room->doorFrame(), 2u);
 	EXPECT_EQ(room->story().finale[kRoom8400DoorOpen], 1);
