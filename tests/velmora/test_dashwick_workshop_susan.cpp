@@ -398,14 +398,15 @@ TEST_F(DashwickWorkshopTest, Item15SendsTheHeroOutAndHisReturnBringsItem7) {
 
 TEST_F(DashwickWorkshopTest, TheFirstEntryOpensTheConversationAndHerWalkFollowsIt) {
 	std::unique_ptr<Workshop> room = enter(DashwickRoomStory(), kDashwickFullGame, false);
-	run(*room, 8000);
+	// Each of her lines may wait up to some 2.5 s for her to reach the rest frame.
+	run(*room, 20000);
 	EXPECT_EQ(said, (std::vector<std::string>{line(80, 0), line(90, 0), line(80, 1), line(90, 1), line(80, 2),
 	                                          line(90, 2)}));
 	EXPECT_EQ(room->conversation(), 1);
 	EXPECT_EQ(room->story().museum[kVisited], 1);
 	// The last choice of the first row ends the talk.
 	room->chooseDialogue(4);
-	run(*room, 1000);
+	run(*room, 4000);
 	EXPECT_EQ(room->conversation(), 0);
 	EXPECT_EQ(room->animationAction(), 450) << "her walk right after the talk";
 }
