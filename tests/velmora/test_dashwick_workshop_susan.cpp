@@ -55,17 +55,14 @@ class DashwickWorkshopTest : public DashwickMuseum::RoomTest {
 protected:
 	void SetUp() override {
 		setUpMuseum({{"item.2.10", "Sandpaper"}});
+		table.region(1, 1, 0, 0, 1);
 		// The picture film 5 shows.
 		DashwickFixtures::writeHero(folder, {{144, DashwickFixtures::roomPicture(1024, 600)}});
-		DashwickFixtures::RegionMap map(1552, 600, 1);
-		DashwickFixtures::RegionTable table;
-		table.region(1, 1, 0, 0, 1);
 		for (byte r : kSpotRegions) {
 			map.fill(20 * r, 0, 20 * r + 10, 10, r);
 			table.region(r, 0, r);
 		}
-		folder.write("RESOURCE.D05", DashwickFixtures::roomArchive(map, table, Bytes(),
-		                                                           DashwickFixtures::museumRoomChunks(4050)));
+		writeArchive(DashwickFixtures::museumRoomChunks(4050));
 		std::vector<std::pair<uint32, uint32>> cues;
 		for (uint32 text = 0; text <= 33; ++text) {
 			for (uint32 variant = 0; variant <= 7; ++variant)
@@ -78,6 +75,9 @@ protected:
 		writeStage(405, cues);
 	}
 
+	void writeArchive(const std::vector<Bytes> &chunks) {
+		folder.write("RESOURCE.D05", DashwickFixtures::roomArchive(map, table, Bytes(), chunks));
+	}
 	std::unique_ptr<Workshop> enter(DashwickRoomStory story, DashwickGameType type = kDashwickFullGame,
 	                                bool visited = true) {
 		if (visited)
@@ -106,6 +106,8 @@ protected:
 		}
 	}
 
+	DashwickFixtures::RegionMap map{1552, 600, 1};
+	DashwickFixtures::RegionTable table;
 	std::vector<std::string> films;
 	int filmsPlayed = 0;
 };
@@ -463,6 +465,33 @@ TEST_F(DashwickWorkshopTest, ItemsOnHerToolAndHotspot2ChangeTheStoryOnce) {
 	EXPECT_FALSE(inventory.contains(7));
 	EXPECT_TRUE(inventory.contains(8));
 	EXPECT_EQ(room->story().museum[kHotspot2Stage], 1);
+}
+
+TEST_F(DashwickWorkshopTest, DamagedPicturesOfHerStageAreRefused) {
+	const struct {
+		const char *name;
+		uint8 stage;
+		bool item10Taken;
+		uint chunk;
+		Bytes data;
+	} cases[] = {
+	    {"her first post short of 75 frames", 0, false, 8, DashwickShack::frames(74)},
+	    {"her second post short of 170 frames", 1, false, 15, DashwickShack::frames(169)},
+	    {"her return picture missing", 3, false, 16, Bytes()},
+	    {"the prop short of its 2 frames", 0, false, 12, DashwickShack::frames(1)},
+	    {"a foreground layer running on", 0, false, 7, Bytes{0, 0, 1}},
+	    {"the emptied shelf's patch cut short", 0, true, 11, Bytes{1, 0, 0, 0}},
+	};
+	for (const auto &c : cases) {
+		SCOPED_TRACE(c.name);
+		std::vector<Bytes> chunks = DashwickFixtures::museumRoomChunks(4050);
+		chunks[c.chunk - 4] = c.data;
+		writeArchive(chunks);
+		Workshop room(audio, inventory, strings, kDashwickFullGame, films);
+		room.story().museum[kStage] = c.stage;
+		room.story().flags[kItem10Taken] = c.item10Taken;
+		EXPECT_FALSE(room.load(4050));
+	}
 }
 
 } // namespace
