@@ -45,20 +45,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	}
 	if (size > 1 << 16)
 		return 0;
-	std::vector<std::vector<uint8_t>> chunks(kEntries);
-	for (size_t at = 0; at + 3 <= size;) {
-		const uint32 chunk = data[at] % kEntries;
-		const size_t length = MIN<size_t>(READ_LE_UINT16(data + at + 1), size - at - 3);
-		at += 3;
-		chunks[chunk].assign(data + at, data + at + length);
-		at += length;
-	}
-	std::vector<uint8_t> bytes(8 * kEntries, 0);
-	for (uint32 i = 0; i < kEntries; ++i) {
-		WRITE_LE_UINT32(&bytes[4 * i], (uint32)bytes.size());
-		WRITE_LE_UINT32(&bytes[4 * (kEntries + i)], (uint32)chunks[i].size());
-		bytes.insert(bytes.end(), chunks[i].begin(), chunks[i].end());
-	}
+	const std::vector<std::vector<uint8_t>> chunks = VelmoraFuzz::chunkRecords(data, size, kEntries);
+	const std::vector<uint8_t> bytes = VelmoraFuzz::chunkArchive(chunks);
 	VelmoraFuzz::ScopedInputArchive files("keypad", bytes.data(), (uint32)bytes.size(), {"RESOURCE.D14"});
 
 	Velmora::DashwickStrings strings(Common::EN_ANY);

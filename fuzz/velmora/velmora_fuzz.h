@@ -8,6 +8,7 @@
 #include "backend/headless/headless_system.h"
 #include "common/archive.h"
 #include "common/config-manager.h"
+#include "common/endian.h"
 #include "common/memstream.h"
 #include "common/path.h"
 #include "common/textconsole.h"
@@ -61,6 +62,35 @@ private:
 	uint32 _size;
 	std::vector<const char *> _names;
 };
+
+/**
+ * Splits the input into records {uint8 chunk, uint16 length, bytes} filling
+ * `entries` chunks (the chunk number taken modulo `entries`, a length cut to
+ * what is left); a chunk given twice keeps its last bytes.
+ */
+inline std::vector<std::vector<uint8_t>> chunkRecords(const uint8_t *data, size_t size, uint32 entries) {
+	std::vector<std::vector<uint8_t>> chunks(entries);
+	for (size_t at = 0; at + 3 <= size;) {
+		const uint32 chunk = data[at] % entries;
+		const size_t length = MIN<size_t>(READ_LE_UINT16(data + at + 1), size - at - 3);
+		at += 3;
+		chunks[chunk].assign(data + at, data + at + length);
+		at += length;
+	}
+	return chunks;
+}
+
+/** A chunk archive: the table of offsets, the table of sizes, then the chunks. */
+inline std::vector<uint8_t> chunkArchive(const std::vector<std::vector<uint8_t>> &chunks) {
+	const uint32 entries = (uint32)chunks.size();
+	std::vector<uint8_t> bytes(8 * entries, 0);
+	for (uint32 i = 0; i < entries; ++i) {
+		WRITE_LE_UINT32(&bytes[4 * i], (uint32)bytes.size());
+		WRITE_LE_UINT32(&bytes[4 * (entries + i)], (uint32)chunks[i].size());
+		bytes.insert(bytes.end(), chunks[i].begin(), chunks[i].end());
+	}
+	return bytes;
+}
 
 /** Serves the input under `names` while alive (SearchMan owns the archive). */
 class ScopedInputArchive {

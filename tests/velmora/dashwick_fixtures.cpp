@@ -82,16 +82,19 @@ Bytes roomArchive(const RegionMap &map, const RegionTable &table, const Bytes &z
 	return VelmoraFixtures::buildChunkArchive(chunks);
 }
 
-void writeHero(VelmoraFixtures::GameFolder &folder) {
-	static const Bytes global = [] {
+void writeHero(VelmoraFixtures::GameFolder &folder, const std::map<uint, Bytes> &extraGlobal) {
+	const auto build = [&extraGlobal] {
 		const DashwickHero::Pieces pieces;
 		std::map<uint, const Bytes *> chunks;
 		for (const auto &c : DashwickInterfaceFixture::globalChunks())
 			chunks[c.first] = &c.second;
 		DashwickHero::addHeroChunks(pieces, {10, 27, 44, 61, 78, 95}, chunks);
+		for (const auto &c : extraGlobal)
+			chunks[c.first] = &c.second;
 		return DashwickInterfaceFixture::globalFile(chunks);
-	}();
-	folder.write("RESOURCE.000", global);
+	};
+	static const Bytes global = build();
+	folder.write("RESOURCE.000", extraGlobal.empty() ? global : build());
 	DashwickInterfaceFixture::writeRoomDemoFiles(folder);
 	for (const char *part : {"spi", "spd"}) {
 		for (const auto &file : DashwickHero::heroFiles(part))

@@ -71,9 +71,10 @@ Bytes animation(const std::vector<std::vector<AnimationRun>> &frames);
 /**
  * The tiny hero of every model, in "RESOURCE.000" and in the files of the two
  * models kept apart, and the interface's images, font and portraits in
- * "RESOURCE.000" and as the room demo's files.
+ * "RESOURCE.000" (with `extraGlobal` chunks beside them) and as the room
+ * demo's files.
  */
-void writeHero(VelmoraFixtures::GameFolder &folder);
+void writeHero(VelmoraFixtures::GameFolder &folder, const std::map<uint, Bytes> &extraGlobal = {});
 
 /**
  * "RESOURCE.003" with static remarks (text ids 1..16, variants 0..2, one

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "common/textconsole.h"
+
 #include "dashwick/state/save_state.h"
 #include "dashwick_museum_fixture.h"
 #include "dashwick_shack_fixture.h"
@@ -60,8 +62,6 @@ class DashwickMechanismRoomTest : public DashwickMuseum::RoomTest {
 protected:
 	void SetUp() override {
 		setUpMuseum({{"item.2.5", "Key"}});
-		DashwickFixtures::RegionMap map(1200, 670, 1);
-		DashwickFixtures::RegionTable table;
 		table.region(1, 1, 0, 0, 1);
 		for (byte r = 2; r <= 8; ++r) {
 			map.fill(600 + 20 * r, 0, 610 + 20 * r, 10, r);
@@ -71,7 +71,7 @@ protected:
 			map.fill(kZoneX[z] - 20, kFloorY - 20, kZoneX[z] + 20, kFloorY + 20, (byte)(13 + z));
 			table.region((byte)(13 + z), (byte)(3 + z), 0, 0, 1);
 		}
-		std::vector<Bytes> chunks(13);
+		chunks.resize(13);
 		for (uint c : {4u, 5u, 6u, 7u, 12u})
 			chunks[c - 4] = foreground(c);
 		chunks[8 - 4] = DashwickShack::patch(0, 100, kBooksGoneColour);
@@ -80,7 +80,7 @@ protected:
 		chunks[14 - 4] = mechanism(0xA000);
 		chunks[15 - 4] = mechanism(0xB000);
 		chunks[16 - 4] = DashwickShack::frames(26);
-		folder.write("RESOURCE.D03", DashwickFixtures::roomArchive(map, table, Bytes(), chunks));
+		writeArchive();
 
 		std::vector<std::pair<uint32, uint32>> cues;
 		for (uint32 text = 0; text <= 22; ++text) {
@@ -90,6 +90,9 @@ protected:
 		writeStage(403, cues);
 	}
 
+	void writeArchive() {
+		folder.write("RESOURCE.D03", DashwickFixtures::roomArchive(map, table, Bytes(), chunks));
+	}
 	std::unique_ptr<Scene4030> enter(DashwickRoomStory story) {
 		story.museum[kVisited] = 1;
 		return RoomTest::enter<Scene4030>(4030, story);
@@ -107,6 +110,10 @@ protected:
 		}
 		return {0, -1};
 	}
+
+	DashwickFixtures::RegionMap map{1200, 670, 1};
+	DashwickFixtures::RegionTable table;
+	std::vector<Bytes> chunks; // from chunk 4 on
 };
 
 TEST_F(DashwickMechanismRoomTest, ActionsSpeakAndRememberByTheStory) {
@@ -366,6 +373,45 @@ TEST_F(DashwickMechanismRoomTest, TheFirstEntryRemarksOnceAndALoadedGameKeepsThe
 	EXPECT_TRUE(loaded->story().flags[kOpen]);
 	EXPECT_EQ(mechanismShown(*loaded), (std::pair<uint16, int>{0xB000, 12}));
 	EXPECT_EQ(loaded->regionTable()[256 + 6], 4);
+}
+
+TEST_F(DashwickMechanismRoomTest, DamagedChunksAreRefusedAndAFailedRebuildIsFatal) {
+	const struct {
+		const char *name;
+		uint chunk;
+		Bytes data;
+	} cases[] = {
+	    {"a foreground layer cut short", 12, Bytes{1, 0, 5, 0}},
+	    {"a foreground span past the room", 5, DashwickShack::patch(1198, 0, 0, 5)},
+	    {"the close-up patch missing", 13, Bytes()},
+	    {"the close-up patch running on", 13, Bytes{1, 0, 0, 0, 0, 0, 9, 0}},
+	    {"the mechanism short of its 13 frames", 14, DashwickShack::frames(12)},
+	};
+	const std::vector<Bytes> sound = chunks;
+	for (const auto &c : cases) {
+		SCOPED_TRACE(c.name);
+		chunks = sound;
+		chunks[c.chunk - 4] = c.data;
+		writeArchive();
+		std::unique_ptr<Scene4030> room(static_cast<Scene4030 *>(
+		    createDashwickRoomScene(*findDashwickRoom(4030), audio, inventory, strings, kDashwickFullGame)));
+		EXPECT_FALSE(room->load(4030));
+	}
+
+	// The emptied shelf's patch damaged: once the books are gone the mechanism's move cannot rebuild the room.
+	chunks = sound;
+	chunks[8 - 4] = Bytes{2, 0};
+	writeArchive();
+	std::unique_ptr<Scene4030> room = enter(DashwickRoomStory());
+	room->story().counters[kBooks] = 2;
+	room->story().museum[kOpenedOnce] = 1;
+	try {
+		room->execute(321, true);
+		play(*room, 8000);
+		FAIL() << "no fatal error";
+	} catch (const Common::FatalError &e) {
+		EXPECT_STREQ(e.what(), "Cannot update Dashwick museum room 4030");
+	}
 }
 
 } // namespace

@@ -61,8 +61,7 @@ Common::U32String Scene4030::hotspotName(uint8 hotspot) const {
 }
 
 bool Scene4030::loadCustomResources() {
-	_closeUp.create(kViewWidth, kViewHeight, kRgb565);
-	_closeUp.clear(0);
+	_closeUp.create(kViewWidth, kViewHeight, kRgb565); // black
 	static const uint kLayerChunks[kForegroundLayers] = {4, 5, 6, 7, 12};
 	for (uint layer = 0; layer < kForegroundLayers; ++layer) {
 		if (!loadForeground(layer, kLayerChunks[layer], false))

@@ -2,6 +2,7 @@
 
 #include <initializer_list>
 
+#include "dashwick/rooms/frame_list.h"
 #include "dashwick/sound/audio.h"
 #include "dashwick/text/strings.h"
 #include "dashwick/ui/inventory.h"
@@ -74,16 +75,6 @@ const Common::Array<DashwickRoomScene::AnimationFootstep> kWalkRight =
     footsteps(kWalkRightSteps, ARRAYSIZE(kWalkRightSteps), 520, 30);
 const Common::Array<DashwickRoomScene::AnimationFootstep> kWalkBack =
     footsteps(kWalkBackSteps, ARRAYSIZE(kWalkBackSteps), 1060, -25);
-
-/** Appends the frames first to last, counting down when last is below first. */
-void run(Common::Array<uint8> &list, int first, int last) {
-	const int step = last >= first ? 1 : -1;
-	for (int f = first;; f += step) {
-		list.push_back((uint8)f);
-		if (f == last)
-			break;
-	}
-}
 
 bool oneOf(uint16 value, std::initializer_list<uint16> values) {
 	for (uint16 v : values) {
@@ -566,7 +557,7 @@ int Scene4050::dispatchCustomSceneAction(uint16 action) {
 		} else {
 			Common::Array<uint8> list;
 			list.push_back(0);
-			run(list, 0, 24);
+			appendFrameRange(list, 0, 24);
 			list.push_back(29);
 			beginRoomAnimation(328, kItem5Chunk, kItem5Frames, list.data(), list.size(), true, 80);
 		}
@@ -584,12 +575,11 @@ int Scene4050::dispatchCustomSceneAction(uint16 action) {
 		{
 			Common::Array<uint8> list, overlay;
 			list.push_back(0);
-			run(list, 0, 23);
+			appendFrameRange(list, 0, 23);
 			overlay.push_back(102);
-			run(overlay, 102, 111);
-			for (uint i = 0; i < 9; ++i)
-				overlay.push_back(112);
-			run(overlay, 113, 117);
+			appendFrameRange(overlay, 102, 111);
+			appendFrameRange(overlay, 112, 112, 9);
+			appendFrameRange(overlay, 113, 117);
 			beginRoomAnimation(331, 20, 24, list.data(), list.size(), true, 80);
 			setRoomAnimationOverlay(kSusanSecondPostChunk, kSusanSecondPostFrames, overlay.data(), overlay.size());
 		}
@@ -609,10 +599,10 @@ int Scene4050::dispatchCustomSceneAction(uint16 action) {
 			say(28, 0, false);
 			Common::Array<uint8> list;
 			list.push_back(0);
-			run(list, 0, 34);
+			appendFrameRange(list, 0, 34);
 			for (uint i = 0; i < 10; ++i)
-				run(list, 26, 34);
-			run(list, 26, 0);
+				appendFrameRange(list, 26, 34);
+			appendFrameRange(list, 26, 0);
 			beginRoomAnimation(333, 18, 35, list.data(), list.size(), true, 80);
 		}
 		return 1;

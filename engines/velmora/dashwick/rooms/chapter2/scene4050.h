@@ -64,7 +64,7 @@ public:
 		_susanTick = tick;
 	}
 
-private:
+protected:
 	uint8 stage() const { return _story.museum[0]; }
 	bool withRestoredContent() const { return _gameType == kDashwickFullGame && restoredContent; }
 	/** Able to act by herself: the room idle, the hero standing, the game not held. */
