@@ -58,3 +58,4 @@ quarnel_add_fuzzer(velmora_dashwick_broad_street ${CMAKE_CURRENT_LIST_DIR}/dashw
 quarnel_add_fuzzer(velmora_dashwick_chapter6_rooms ${CMAKE_CURRENT_LIST_DIR}/dashwick_chapter6_rooms.cpp LIBS velmora_core)
 quarnel_add_fuzzer(velmora_dashwick_keypad ${CMAKE_CURRENT_LIST_DIR}/dashwick_keypad.cpp LIBS velmora_core)
 quarnel_add_fuzzer(velmora_dashwick_museum_rooms ${CMAKE_CURRENT_LIST_DIR}/dashwick_museum_rooms.cpp LIBS velmora_core)
+quarnel_add_fuzzer(velmora_dashwick_museum_workshop ${CMAKE_CURRENT_LIST_DIR}/dashwick_museum_workshop.cpp LIBS velmora_core)
