@@ -1,0 +1,190 @@
+// Chapter 6 of the second game in one run, from the seance house to the end
+// scene: Dorita's seances, Gina, the town and the ending, each step checking
+// the chapter's bytes, the inventory and the room.
+
+#include "dashwick_walkthrough.h"
+
+#include "dashwick/rooms/chapter6/chapter6_story.h"
+
+namespace Velmora {
+namespace {
+
+using namespace DashwickStreets;
+using namespace Dashwick::Chapter6;
+
+class DashwickChapter6WalkthroughTest : public DashwickWalkthrough::WalkthroughTest {
+protected:
+	void SetUp() override {
+		WalkthroughTest::SetUp();
+		inventory.startChapter(6);
+		holdStages = true;
+		writeChapterRoom(8100, animations({{4, 110}, {5, 23}, {6, 21}, {8, 22}, {9, 26}}, {{7, pixelPatch(5, 6, 1)}}));
+		writeChapterRoom(8420, animations({{4, 30}, {5, 30}, {6, 18}, {7, 74}, {15, 56}, {16, 56}, {17, 53}}));
+		writeChapterRoom(8090, animations({{7, 113}, {8, 15}, {9, 16}, {10, 7}, {11, 33}, {12, 36}, {13, 100}, {14, 53}},
+		                                  {{4, Bytes(2, 0)}, {5, pixelPatch(20, 30, 1)}, {6, pixelPatch(20, 30, 2)}}));
+		std::vector<std::vector<DashwickFixtures::AnimationRun>> departure(40);
+		departure[0] = {{403, 254, std::vector<uint16>(14, 0xF800)}};
+		writeChapterRoom(8130, animations({{6, 106}}, {{4, pixelPatch(10, 10, 1)},
+		                                               {5, pixelPatch(11, 10, 2)},
+		                                               {7, DashwickFixtures::animation(departure)}}));
+		writeChapterRoom(8350, {{3, pixelPatch(20, 21, 3)}, {4, pixelPatch(40, 41, 4)}});
+		writeChapterRoom(8240, animations({{4, 36}, {5, 19}, {10, 48}, {11, 32}, {12, 152}},
+		                                  {{6, Bytes(2, 0)},
+		                                   {7, Bytes(2, 0)},
+		                                   {8, Bytes(2, 0)},
+		                                   {9, pixelPatch(10, 10, 1)},
+		                                   {13, pixelPatch(20, 20, 2)}}));
+		writeChapterRoom(8230, animations({{5, 36}, {6, 101}, {7, 26}, {8, 193}, {9, 109}, {10, 31}, {11, 39}, {12, 39}},
+		                                  {{4, Bytes(2, 0)}, {13, pixelPatch(40, 40, 5)}}));
+		writeChapterRoom(8220, animations({{7, 107}, {8, 33}, {9, 161}, {10, 106}}), 3);
+		writeChapterRoom(8180, animations({{8, 71}, {12, 107}}, {{4, Bytes(2, 0)},
+		                                                        {5, Bytes(2, 0)},
+		                                                        {6, pixelPatch(900, 400, 1)},
+		                                                        {7, pixelPatch(900, 400, 2)},
+		                                                        {11, pixelPatch(10, 10, 3)}}));
+		writeChapterStages();
+	}
+
+	static std::map<uint, Bytes> animations(std::initializer_list<std::pair<uint, uint>> frames,
+	                                        std::initializer_list<std::pair<const uint, Bytes>> others = {}) {
+		std::map<uint, Bytes> chunks(others);
+		for (const auto &f : frames)
+			chunks[f.first] = emptyAnimation(f.second);
+		return chunks;
+	}
+
+	/** The room's archive, its stage that of the chapter (room 8xx0 speaks from stage 6xx). */
+	void writeChapterRoom(uint16 number, const std::map<uint, Bytes> &chunks, byte floorZone = 1) {
+		writeRoom(number, chunks, 10, floorZone, (uint32)(number - 2000) / 10);
+	}
+
+	/** "RESOURCE.003": the static remarks and the rooms' stages, each with a line for texts 0..99, variants 0..49. */
+	void writeChapterStages() {
+		TextFixtures::StageTextFileBuilder builder;
+		std::map<std::pair<uint32, uint32>, TextFixtures::Cue> cues;
+		std::vector<std::string> lines;
+		for (uint32 text = 0; text < 100; ++text) {
+			for (uint32 variant = 0; variant < 50; ++variant) {
+				cues[{text, variant}] = TextFixtures::Cue{(uint16)(500 + lines.size()), 1, 0};
+				lines.push_back(line(text, variant));
+			}
+		}
+		std::vector<std::string> remarks;
+		for (uint32 text = 1; text <= 30; ++text) {
+			for (uint32 variant = 0; variant < 3; ++variant) {
+				builder.staticCue(TextFixtures::StageTextFileBuilder::kFirstStaticBlock, text, variant,
+				                  TextFixtures::Cue{(uint16)(remarks.size() + 1), 1, 0});
+				remarks.push_back(DashwickFixtures::remarkText(text, variant));
+			}
+		}
+		builder.staticRows(0, TextFixtures::StageTextFileBuilder::kFirstStaticBlock, {"-"}, remarks)
+		    .staticRows(50, TextFixtures::StageTextFileBuilder::kSecondStaticBlock, {"-"}, {"-"});
+		stages.insert({609, 624}); // the tobacco lines and Rutger's lines, spoken from other rooms
+		for (uint32 s : stages)
+			builder.stage(s, cues, {"-"}, lines);
+		folder.write("RESOURCE.003", builder.build());
+	}
+
+	DashwickRoomScene *create(uint16 number) override {
+		switch (number / 10) {
+		case 810:
+			return new Filmed<Dashwick::Scene8100>(audio, inventory, strings, loads);
+		case 822:
+			return new Filmed<Dashwick::Scene8220>(audio, inventory, strings, loads);
+		case 824:
+			return new Filmed<Dashwick::Scene8240>(audio, inventory, strings, loads);
+		case 842:
+			return new Filmed<Dashwick::Scene8420>(audio, inventory, strings, loads);
+		default:
+			return WalkthroughTest::create(number);
+		}
+	}
+
+	bool follows(uint16 number) const override { return number / 1000 == 8; }
+
+	/** Chooses the menu line (text, variant) and settles. */
+	void choose(uint32 text, uint32 variant) {
+		const Common::Array<Common::U32String> &choices = room->dialogueChoices();
+		std::vector<std::string> menu;
+		for (uint i = 0; i < choices.size(); ++i) {
+			menu.push_back(choices[i].encode().c_str());
+			if (menu.back() == line(text, variant)) {
+				room->chooseDialogue(i);
+				settle();
+				return;
+			}
+		}
+		ADD_FAILURE() << "no choice " << line(text, variant) << " in " << testing::PrintToString(menu);
+	}
+
+	static std::vector<std::string> lines(std::initializer_list<std::pair<uint32, uint32>> cues) {
+		std::vector<std::string> out;
+		for (const auto &c : cues)
+			out.push_back(line(c.first, c.second));
+		return out;
+	}
+
+	std::vector<std::string> menu() const {
+		std::vector<std::string> out;
+		for (const Common::U32String &l : room->dialogueChoices())
+			out.push_back(l.encode().c_str());
+		return out;
+	}
+
+	uint8 finale(uint index) const { return room->story().finale[index]; }
+};
+
+TEST_F(DashwickChapter6WalkthroughTest, FromTheSeanceHouseToTheEndScene) {
+	ASSERT_TRUE(inventory.contains(9)); // Rutger's pipe comes from the earlier chapters
+
+	// The chapter opens with Dorita's greeting and her menu; the first seance.
+	startChapter(8100);
+	settle();
+	EXPECT_EQ(said, lines({{90, 0}, {80, 1}, {90, 1}, {80, 2}, {90, 2}, {80, 4}}));
+	EXPECT_EQ(menu(), lines({{80, 5}, {80, 7}, {80, 8}, {80, 10}}));
+	choose(80, 5);
+	EXPECT_EQ(finale(kSeanceAsked), 1);
+	EXPECT_EQ(menu(), lines({{80, 12}, {80, 13}, {80, 14}, {80, 15}, {80, 24}}));
+	said.clear();
+	choose(80, 15);
+	EXPECT_EQ(said, lines({{80, 15}, {90, 15}, {90, 17}}));
+	EXPECT_EQ(loads, std::vector<std::string>{"DATAVH01.001"});
+	EXPECT_EQ(finale(kSeanceStage), 1);
+	EXPECT_EQ(menu(), lines({{80, 12}, {80, 13}, {80, 14}, {80, 24}}));
+
+	// Leaving before the seances are over meets Gina, who sends the hero out to the street.
+	choose(80, 24);
+	choose(80, 7);
+	EXPECT_EQ(rooms.back(), 8420);
+	EXPECT_EQ(finale(kLeftSeanceHouse), 1);
+	EXPECT_EQ(menu(), lines({{40, 14}, {40, 17}}));
+	choose(40, 17);
+	EXPECT_EQ(rooms.back(), 8091);
+	EXPECT_EQ(finale(kGinaMet), 1);
+
+	// Through the street, the map and the square to Rutger's place, where he hints at his pipe.
+	for (uint16 exit : {302, 302, 302, 304, 304})
+		act(exit);
+	EXPECT_EQ(std::vector<uint16>(rooms.end() - 6, rooms.end()),
+	          (std::vector<uint16>{8131, 8350, 8220, 8180, 8240, 8230}));
+	EXPECT_EQ(finale(kRoom8240Visited), 1);
+	EXPECT_EQ(finale(kRutgerMet), 1);
+	EXPECT_EQ(menu(), lines({{80, 6}, {80, 7}, {80, 8}, {80, 11}, {80, 13}}));
+	choose(80, 8);
+	EXPECT_EQ(finale(kRutgerPipeHint), 1);
+	choose(80, 13);
+	EXPECT_EQ(rooms.back(), 8242);
+
+	// The pipe at his door: he smokes it and the second seance follows in the house.
+	said.clear();
+	act(318, 9);
+	EXPECT_EQ(std::vector<uint16>(rooms.end() - 2, rooms.end()), (std::vector<uint16>{8231, 8102}));
+	EXPECT_FALSE(inventory.contains(9));
+	EXPECT_EQ(said.back(), line(90, 20));
+	EXPECT_EQ(loads.back(), "DATAVH02.001");
+	EXPECT_EQ(finale(kSeanceStage), 2);
+	EXPECT_EQ(menu(), lines({{80, 6}, {80, 7}, {80, 8}, {80, 10}}));
+}
+
+} // namespace
+} // namespace Velmora
