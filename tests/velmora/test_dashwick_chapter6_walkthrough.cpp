@@ -5,6 +5,7 @@
 #include "dashwick_walkthrough.h"
 
 #include "dashwick/rooms/chapter6/chapter6_story.h"
+#include "dashwick_hero_fixture.h"
 
 namespace Velmora {
 namespace {
@@ -18,6 +19,8 @@ protected:
 		WalkthroughTest::SetUp();
 		inventory.startChapter(6);
 		holdStages = true;
+		writeGlobalPictures({151}); // what Rutger's film shows
+		folder.write("RESOURCE.001", DashwickHero::actionFile({{147, 8}})); // the hero's reach in the passage
 		writeChapterRoom(8100, animations({{4, 110}, {5, 23}, {6, 21}, {8, 22}, {9, 26}}, {{7, pixelPatch(5, 6, 1)}}));
 		writeChapterRoom(8420, animations({{4, 30}, {5, 30}, {6, 18}, {7, 74}, {15, 56}, {16, 56}, {17, 53}}));
 		writeChapterRoom(8090, animations({{7, 113}, {8, 15}, {9, 16}, {10, 7}, {11, 33}, {12, 36}, {13, 100}, {14, 53}},
@@ -42,6 +45,19 @@ protected:
 		                                                        {6, pixelPatch(900, 400, 1)},
 		                                                        {7, pixelPatch(900, 400, 2)},
 		                                                        {11, pixelPatch(10, 10, 3)}}));
+		writeChapterRoom(8200, animations({{6, 26}, {7, 50}, {8, 125}, {9, 125}}, {{4, pixelPatch(30, 30, 1)},
+		                                                                    {10, pixelPatch(31, 30, 2)},
+		                                                                    {11, pixelPatch(31, 30, 3)}}));
+		writeChapterRoom(8210, animations({{4, 28}}));
+		writeChapterRoom(8370, animations({{4, 94}, {5, 20}, {6, 97}, {7, 38}, {10, 13}},
+		                                  {{8, pixelPatch(1000, 500, 1)}, {9, pixelPatch(1010, 510, 2)}}));
+		const uint ambient[] = {48, 48, 6, 4, 11, 48, 11, 11, 11, 4, 4, 4, 6, 6, 6, 6};
+		std::map<uint, Bytes> desk = animations({{4, 173}, {5, 97}, {8, 26}, {25, 953}}, {{6, Bytes(2, 0)}, {7, Bytes(2, 0)}});
+		for (uint i = 0; i < ARRAYSIZE(ambient); ++i)
+			desk[9 + i] = emptyAnimation(ambient[i]);
+		for (uint patch = 26; patch <= 29; ++patch)
+			desk[patch] = pixelPatch((uint16)(100 + patch), 300, (uint16)patch);
+		writeChapterRoom(8380, desk);
 		writeChapterStages();
 	}
 
@@ -184,6 +200,82 @@ TEST_F(DashwickChapter6WalkthroughTest, FromTheSeanceHouseToTheEndScene) {
 	EXPECT_EQ(loads.back(), "DATAVH02.001");
 	EXPECT_EQ(finale(kSeanceStage), 2);
 	EXPECT_EQ(menu(), lines({{80, 6}, {80, 7}, {80, 8}, {80, 10}}));
+
+	// Back to Gina, then Rutger's second hint runs on into his last topic: his film and the pods.
+	said.clear();
+	choose(80, 7);
+	EXPECT_EQ(rooms.back(), 8420);
+	EXPECT_EQ(said.back(), line(40, 12));
+	EXPECT_EQ(finale(kGinaSeanceLineSaid), 1);
+	choose(40, 17);
+	EXPECT_EQ(rooms.back(), 8091);
+	for (uint16 exit : {302, 302, 302, 304, 304, 306})
+		act(exit);
+	EXPECT_EQ(rooms.back(), 8230);
+	EXPECT_EQ(menu(), lines({{80, 6}, {80, 7}, {80, 10}, {80, 11}, {80, 13}}));
+	choose(80, 10);
+	EXPECT_EQ(rooms.back(), 8242);
+	EXPECT_EQ(finale(kRutgerSecondHint), 1);
+	EXPECT_EQ(finale(kRutgerFinalTopic), 0);
+	EXPECT_EQ(finale(kItem19Findable), 1);
+	EXPECT_TRUE(inventory.contains(20));
+
+	// The pods make item 19 findable in the yard's container.
+	for (uint16 exit : {302, 302, 308, 305})
+		act(exit);
+	EXPECT_EQ(std::vector<uint16>(rooms.end() - 4, rooms.end()), (std::vector<uint16>{8181, 8221, 8200, 8210}));
+	act(304);
+	EXPECT_TRUE(inventory.contains(19));
+	combine(19, 20);
+	EXPECT_EQ(inventory.finaleStates[kItem19CombineTried], 1);
+	EXPECT_FALSE(inventory.contains(10));
+
+	// The passage's first visit leads on to Sushi.
+	for (uint16 exit : {302, 302, 306})
+		act(exit);
+	EXPECT_EQ(std::vector<uint16>(rooms.end() - 2, rooms.end()), (std::vector<uint16>{8370, 8380}));
+	EXPECT_EQ(finale(kRoom8370IntroDone), 1);
+
+	// Back in the passage item 19 is shown at its spot; then 19 and 20 give item 10.
+	act(302);
+	EXPECT_EQ(rooms.back(), 8371);
+	said.clear();
+	act(323, 19);
+	EXPECT_EQ(said, lines({{19, 1}, {19, 2}, {19, 3}, {19, 4}}));
+	EXPECT_EQ(inventory.finaleStates[kItem19Stage], 1);
+	combine(19, 20);
+	EXPECT_TRUE(inventory.contains(10));
+	EXPECT_EQ(inventory.finaleStates[kItem19Stage], 2);
+	EXPECT_EQ(inventory.finaleStates[kItem20Combined], 1);
+
+	// Item 10 at Rutger's door: he sows the seeds, calls on the hero in the street, and the third seance
+	// runs on into Dorita's close-up.
+	for (uint16 exit : {302, 304, 304})
+		act(exit);
+	EXPECT_EQ(rooms.back(), 8240);
+	const size_t beforeSeeds = rooms.size();
+	act(319, 10);
+	EXPECT_EQ(std::vector<uint16>(rooms.begin() + (long)beforeSeeds, rooms.end()),
+	          (std::vector<uint16>{8232, 8182, 8243, 8103}));
+	EXPECT_FALSE(inventory.contains(10));
+	EXPECT_EQ(finale(kRutgerGreeting), 2);
+	EXPECT_EQ(finale(kSeanceStage), 3);
+	EXPECT_EQ(loads.back(), "DATAVH03.001");
+	EXPECT_EQ(menu(), lines({{80, 31}, {80, 32}}));
+
+	// The close-up: each question opens the next; the last ends in the big seance film and the confession.
+	choose(80, 32);
+	EXPECT_EQ(menu(), lines({{80, 31}, {80, 33}}));
+	choose(80, 33);
+	EXPECT_EQ(menu(), lines({{80, 31}, {80, 34}}));
+	said.clear();
+	choose(80, 34);
+	EXPECT_EQ(std::vector<uint16>(rooms.end() - 2, rooms.end()), (std::vector<uint16>{8421, 8091}));
+	EXPECT_EQ(std::vector<std::string>(loads.end() - 3, loads.end()),
+	          (std::vector<std::string>{"DATAVH04.001", "DATAVH05.001", "DATAVH08.001"}));
+	EXPECT_EQ(std::vector<std::string>(said.begin(), said.begin() + 2), lines({{80, 34}, {90, 35}}));
+	EXPECT_EQ(finale(kSeanceFilmSeen), 1);
+	EXPECT_EQ(finale(kWorkshopStage), 1);
 }
 
 } // namespace
