@@ -58,6 +58,15 @@ protected:
 		for (uint patch = 26; patch <= 29; ++patch)
 			desk[patch] = pixelPatch((uint16)(100 + patch), 300, (uint16)patch);
 		writeChapterRoom(8380, desk);
+		std::map<uint, Bytes> workshop = animations({{11, Dashwick::Scene8300::kSaturnFrames},
+		                                             {12, Dashwick::Scene8300::kSaturnFrames},
+		                                             {13, Dashwick::Scene8300::kSaturnFrames}},
+		                                            {{8, Bytes(2, 0)}, {9, Bytes(2, 0)}, {10, Bytes(2, 0)}});
+		for (uint patch = 4; patch <= 7; ++patch)
+			workshop[patch] = pixelPatch((uint16)patch, 1, (uint16)patch);
+		writeChapterRoom(8300, workshop);
+		writeChapterRoom(8400, animations({{4, 3}, {5, 37}, {6, 36}, {7, 33}, {8, 47}, {9, 123}, {10, 2}, {11, 126},
+		                                   {12, 99}, {13, 111}, {14, 42}, {15, 39}}));
 		writeChapterStages();
 	}
 
@@ -276,6 +285,25 @@ TEST_F(DashwickChapter6WalkthroughTest, FromTheSeanceHouseToTheEndScene) {
 	EXPECT_EQ(std::vector<std::string>(said.begin(), said.begin() + 2), lines({{80, 34}, {90, 35}}));
 	EXPECT_EQ(finale(kSeanceFilmSeen), 1);
 	EXPECT_EQ(finale(kWorkshopStage), 1);
+
+	// Saturn's hint in the workshop opens the town house on the map.
+	for (uint16 exit : {302, 302, 302, 304, 304, 304})
+		act(exit);
+	EXPECT_EQ(rooms.back(), 8300);
+	act(324);
+	EXPECT_EQ(finale(kSaturnMet), 1);
+	EXPECT_EQ(menu(), lines({{81, 4}, {81, 5}, {81, 6}, {81, 10}}));
+	choose(81, 6);
+	EXPECT_EQ(finale(kSaturnHint), 1);
+	EXPECT_EQ(menu(), lines({{81, 4}, {81, 5}, {81, 10}}));
+	choose(81, 10);
+	said.clear();
+	for (uint16 exit : {302, 302, 302, 302, 305})
+		act(exit);
+	EXPECT_EQ(std::vector<uint16>(rooms.end() - 5, rooms.end()),
+	          (std::vector<uint16>{8241, 8181, 8221, 8350, 8400}));
+	EXPECT_EQ(said.front(), line(5, 0));
+	EXPECT_EQ(finale(kSaturnHint), 2);
 }
 
 } // namespace
