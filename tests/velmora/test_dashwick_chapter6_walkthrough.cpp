@@ -20,7 +20,7 @@ protected:
 		inventory.startChapter(6);
 		holdStages = true;
 		writeGlobalPictures({151}); // what Rutger's film shows
-		folder.write("RESOURCE.001", DashwickHero::actionFile({{147, 8}})); // the hero's reach in the passage
+		folder.write("RESOURCE.001", DashwickHero::actionFile({{147, 8}, {179, 11}})); // the hero's reach and grab
 		writeChapterRoom(8100, animations({{4, 110}, {5, 23}, {6, 21}, {8, 22}, {9, 26}}, {{7, pixelPatch(5, 6, 1)}}));
 		writeChapterRoom(8420, animations({{4, 30}, {5, 30}, {6, 18}, {7, 74}, {15, 56}, {16, 56}, {17, 53}}));
 		writeChapterRoom(8090, animations({{7, 113}, {8, 15}, {9, 16}, {10, 7}, {11, 33}, {12, 36}, {13, 100}, {14, 53}},
@@ -67,6 +67,7 @@ protected:
 		writeChapterRoom(8300, workshop);
 		writeChapterRoom(8400, animations({{4, 3}, {5, 37}, {6, 36}, {7, 33}, {8, 47}, {9, 123}, {10, 2}, {11, 126},
 		                                   {12, 99}, {13, 111}, {14, 42}, {15, 39}}));
+		writeChapterRoom(8410, animations({{5, 298}}, {{4, pixelPatch(7, 8, 1)}}));
 		writeChapterStages();
 	}
 
@@ -304,6 +305,20 @@ TEST_F(DashwickChapter6WalkthroughTest, FromTheSeanceHouseToTheEndScene) {
 	          (std::vector<uint16>{8241, 8181, 8221, 8350, 8400}));
 	EXPECT_EQ(said.front(), line(5, 0));
 	EXPECT_EQ(finale(kSaturnHint), 2);
+
+	// Item 21 from the passage opens the town house's door onto its inner room.
+	for (uint16 exit : {302, 302, 306})
+		act(exit);
+	EXPECT_EQ(std::vector<uint16>(rooms.end() - 3, rooms.end()), (std::vector<uint16>{8350, 8220, 8370}));
+	act(312);
+	EXPECT_TRUE(inventory.contains(21));
+	EXPECT_EQ(finale(kRoom8370Item21Taken), 1);
+	for (uint16 exit : {302, 302, 305})
+		act(exit);
+	EXPECT_EQ(rooms.back(), 8400);
+	act(316, 21);
+	EXPECT_EQ(rooms.back(), 8410);
+	EXPECT_EQ(finale(kRoom8400DoorOpen), 1);
 }
 
 } // namespace
