@@ -1,6 +1,7 @@
-// Chapter 6 of the second game in one run, from the seance house to the end
-// scene: Dorita's seances, Gina, the town and the ending, each step checking
-// the chapter's bytes, the inventory and the room.
+// Chapter 6 of the second game in one run from its first room: Dorita's three
+// seances with Gina and Rutger in between, items 19 and 10, the close-up and
+// the confession, Saturn's hint and the town house opened with item 21. Each
+// step checks the chapter's bytes, the inventory and the room.
 
 #include "dashwick_walkthrough.h"
 
@@ -84,13 +85,16 @@ protected:
 		writeRoom(number, chunks, 10, floorZone, (uint32)(number - 2000) / 10);
 	}
 
-	/** "RESOURCE.003": the static remarks and the rooms' stages, each with a line for texts 0..99, variants 0..49. */
+	/**
+	 * "RESOURCE.003": the static remarks and the rooms' stages, each with a
+	 * line for texts 0..31, 40..54 and 80..93, variants 0..44.
+	 */
 	void writeChapterStages() {
 		TextFixtures::StageTextFileBuilder builder;
 		std::map<std::pair<uint32, uint32>, TextFixtures::Cue> cues;
 		std::vector<std::string> lines;
-		for (uint32 text = 0; text < 100; ++text) {
-			for (uint32 variant = 0; variant < 50; ++variant) {
+		for (uint32 text = 0; text < 94; text = text == 31 ? 40 : text == 54 ? 80 : text + 1) {
+			for (uint32 variant = 0; variant < 45; ++variant) {
 				cues[{text, variant}] = TextFixtures::Cue{(uint16)(500 + lines.size()), 1, 0};
 				lines.push_back(line(text, variant));
 			}
@@ -160,7 +164,7 @@ protected:
 	uint8 finale(uint index) const { return room->story().finale[index]; }
 };
 
-TEST_F(DashwickChapter6WalkthroughTest, FromTheSeanceHouseToTheEndScene) {
+TEST_F(DashwickChapter6WalkthroughTest, FromTheSeanceHouseToTheTownHousesInnerRoom) {
 	ASSERT_TRUE(inventory.contains(9)); // Rutger's pipe comes from the earlier chapters
 
 	// The chapter opens with Dorita's greeting and her menu; the first seance.
