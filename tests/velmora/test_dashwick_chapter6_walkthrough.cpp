@@ -1,0 +1,329 @@
+// Chapter 6 of the second game in one run from its first room: Dorita's three
+// seances with Gina and Rutger in between, items 19 and 10, the close-up and
+// the confession, Saturn's hint and the town house opened with item 21. Each
+// step checks the chapter's bytes, the inventory and the room.
+
+#include "dashwick_walkthrough.h"
+
+#include "dashwick/rooms/chapter6/chapter6_story.h"
+#include "dashwick_hero_fixture.h"
+
+namespace Velmora {
+namespace {
+
+using namespace DashwickStreets;
+using namespace Dashwick::Chapter6;
+
+class DashwickChapter6WalkthroughTest : public DashwickWalkthrough::WalkthroughTest {
+protected:
+	void SetUp() override {
+		WalkthroughTest::SetUp();
+		inventory.startChapter(6);
+		holdStages = true;
+		writeGlobalPictures({151}); // what Rutger's film shows
+		folder.write("RESOURCE.001", DashwickHero::actionFile({{147, 8}, {179, 11}})); // the hero's reach and grab
+		writeChapterRoom(8100, animations({{4, 110}, {5, 23}, {6, 21}, {8, 22}, {9, 26}}, {{7, pixelPatch(5, 6, 1)}}));
+		writeChapterRoom(8420, animations({{4, 30}, {5, 30}, {6, 18}, {7, 74}, {15, 56}, {16, 56}, {17, 53}}));
+		writeChapterRoom(8090, animations({{7, 113}, {8, 15}, {9, 16}, {10, 7}, {11, 33}, {12, 36}, {13, 100}, {14, 53}},
+		                                  {{4, Bytes(2, 0)}, {5, pixelPatch(20, 30, 1)}, {6, pixelPatch(20, 30, 2)}}));
+		std::vector<std::vector<DashwickFixtures::AnimationRun>> departure(40);
+		departure[0] = {{403, 254, std::vector<uint16>(14, 0xF800)}};
+		writeChapterRoom(8130, animations({{6, 106}}, {{4, pixelPatch(10, 10, 1)},
+		                                               {5, pixelPatch(11, 10, 2)},
+		                                               {7, DashwickFixtures::animation(departure)}}));
+		writeChapterRoom(8350, {{3, pixelPatch(20, 21, 3)}, {4, pixelPatch(40, 41, 4)}});
+		writeChapterRoom(8240, animations({{4, 36}, {5, 19}, {10, 48}, {11, 32}, {12, 152}},
+		                                  {{6, Bytes(2, 0)},
+		                                   {7, Bytes(2, 0)},
+		                                   {8, Bytes(2, 0)},
+		                                   {9, pixelPatch(10, 10, 1)},
+		                                   {13, pixelPatch(20, 20, 2)}}));
+		writeChapterRoom(8230, animations({{5, 36}, {6, 101}, {7, 26}, {8, 193}, {9, 109}, {10, 31}, {11, 39}, {12, 39}},
+		                                  {{4, Bytes(2, 0)}, {13, pixelPatch(40, 40, 5)}}));
+		writeChapterRoom(8220, animations({{7, 107}, {8, 33}, {9, 161}, {10, 106}}), 3);
+		writeChapterRoom(8180, animations({{8, 71}, {12, 107}}, {{4, Bytes(2, 0)},
+		                                                        {5, Bytes(2, 0)},
+		                                                        {6, pixelPatch(900, 400, 1)},
+		                                                        {7, pixelPatch(900, 400, 2)},
+		                                                        {11, pixelPatch(10, 10, 3)}}));
+		writeChapterRoom(8200, animations({{6, 26}, {7, 50}, {8, 125}, {9, 125}}, {{4, pixelPatch(30, 30, 1)},
+		                                                                    {10, pixelPatch(31, 30, 2)},
+		                                                                    {11, pixelPatch(31, 30, 3)}}));
+		writeChapterRoom(8210, animations({{4, 28}}));
+		writeChapterRoom(8370, animations({{4, 94}, {5, 20}, {6, 97}, {7, 38}, {10, 13}},
+		                                  {{8, pixelPatch(1000, 500, 1)}, {9, pixelPatch(1010, 510, 2)}}));
+		const uint ambient[] = {48, 48, 6, 4, 11, 48, 11, 11, 11, 4, 4, 4, 6, 6, 6, 6};
+		std::map<uint, Bytes> desk = animations({{4, 173}, {5, 97}, {8, 26}, {25, 953}}, {{6, Bytes(2, 0)}, {7, Bytes(2, 0)}});
+		for (uint i = 0; i < ARRAYSIZE(ambient); ++i)
+			desk[9 + i] = emptyAnimation(ambient[i]);
+		for (uint patch = 26; patch <= 29; ++patch)
+			desk[patch] = pixelPatch((uint16)(100 + patch), 300, (uint16)patch);
+		writeChapterRoom(8380, desk);
+		std::map<uint, Bytes> workshop = animations({{11, Dashwick::Scene8300::kSaturnFrames},
+		                                             {12, Dashwick::Scene8300::kSaturnFrames},
+		                                             {13, Dashwick::Scene8300::kSaturnFrames}},
+		                                            {{8, Bytes(2, 0)}, {9, Bytes(2, 0)}, {10, Bytes(2, 0)}});
+		for (uint patch = 4; patch <= 7; ++patch)
+			workshop[patch] = pixelPatch((uint16)patch, 1, (uint16)patch);
+		writeChapterRoom(8300, workshop);
+		writeChapterRoom(8400, animations({{4, 3}, {5, 37}, {6, 36}, {7, 33}, {8, 47}, {9, 123}, {10, 2}, {11, 126},
+		                                   {12, 99}, {13, 111}, {14, 42}, {15, 39}}));
+		writeChapterRoom(8410, animations({{5, 298}}, {{4, pixelPatch(7, 8, 1)}}));
+		writeChapterStages();
+	}
+
+	static std::map<uint, Bytes> animations(std::initializer_list<std::pair<uint, uint>> frames,
+	                                        std::initializer_list<std::pair<const uint, Bytes>> others = {}) {
+		std::map<uint, Bytes> chunks(others);
+		for (const auto &f : frames)
+			chunks[f.first] = emptyAnimation(f.second);
+		return chunks;
+	}
+
+	/** The room's archive, its stage that of the chapter (room 8xx0 speaks from stage 6xx). */
+	void writeChapterRoom(uint16 number, const std::map<uint, Bytes> &chunks, byte floorZone = 1) {
+		writeRoom(number, chunks, 10, floorZone, (uint32)(number - 2000) / 10);
+	}
+
+	/**
+	 * "RESOURCE.003": the static remarks and the rooms' stages, each with a
+	 * line for texts 0..31, 40..54 and 80..93, variants 0..44.
+	 */
+	void writeChapterStages() {
+		TextFixtures::StageTextFileBuilder builder;
+		std::map<std::pair<uint32, uint32>, TextFixtures::Cue> cues;
+		std::vector<std::string> lines;
+		for (uint32 text = 0; text < 94; text = text == 31 ? 40 : text == 54 ? 80 : text + 1) {
+			for (uint32 variant = 0; variant < 45; ++variant) {
+				cues[{text, variant}] = TextFixtures::Cue{(uint16)(500 + lines.size()), 1, 0};
+				lines.push_back(line(text, variant));
+			}
+		}
+		std::vector<std::string> remarks;
+		for (uint32 text = 1; text <= 30; ++text) {
+			for (uint32 variant = 0; variant < 3; ++variant) {
+				builder.staticCue(TextFixtures::StageTextFileBuilder::kFirstStaticBlock, text, variant,
+				                  TextFixtures::Cue{(uint16)(remarks.size() + 1), 1, 0});
+				remarks.push_back(DashwickFixtures::remarkText(text, variant));
+			}
+		}
+		builder.staticRows(0, TextFixtures::StageTextFileBuilder::kFirstStaticBlock, {"-"}, remarks)
+		    .staticRows(50, TextFixtures::StageTextFileBuilder::kSecondStaticBlock, {"-"}, {"-"});
+		stages.insert({609, 624}); // the tobacco lines and Rutger's lines, spoken from other rooms
+		for (uint32 s : stages)
+			builder.stage(s, cues, {"-"}, lines);
+		folder.write("RESOURCE.003", builder.build());
+	}
+
+	DashwickRoomScene *create(uint16 number) override {
+		switch (number / 10) {
+		case 810:
+			return new Filmed<Dashwick::Scene8100>(audio, inventory, strings, loads);
+		case 822:
+			return new Filmed<Dashwick::Scene8220>(audio, inventory, strings, loads);
+		case 824:
+			return new Filmed<Dashwick::Scene8240>(audio, inventory, strings, loads);
+		case 842:
+			return new Filmed<Dashwick::Scene8420>(audio, inventory, strings, loads);
+		default:
+			return WalkthroughTest::create(number);
+		}
+	}
+
+	bool follows(uint16 number) const override { return number / 1000 == 8; }
+
+	/** Chooses the menu line (text, variant) and settles. */
+	void choose(uint32 text, uint32 variant) {
+		const Common::Array<Common::U32String> &choices = room->dialogueChoices();
+		std::vector<std::string> menu;
+		for (uint i = 0; i < choices.size(); ++i) {
+			menu.push_back(choices[i].encode().c_str());
+			if (menu.back() == line(text, variant)) {
+				room->chooseDialogue(i);
+				settle();
+				return;
+			}
+		}
+		ADD_FAILURE() << "no choice " << line(text, variant) << " in " << testing::PrintToString(menu);
+	}
+
+	static std::vector<std::string> lines(std::initializer_list<std::pair<uint32, uint32>> cues) {
+		std::vector<std::string> out;
+		for (const auto &c : cues)
+			out.push_back(line(c.first, c.second));
+		return out;
+	}
+
+	std::vector<std::string> menu() const {
+		std::vector<std::string> out;
+		for (const Common::U32String &l : room->dialogueChoices())
+			out.push_back(l.encode().c_str());
+		return out;
+	}
+
+	uint8 finale(uint index) const { return room->story().finale[index]; }
+};
+
+TEST_F(DashwickChapter6WalkthroughTest, FromTheSeanceHouseToTheTownHousesInnerRoom) {
+	ASSERT_TRUE(inventory.contains(9)); // Rutger's pipe comes from the earlier chapters
+
+	// The chapter opens with Dorita's greeting and her menu; the first seance.
+	startChapter(8100);
+	settle();
+	EXPECT_EQ(said, lines({{90, 0}, {80, 1}, {90, 1}, {80, 2}, {90, 2}, {80, 4}}));
+	EXPECT_EQ(menu(), lines({{80, 5}, {80, 7}, {80, 8}, {80, 10}}));
+	choose(80, 5);
+	EXPECT_EQ(finale(kSeanceAsked), 1);
+	EXPECT_EQ(menu(), lines({{80, 12}, {80, 13}, {80, 14}, {80, 15}, {80, 24}}));
+	said.clear();
+	choose(80, 15);
+	EXPECT_EQ(said, lines({{80, 15}, {90, 15}, {90, 17}}));
+	EXPECT_EQ(loads, std::vector<std::string>{"DATAVH01.001"});
+	EXPECT_EQ(finale(kSeanceStage), 1);
+	EXPECT_EQ(menu(), lines({{80, 12}, {80, 13}, {80, 14}, {80, 24}}));
+
+	// Leaving before the seances are over meets Gina, who sends the hero out to the street.
+	choose(80, 24);
+	choose(80, 7);
+	EXPECT_EQ(rooms.back(), 8420);
+	EXPECT_EQ(finale(kLeftSeanceHouse), 1);
+	EXPECT_EQ(menu(), lines({{40, 14}, {40, 17}}));
+	choose(40, 17);
+	EXPECT_EQ(rooms.back(), 8091);
+	EXPECT_EQ(finale(kGinaMet), 1);
+
+	// Through the street, the map and the square to Rutger's place, where he hints at his pipe.
+	for (uint16 exit : {302, 302, 302, 304, 304})
+		act(exit);
+	EXPECT_EQ(std::vector<uint16>(rooms.end() - 6, rooms.end()),
+	          (std::vector<uint16>{8131, 8350, 8220, 8180, 8240, 8230}));
+	EXPECT_EQ(finale(kRoom8240Visited), 1);
+	EXPECT_EQ(finale(kRutgerMet), 1);
+	EXPECT_EQ(menu(), lines({{80, 6}, {80, 7}, {80, 8}, {80, 11}, {80, 13}}));
+	choose(80, 8);
+	EXPECT_EQ(finale(kRutgerPipeHint), 1);
+	choose(80, 13);
+	EXPECT_EQ(rooms.back(), 8242);
+
+	// The pipe at his door: he smokes it and the second seance follows in the house.
+	said.clear();
+	act(318, 9);
+	EXPECT_EQ(std::vector<uint16>(rooms.end() - 2, rooms.end()), (std::vector<uint16>{8231, 8102}));
+	EXPECT_FALSE(inventory.contains(9));
+	EXPECT_EQ(said.back(), line(90, 20));
+	EXPECT_EQ(loads.back(), "DATAVH02.001");
+	EXPECT_EQ(finale(kSeanceStage), 2);
+	EXPECT_EQ(menu(), lines({{80, 6}, {80, 7}, {80, 8}, {80, 10}}));
+
+	// Back to Gina, then Rutger's second hint runs on into his last topic: his film and the pods.
+	said.clear();
+	choose(80, 7);
+	EXPECT_EQ(rooms.back(), 8420);
+	EXPECT_EQ(said.back(), line(40, 12));
+	EXPECT_EQ(finale(kGinaSeanceLineSaid), 1);
+	choose(40, 17);
+	EXPECT_EQ(rooms.back(), 8091);
+	for (uint16 exit : {302, 302, 302, 304, 304, 306})
+		act(exit);
+	EXPECT_EQ(rooms.back(), 8230);
+	EXPECT_EQ(menu(), lines({{80, 6}, {80, 7}, {80, 10}, {80, 11}, {80, 13}}));
+	choose(80, 10);
+	EXPECT_EQ(rooms.back(), 8242);
+	EXPECT_EQ(finale(kRutgerSecondHint), 1);
+	EXPECT_EQ(finale(kRutgerFinalTopic), 0);
+	EXPECT_EQ(finale(kItem19Findable), 1);
+	EXPECT_TRUE(inventory.contains(20));
+
+	// The pods make item 19 findable in the yard's container.
+	for (uint16 exit : {302, 302, 308, 305})
+		act(exit);
+	EXPECT_EQ(std::vector<uint16>(rooms.end() - 4, rooms.end()), (std::vector<uint16>{8181, 8221, 8200, 8210}));
+	act(304);
+	EXPECT_TRUE(inventory.contains(19));
+	combine(19, 20);
+	EXPECT_EQ(inventory.finaleStates[kItem19CombineTried], 1);
+	EXPECT_FALSE(inventory.contains(10));
+
+	// The passage's first visit leads on to Sushi.
+	for (uint16 exit : {302, 302, 306})
+		act(exit);
+	EXPECT_EQ(std::vector<uint16>(rooms.end() - 2, rooms.end()), (std::vector<uint16>{8370, 8380}));
+	EXPECT_EQ(finale(kRoom8370IntroDone), 1);
+
+	// Back in the passage item 19 is shown at its spot; then 19 and 20 give item 10.
+	act(302);
+	EXPECT_EQ(rooms.back(), 8371);
+	said.clear();
+	act(323, 19);
+	EXPECT_EQ(said, lines({{19, 1}, {19, 2}, {19, 3}, {19, 4}}));
+	EXPECT_EQ(inventory.finaleStates[kItem19Stage], 1);
+	combine(19, 20);
+	EXPECT_TRUE(inventory.contains(10));
+	EXPECT_EQ(inventory.finaleStates[kItem19Stage], 2);
+	EXPECT_EQ(inventory.finaleStates[kItem20Combined], 1);
+
+	// Item 10 at Rutger's door: he sows the seeds, calls on the hero in the street, and the third seance
+	// runs on into Dorita's close-up.
+	for (uint16 exit : {302, 304, 304})
+		act(exit);
+	EXPECT_EQ(rooms.back(), 8240);
+	const size_t beforeSeeds = rooms.size();
+	act(319, 10);
+	EXPECT_EQ(std::vector<uint16>(rooms.begin() + (long)beforeSeeds, rooms.end()),
+	          (std::vector<uint16>{8232, 8182, 8243, 8103}));
+	EXPECT_FALSE(inventory.contains(10));
+	EXPECT_EQ(finale(kRutgerGreeting), 2);
+	EXPECT_EQ(finale(kSeanceStage), 3);
+	EXPECT_EQ(loads.back(), "DATAVH03.001");
+	EXPECT_EQ(menu(), lines({{80, 31}, {80, 32}}));
+
+	// The close-up: each question opens the next; the last ends in the big seance film and the confession.
+	choose(80, 32);
+	EXPECT_EQ(menu(), lines({{80, 31}, {80, 33}}));
+	choose(80, 33);
+	EXPECT_EQ(menu(), lines({{80, 31}, {80, 34}}));
+	said.clear();
+	choose(80, 34);
+	EXPECT_EQ(std::vector<uint16>(rooms.end() - 2, rooms.end()), (std::vector<uint16>{8421, 8091}));
+	EXPECT_EQ(std::vector<std::string>(loads.end() - 3, loads.end()),
+	          (std::vector<std::string>{"DATAVH04.001", "DATAVH05.001", "DATAVH08.001"}));
+	EXPECT_EQ(std::vector<std::string>(said.begin(), said.begin() + 2), lines({{80, 34}, {90, 35}}));
+	EXPECT_EQ(finale(kSeanceFilmSeen), 1);
+	EXPECT_EQ(finale(kWorkshopStage), 1);
+
+	// Saturn's hint in the workshop opens the town house on the map.
+	for (uint16 exit : {302, 302, 302, 304, 304, 304})
+		act(exit);
+	EXPECT_EQ(rooms.back(), 8300);
+	act(324);
+	EXPECT_EQ(finale(kSaturnMet), 1);
+	EXPECT_EQ(menu(), lines({{81, 4}, {81, 5}, {81, 6}, {81, 10}}));
+	choose(81, 6);
+	EXPECT_EQ(finale(kSaturnHint), 1);
+	EXPECT_EQ(menu(), lines({{81, 4}, {81, 5}, {81, 10}}));
+	choose(81, 10);
+	said.clear();
+	for (uint16 exit : {302, 302, 302, 302, 305})
+		act(exit);
+	EXPECT_EQ(std::vector<uint16>(rooms.end() - 5, rooms.end()),
+	          (std::vector<uint16>{8241, 8181, 8221, 8350, 8400}));
+	EXPECT_EQ(said.front(), line(5, 0));
+	EXPECT_EQ(finale(kSaturnHint), 2);
+
+	// Item 21 from the passage opens the town house's door onto its inner room.
+	for (uint16 exit : {302, 302, 306})
+		act(exit);
+	EXPECT_EQ(std::vector<uint16>(rooms.end() - 3, rooms.end()), (std::vector<uint16>{8350, 8220, 8370}));
+	act(312);
+	EXPECT_TRUE(inventory.contains(21));
+	EXPECT_EQ(finale(kRoom8370Item21Taken), 1);
+	for (uint16 exit : {302, 302, 305})
+		act(exit);
+	EXPECT_EQ(rooms.back(), 8400);
+	act(316, 21);
+	EXPECT_EQ(rooms.back(), 8410);
+	EXPECT_EQ(finale(kRoom8400DoorOpen), 1);
+}
+
+} // namespace
+} // namespace Velmora
