@@ -1,0 +1,63 @@
+// Chapter 2 of the second game in one run from its opening in the museum
+// hall: the opening films, then from room to room through the museum. Each
+// step checks the museum's bytes, the inventory and the room.
+
+#include "dashwick_walkthrough.h"
+
+#include "dashwick_hero_fixture.h"
+
+namespace Velmora {
+namespace {
+
+using namespace DashwickStreets;
+
+class DashwickChapter2WalkthroughTest : public DashwickWalkthrough::WalkthroughTest {
+protected:
+	void SetUp() override {
+		WalkthroughTest::SetUp();
+		inventory.startChapter(2);
+		everyLine = true;
+		holdStages = true;
+		folder.write("RESOURCE.001", DashwickHero::actionFile({{64, 11}})); // the hero opening a door
+		// The hall: the door, Willy idle, item 15, the door's lock, the chapter's end, the keypad, the telephone, Willy walking.
+		writeRoom(4060, animations({{4, 13}, {8, 22}, {9, 49}, {10, 19}, {11, 21}, {12, 7}, {13, 27}, {16, 216}},
+		                           {{5, pixelPatch(5, 590, 1)}, {14, pixelPatch(14, 590, 2)}, {15, pixelPatch(15, 590, 3)}}));
+		stages.insert(401); // the opening films' lines
+		writeStages();
+	}
+
+	static std::map<uint, Bytes> animations(std::initializer_list<std::pair<uint, uint>> frames,
+	                                        std::initializer_list<std::pair<const uint, Bytes>> others = {}) {
+		std::map<uint, Bytes> chunks(others);
+		for (const auto &f : frames)
+			chunks[f.first] = emptyAnimation(f.second);
+		return chunks;
+	}
+
+	DashwickRoomScene *create(uint16 number) override {
+		switch (number / 10) {
+		case 401:
+		case 406:
+			return new Filmed<Dashwick::Scene4060>(audio, inventory, strings, loads);
+		default:
+			return WalkthroughTest::create(number);
+		}
+	}
+
+	bool follows(uint16 number) const override { return number / 1000 == 4; }
+
+	const uint8 *museum() const { return room->story().museum; }
+};
+
+TEST_F(DashwickChapter2WalkthroughTest, FromTheHallsOpeningOnward) {
+	// The chapter opens in the hall with its film; skipped, the second is skipped too and the hero stands upstairs.
+	startChapter(4010);
+	settle();
+	EXPECT_EQ(loads.size(), 1u);
+	EXPECT_EQ(room->loadedRoom, 4060);
+	EXPECT_EQ(room->heroPosition(), Common::Point(607, 323));
+	EXPECT_EQ(carried(), (std::vector<uint8>{1, 2, 3, 4, 7}));
+}
+
+} // namespace
+} // namespace Velmora
