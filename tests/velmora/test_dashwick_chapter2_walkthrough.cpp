@@ -22,6 +22,8 @@ protected:
 		// The hall: the door, Willy idle, item 15, the door's lock, the chapter's end, the keypad, the telephone, Willy walking.
 		writeRoom(4060, animations({{4, 13}, {8, 22}, {9, 49}, {10, 19}, {11, 21}, {12, 7}, {13, 27}, {16, 216}},
 		                           {{5, pixelPatch(5, 590, 1)}, {14, pixelPatch(14, 590, 2)}, {15, pixelPatch(15, 590, 3)}}));
+		writeRoom(4030, museumChunks(4030));
+		writeRoom(4050, museumChunks(4050));
 		stages.insert(401); // the opening films' lines
 		writeStages();
 	}
@@ -32,6 +34,20 @@ protected:
 		for (const auto &f : frames)
 			chunks[f.first] = emptyAnimation(f.second);
 		return chunks;
+	}
+
+	/** The chunks from 4 on that museum room `number` loads itself, nothing to draw. */
+	static std::map<uint, Bytes> museumChunks(uint16 number) {
+		std::map<uint, Bytes> chunks;
+		const std::vector<Bytes> list = DashwickFixtures::museumRoomChunks(number);
+		for (size_t i = 0; i < list.size(); ++i)
+			chunks[(uint)(4 + i)] = list[i];
+		return chunks;
+	}
+
+	/** The museum's bytes 0..`count` - 1. */
+	std::vector<int> museumBytes(uint count = 44) const {
+		return std::vector<int>(room->story().museum, room->story().museum + count);
 	}
 
 	DashwickRoomScene *create(uint16 number) override {
@@ -46,6 +62,13 @@ protected:
 
 	bool follows(uint16 number) const override { return number / 1000 == 4; }
 
+	static std::vector<std::string> lines(std::initializer_list<std::pair<uint32, uint32>> cues) {
+		std::vector<std::string> out;
+		for (const auto &c : cues)
+			out.push_back(line(c.first, c.second));
+		return out;
+	}
+
 	const uint8 *museum() const { return room->story().museum; }
 };
 
@@ -57,6 +80,27 @@ TEST_F(DashwickChapter2WalkthroughTest, FromTheHallsOpeningOnward) {
 	EXPECT_EQ(room->loadedRoom, 4060);
 	EXPECT_EQ(room->heroPosition(), Common::Point(607, 323));
 	EXPECT_EQ(carried(), (std::vector<uint8>{1, 2, 3, 4, 7}));
+
+	// Through the upper door to the room of the mechanism, first seen with a remark.
+	said.clear();
+	act(312);
+	EXPECT_EQ(rooms, (std::vector<uint16>{4010, 4030}));
+	EXPECT_EQ(said, std::vector<std::string>{line(0, 0)});
+	EXPECT_EQ(museum()[9], 1) << "the room seen";
+
+	// The books give item 16, the shelf item 5.
+	said.clear();
+	act(303);
+	act(310);
+	EXPECT_EQ(carried(), (std::vector<uint8>{1, 2, 3, 4, 7, 16, 5}));
+	EXPECT_EQ(room->story().counters[0], 2u);
+	EXPECT_EQ(room->story().counters[1], 2u);
+	EXPECT_EQ(said, lines({{1, 0}, {2, 0}, {2, 1}, {2, 2}, {9, 0}, {10, 0}, {10, 1}}));
+
+	// Back to the hall's upper floor.
+	act(301);
+	EXPECT_EQ(rooms.back(), 4060);
+	EXPECT_EQ(room->heroPosition(), Common::Point(607, 323));
 }
 
 } // namespace
