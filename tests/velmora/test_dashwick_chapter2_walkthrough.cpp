@@ -45,16 +45,24 @@ protected:
 		return chunks;
 	}
 
-	/** The museum's bytes 0..`count` - 1. */
-	std::vector<int> museumBytes(uint count = 44) const {
-		return std::vector<int>(room->story().museum, room->story().museum + count);
+	/** The museum's bytes that are set, as (index, value). */
+	std::vector<std::pair<int, int>> museumBytes() const {
+		std::vector<std::pair<int, int>> out;
+		for (int i = 0; i < 44; ++i) {
+			if (room->story().museum[i])
+				out.push_back({i, room->story().museum[i]});
+		}
+		return out;
 	}
+	using Set = std::vector<std::pair<int, int>>;
 
 	DashwickRoomScene *create(uint16 number) override {
 		switch (number / 10) {
 		case 401:
 		case 406:
 			return new Filmed<Dashwick::Scene4060>(audio, inventory, strings, loads);
+		case 405:
+			return new Filmed<Dashwick::Scene4050>(audio, inventory, strings, loads);
 		default:
 			return WalkthroughTest::create(number);
 		}
@@ -66,6 +74,17 @@ protected:
 		std::vector<std::string> out;
 		for (const auto &c : cues)
 			out.push_back(line(c.first, c.second));
+		return out;
+	}
+
+	/** The lines said so far, without the frames a line waited to be shown; clears them. */
+	std::vector<std::string> spoken() {
+		std::vector<std::string> out;
+		for (const std::string &l : said) {
+			if (!l.empty())
+				out.push_back(l);
+		}
+		said.clear();
 		return out;
 	}
 
@@ -101,6 +120,21 @@ TEST_F(DashwickChapter2WalkthroughTest, FromTheHallsOpeningOnward) {
 	act(301);
 	EXPECT_EQ(rooms.back(), 4060);
 	EXPECT_EQ(room->heroPosition(), Common::Point(607, 323));
+
+	// Through the other upper door to the workshop, where Susan opens a conversation at once.
+	said.clear();
+	act(316);
+	EXPECT_EQ(rooms.back(), 4050);
+	EXPECT_EQ(spoken(), lines({{80, 0}, {90, 0}, {80, 1}, {90, 1}, {80, 2}, {90, 2}}));
+	EXPECT_EQ(museum()[5], 1) << "the workshop seen";
+	ASSERT_EQ(room->dialogueChoices().size(), 5u);
+	said.clear();
+	room->chooseDialogue(4);
+	settle();
+	EXPECT_EQ(spoken(), lines({{80, 7}, {90, 7}}));
+	EXPECT_EQ(loads.size(), 2u) << "film 2 as she walks over";
+	EXPECT_EQ(museumBytes(), (Set{{3, 1}, {5, 1}, {9, 1}}));
+	EXPECT_EQ(carried(), (std::vector<uint8>{1, 2, 3, 4, 7, 16, 5}));
 }
 
 } // namespace
