@@ -18,7 +18,7 @@ protected:
 		inventory.startChapter(2);
 		everyLine = true;
 		holdStages = true;
-		folder.write("RESOURCE.001", DashwickHero::actionFile({{64, 11}})); // the hero opening a door
+		folder.write("RESOURCE.001", DashwickHero::actionFile({{64, 11}, {70, 11}})); // the hero opening the hall's and the workshop's doors
 		// The hall: the door, Willy idle, item 15, the door's lock, the chapter's end, the keypad, the telephone, Willy walking.
 		writeRoom(4060, animations({{4, 13}, {8, 22}, {9, 49}, {10, 19}, {11, 21}, {12, 7}, {13, 27}, {16, 216}},
 		                           {{5, pixelPatch(5, 590, 1)}, {14, pixelPatch(14, 590, 2)}, {15, pixelPatch(15, 590, 3)}}));
@@ -135,6 +135,17 @@ TEST_F(DashwickChapter2WalkthroughTest, FromTheHallsOpeningOnward) {
 	EXPECT_EQ(loads.size(), 2u) << "film 2 as she walks over";
 	EXPECT_EQ(museumBytes(), (Set{{3, 1}, {5, 1}, {9, 1}}));
 	EXPECT_EQ(carried(), (std::vector<uint8>{1, 2, 3, 4, 7, 16, 5}));
+
+	// Item 7 on hotspot 2 becomes item 8; item 10 is taken from its shelf.
+	act(326, 7);
+	act(338);
+	EXPECT_EQ(carried(), (std::vector<uint8>{1, 2, 3, 4, 16, 5, 8, 10}));
+	const std::vector<std::string> taking = spoken();
+	ASSERT_EQ(taking.size(), 5u);
+	EXPECT_EQ(std::vector<std::string>(taking.begin(), taking.end() - 1), lines({{2, 0}, {22, 0}, {22, 1}, {31, 0}}));
+	EXPECT_EQ(taking.back().rfind("Remark 18/", 0), 0u) << "one of the pickup's remarks";
+	EXPECT_EQ(museumBytes(), (Set{{1, 1}, {3, 1}, {4, 1}, {5, 1}, {9, 1}, {32, 1}}));
+	EXPECT_TRUE(room->story().flags[3]) << "item 10 taken";
 }
 
 } // namespace
