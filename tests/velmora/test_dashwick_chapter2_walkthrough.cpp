@@ -146,6 +146,17 @@ TEST_F(DashwickChapter2WalkthroughTest, FromTheHallsOpeningOnward) {
 	EXPECT_EQ(taking.back().rfind("Remark 18/", 0), 0u) << "one of the pickup's remarks";
 	EXPECT_EQ(museumBytes(), (Set{{1, 1}, {3, 1}, {4, 1}, {5, 1}, {9, 1}, {32, 1}}));
 	EXPECT_TRUE(room->story().flags[3]) << "item 10 taken";
+
+	// Out of the workshop to the hall's upper floor; the coffee machine is looked at.
+	act(339);
+	EXPECT_EQ(rooms.back(), 4061);
+	EXPECT_EQ(room->loadedRoom, 4061);
+	EXPECT_EQ(room->heroPosition(), Common::Point(873, 311));
+	act(313);
+	EXPECT_EQ(spoken(), lines({{6, 0}, {6, 1}}));
+	EXPECT_EQ(museumBytes(), (Set{{1, 1}, {3, 1}, {4, 1}, {5, 1}, {9, 1}, {16, 1}, {32, 1}, {39, 1}}))
+	    << "the workshop left, the machine seen";
+	EXPECT_EQ(carried(), (std::vector<uint8>{1, 2, 3, 4, 16, 5, 8, 10}));
 }
 
 } // namespace
