@@ -24,6 +24,11 @@ protected:
 		                           {{5, pixelPatch(5, 590, 1)}, {14, pixelPatch(14, 590, 2)}, {15, pixelPatch(15, 590, 3)}}));
 		writeRoom(4030, museumChunks(4030));
 		writeRoom(4050, museumChunks(4050));
+		std::map<uint, Bytes> keypad;
+		for (uint c = 3; c <= 24; ++c)
+			keypad[c] = pixelPatch((uint16)c, 10, (uint16)c);
+		keypad[25] = keypad[26] = emptyAnimation(13);
+		writeRoom(4140, keypad, 12);
 		stages.insert(401); // the opening films' lines
 		writeStages();
 	}
@@ -156,6 +161,13 @@ TEST_F(DashwickChapter2WalkthroughTest, FromTheHallsOpeningOnward) {
 	EXPECT_EQ(spoken(), lines({{6, 0}, {6, 1}}));
 	EXPECT_EQ(museumBytes(), (Set{{1, 1}, {3, 1}, {4, 1}, {5, 1}, {9, 1}, {16, 1}, {32, 1}, {39, 1}}))
 	    << "the workshop left, the machine seen";
+	EXPECT_EQ(carried(), (std::vector<uint8>{1, 2, 3, 4, 16, 5, 8, 10}));
+
+	// Before the call is made, item 10 on the door's lock only gets a remark.
+	act(338, 10);
+	EXPECT_EQ(rooms.back(), 4061);
+	EXPECT_EQ(museum()[20], 0) << "the keypad's stage";
+	EXPECT_EQ(spoken(), lines({{26, 0}}));
 	EXPECT_EQ(carried(), (std::vector<uint8>{1, 2, 3, 4, 16, 5, 8, 10}));
 }
 
