@@ -24,6 +24,7 @@ protected:
 		                           {{5, pixelPatch(5, 590, 1)}, {14, pixelPatch(14, 590, 2)}, {15, pixelPatch(15, 590, 3)}}));
 		writeRoom(4030, museumChunks(4030));
 		writeRoom(4050, museumChunks(4050));
+		writeRoom(4070, animations({{4, 188}, {5, 53}, {6, 72}}), 10, 1, 406); // Willy's desk speaks from the hall's stage
 		std::map<uint, Bytes> keypad;
 		for (uint c = 3; c <= 24; ++c)
 			keypad[c] = pixelPatch((uint16)c, 10, (uint16)c);
@@ -169,6 +170,16 @@ TEST_F(DashwickChapter2WalkthroughTest, FromTheHallsOpeningOnward) {
 	EXPECT_EQ(museum()[20], 0) << "the keypad's stage";
 	EXPECT_EQ(spoken(), lines({{26, 0}}));
 	EXPECT_EQ(carried(), (std::vector<uint8>{1, 2, 3, 4, 16, 5, 8, 10}));
+
+	// Willy's desk: he introduces himself and gives item 13.
+	act(308);
+	EXPECT_EQ(rooms.back(), 4070);
+	EXPECT_EQ(spoken(), lines({{80, 0}, {90, 0}, {80, 1}, {90, 1}, {80, 2}, {90, 2}, {80, 3}, {90, 3}, {80, 4}}));
+	EXPECT_EQ(carried(), (std::vector<uint8>{1, 2, 3, 4, 16, 5, 8, 10, 13}));
+	EXPECT_EQ(inventory.museumStates[0], 1);
+	EXPECT_EQ(museumBytes(), (Set{{1, 1}, {3, 1}, {4, 1}, {5, 1}, {9, 1}, {12, 1}, {16, 1}, {32, 1}, {39, 1}}))
+	    << "Willy introduced";
+	EXPECT_EQ(room->dialogueChoices().size(), 4u);
 }
 
 } // namespace
