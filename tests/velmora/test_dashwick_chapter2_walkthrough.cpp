@@ -180,6 +180,17 @@ TEST_F(DashwickChapter2WalkthroughTest, FromTheHallsOpeningOnward) {
 	EXPECT_EQ(museumBytes(), (Set{{1, 1}, {3, 1}, {4, 1}, {5, 1}, {9, 1}, {12, 1}, {16, 1}, {32, 1}, {39, 1}}))
 	    << "Willy introduced";
 	EXPECT_EQ(room->dialogueChoices().size(), 4u);
+
+	// The first choice is cut short by Willy's errand: the hero is back in the hall, Willy away.
+	room->chooseDialogue(0);
+	settle();
+	EXPECT_EQ(rooms.back(), 4064);
+	EXPECT_EQ(spoken(), lines({{80, 6}, {91, 0}, {91, 1}, {91, 2}, {91, 3}, {91, 4}, {91, 5}, {91, 6}, {81, 0},
+	                           {38, 0}, {38, 1}, {38, 2}}));
+	EXPECT_EQ(carried(), (std::vector<uint8>{1, 2, 3, 4, 16, 5, 8, 10, 13}));
+	EXPECT_EQ(museumBytes(),
+	          (Set{{1, 1}, {3, 1}, {4, 1}, {5, 1}, {9, 1}, {12, 2}, {16, 1}, {19, 1}, {21, 1}, {32, 1}, {39, 1}}));
+	EXPECT_TRUE(room->dialogueChoices().empty());
 }
 
 } // namespace
