@@ -191,6 +191,27 @@ TEST_F(DashwickChapter2WalkthroughTest, FromTheHallsOpeningOnward) {
 	EXPECT_EQ(museumBytes(),
 	          (Set{{1, 1}, {3, 1}, {4, 1}, {5, 1}, {9, 1}, {12, 2}, {16, 1}, {19, 1}, {21, 1}, {32, 1}, {39, 1}}));
 	EXPECT_TRUE(room->dialogueChoices().empty());
+
+	// While Willy is away the telephone only draws remarks.
+	act(325);
+	EXPECT_EQ(spoken(), lines({{15, 1}, {15, 8}, {15, 7}}));
+	EXPECT_EQ(museumBytes(),
+	          (Set{{1, 1}, {3, 1}, {4, 1}, {5, 1}, {9, 1}, {11, 1}, {12, 2}, {16, 1}, {19, 1}, {21, 1}, {32, 1}, {39, 1}}));
+
+	// Back from the mechanism room Willy is at his desk again, and the call is made.
+	act(312);
+	act(301);
+	EXPECT_EQ(rooms.back(), 4060);
+	EXPECT_EQ(museum()[19], 0) << "Willy back";
+	spoken();
+	const size_t films = loads.size();
+	act(325);
+	EXPECT_EQ(loads.size(), films + 1) << "film 7";
+	EXPECT_EQ(spoken(), lines({{15, 1}, {15, 4}, {15, 5}}));
+	EXPECT_EQ(museumBytes(), (Set{{1, 1}, {3, 1}, {4, 1}, {5, 1}, {9, 1}, {11, 1}, {12, 2}, {16, 1}, {19, 1}, {21, 2},
+	                              {22, 1}, {32, 1}, {39, 1}}))
+	    << "the call made, Willy away again";
+	EXPECT_EQ(carried(), (std::vector<uint8>{1, 2, 3, 4, 16, 5, 8, 10, 13}));
 }
 
 } // namespace
