@@ -212,6 +212,26 @@ TEST_F(DashwickChapter2WalkthroughTest, FromTheHallsOpeningOnward) {
 	                              {22, 1}, {32, 1}, {39, 1}}))
 	    << "the call made, Willy away again";
 	EXPECT_EQ(carried(), (std::vector<uint8>{1, 2, 3, 4, 16, 5, 8, 10, 13}));
+
+	// Item 9 from the workshop's briefcase; on the door's lock it shows the keypad.
+	act(316);
+	EXPECT_EQ(rooms.back(), 4050);
+	spoken();
+	act(323);
+	EXPECT_TRUE(room->story().flags[2]) << "item 9 taken";
+	act(339);
+	EXPECT_EQ(rooms.back(), 4061);
+	EXPECT_EQ(spoken(), lines({{18, 0}, {19, 0}, {19, 1}}));
+	EXPECT_EQ(carried(), (std::vector<uint8>{1, 2, 3, 4, 16, 5, 8, 10, 13, 9}));
+
+	// The keypad shows its text and hands back to the hall by the door.
+	act(337, 9);
+	EXPECT_EQ(std::vector<uint16>(rooms.end() - 2, rooms.end()), (std::vector<uint16>{4141, 4063}));
+	EXPECT_EQ(spoken(), lines({{26, 1}, {2, 0}, {26, 2}}));
+	EXPECT_EQ(museumBytes(), (Set{{1, 1}, {3, 1}, {4, 1}, {5, 1}, {9, 1}, {11, 1}, {12, 2}, {16, 1}, {20, 1}, {21, 2},
+	                              {22, 1}, {32, 1}, {33, 1}, {39, 1}}))
+	    << "the keypad's first stage, Willy back";
+	EXPECT_EQ(carried(), (std::vector<uint8>{1, 2, 3, 4, 16, 5, 8, 10, 13, 9}));
 }
 
 } // namespace
