@@ -1,6 +1,8 @@
 // Chapter 2 of the second game in one run from its opening in the museum
-// hall: the opening films, then from room to room through the museum. Each
-// step checks the museum's bytes, the inventory and the room.
+// hall: the opening film, the mechanism room's pickups, Susan's workshop,
+// Willy's desk and errand, the telephone calls and the keypad's code, up to
+// the laboratory's door. Each step checks the museum's bytes, the inventory
+// and the room.
 
 #include "dashwick_walkthrough.h"
 
@@ -74,7 +76,8 @@ protected:
 		}
 	}
 
-	bool follows(uint16 number) const override { return number / 1000 == 4; }
+	/** The run stops at the laboratory's door for now. */
+	bool follows(uint16 number) const override { return number / 1000 == 4 && number != 4100; }
 
 	static std::vector<std::string> lines(std::initializer_list<std::pair<uint32, uint32>> cues) {
 		std::vector<std::string> out;
@@ -231,6 +234,30 @@ TEST_F(DashwickChapter2WalkthroughTest, FromTheHallsOpeningOnward) {
 	EXPECT_EQ(museumBytes(), (Set{{1, 1}, {3, 1}, {4, 1}, {5, 1}, {9, 1}, {11, 1}, {12, 2}, {16, 1}, {20, 1}, {21, 2},
 	                              {22, 1}, {32, 1}, {33, 1}, {39, 1}}))
 	    << "the keypad's first stage, Willy back";
+	EXPECT_EQ(carried(), (std::vector<uint8>{1, 2, 3, 4, 16, 5, 8, 10, 13, 9}));
+
+	// A second call sends Willy away; once he is back, item 10 on the lock shows the keypad for the code.
+	act(325);
+	EXPECT_EQ(museum()[20], 2);
+	EXPECT_EQ(museum()[19], 1);
+	act(312);
+	act(301);
+	EXPECT_EQ(museum()[19], 0);
+	spoken();
+	act(338, 10);
+	EXPECT_EQ(rooms.back(), 4142);
+	EXPECT_EQ(spoken(), lines({{27, 2}, {3, 0}, {3, 1}}));
+	for (int key : {7, 3, 9, 1, (int)Dashwick::Scene4140::kEnter}) {
+		room->click(Common::Point((int16)(20 * key + 5), (int16)(DashwickRoomScene::kViewTop + 5)), kDashwickVerbUse, 0);
+		settle();
+	}
+	// The code opens the door: back by the door, the laboratory is asked for.
+	EXPECT_EQ(rooms.back(), 4063);
+	EXPECT_EQ(room->nextRoom, 4100);
+	EXPECT_EQ(spoken(), lines({{3, 3}}));
+	EXPECT_EQ(museumBytes(), (Set{{1, 1}, {3, 1}, {4, 1}, {5, 1}, {9, 1}, {11, 1}, {12, 2}, {16, 1}, {20, 4}, {21, 2},
+	                              {22, 1}, {32, 1}, {33, 1}, {39, 1}}))
+	    << "the keypad's last stage";
 	EXPECT_EQ(carried(), (std::vector<uint8>{1, 2, 3, 4, 16, 5, 8, 10, 13, 9}));
 }
 
