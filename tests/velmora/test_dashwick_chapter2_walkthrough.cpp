@@ -1,7 +1,7 @@
 // Chapter 2 of the second game in one run from its opening in the museum
 // hall: the opening film, the mechanism room's pickups, Susan's workshop,
-// Willy's desk and errand, the telephone calls and the keypad's code, up to
-// the laboratory's door. Each step checks the museum's bytes, the inventory
+// Willy's desk and errand, the telephone calls and the keypad's code, into
+// the laboratory. Each step checks the museum's bytes, the inventory
 // and the room.
 
 #include "dashwick_walkthrough.h"
@@ -27,6 +27,12 @@ protected:
 		writeRoom(4030, museumChunks(4030));
 		writeRoom(4050, museumChunks(4050));
 		writeRoom(4070, animations({{4, 188}, {5, 53}, {6, 72}}), 10, 1, 406); // Willy's desk speaks from the hall's stage
+		std::map<uint, Bytes> laboratory = animations({{4, 121}, {5, 121}, {9, 49}, {10, 7}, {11, 7}, {12, 42}, {20, 45},
+		                                               {21, 13}, {22, 60}, {23, 69}, {24, 28}, {25, 45}, {26, 46},
+		                                               {27, 21}, {29, 12}, {30, 5}, {31, 10}, {32, 36}, {33, 36}});
+		for (uint p : {6, 7, 8, 13, 14, 15, 16, 17, 18, 28})
+			laboratory[p] = pixelPatch((uint16)p, 590, (uint16)p);
+		writeRoom(4100, laboratory);
 		std::map<uint, Bytes> keypad;
 		for (uint c = 3; c <= 24; ++c)
 			keypad[c] = pixelPatch((uint16)c, 10, (uint16)c);
@@ -69,6 +75,8 @@ protected:
 		case 401:
 		case 406:
 			return new Filmed<Dashwick::Scene4060>(audio, inventory, strings, loads);
+		case 410:
+			return new Filmed<Dashwick::Scene4100>(audio, inventory, strings, loads);
 		case 405:
 			return new Filmed<Dashwick::Scene4050>(audio, inventory, strings, loads);
 		default:
@@ -76,8 +84,7 @@ protected:
 		}
 	}
 
-	/** The run stops at the laboratory's door for now. */
-	bool follows(uint16 number) const override { return number / 1000 == 4 && number != 4100; }
+	bool follows(uint16 number) const override { return number / 1000 == 4; }
 
 	static std::vector<std::string> lines(std::initializer_list<std::pair<uint32, uint32>> cues) {
 		std::vector<std::string> out;
@@ -251,13 +258,12 @@ TEST_F(DashwickChapter2WalkthroughTest, FromTheHallsOpeningOnward) {
 		room->click(Common::Point((int16)(20 * key + 5), (int16)(DashwickRoomScene::kViewTop + 5)), kDashwickVerbUse, 0);
 		settle();
 	}
-	// The code opens the door: back by the door, the laboratory is asked for.
-	EXPECT_EQ(rooms.back(), 4063);
-	EXPECT_EQ(room->nextRoom, 4100);
-	EXPECT_EQ(spoken(), lines({{3, 3}}));
-	EXPECT_EQ(museumBytes(), (Set{{1, 1}, {3, 1}, {4, 1}, {5, 1}, {9, 1}, {11, 1}, {12, 2}, {16, 1}, {20, 4}, {21, 2},
-	                              {22, 1}, {32, 1}, {33, 1}, {39, 1}}))
-	    << "the keypad's last stage";
+	// The code opens the door, and through it the laboratory is entered and remarked on.
+	EXPECT_EQ(std::vector<uint16>(rooms.end() - 2, rooms.end()), (std::vector<uint16>{4063, 4100}));
+	EXPECT_EQ(spoken(), lines({{3, 3}, {0, 0}}));
+	EXPECT_EQ(museumBytes(), (Set{{1, 1}, {3, 1}, {4, 1}, {5, 1}, {6, 1}, {9, 1}, {11, 1}, {12, 2}, {16, 1}, {20, 4},
+	                              {21, 2}, {22, 1}, {32, 1}, {33, 1}, {39, 1}}))
+	    << "the keypad's last stage, the laboratory seen";
 	EXPECT_EQ(carried(), (std::vector<uint8>{1, 2, 3, 4, 16, 5, 8, 10, 13, 9}));
 }
 
