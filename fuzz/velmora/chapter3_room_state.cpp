@@ -31,6 +31,7 @@ namespace {
 
 using namespace Velmora;
 using VelmoraFuzz::FuzzRoom;
+using VelmoraFuzz::filled;
 using VelmoraFuzz::repeated;
 
 const uint32 kFirstFlag = Chapter3::kFlag3010EntryRemark;
@@ -41,14 +42,6 @@ const uint32 kLastChunk = 36;
 const uint16 kRoomStates[] = {3010, 3011, 3012, 3020, 3021, 3030, 3031, 3040, 3050, 3051, 3060, 3061, 3070, 3071, 3072, 3080, 3081, 3082, 3090, 3100};
 
 /** The room, built once and refilled by every run. */
-template <class Room>
-PlayableScene &filled(std::unique_ptr<FuzzRoom<Room>> &room, VelmoraEngine *engine, const Common::Array<byte> &rows) {
-	if (!room)
-		room = std::make_unique<FuzzRoom<Room>>(engine);
-	room->setSmallRows(rows);
-	return *room;
-}
-
 PlayableScene &roomFor(uint16 roomState, VelmoraEngine *engine, const Common::Array<byte> &rows) {
 	static std::unique_ptr<FuzzRoom<Scene3010>> room3010;
 	static std::unique_ptr<FuzzRoom<Scene3020>> room3020;

@@ -35,6 +35,7 @@ namespace {
 
 using namespace Velmora;
 using VelmoraFuzz::FuzzRoom;
+using VelmoraFuzz::filled;
 using VelmoraFuzz::repeated;
 
 const uint32 kFirstFlag = Chapter4::kFlagBridgeOpen;
@@ -43,14 +44,6 @@ const uint32 kFirstChunk = 5;
 const uint32 kLastChunk = 28;
 
 const uint16 kRoomStates[] = {4010, 4011, 4012, 4020, 4021, 4030, 4031, 4040, 4041, 4050, 4051, 4060, 4061, 4070, 4080, 4090, 4091, 4100, 4101, 4104, 4110, 4111};
-
-template <class Room>
-PlayableScene &filled(std::unique_ptr<FuzzRoom<Room>> &room, VelmoraEngine *engine, const Common::Array<byte> &rows) {
-	if (!room)
-		room = std::make_unique<FuzzRoom<Room>>(engine);
-	room->setSmallRows(rows);
-	return *room;
-}
 
 PlayableScene &roomFor(uint16 roomState, VelmoraEngine *engine, const Common::Array<byte> &rows) {
 	static std::unique_ptr<FuzzRoom<Scene4010>> room4010;

@@ -47,7 +47,7 @@ const uint16 kRoomStates[] = {5010, 5011, 5020, 5030, 5040, 5041, 5050, 5051, 50
                               5070, 5080, 5090, 5100, 5101, 5110, 5111, 5120, 5121};
 
 template <class Room>
-Room &filled(std::unique_ptr<FuzzRoom<Room>> &room, VelmoraEngine *engine, const Common::Array<byte> &rows) {
+Room &filledRoom(std::unique_ptr<FuzzRoom<Room>> &room, VelmoraEngine *engine, const Common::Array<byte> &rows) {
 	if (!room)
 		room = std::make_unique<FuzzRoom<Room>>(engine);
 	room->setSmallRows(rows);
@@ -96,44 +96,44 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	switch (state.gameplayState) {
 	case 5010:
 	case 5011:
-		room = hub = &filled(room5010, &engine, names);
+		room = hub = &filledRoom(room5010, &engine, names);
 		break;
 	case 5020:
-		room = &filled(room5020, &engine, names);
+		room = &filledRoom(room5020, &engine, names);
 		break;
 	case 5030:
-		room = &filled(room5030, &engine, names);
+		room = &filledRoom(room5030, &engine, names);
 		break;
 	case 5040:
 	case 5041:
-		room = &filled(room5040, &engine, names);
+		room = &filledRoom(room5040, &engine, names);
 		break;
 	case 5050:
 	case 5051:
-		room = &filled(room5050, &engine, names);
+		room = &filledRoom(room5050, &engine, names);
 		break;
 	case 5060:
-		room = &filled(room5060, &engine, names);
+		room = &filledRoom(room5060, &engine, names);
 		break;
 	case 5070:
-		room = &filled(room5070, &engine, names);
+		room = &filledRoom(room5070, &engine, names);
 		break;
 	case 5080:
-		room = &filled(room5080, &engine, names);
+		room = &filledRoom(room5080, &engine, names);
 		break;
 	case 5090:
-		room = &filled(room5090, &engine, names);
+		room = &filledRoom(room5090, &engine, names);
 		break;
 	case 5100:
 	case 5101:
-		room = &filled(room5100, &engine, names);
+		room = &filledRoom(room5100, &engine, names);
 		break;
 	case 5110:
 	case 5111:
-		room = &filled(room5110, &engine, names);
+		room = &filledRoom(room5110, &engine, names);
 		break;
 	default:
-		room = floor = &filled(room5120, &engine, names);
+		room = floor = &filledRoom(room5120, &engine, names);
 		break;
 	}
 	VelmoraFuzz::fillRoomStores(*room, rest, loadedMask, workingMask, metadata, chunkSizes, kFirstChunk, kLastChunk);

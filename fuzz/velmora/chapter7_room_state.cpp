@@ -30,6 +30,7 @@ namespace {
 
 using namespace Velmora;
 using VelmoraFuzz::FuzzRoom;
+using VelmoraFuzz::filled;
 using VelmoraFuzz::repeated;
 
 const uint32 kFirstFlag = 376;
@@ -38,14 +39,6 @@ const uint32 kFirstChunk = 5;
 const uint32 kLastChunk = 21;
 
 const uint16 kRoomStates[] = {7080, 7090, 7070, 7071, 7072, 7010, 7011, 7030, 7031, 7040, 7041, 7042, 7050, 7060, 7061, 7100, 7101};
-
-template <class Room>
-PlayableScene &filled(std::unique_ptr<FuzzRoom<Room>> &room, VelmoraEngine *engine, const Common::Array<byte> &rows) {
-	if (!room)
-		room = std::make_unique<FuzzRoom<Room>>(engine);
-	room->setSmallRows(rows);
-	return *room;
-}
 
 } // namespace
 

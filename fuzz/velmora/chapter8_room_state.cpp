@@ -22,6 +22,7 @@ namespace {
 
 using namespace Velmora;
 using VelmoraFuzz::FuzzRoom;
+using VelmoraFuzz::filled;
 using VelmoraFuzz::repeated;
 
 const uint32 kFirstFlag = 256;
@@ -30,14 +31,6 @@ const uint32 kFirstChunk = 5;
 const uint32 kLastChunk = 11;
 
 const uint16 kRoomStates[] = {8010, 8011, 8020};
-
-template <class Room>
-PlayableScene &filled(std::unique_ptr<FuzzRoom<Room>> &room, VelmoraEngine *engine, const Common::Array<byte> &rows) {
-	if (!room)
-		room = std::make_unique<FuzzRoom<Room>>(engine);
-	room->setSmallRows(rows);
-	return *room;
-}
 
 } // namespace
 

@@ -47,6 +47,7 @@ namespace {
 
 using namespace Velmora;
 using VelmoraFuzz::FuzzRoom;
+using VelmoraFuzz::filled;
 using VelmoraFuzz::repeated;
 
 const uint32 kFirstFlag = 87;
@@ -81,14 +82,6 @@ private:
 const uint16 kRoomStates[] = {1020, 1030, 1040, 1050, 1060, 1070, 1080, 1090,
                               2010, 2020, 2040, 2050, 2060, 2070, 2080, 2090, 2100, 2110, 6010, 6020, 6030, 6040, 6050, 6070, 6080, 6100};
 const uint8 kRoomCount = ARRAYSIZE(kRoomStates);
-
-template <class Room>
-PlayableScene &filled(std::unique_ptr<FuzzRoom<Room>> &room, VelmoraEngine *engine, const Common::Array<byte> &rows) {
-	if (!room)
-		room = std::make_unique<FuzzRoom<Room>>(engine);
-	room->setSmallRows(rows);
-	return *room;
-}
 
 /** The rooms are large: each is built once and refilled by every run. */
 PlayableScene &roomFor(uint8 selector, VelmoraEngine *engine, const Common::Array<byte> &rows) {

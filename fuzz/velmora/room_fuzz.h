@@ -10,6 +10,7 @@
 #include "velmora.h"
 
 #include <cstring>
+#include <memory>
 
 namespace VelmoraFuzz {
 
@@ -64,6 +65,16 @@ public:
 	explicit FuzzRoom(Velmora::VelmoraEngine *engine) : Room(engine) {}
 	void setSmallRows(const Common::Array<byte> &rows) { this->_textStore.setStageSmallRows(rows); }
 };
+
+/** The room of `room`, made on first use (rooms are large) and given this run's small rows. */
+template <class Room>
+Velmora::PlayableScene &filled(std::unique_ptr<FuzzRoom<Room>> &room, Velmora::VelmoraEngine *engine,
+                               const Common::Array<byte> &rows) {
+	if (!room)
+		room = std::make_unique<FuzzRoom<Room>>(engine);
+	room->setSmallRows(rows);
+	return *room;
+}
 
 } // namespace VelmoraFuzz
 
