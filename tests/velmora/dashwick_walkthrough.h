@@ -130,6 +130,19 @@ protected:
 		settle();
 	}
 
+	/**
+	 * Clicks hotspot `hotspot`'s square with `verb` and no item, as the
+	 * interface hands the room a click, and settles.
+	 */
+	void click(uint8 hotspot, Velmora::DashwickVerb verb = Velmora::kDashwickVerbUse) {
+		room->setCameraX(0);
+		const Common::Point square = DashwickStreets::hotspotPoint(hotspot);
+		const Common::Point p(square.x, (int16)(Velmora::DashwickRoomScene::kViewTop + square.y));
+		ASSERT_EQ(room->hotspotAt(p), hotspot);
+		room->click(p, verb, 0);
+		settle();
+	}
+
 	/** Whether the room's table runs `action` when `item` is used on one of its hotspots. */
 	bool itemRuns(uint8 item, uint16 action) const {
 		const Velmora::DashwickRoom *record = room->record();

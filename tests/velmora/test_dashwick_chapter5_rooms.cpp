@@ -15,6 +15,12 @@ using Dashwick::Scene7030;
 using Dashwick::Scene7040;
 using Dashwick::Scene7050;
 
+/** Clicks the top-left square of the room with the use verb and no item, as the interface hands a click over. */
+void useCorner(DashwickRoomScene &room) {
+	room.setCameraX(0);
+	room.click(Common::Point(5, DashwickRoomScene::kViewTop + 5), kDashwickVerbUse, 0);
+}
+
 // --- Room 7010 --------------------------------------------------------------------------
 
 const uint kOpeningSeen = 0;
@@ -33,12 +39,13 @@ protected:
 		out[11] = Bytes{0, 0};
 		for (uint patch : {12, 13, 14})
 			out[patch] = pixelPatch((uint16)patch, 1, (uint16)patch);
-		// The floor: rows 300 to 500 only.
+		// The floor: rows 300 to 500 only; the bones (hotspot 2) in the top-left corner.
 		RegionMap map(1400, 760, 0);
 		map.fill(0, 300, 1400, 500, 1);
 		map.fill(0, 0, 10, 10, 2);
 		RegionTable table;
 		table.region(1, 1, 0, 1, 3);
+		table.region(2, 1, 2, 1, 3);
 		out[1] = map.runs();
 		out[2] = table.bytes;
 		return out;
@@ -82,7 +89,6 @@ TEST_F(FirstRoomTest, TheFindsComeInTurnAndEndInRoom7020) {
 	EXPECT_EQ(run(*room, 321), (std::vector<std::string>{stageLine(18, 0), stageLine(19, 0), stageLine(19, 1)}));
 	EXPECT_TRUE(inventory.contains(15));
 	EXPECT_EQ(room->story().chapter5[kFindStage], 3);
-	inventory.select(15);
 	EXPECT_EQ(run(*room, 304), (std::vector<std::string>{stageLine(4, 1), stageLine(4, 2)}));
 	EXPECT_TRUE(inventory.contains(14));
 	EXPECT_EQ(room->story().chapter5[kBoneTaken], 1);
@@ -100,6 +106,35 @@ TEST_F(FirstRoomTest, TheFindsComeInTurnAndEndInRoom7020) {
 	EXPECT_FALSE(inventory.contains(6));
 	EXPECT_EQ(room->nextRoom, 7020);
 	EXPECT_EQ(room->cameraY(), 160);
+}
+
+TEST_F(FirstRoomTest, ABoneIsTakenByUsingTheBonesWithItem15InTheBag) {
+	// The interface puts a held item down before the room gets a click, so a
+	// plain use of the bones is the way to them once item 15 has been found.
+	const struct {
+		uint8 find, boneTaken;
+		std::vector<std::string> said;
+		bool walks, bone;
+	} cases[] = {
+	    {0, 0, {stageLine(4, 0)}, false, false},
+	    {3, 0, {stageLine(4, 1), stageLine(4, 2)}, true, true},
+	    {3, 1, {stageLine(4, 3)}, true, false},
+	};
+	for (const auto &c : cases) {
+		SCOPED_TRACE(testing::Message() << "find stage " << (int)c.find << ", bone taken " << (int)c.boneTaken);
+		DashwickRoomStory story;
+		story.chapter5[kFindStage] = c.find;
+		story.chapter5[kBoneTaken] = c.boneTaken;
+		auto room = enter(story);
+		ASSERT_TRUE(room);
+		if (c.find == 3)
+			inventory.add(15, false);
+		useCorner(*room);
+		EXPECT_EQ(settle(*room), c.said);
+		EXPECT_EQ(room->heroPosition() == Common::Point(249, 411), c.walks);
+		EXPECT_EQ(inventory.contains(14), c.bone);
+		EXPECT_EQ(room->story().chapter5[kBoneTaken], c.boneTaken || c.bone ? 1 : 0);
+	}
 }
 
 TEST_F(FirstRoomTest, Item6TooEarlyOnlyGetsARemark) {
@@ -506,8 +541,10 @@ class CryptTest : public TownRoomTest {
 protected:
 	void SetUp() override {
 		TownRoomTest::SetUp();
-		writeRoom(7040, {{4, emptyAnimation(49)}, {5, emptyAnimation(19)}, {6, emptyAnimation(44)},
-		                 {7, emptyAnimation(29)}, {8, emptyAnimation(27)}});
+		writeRoom(7040,
+		          {{4, emptyAnimation(49)}, {5, emptyAnimation(19)}, {6, emptyAnimation(44)}, {7, emptyAnimation(29)},
+		           {8, emptyAnimation(27)}},
+		          5);
 	}
 	std::unique_ptr<Scene7040> enter(uint8 doorState = 0, uint8 tried = 0) {
 		DashwickRoomStory story;
@@ -549,6 +586,30 @@ TEST_F(CryptTest, TheDoorOpensWithItem8ThenItem4) {
 		room->regionTable()[256 + 40] = v.first;
 		room->applyCustomHotspotState();
 		EXPECT_EQ(room->regionTable()[256 + 40], v.second) << (int)v.first;
+	}
+}
+
+TEST_F(CryptTest, Item8IsFoundAtHotspot5OnlyWhileTheBagLacksIt) {
+	const struct {
+		uint8 tried;
+		bool carried;
+		std::vector<std::string> said;
+		bool walks;
+	} cases[] = {
+	    {0, false, {stageLine(9, 0)}, false},
+	    {1, false, {stageLine(8, 0), stageLine(9, 1), stageLine(9, 2)}, true},
+	    {1, true, {stageLine(9, 3)}, false},
+	};
+	for (const auto &c : cases) {
+		SCOPED_TRACE(testing::Message() << "tried " << (int)c.tried << ", carried " << c.carried);
+		auto room = enter(0, c.tried);
+		ASSERT_TRUE(room);
+		if (c.carried)
+			inventory.add(8, false);
+		useCorner(*room);
+		EXPECT_EQ(settle(*room), c.said);
+		EXPECT_EQ(room->heroPosition() == Common::Point(109, 491), c.walks);
+		EXPECT_EQ(inventory.contains(8), c.carried || c.walks);
 	}
 }
 

@@ -89,10 +89,8 @@ TEST_F(DashwickChapter5WalkthroughTest, FromTheFirstRoomToTheRequestForChapter6)
 	act(321);
 	EXPECT_EQ(hopi(kFindStage), 3);
 	EXPECT_TRUE(inventory.contains(15));
-	// The bones give item 14 to the hero holding item 15. The room's item table has no entry for
-	// item 15 on the bones, so the action runs as the use of the bones with the item held.
-	inventory.select(15);
-	act(304);
+	// With item 15 in the bag, a click on the bones gives item 14.
+	click(2);
 	EXPECT_EQ(hopi(kBoneTaken), 1);
 	EXPECT_TRUE(inventory.contains(14));
 	combine(14, 15);

@@ -241,7 +241,9 @@ int Scene7010::dispatchCustomSceneAction(uint16 action) {
 		hopi[kBonesExamined] = 1;
 		return 1;
 	case 304:
-		if (_inventory.heldItem() != 15) {
+		// The bones are taken with item 15 in the bag: a click on them is a
+		// plain use, since the interface puts a held item down first.
+		if (!_inventory.contains(15)) {
 			say(4, 0, false);
 		} else if (hopi[kBoneTaken]) {
 			say(4, 3, false);

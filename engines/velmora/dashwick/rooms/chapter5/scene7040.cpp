@@ -96,7 +96,7 @@ int8 Scene7040::customizeSceneActionApproach(uint8 hotspot, bool use, uint8 item
 		return approach;
 	if (!_story.chapter5[kDoorTried])
 		return 0;
-	return _inventory.heldItem() == 8 ? 0 : 1;
+	return _inventory.contains(8) ? 0 : 1;
 }
 
 bool Scene7040::adjustCustomWalkTargetToFloorMask(Common::Point &point) const {
@@ -251,7 +251,8 @@ int Scene7040::dispatchCustomSceneAction(uint16 action) {
 		hopi[kHotspot5Looked] = 1;
 		return 1;
 	case 310:
-		if (_inventory.heldItem() == 8) {
+		// Once item 8 is in the bag the hero only remarks on the place.
+		if (_inventory.contains(8)) {
 			say(9, 3, false);
 		} else if (!hopi[kDoorTried]) {
 			say(9, 0, false);
