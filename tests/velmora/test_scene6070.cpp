@@ -15,11 +15,23 @@ using namespace Velmora;
 using namespace ChapterRoomFixtures;
 using RoomFixtures::kDoorColour;
 
-/** The room with the item of a relation click chosen by the test. */
+const uint8 kRazItem = 4;
+const uint16 kGiveAction = 308;
+
+/** The room, given items by the player's relation clicks on Raz. */
 class GivingRoom : public AnsweringRoom<Scene6070> {
 public:
 	using AnsweringRoom<Scene6070>::AnsweringRoom;
-	void give(uint8 item) { _actionInventoryItem = item; }
+	/** Gives `item` to Raz the way the player does: a relation click on her, then the turn in place. */
+	void give(uint8 item) {
+		GameplayLoopCursorState click;
+		click.item = kRazItem;
+		click.relationActive = true;
+		click.relationMode = 1;
+		click.relationItem = item;
+		handleLeftClick(click);
+		advanceConcurrentActorPath(250);
+	}
 };
 
 class Scene6070Test : public ChapterRoomTest {
@@ -29,6 +41,10 @@ protected:
 		f.chunks[3][256 + kDoorColour] = doorItem;
 		f.chunks[3][RoomFixtures::kRightFloorColour] = rightFloor;
 		f.chunks[14] = f.chunks[1]; // the gathering's palette
+		// Every item given to Raz runs the hand-over, turning in place.
+		for (uint item = 1; item <= 120; ++item)
+			VelmoraFixtures::setUint16LE(f.chunks[4], SceneHotspotTable::kMetadataRelations1 + 4 * (item * 21 + kRazItem),
+			                             kGiveAction);
 		f.resource003 = conversationStageText({607, 609}, {99, 15});
 		installChapterRoom(folder, 6070, f);
 		makeEngine(VelmoraTest::fullGame()).gameplayState().gameplayState = roomState;
@@ -120,7 +136,6 @@ TEST_F(Scene6070Test, ItemsChangeHandsIntoRazsInventory) {
 			state().addInventoryItem(1, c.counterpart);
 		const uint8 razCount = state().inventoryCounts[1];
 		r.give(c.given);
-		act(308);
 		EXPECT_FALSE(state().holdsInventoryItem(0, c.given));
 		EXPECT_TRUE(state().holdsInventoryItem(1, c.counterpart));
 		EXPECT_EQ(state().inventoryCounts[1], razCount + (c.counterpartHeld ? 0 : 1));
@@ -129,14 +144,12 @@ TEST_F(Scene6070Test, ItemsChangeHandsIntoRazsInventory) {
 		GivingRoom &r = load();
 		state().addInventoryItem(0, refused);
 		r.give(refused);
-		act(308);
 		EXPECT_TRUE(state().holdsInventoryItem(0, refused)) << (int)refused;
 	}
 	GivingRoom &r = load();
 	state().addInventoryItem(0, 3);
-	r.give(3);
 	quitAfter(500); // during the hand-over
-	act(308);
+	r.give(3);
 	EXPECT_TRUE(state().holdsInventoryItem(0, 3)) << "nothing changes hands after a quit";
 	EXPECT_FALSE(state().holdsInventoryItem(1, 23));
 }

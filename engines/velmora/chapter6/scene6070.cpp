@@ -509,7 +509,8 @@ void Scene6070::runZivDialogue() {
 }
 
 void Scene6070::handleGiveItemToZiv() {
-	const uint8 given = _actionInventoryItem;
+	// The item the player gives Raz is the one the relation click on her carries.
+	const uint8 given = heldItem();
 	if (given == kItemLetter) {
 		beginSecondarySpeechLine(8, 0);
 		return;
