@@ -79,7 +79,7 @@ protected:
 		if (next)
 			next->setOptions(true, false);
 		if (!next || !next->load(number) || !next->restoreState(record, now, true)) {
-			ADD_FAILURE() << "room " << number << " does not load";
+			ADD_FAILURE() << "room " << number << " does not load: " << warnings.last();
 			room->nextRoom = 0;
 			return;
 		}
