@@ -25,7 +25,8 @@ protected:
 		inventory.startChapter(6);
 		holdStages = true;
 		writeGlobalPictures({151}); // what Rutger's film shows
-		folder.write("RESOURCE.001", DashwickHero::actionFile({{147, 8}, {179, 11}})); // the hero's reach and grab
+		// The hero's reach, grab and hand-over.
+		folder.write("RESOURCE.001", DashwickHero::actionFile({{147, 8}, {179, 11}, {214, 11}}));
 		writeChapterRoom(8100, animations({{4, 110}, {5, 23}, {6, 21}, {8, 22}, {9, 26}}, {{7, pixelPatch(5, 6, 1)}}));
 		writeChapterRoom(8420, animations({{4, 30}, {5, 30}, {6, 18}, {7, 74}, {15, 56}, {16, 56}, {17, 53}}));
 		writeChapterRoom(8090, animations({{7, 113}, {8, 15}, {9, 16}, {10, 7}, {11, 33}, {12, 36}, {13, 100}, {14, 53}},
@@ -178,7 +179,17 @@ protected:
 	uint8 finale(uint index) const { return room->story().finale[index]; }
 };
 
-TEST_F(DashwickChapter6WalkthroughTest, FromTheSeanceHouseToTheCarsArrival) {
+/** The same walk with the restored-content option off and on. */
+class DashwickChapter6RestoredWalkthroughTest : public DashwickChapter6WalkthroughTest,
+                                                public testing::WithParamInterface<bool> {
+protected:
+	void SetUp() override {
+		DashwickChapter6WalkthroughTest::SetUp();
+		restoredContent = GetParam();
+	}
+};
+
+TEST_P(DashwickChapter6RestoredWalkthroughTest, FromTheSeanceHouseToTheCarsArrival) {
 	ASSERT_TRUE(inventory.contains(9)); // Rutger's pipe comes from the earlier chapters
 
 	// The chapter opens with Dorita's greeting and her menu; the first seance.
@@ -417,12 +428,32 @@ TEST_F(DashwickChapter6WalkthroughTest, FromTheSeanceHouseToTheCarsArrival) {
 	for (uint16 exit : {316, 303, 304})
 		act(exit);
 	EXPECT_EQ(std::vector<uint16>(rooms.end() - 3, rooms.end()), (std::vector<uint16>{8350, 8130, 8090}));
-	const size_t beforeVivev = rooms.size();
+	size_t beforeChain = rooms.size();
 	act(325, 12);
 	EXPECT_FALSE(inventory.contains(12));
+	std::vector<uint16> chain = {8093, 8132, 8094, 8374, 8229, 8375, 8385};
+	if (restoredContent) {
+		// Vivev waits at the door while the hero climbs for item 11 himself and brings it.
+		EXPECT_EQ(rooms.size(), beforeChain);
+		EXPECT_EQ(finale(kVivevWaiting), 1);
+		EXPECT_EQ(finale(kWorkshopStage), 1);
+		for (uint16 exit : {302, 302, 302, 306})
+			act(exit);
+		EXPECT_EQ(std::vector<uint16>(rooms.end() - 4, rooms.end()), (std::vector<uint16>{8131, 8350, 8220, 8370}));
+		said.clear();
+		act(318);
+		EXPECT_EQ(said, lines({{31, 1}, {15, 2}}));
+		EXPECT_TRUE(inventory.contains(11));
+		for (uint16 exit : {320, 302, 302, 303, 304})
+			act(exit);
+		EXPECT_EQ(std::vector<uint16>(rooms.end() - 4, rooms.end()), (std::vector<uint16>{8222, 8350, 8130, 8090}));
+		beforeChain = rooms.size();
+		act(328, 11);
+	} else {
+		chain.insert(chain.begin(), 8373);
+	}
 	EXPECT_FALSE(inventory.contains(11));
-	EXPECT_EQ(std::vector<uint16>(rooms.begin() + (long)beforeVivev, rooms.end()),
-	          (std::vector<uint16>{8373, 8093, 8132, 8094, 8374, 8229, 8375, 8385}));
+	EXPECT_EQ(std::vector<uint16>(rooms.begin() + (long)beforeChain, rooms.end()), chain);
 	EXPECT_EQ(finale(kRoom8370Hotspot9Stage), 2);
 	EXPECT_EQ(finale(kVivevWaiting), 0);
 	EXPECT_EQ(finale(kWorkshopStage), 2);
@@ -431,6 +462,9 @@ TEST_F(DashwickChapter6WalkthroughTest, FromTheSeanceHouseToTheCarsArrival) {
 	EXPECT_EQ(said.back(), line(92, 18));
 	EXPECT_EQ(carried(), (std::vector<uint8>{1, 2, 3, 5, 6, 7, 8, 20, 19, 21, 15}));
 }
+
+INSTANTIATE_TEST_SUITE_P(RestoredContent, DashwickChapter6RestoredWalkthroughTest, testing::Bool(),
+                         [](const testing::TestParamInfo<bool> &info) { return info.param ? "On" : "Off"; });
 
 } // namespace
 } // namespace Velmora
