@@ -52,6 +52,7 @@ protected:
 		std::unique_ptr<Velmora::DashwickRoomScene> first(create(number));
 		ASSERT_TRUE(first) << number;
 		first->setOptions(true, false);
+		first->restoredContent = restoredContent;
 		first->story() = story;
 		ASSERT_TRUE(first->load(number)) << number;
 		room = std::move(first);
@@ -76,10 +77,12 @@ protected:
 		record.cameraX = record.cameraY = 0;
 		record.facing = room->entryFacing;
 		std::unique_ptr<Velmora::DashwickRoomScene> next(create(number));
-		if (next)
+		if (next) {
 			next->setOptions(true, false);
+			next->restoredContent = restoredContent;
+		}
 		if (!next || !next->load(number) || !next->restoreState(record, now, true)) {
-			ADD_FAILURE() << "room " << number << " does not load";
+			ADD_FAILURE() << "room " << number << " does not load: " << warnings.last();
 			room->nextRoom = 0;
 			return;
 		}
@@ -168,6 +171,7 @@ protected:
 	std::unique_ptr<Velmora::DashwickRoomScene> room;
 	std::vector<uint16> rooms; ///< the rooms entered, in turn
 	std::vector<std::string> said;
+	bool restoredContent = false; ///< the rooms play with the restored-content option
 };
 
 } // namespace DashwickWalkthrough

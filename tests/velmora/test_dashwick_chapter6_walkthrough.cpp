@@ -1,12 +1,16 @@
 // Chapter 6 of the second game in one run from its first room: Dorita's three
 // seances with Gina and Rutger in between, items 19 and 10, the close-up and
-// the confession, Saturn's hint and the town house opened with item 21. Each
-// step checks the chapter's bytes, the inventory and the room.
+// the confession, Saturn's hint and the town house opened with item 21; items
+// 14 and 15, the watching scenes, item 12 from the yard, Vivev's item-11 chain
+// and the car's arrival. Each step checks the chapter's bytes, the inventory
+// and the room.
 
 #include "dashwick_walkthrough.h"
 
 #include "dashwick/rooms/chapter6/chapter6_story.h"
 #include "dashwick_hero_fixture.h"
+
+#include <tuple>
 
 namespace Velmora {
 namespace {
@@ -21,7 +25,8 @@ protected:
 		inventory.startChapter(6);
 		holdStages = true;
 		writeGlobalPictures({151}); // what Rutger's film shows
-		folder.write("RESOURCE.001", DashwickHero::actionFile({{147, 8}, {179, 11}})); // the hero's reach and grab
+		// The hero's reach, grab and hand-over.
+		folder.write("RESOURCE.001", DashwickHero::actionFile({{147, 8}, {179, 11}, {214, 11}}));
 		writeChapterRoom(8100, animations({{4, 110}, {5, 23}, {6, 21}, {8, 22}, {9, 26}}, {{7, pixelPatch(5, 6, 1)}}));
 		writeChapterRoom(8420, animations({{4, 30}, {5, 30}, {6, 18}, {7, 74}, {15, 56}, {16, 56}, {17, 53}}));
 		writeChapterRoom(8090, animations({{7, 113}, {8, 15}, {9, 16}, {10, 7}, {11, 33}, {12, 36}, {13, 100}, {14, 53}},
@@ -69,6 +74,16 @@ protected:
 		writeChapterRoom(8400, animations({{4, 3}, {5, 37}, {6, 36}, {7, 33}, {8, 47}, {9, 123}, {10, 2}, {11, 126},
 		                                   {12, 99}, {13, 111}, {14, 42}, {15, 39}}));
 		writeChapterRoom(8410, animations({{5, 298}}, {{4, pixelPatch(7, 8, 1)}}));
+		// The yard and the boiler room above it share one archive; the boiler room's picture and maps
+		// come from chunk 20 on.
+		std::map<uint, Bytes> yard = animations({{4, 131}, {5, 88}, {9, 45}, {24, 24}, {25, 29}, {26, 64}, {27, 1},
+		                                         {30, 101}, {31, 31}, {32, 31}, {33, 31}, {34, 31}},
+		                                        {{6, Bytes(2, 0)},
+		                                         {7, pixelPatch(100, 300, 1)},
+		                                         {8, pixelPatch(100, 300, 2)},
+		                                         {20, DashwickFixtures::roomPicture(1024, 600)}});
+		std::tie(yard[21], yard[22]) = roomMaps(8263, 10, 1);
+		writeChapterRoom(8260, yard);
 		writeChapterStages();
 	}
 
@@ -164,7 +179,17 @@ protected:
 	uint8 finale(uint index) const { return room->story().finale[index]; }
 };
 
-TEST_F(DashwickChapter6WalkthroughTest, FromTheSeanceHouseToTheTownHousesInnerRoom) {
+/** The same walk with the restored-content option off and on. */
+class DashwickChapter6RestoredWalkthroughTest : public DashwickChapter6WalkthroughTest,
+                                                public testing::WithParamInterface<bool> {
+protected:
+	void SetUp() override {
+		DashwickChapter6WalkthroughTest::SetUp();
+		restoredContent = GetParam();
+	}
+};
+
+TEST_P(DashwickChapter6RestoredWalkthroughTest, FromTheSeanceHouseToTheCarsArrival) {
 	ASSERT_TRUE(inventory.contains(9)); // Rutger's pipe comes from the earlier chapters
 
 	// The chapter opens with Dorita's greeting and her menu; the first seance.
@@ -323,7 +348,123 @@ TEST_F(DashwickChapter6WalkthroughTest, FromTheSeanceHouseToTheTownHousesInnerRo
 	act(316, 21);
 	EXPECT_EQ(rooms.back(), 8410);
 	EXPECT_EQ(finale(kRoom8400DoorOpen), 1);
+
+	// Item 14 lies at the search spot before the house; Sushi takes it in her room, after her talk
+	// about the seance.
+	act(302);
+	EXPECT_EQ(rooms.back(), 8401);
+	act(309);
+	EXPECT_TRUE(inventory.contains(14));
+	EXPECT_EQ(finale(kRoom8400ItemTaken), 1);
+	for (uint16 exit : {302, 302, 306, 304})
+		act(exit);
+	EXPECT_EQ(std::vector<uint16>(rooms.end() - 4, rooms.end()), (std::vector<uint16>{8350, 8220, 8370, 8380}));
+	EXPECT_EQ(finale(kSushiSeanceTalkDone), 1);
+	said.clear();
+	act(324, 14);
+	EXPECT_FALSE(inventory.contains(14));
+	EXPECT_EQ(finale(kRoom8380Progress), 1);
+	EXPECT_EQ(finale(kSushiTopic27Done), 1);
+	EXPECT_EQ(std::vector<std::string>(said.begin(), said.begin() + 2), lines({{40, 0}, {50, 0}}));
+
+	// Out through the square to the road: the next time the passage is entered its resident sends the
+	// hero back to Sushi by another way, where she asks him to look in the town house again.
+	for (uint16 exit : {302, 302})
+		act(exit);
+	EXPECT_EQ(std::vector<uint16>(rooms.end() - 2, rooms.end()), (std::vector<uint16>{8371, 8222}));
+	EXPECT_EQ(finale(kRoom8380Progress), 1);
+	act(304);
+	EXPECT_EQ(rooms.back(), 8180);
+	EXPECT_EQ(finale(kRoom8380Progress), 2);
+	said.clear();
+	for (uint16 exit : {302, 306})
+		act(exit);
+	EXPECT_EQ(std::vector<uint16>(rooms.end() - 3, rooms.end()), (std::vector<uint16>{8221, 8370, 8384}));
+	EXPECT_EQ(finale(kRoom8380Progress), 3);
+	EXPECT_EQ(std::vector<std::string>(said.begin(), said.begin() + 2), lines({{0, 2}, {0, 3}}));
+	EXPECT_EQ(std::vector<std::string>(said.end() - 2, said.end()), lines({{40, 13}, {50, 13}}));
+
+	// Now the inner room lets the hero take item 15.
+	for (uint16 exit : {302, 302, 302, 305, 306})
+		act(exit);
+	EXPECT_EQ(std::vector<uint16>(rooms.end() - 5, rooms.end()),
+	          (std::vector<uint16>{8371, 8222, 8350, 8400, 8410}));
+	said.clear();
+	act(304);
+	EXPECT_TRUE(inventory.contains(15));
+	EXPECT_EQ(finale(kRoom8410Progress), 2);
+	EXPECT_EQ(said, lines({{2, 2}, {3, 1}, {3, 2}}));
+
+	// Leaving with it, the hero hides and watches the visitors come to the house; from the map he
+	// goes back to overhear them once more.
+	said.clear();
+	act(302);
+	EXPECT_EQ(std::vector<uint16>(rooms.end() - 2, rooms.end()), (std::vector<uint16>{8402, 8350}));
+	EXPECT_EQ(said.front(), line(20, 0));
+	EXPECT_EQ(said.back(), line(20, 13));
+	said.clear();
+	act(305);
+	EXPECT_EQ(std::vector<uint16>(rooms.end() - 2, rooms.end()), (std::vector<uint16>{8403, 8350}));
+	EXPECT_EQ(said, lines({{5, 1}, {0, 1}, {0, 2}, {0, 3}, {0, 4}, {0, 5}}));
+	EXPECT_EQ(finale(kRoom8400OverheardRound), 1);
+
+	// The steam lever in the boiler room starts the yard's scene, which shows item 12 at the gap.
+	for (uint16 exit : {306, 304})
+		act(exit);
+	EXPECT_EQ(std::vector<uint16>(rooms.end() - 2, rooms.end()), (std::vector<uint16>{8265, 8263}));
+	act(306);
+	EXPECT_EQ(std::vector<uint16>(rooms.end() - 2, rooms.end()), (std::vector<uint16>{8262, 8264}));
+	EXPECT_EQ(finale(kRoom8260Stage), 1);
+	act(302);
+	EXPECT_EQ(rooms.back(), 8261);
+	said.clear();
+	act(310);
+	EXPECT_TRUE(inventory.contains(12));
+	EXPECT_EQ(finale(kRoom8260Stage), 3);
+	EXPECT_EQ(said, lines({{14, 0}, {15, 0}, {15, 1}}));
+
+	// Item 12 to Vivev at the seance house: he sends the hero up to hotspot 9 of the passage for
+	// item 11, takes it, goes off to fetch the car and comes back with it to the square.
+	for (uint16 exit : {316, 303, 304})
+		act(exit);
+	EXPECT_EQ(std::vector<uint16>(rooms.end() - 3, rooms.end()), (std::vector<uint16>{8350, 8130, 8090}));
+	size_t beforeChain = rooms.size();
+	act(325, 12);
+	EXPECT_FALSE(inventory.contains(12));
+	std::vector<uint16> chain = {8093, 8132, 8094, 8374, 8229, 8375, 8385};
+	if (restoredContent) {
+		// Vivev waits at the door while the hero climbs for item 11 himself and brings it.
+		EXPECT_EQ(rooms.size(), beforeChain);
+		EXPECT_EQ(finale(kVivevWaiting), 1);
+		EXPECT_EQ(finale(kWorkshopStage), 1);
+		for (uint16 exit : {302, 302, 302, 306})
+			act(exit);
+		EXPECT_EQ(std::vector<uint16>(rooms.end() - 4, rooms.end()), (std::vector<uint16>{8131, 8350, 8220, 8370}));
+		said.clear();
+		act(318);
+		EXPECT_EQ(said, lines({{31, 1}, {15, 2}}));
+		EXPECT_TRUE(inventory.contains(11));
+		for (uint16 exit : {320, 302, 302, 303, 304})
+			act(exit);
+		EXPECT_EQ(std::vector<uint16>(rooms.end() - 4, rooms.end()), (std::vector<uint16>{8222, 8350, 8130, 8090}));
+		beforeChain = rooms.size();
+		act(328, 11);
+	} else {
+		chain.insert(chain.begin(), 8373);
+	}
+	EXPECT_FALSE(inventory.contains(11));
+	EXPECT_EQ(std::vector<uint16>(rooms.begin() + (long)beforeChain, rooms.end()), chain);
+	EXPECT_EQ(finale(kRoom8370Hotspot9Stage), 2);
+	EXPECT_EQ(finale(kVivevWaiting), 0);
+	EXPECT_EQ(finale(kWorkshopStage), 2);
+	EXPECT_EQ(finale(kVivevOutside), 1);
+	EXPECT_EQ(finale(kItem13State), 1);
+	EXPECT_EQ(said.back(), line(92, 18));
+	EXPECT_EQ(carried(), (std::vector<uint8>{1, 2, 3, 5, 6, 7, 8, 20, 19, 21, 15}));
 }
+
+INSTANTIATE_TEST_SUITE_P(RestoredContent, DashwickChapter6RestoredWalkthroughTest, testing::Bool(),
+                         [](const testing::TestParamInfo<bool> &info) { return info.param ? "On" : "Off"; });
 
 } // namespace
 } // namespace Velmora
