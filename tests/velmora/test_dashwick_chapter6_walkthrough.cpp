@@ -6,7 +6,9 @@
 #include "dashwick_walkthrough.h"
 
 #include "dashwick/rooms/chapter6/chapter6_story.h"
+#include "dashwick/rooms/end_scenes.h"
 #include "dashwick_hero_fixture.h"
+#include "dashwick_presentation_fixtures.h"
 
 namespace Velmora {
 namespace {
@@ -69,7 +71,25 @@ protected:
 		writeChapterRoom(8400, animations({{4, 3}, {5, 37}, {6, 36}, {7, 33}, {8, 47}, {9, 123}, {10, 2}, {11, 126},
 		                                   {12, 99}, {13, 111}, {14, 42}, {15, 39}}));
 		writeChapterRoom(8410, animations({{5, 298}}, {{4, pixelPatch(7, 8, 1)}}));
+		writeEndingRooms();
 		writeChapterStages();
+	}
+
+	/**
+	 * What the end of the chapter needs besides the rooms above: the phone
+	 * call's film and the caller's stills, and the narrator of end scene
+	 * 9020 with its texts (the narrator's stage is written with the others).
+	 */
+	void writeEndingRooms() {
+		folder.write("DATAVH07.001", DashwickFilms::aviFilm(161, 8, 8));
+		VelmoraFixtures::ChunkArchiveBuilder caller(40);
+		for (uint portrait = 0; portrait < 3; ++portrait) {
+			caller.chunk(2 * portrait, DashwickFilms::patchRun(287, 287, {0xF800}));
+			caller.chunk(2 * portrait + 1, emptyAnimation(12));
+		}
+		folder.write("DATAVH07.002", caller.build());
+		DashwickPresentationFixtures::writeNarrator(folder);
+		stages.insert(802);
 	}
 
 	static std::map<uint, Bytes> animations(std::initializer_list<std::pair<uint, uint>> frames,
@@ -112,6 +132,7 @@ protected:
 		stages.insert({609, 624}); // the tobacco lines and Rutger's lines, spoken from other rooms
 		for (uint32 s : stages)
 			builder.stage(s, cues, {"-"}, lines);
+		DashwickPresentationFixtures::addStage(builder, 100, {{7, 2}, {8, 4}, {9, 2}}); // the end scene's narrator
 		folder.write("RESOURCE.003", builder.build());
 	}
 
@@ -162,6 +183,124 @@ protected:
 	}
 
 	uint8 finale(uint index) const { return room->story().finale[index]; }
+
+	/** The last `count` rooms entered. */
+	std::vector<uint16> lastRooms(size_t count) const {
+		return std::vector<uint16>(rooms.end() - (long)MIN(count, rooms.size()), rooms.end());
+	}
+
+	/** Whether `l` was said since `said` was last cleared. */
+	bool wasSaid(const std::string &l) const { return std::find(said.begin(), said.end(), l) != said.end(); }
+
+	/**
+	 * The end of the chapter, from the car's arrival, which leaves the hero
+	 * with Sushi (entered as 8385), to the end scene: item 13 from the jail
+	 * to Sushi, her last topic and the recorder, item 16 with the gangsters,
+	 * the nightmare in the seance house, the recordings, the phone call and
+	 * the ending at the car.
+	 */
+	void playFromTheCarToTheEnd() {
+		EXPECT_EQ(lastRooms(3), (std::vector<uint16>{8229, 8375, 8385}));
+		EXPECT_EQ(finale(kVivevOutside), 1);
+		EXPECT_EQ(finale(kItem13State), 1);
+
+		// Out of the hotel Vivev, now at his car, starts his first talk by himself.
+		said.clear();
+		act(302);
+		act(302);
+		EXPECT_EQ(lastRooms(2), (std::vector<uint16>{8371, 8222}));
+		EXPECT_EQ(said, lines({{14, 0}, {14, 1}, {14, 2}, {14, 3}, {14, 4}, {14, 5}, {14, 6}}));
+		EXPECT_EQ(finale(kVivevStreetTalkDone), 1);
+
+		// With Vivev out the gangsters talk to the hero in the jail; item 13 now lies there.
+		said.clear();
+		act(308);
+		EXPECT_EQ(rooms.back(), 8200);
+		EXPECT_EQ(said.back(), line(0, 12));
+		EXPECT_EQ(finale(kGangsterTalkDone), 1);
+		act(315);
+		EXPECT_EQ(finale(kItem13State), 2);
+		act(316);
+		EXPECT_EQ(finale(kItem13State), 3);
+		EXPECT_TRUE(inventory.contains(13));
+
+		// Item 13 to Sushi, then once out through the passage her last topic opens.
+		for (uint16 exit : {302, 306, 304})
+			act(exit);
+		EXPECT_EQ(lastRooms(3), (std::vector<uint16>{8223, 8370, 8380}));
+		act(326, 13);
+		EXPECT_FALSE(inventory.contains(13));
+		EXPECT_EQ(finale(kSushiItem13Stage), 1);
+		for (uint16 exit : {302, 302, 306, 304})
+			act(exit);
+		EXPECT_EQ(lastRooms(4), (std::vector<uint16>{8371, 8222, 8370, 8380}));
+		EXPECT_EQ(finale(kSushiItem13Stage), 2);
+
+		// Her last topic sends the hero out and back in to the recorder on her desk: item 16.
+		act(306);
+		EXPECT_EQ(menu(), lines({{80, 1}, {80, 3}, {80, 4}, {80, 5}}));
+		choose(80, 4);
+		EXPECT_EQ(finale(kSushiTopic4Done), 1);
+		choose(80, 17);
+		said.clear();
+		choose(80, 21);
+		EXPECT_EQ(lastRooms(2), (std::vector<uint16>{8222, 8382}));
+		EXPECT_EQ(std::vector<std::string>(said.begin(), said.begin() + 7),
+		          lines({{80, 21}, {90, 21}, {80, 25}, {90, 25}, {80, 26}, {90, 26}, {0, 20}}));
+		EXPECT_EQ(said.back(), line(80, 38));
+		EXPECT_EQ(finale(kSushiFinalTopicDone), 0);
+		EXPECT_EQ(finale(kHouseOutcome), 1);
+		EXPECT_TRUE(inventory.contains(16));
+
+		// Item 16 with the gangsters.
+		for (uint16 exit : {302, 302, 308})
+			act(exit);
+		EXPECT_EQ(lastRooms(3), (std::vector<uint16>{8371, 8222, 8200}));
+		said.clear();
+		act(317, 16);
+		EXPECT_EQ(said.front(), line(24, 0));
+		EXPECT_EQ(said.back(), line(24, 3));
+		EXPECT_EQ(finale(kHouseOutcomeMarks), kGangsterSceneDone);
+		EXPECT_TRUE(inventory.contains(16));
+
+		// The seance house now leads into the nightmare; back outside the hero remarks on both scenes.
+		for (uint16 exit : {302, 302, 303, 304})
+			act(exit);
+		EXPECT_EQ(lastRooms(4), (std::vector<uint16>{8223, 8350, 8130, 8090}));
+		said.clear();
+		act(304);
+		EXPECT_EQ(lastRooms(2), (std::vector<uint16>{8422, 8091}));
+		EXPECT_EQ(loads.back(), "DATAVH06.001");
+		EXPECT_EQ(said.back(), line(40, 5));
+		EXPECT_EQ(finale(kHouseOutcomeMarks), kGangsterSceneDone | kNightmareOver);
+
+		// The recordings to Sushi; the phone call follows, then the ending at the car.
+		for (uint16 exit : {302, 302, 302, 306, 304})
+			act(exit);
+		EXPECT_EQ(lastRooms(5), (std::vector<uint16>{8131, 8350, 8220, 8370, 8380}));
+		said.clear();
+		act(325, 16);
+		EXPECT_FALSE(inventory.contains(16));
+		EXPECT_EQ(lastRooms(4), (std::vector<uint16>{8380, 8222, 8383, 8222}));
+		EXPECT_EQ(finale(kRecordingsDelivered), 2);
+		EXPECT_EQ(finale(kPhoneCallDone), 2);
+		EXPECT_TRUE(wasSaid(line(83, 17)));
+		EXPECT_TRUE(wasSaid(line(14, 14)));
+		EXPECT_EQ(loads.back(), "DATAVH09.001");
+		EXPECT_EQ(said.back(), line(40, 3));
+		ASSERT_EQ(room->nextRoom, 9020);
+
+		// The end scene takes over.
+		const DashwickRoom *record = findDashwickRoom(room->nextRoom);
+		ASSERT_NE(record, nullptr);
+		std::unique_ptr<DashwickScene> end(
+		    createDashwickRoomScene(*record, audio, inventory, strings, kDashwickFullGame));
+		ASSERT_TRUE(end && end->load(9020));
+		end->start(now);
+		end->update(now += 20, 0, false);
+		EXPECT_EQ(static_cast<Dashwick::Scene9020 &>(*end).phase(), 0);
+		EXPECT_EQ(end->nextRoom, 0);
+	}
 };
 
 TEST_F(DashwickChapter6WalkthroughTest, FromTheSeanceHouseToTheTownHousesInnerRoom) {
@@ -323,6 +462,34 @@ TEST_F(DashwickChapter6WalkthroughTest, FromTheSeanceHouseToTheTownHousesInnerRo
 	act(316, 21);
 	EXPECT_EQ(rooms.back(), 8410);
 	EXPECT_EQ(finale(kRoom8400DoorOpen), 1);
+}
+
+TEST_F(DashwickChapter6WalkthroughTest, FromTheCarsArrivalToTheEndScene) {
+	// The story and the inventory as the route above leaves them once it reaches the car's arrival; that
+	// test plays on with the same method when its route gets there.
+	DashwickRoomStory story;
+	const std::pair<uint, uint8> atTheCar[] = {
+	    {kLeftSeanceHouse, 1}, {kSeanceAsked, 1},        {kSeanceStage, 3},           {kSeanceFilmSeen, 1},
+	    {kVivevOutside, 1},    {kWorkshopStage, 2},      {kRoom8410Progress, 2},      {kSaturnHint, 2},
+	    {kNewsHeard, 4},       {kItem19Findable, 1},     {kRoom8220MusicPlayed, 1},   {kSushiMet, 1},
+	    {kRoom8380Progress, 3}, {kRutgerMet, 1},         {kRutgerPipeHint, 1},        {kRutgerSecondHint, 1},
+	    {kRutgerGreeting, 2},  {kRoom8240Visited, 1},    {kRoom8260Stage, 3},         {kSaturnMet, 1},
+	    {kRoom8370IntroDone, 1}, {kRoom8370Hotspot9Stage, 2}, {kRoom8370Item21Taken, 1}, {kSushiSeanceTalkDone, 1},
+	    {kSushiTopic27Done, 1}, {kRoom8400Visited, 1},   {kRoom8400DoorOpen, 1},      {kRoom8400ItemTaken, 1},
+	    {kRoom8400OverheardRound, 1}, {kRoom8410Visited, 1}, {kGinaMet, 1},          {kGinaSeanceLineSaid, 1},
+	};
+	for (const auto &b : atTheCar)
+		story.finale[b.first] = b.second;
+	inventory.remove(9);
+	for (uint8 item : {20, 19, 21, 15})
+		inventory.add(item, false);
+	inventory.finaleStates[kItem19Stage] = 2;
+	inventory.finaleStates[kItem19CombineTried] = 1;
+	inventory.finaleStates[kItem20Combined] = 1;
+
+	startChapter(8229, story);
+	settle();
+	playFromTheCarToTheEnd();
 }
 
 } // namespace
