@@ -1,7 +1,8 @@
 // Chapter 6 of the second game in one run from its first room: Dorita's three
 // seances with Gina and Rutger in between, items 19 and 10, the close-up and
-// the confession, Saturn's hint and the town house opened with item 21. Each
-// step checks the chapter's bytes, the inventory and the room.
+// the confession, Saturn's hint and the town house opened with item 21; then,
+// from the car's arrival, the chapter's end up to the end scene. Each step
+// checks the chapter's bytes, the inventory and the room.
 
 #include "dashwick_walkthrough.h"
 
@@ -9,6 +10,8 @@
 #include "dashwick/rooms/end_scenes.h"
 #include "dashwick_hero_fixture.h"
 #include "dashwick_presentation_fixtures.h"
+
+#include <algorithm>
 
 namespace Velmora {
 namespace {
@@ -290,7 +293,7 @@ protected:
 		EXPECT_EQ(said.back(), line(40, 3));
 		ASSERT_EQ(room->nextRoom, 9020);
 
-		// The end scene takes over.
+		// The end scene takes over with the narrator's first closing line.
 		const DashwickRoom *record = findDashwickRoom(room->nextRoom);
 		ASSERT_NE(record, nullptr);
 		std::unique_ptr<DashwickScene> end(
@@ -299,7 +302,7 @@ protected:
 		end->start(now);
 		end->update(now += 20, 0, false);
 		EXPECT_EQ(static_cast<Dashwick::Scene9020 &>(*end).phase(), 0);
-		EXPECT_EQ(end->nextRoom, 0);
+		EXPECT_EQ(std::string(end->subtitle().encode().c_str()), DashwickPresentationFixtures::lineText(7, 0));
 	}
 };
 
@@ -465,18 +468,22 @@ TEST_F(DashwickChapter6WalkthroughTest, FromTheSeanceHouseToTheTownHousesInnerRo
 }
 
 TEST_F(DashwickChapter6WalkthroughTest, FromTheCarsArrivalToTheEndScene) {
-	// The story and the inventory as the route above leaves them once it reaches the car's arrival; that
-	// test plays on with the same method when its route gets there.
+	// The story and the inventory that the route of the test above sets by the car's arrival (item 9
+	// given away; items 15, 19, 20 and 21 carried); that test plays on with the same method once its
+	// route reaches the car.
 	DashwickRoomStory story;
 	const std::pair<uint, uint8> atTheCar[] = {
-	    {kLeftSeanceHouse, 1}, {kSeanceAsked, 1},        {kSeanceStage, 3},           {kSeanceFilmSeen, 1},
-	    {kVivevOutside, 1},    {kWorkshopStage, 2},      {kRoom8410Progress, 2},      {kSaturnHint, 2},
-	    {kNewsHeard, 4},       {kItem19Findable, 1},     {kRoom8220MusicPlayed, 1},   {kSushiMet, 1},
-	    {kRoom8380Progress, 3}, {kRutgerMet, 1},         {kRutgerPipeHint, 1},        {kRutgerSecondHint, 1},
-	    {kRutgerGreeting, 2},  {kRoom8240Visited, 1},    {kRoom8260Stage, 3},         {kSaturnMet, 1},
-	    {kRoom8370IntroDone, 1}, {kRoom8370Hotspot9Stage, 2}, {kRoom8370Item21Taken, 1}, {kSushiSeanceTalkDone, 1},
-	    {kSushiTopic27Done, 1}, {kRoom8400Visited, 1},   {kRoom8400DoorOpen, 1},      {kRoom8400ItemTaken, 1},
-	    {kRoom8400OverheardRound, 1}, {kRoom8410Visited, 1}, {kGinaMet, 1},          {kGinaSeanceLineSaid, 1},
+	    {kLeftSeanceHouse, 1},   {kSeanceAsked, 1},           {kSeanceStage, 3},
+	    {kSeanceFilmSeen, 1},    {kVivevOutside, 1},          {kWorkshopStage, 2},
+	    {kRoom8410Progress, 2},  {kSaturnHint, 2},            {kNewsHeard, 4},
+	    {kItem19Findable, 1},    {kRoom8220MusicPlayed, 1},   {kSushiMet, 1},
+	    {kRoom8380Progress, 3},  {kRutgerMet, 1},             {kRutgerPipeHint, 1},
+	    {kRutgerSecondHint, 1},  {kRutgerGreeting, 2},        {kRoom8240Visited, 1},
+	    {kRoom8260Stage, 3},     {kSaturnMet, 1},             {kRoom8370IntroDone, 1},
+	    {kRoom8370Hotspot9Stage, 2}, {kRoom8370Item21Taken, 1}, {kSushiSeanceTalkDone, 1},
+	    {kSushiTopic27Done, 1},  {kRoom8400Visited, 1},       {kRoom8400DoorOpen, 1},
+	    {kRoom8400ItemTaken, 1}, {kRoom8400OverheardRound, 1}, {kRoom8410Visited, 1},
+	    {kGinaMet, 1},           {kGinaSeanceLineSaid, 1},
 	};
 	for (const auto &b : atTheCar)
 		story.finale[b.first] = b.second;
