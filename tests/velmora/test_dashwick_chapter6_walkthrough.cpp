@@ -84,13 +84,7 @@ protected:
 	 * 9020 with its texts (the narrator's stage is written with the others).
 	 */
 	void writeEndingRooms() {
-		folder.write("DATAVH07.001", DashwickFilms::aviFilm(161, 8, 8));
-		VelmoraFixtures::ChunkArchiveBuilder caller(40);
-		for (uint portrait = 0; portrait < 3; ++portrait) {
-			caller.chunk(2 * portrait, DashwickFilms::patchRun(287, 287, {0xF800}));
-			caller.chunk(2 * portrait + 1, emptyAnimation(12));
-		}
-		folder.write("DATAVH07.002", caller.build());
+		DashwickFilms::writePhoneCall(folder, emptyAnimation(12));
 		DashwickPresentationFixtures::writeNarrator(folder);
 		stages.insert(802);
 	}
