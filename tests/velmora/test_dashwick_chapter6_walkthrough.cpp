@@ -271,7 +271,8 @@ protected:
 		EXPECT_EQ(said.back(), line(40, 5));
 		EXPECT_EQ(finale(kHouseOutcomeMarks), kGangsterSceneDone | kNightmareOver);
 
-		// The recordings to Sushi; the phone call follows, then the ending at the car.
+		// The recordings to Sushi; the phone call follows, then Vivev's last talk at the car, its
+		// departure, the film and his last line over the black street.
 		for (uint16 exit : {302, 302, 302, 306, 304})
 			act(exit);
 		EXPECT_EQ(lastRooms(5), (std::vector<uint16>{8131, 8350, 8220, 8370, 8380}));
@@ -281,10 +282,14 @@ protected:
 		EXPECT_EQ(lastRooms(4), (std::vector<uint16>{8380, 8222, 8383, 8222}));
 		EXPECT_EQ(finale(kRecordingsDelivered), 2);
 		EXPECT_EQ(finale(kPhoneCallDone), 2);
+		ASSERT_GE(said.size(), 14u);
+		EXPECT_EQ(std::vector<std::string>(said.begin(), said.begin() + 7),
+		          lines({{83, 0}, {93, 0}, {83, 3}, {93, 3}, {83, 4}, {93, 4}, {0, 20}}));
 		EXPECT_TRUE(wasSaid(line(83, 17)));
-		EXPECT_TRUE(wasSaid(line(14, 14)));
+		EXPECT_EQ(std::vector<std::string>(said.end() - 8, said.end()),
+		          lines({{93, 25}, {14, 9}, {14, 10}, {14, 11}, {14, 12}, {14, 13}, {14, 14}, {40, 3}}));
 		EXPECT_EQ(loads.back(), "DATAVH09.001");
-		EXPECT_EQ(said.back(), line(40, 3));
+		EXPECT_TRUE(static_cast<Dashwick::Scene8220 &>(*room).screenBlack());
 		ASSERT_EQ(room->nextRoom, 9020);
 
 		// The end scene takes over with the narrator's first closing line.
