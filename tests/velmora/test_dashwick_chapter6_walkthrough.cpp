@@ -213,6 +213,7 @@ protected:
 		said.clear();
 		act(308);
 		EXPECT_EQ(rooms.back(), 8200);
+		ASSERT_FALSE(said.empty());
 		EXPECT_EQ(said.back(), line(0, 12));
 		EXPECT_EQ(finale(kGangsterTalkDone), 1);
 		act(315);
@@ -242,6 +243,7 @@ protected:
 		said.clear();
 		choose(80, 21);
 		EXPECT_EQ(lastRooms(2), (std::vector<uint16>{8222, 8382}));
+		ASSERT_GE(said.size(), 7u);
 		EXPECT_EQ(std::vector<std::string>(said.begin(), said.begin() + 7),
 		          lines({{80, 21}, {90, 21}, {80, 25}, {90, 25}, {80, 26}, {90, 26}, {0, 20}}));
 		EXPECT_EQ(said.back(), line(80, 38));
@@ -255,6 +257,7 @@ protected:
 		EXPECT_EQ(lastRooms(3), (std::vector<uint16>{8371, 8222, 8200}));
 		said.clear();
 		act(317, 16);
+		ASSERT_FALSE(said.empty());
 		EXPECT_EQ(said.front(), line(24, 0));
 		EXPECT_EQ(said.back(), line(24, 3));
 		EXPECT_EQ(finale(kHouseOutcomeMarks), kGangsterSceneDone);
@@ -268,6 +271,7 @@ protected:
 		act(304);
 		EXPECT_EQ(lastRooms(2), (std::vector<uint16>{8422, 8091}));
 		EXPECT_EQ(loads.back(), "DATAVH06.001");
+		ASSERT_FALSE(said.empty());
 		EXPECT_EQ(said.back(), line(40, 5));
 		EXPECT_EQ(finale(kHouseOutcomeMarks), kGangsterSceneDone | kNightmareOver);
 
@@ -289,7 +293,9 @@ protected:
 		EXPECT_EQ(std::vector<std::string>(said.end() - 8, said.end()),
 		          lines({{93, 25}, {14, 9}, {14, 10}, {14, 11}, {14, 12}, {14, 13}, {14, 14}, {40, 3}}));
 		EXPECT_EQ(loads.back(), "DATAVH09.001");
-		EXPECT_TRUE(static_cast<Dashwick::Scene8220 &>(*room).screenBlack());
+		const auto *street = dynamic_cast<const Dashwick::Scene8220 *>(room.get());
+		ASSERT_NE(street, nullptr);
+		EXPECT_TRUE(street->screenBlack());
 		ASSERT_EQ(room->nextRoom, 9020);
 
 		// The end scene takes over with the narrator's first closing line.
