@@ -123,6 +123,21 @@ inline Bytes patchRun(uint16 x, uint16 y, const std::vector<uint16> &pixels) {
 	return out;
 }
 
+/**
+ * The last chapter's phone call: the film "DATAVH07.001" of 161 frames and,
+ * in "DATAVH07.002", the caller's three portraits, each a still of one red
+ * pixel at the window's far corner and the animation `mouths`.
+ */
+inline void writePhoneCall(VelmoraFixtures::GameFolder &folder, const Bytes &mouths) {
+	folder.write("DATAVH07.001", aviFilm(161, 8, 8));
+	VelmoraFixtures::ChunkArchiveBuilder stills(40);
+	for (uint portrait = 0; portrait < 3; ++portrait) {
+		stills.chunk(2 * portrait, patchRun(287, 287, {0xF800}));
+		stills.chunk(2 * portrait + 1, mouths);
+	}
+	folder.write("DATAVH07.002", stills.build());
+}
+
 /** A headless host (films read its clock) with a game folder the files are found in. */
 class FilmFixture : public ::testing::Test {
 protected:

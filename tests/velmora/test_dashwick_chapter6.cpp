@@ -1165,13 +1165,7 @@ TEST_F(DashwickRoom8380Test, TheConversationsTopicsAndItsLastTopicSendTheHeroOut
 TEST_F(DashwickRoom8380Test, ThePhoneCallPlaysItsStretchesBetweenTheCallersFace) {
 	for (bool alt : {false, true}) {
 		SCOPED_TRACE(alt);
-		folder.write("DATAVH07.001", DashwickFilms::aviFilm(161, 8, 8));
-		VelmoraFixtures::ChunkArchiveBuilder stills(40);
-		for (uint p = 0; p < 3; ++p) {
-			stills.chunk(2 * p, DashwickFilms::patchRun(287, 287, {0xF800}));
-			stills.chunk(2 * p + 1, emptyAnimation(12));
-		}
-		folder.write("DATAVH07.002", stills.build());
+		DashwickFilms::writePhoneCall(folder, emptyAnimation(12));
 		if (alt)
 			folder.write("DATAVC00.000", Bytes(4, 0));
 		auto room = start<Dashwick::Scene8380>(8383, storyWith({{kSushiMet, 1}}));

@@ -2,13 +2,17 @@
 // seances with Gina and Rutger in between, items 19 and 10, the close-up and
 // the confession, Saturn's hint and the town house opened with item 21; items
 // 14 and 15, the watching scenes, item 12 from the yard, Vivev's item-11 chain
-// and the car's arrival. Each step checks the chapter's bytes, the inventory
-// and the room.
+// and the car's arrival; then the chapter's end up to the end scene. Each step
+// checks the chapter's bytes, the inventory and the room.
 
 #include "dashwick_walkthrough.h"
 
 #include "dashwick/rooms/chapter6/chapter6_story.h"
+#include "dashwick/rooms/end_scenes.h"
 #include "dashwick_hero_fixture.h"
+#include "dashwick_presentation_fixtures.h"
+
+#include <algorithm>
 
 #include <tuple>
 
@@ -84,7 +88,19 @@ protected:
 		                                         {20, DashwickFixtures::roomPicture(1024, 600)}});
 		std::tie(yard[21], yard[22]) = roomMaps(8263, 10, 1);
 		writeChapterRoom(8260, yard);
+		writeEndingRooms();
 		writeChapterStages();
+	}
+
+	/**
+	 * What the end of the chapter needs besides the rooms above: the phone
+	 * call's film and the caller's stills, and the narrator of end scene
+	 * 9020 with its texts (the narrator's stage is written with the others).
+	 */
+	void writeEndingRooms() {
+		DashwickFilms::writePhoneCall(folder, emptyAnimation(12));
+		DashwickPresentationFixtures::writeNarrator(folder);
+		stages.insert(802);
 	}
 
 	static std::map<uint, Bytes> animations(std::initializer_list<std::pair<uint, uint>> frames,
@@ -127,6 +143,7 @@ protected:
 		stages.insert({609, 624}); // the tobacco lines and Rutger's lines, spoken from other rooms
 		for (uint32 s : stages)
 			builder.stage(s, cues, {"-"}, lines);
+		DashwickPresentationFixtures::addStage(builder, 100, {{7, 2}, {8, 4}, {9, 2}}); // the end scene's narrator
 		folder.write("RESOURCE.003", builder.build());
 	}
 
@@ -177,6 +194,135 @@ protected:
 	}
 
 	uint8 finale(uint index) const { return room->story().finale[index]; }
+
+	/** The last `count` rooms entered. */
+	std::vector<uint16> lastRooms(size_t count) const {
+		return std::vector<uint16>(rooms.end() - (long)MIN(count, rooms.size()), rooms.end());
+	}
+
+	/** Whether `l` was said since `said` was last cleared. */
+	bool wasSaid(const std::string &l) const { return std::find(said.begin(), said.end(), l) != said.end(); }
+
+	/**
+	 * The end of the chapter, from the car's arrival, which leaves the hero
+	 * with Sushi (entered as 8385), to the end scene: item 13 from the jail
+	 * to Sushi, her last topic and the recorder, item 16 with the gangsters,
+	 * the nightmare in the seance house, the recordings, the phone call and
+	 * the ending at the car.
+	 */
+	void playFromTheCarToTheEnd() {
+		EXPECT_EQ(lastRooms(3), (std::vector<uint16>{8229, 8375, 8385}));
+		EXPECT_EQ(finale(kVivevOutside), 1);
+		EXPECT_EQ(finale(kItem13State), 1);
+
+		// Out of the hotel Vivev, now at his car, starts his first talk by himself.
+		said.clear();
+		act(302);
+		act(302);
+		EXPECT_EQ(lastRooms(2), (std::vector<uint16>{8371, 8222}));
+		EXPECT_EQ(said, lines({{14, 0}, {14, 1}, {14, 2}, {14, 3}, {14, 4}, {14, 5}, {14, 6}}));
+		EXPECT_EQ(finale(kVivevStreetTalkDone), 1);
+
+		// With Vivev out the gangsters talk to the hero in the jail; item 13 now lies there.
+		said.clear();
+		act(308);
+		EXPECT_EQ(rooms.back(), 8200);
+		ASSERT_FALSE(said.empty());
+		EXPECT_EQ(said.back(), line(0, 12));
+		EXPECT_EQ(finale(kGangsterTalkDone), 1);
+		act(315);
+		EXPECT_EQ(finale(kItem13State), 2);
+		act(316);
+		EXPECT_EQ(finale(kItem13State), 3);
+		EXPECT_TRUE(inventory.contains(13));
+
+		// Item 13 to Sushi, then once out through the passage her last topic opens.
+		for (uint16 exit : {302, 306, 304})
+			act(exit);
+		EXPECT_EQ(lastRooms(3), (std::vector<uint16>{8223, 8370, 8380}));
+		act(326, 13);
+		EXPECT_FALSE(inventory.contains(13));
+		EXPECT_EQ(finale(kSushiItem13Stage), 1);
+		for (uint16 exit : {302, 302, 306, 304})
+			act(exit);
+		EXPECT_EQ(lastRooms(4), (std::vector<uint16>{8371, 8222, 8370, 8380}));
+		EXPECT_EQ(finale(kSushiItem13Stage), 2);
+
+		// Her last topic sends the hero out and back in to the recorder on her desk: item 16.
+		act(306);
+		EXPECT_EQ(menu(), lines({{80, 1}, {80, 3}, {80, 4}, {80, 5}}));
+		choose(80, 4);
+		EXPECT_EQ(finale(kSushiTopic4Done), 1);
+		choose(80, 17);
+		said.clear();
+		choose(80, 21);
+		EXPECT_EQ(lastRooms(2), (std::vector<uint16>{8222, 8382}));
+		ASSERT_GE(said.size(), 7u);
+		EXPECT_EQ(std::vector<std::string>(said.begin(), said.begin() + 7),
+		          lines({{80, 21}, {90, 21}, {80, 25}, {90, 25}, {80, 26}, {90, 26}, {0, 20}}));
+		EXPECT_EQ(said.back(), line(80, 38));
+		EXPECT_EQ(finale(kSushiFinalTopicDone), 0);
+		EXPECT_EQ(finale(kHouseOutcome), 1);
+		EXPECT_TRUE(inventory.contains(16));
+
+		// Item 16 with the gangsters.
+		for (uint16 exit : {302, 302, 308})
+			act(exit);
+		EXPECT_EQ(lastRooms(3), (std::vector<uint16>{8371, 8222, 8200}));
+		said.clear();
+		act(317, 16);
+		ASSERT_FALSE(said.empty());
+		EXPECT_EQ(said.front(), line(24, 0));
+		EXPECT_EQ(said.back(), line(24, 3));
+		EXPECT_EQ(finale(kHouseOutcomeMarks), kGangsterSceneDone);
+		EXPECT_TRUE(inventory.contains(16));
+
+		// The seance house now leads into the nightmare; back outside the hero remarks on both scenes.
+		for (uint16 exit : {302, 302, 303, 304})
+			act(exit);
+		EXPECT_EQ(lastRooms(4), (std::vector<uint16>{8223, 8350, 8130, 8090}));
+		said.clear();
+		act(304);
+		EXPECT_EQ(lastRooms(2), (std::vector<uint16>{8422, 8091}));
+		EXPECT_EQ(loads.back(), "DATAVH06.001");
+		ASSERT_FALSE(said.empty());
+		EXPECT_EQ(said.back(), line(40, 5));
+		EXPECT_EQ(finale(kHouseOutcomeMarks), kGangsterSceneDone | kNightmareOver);
+
+		// The recordings to Sushi; the phone call follows, then Vivev's last talk at the car, its
+		// departure, the film and his last line over the black street.
+		for (uint16 exit : {302, 302, 302, 306, 304})
+			act(exit);
+		EXPECT_EQ(lastRooms(5), (std::vector<uint16>{8131, 8350, 8220, 8370, 8380}));
+		said.clear();
+		act(325, 16);
+		EXPECT_FALSE(inventory.contains(16));
+		EXPECT_EQ(lastRooms(4), (std::vector<uint16>{8380, 8222, 8383, 8222}));
+		EXPECT_EQ(finale(kRecordingsDelivered), 2);
+		EXPECT_EQ(finale(kPhoneCallDone), 2);
+		ASSERT_GE(said.size(), 14u);
+		EXPECT_EQ(std::vector<std::string>(said.begin(), said.begin() + 7),
+		          lines({{83, 0}, {93, 0}, {83, 3}, {93, 3}, {83, 4}, {93, 4}, {0, 20}}));
+		EXPECT_TRUE(wasSaid(line(83, 17)));
+		EXPECT_EQ(std::vector<std::string>(said.end() - 8, said.end()),
+		          lines({{93, 25}, {14, 9}, {14, 10}, {14, 11}, {14, 12}, {14, 13}, {14, 14}, {40, 3}}));
+		EXPECT_EQ(loads.back(), "DATAVH09.001");
+		const auto *street = dynamic_cast<const Dashwick::Scene8220 *>(room.get());
+		ASSERT_NE(street, nullptr);
+		EXPECT_TRUE(street->screenBlack());
+		ASSERT_EQ(room->nextRoom, 9020);
+
+		// The end scene takes over with the narrator's first closing line.
+		const DashwickRoom *record = findDashwickRoom(room->nextRoom);
+		ASSERT_NE(record, nullptr);
+		std::unique_ptr<DashwickScene> end(
+		    createDashwickRoomScene(*record, audio, inventory, strings, kDashwickFullGame));
+		ASSERT_TRUE(end && end->load(9020));
+		end->start(now);
+		end->update(now += 20, 0, false);
+		EXPECT_EQ(static_cast<Dashwick::Scene9020 &>(*end).phase(), 0);
+		EXPECT_EQ(std::string(end->subtitle().encode().c_str()), DashwickPresentationFixtures::lineText(7, 0));
+	}
 };
 
 /** The same walk with the restored-content option off and on. */
@@ -189,7 +335,7 @@ protected:
 	}
 };
 
-TEST_P(DashwickChapter6RestoredWalkthroughTest, FromTheSeanceHouseToTheCarsArrival) {
+TEST_P(DashwickChapter6RestoredWalkthroughTest, FromTheSeanceHouseToTheEndScene) {
 	ASSERT_TRUE(inventory.contains(9)); // Rutger's pipe comes from the earlier chapters
 
 	// The chapter opens with Dorita's greeting and her menu; the first seance.
@@ -461,10 +607,44 @@ TEST_P(DashwickChapter6RestoredWalkthroughTest, FromTheSeanceHouseToTheCarsArriv
 	EXPECT_EQ(finale(kItem13State), 1);
 	EXPECT_EQ(said.back(), line(92, 18));
 	EXPECT_EQ(carried(), (std::vector<uint8>{1, 2, 3, 5, 6, 7, 8, 20, 19, 21, 15}));
+
+	playFromTheCarToTheEnd();
 }
 
 INSTANTIATE_TEST_SUITE_P(RestoredContent, DashwickChapter6RestoredWalkthroughTest, testing::Bool(),
                          [](const testing::TestParamInfo<bool> &info) { return info.param ? "On" : "Off"; });
+
+TEST_F(DashwickChapter6WalkthroughTest, FromTheCarsArrivalToTheEndScene) {
+	// The story and the inventory that the route of the test above sets by the car's arrival (item 9
+	// given away; items 15, 19, 20 and 21 carried); that test plays on with the same method once its
+	// route reaches the car.
+	DashwickRoomStory story;
+	const std::pair<uint, uint8> atTheCar[] = {
+	    {kLeftSeanceHouse, 1},   {kSeanceAsked, 1},           {kSeanceStage, 3},
+	    {kSeanceFilmSeen, 1},    {kVivevOutside, 1},          {kWorkshopStage, 2},
+	    {kRoom8410Progress, 2},  {kSaturnHint, 2},            {kNewsHeard, 4},
+	    {kItem19Findable, 1},    {kRoom8220MusicPlayed, 1},   {kSushiMet, 1},
+	    {kRoom8380Progress, 3},  {kRutgerMet, 1},             {kRutgerPipeHint, 1},
+	    {kRutgerSecondHint, 1},  {kRutgerGreeting, 2},        {kRoom8240Visited, 1},
+	    {kRoom8260Stage, 3},     {kSaturnMet, 1},             {kRoom8370IntroDone, 1},
+	    {kRoom8370Hotspot9Stage, 2}, {kRoom8370Item21Taken, 1}, {kSushiSeanceTalkDone, 1},
+	    {kSushiTopic27Done, 1},  {kRoom8400Visited, 1},       {kRoom8400DoorOpen, 1},
+	    {kRoom8400ItemTaken, 1}, {kRoom8400OverheardRound, 1}, {kRoom8410Visited, 1},
+	    {kGinaMet, 1},           {kGinaSeanceLineSaid, 1},
+	};
+	for (const auto &b : atTheCar)
+		story.finale[b.first] = b.second;
+	inventory.remove(9);
+	for (uint8 item : {20, 19, 21, 15})
+		inventory.add(item, false);
+	inventory.finaleStates[kItem19Stage] = 2;
+	inventory.finaleStates[kItem19CombineTried] = 1;
+	inventory.finaleStates[kItem20Combined] = 1;
+
+	startChapter(8229, story);
+	settle();
+	playFromTheCarToTheEnd();
+}
 
 } // namespace
 } // namespace Velmora
