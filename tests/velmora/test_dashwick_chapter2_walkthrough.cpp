@@ -361,6 +361,9 @@ TEST_F(DashwickChapter2WalkthroughTest, FromTheHallsOpeningOnward) {
 	EXPECT_EQ(spoken(), lines({{20, 7}, {90, 0}, {91, 1}, {90, 2}, {20, 8}}));
 	EXPECT_EQ(itemStates(), (std::vector<int>{1, 0, 1, 0, 1, 0, 4, 0, 0}));
 	EXPECT_EQ(changes(), (Set{{24, 1}})) << "the chamber open";
+	const auto *lab = dynamic_cast<const Dashwick::Scene4100 *>(room.get());
+	ASSERT_NE(lab, nullptr);
+	EXPECT_TRUE(lab->chamberOpen());
 	EXPECT_GT(room->story().museumCounter, 29000u);
 
 	// Looked into, the open chamber gives item 11 and closes at once.
@@ -475,6 +478,10 @@ TEST_F(DashwickChapter2WalkthroughTest, FromTheHallsOpeningOnward) {
 	          (std::vector<std::string>{"DATAVD10.001", "DATAVD06.001", "DATAVD09.001"}));
 	EXPECT_EQ(spoken(), lines({{28, 1}, {28, 0}, {92, 0}, {92, 1}}));
 	EXPECT_TRUE(room->escaped());
+	lab = dynamic_cast<const Dashwick::Scene4100 *>(room.get());
+	ASSERT_NE(lab, nullptr);
+	EXPECT_TRUE(lab->scannerOn());
+	EXPECT_FALSE(lab->cliveShown()) << "Clive gone again";
 	EXPECT_EQ(changes(), Set());
 	EXPECT_EQ(carried(), (std::vector<uint8>{1, 2, 3, 4, 16, 5, 8, 10, 13, 9, 17, 18, 11, 14, 7}));
 }
