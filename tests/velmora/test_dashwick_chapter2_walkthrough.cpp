@@ -300,9 +300,11 @@ TEST_F(DashwickChapter2WalkthroughTest, FromTheHallsOpeningOnward) {
 	changes();
 
 	// The chamber is tried, then its panel opens a talk with the one inside; any question ends it.
+	EXPECT_EQ(hotspotShown(*room, 4), 3) << "the panel is part of the chamber until that is used";
 	act(306);
 	EXPECT_EQ(spoken(), lines({{5, 0}}));
 	EXPECT_EQ(changes(), (Set{{36, 1}})) << "the chamber used";
+	EXPECT_EQ(hotspotShown(*room, 4), 4);
 	act(308);
 	EXPECT_EQ(spoken(), lines({{90, 0}}));
 	EXPECT_EQ(changes(), (Set{{23, 1}})) << "the talk begun";
@@ -367,7 +369,9 @@ TEST_F(DashwickChapter2WalkthroughTest, FromTheHallsOpeningOnward) {
 	EXPECT_GT(room->story().museumCounter, 29000u);
 
 	// Looked into, the open chamber gives item 11 and closes at once.
+	EXPECT_EQ(hotspotShown(*room, 5), 3) << "the chamber's inside, not looked at yet";
 	act(305);
+	EXPECT_EQ(hotspotShown(*room, 5), 5);
 	act(310);
 	EXPECT_EQ(spoken(), lines({{4, 0}, {9, 1}, {9, 2}}));
 	EXPECT_EQ(changes(), (Set{{24, 0}, {25, 1}, {28, 1}}));
