@@ -92,9 +92,9 @@ protected:
 	 * hotspots 1 to `hotspots` as hotspotRegion() says, then `chunks` from 3
 	 * on; and its stage (`stage`, 0: the room's own), texts 0..29 and the
 	 * conversation texts 80..99 with variants 0..24 one line each (with
-	 * `everyLine`, texts 0..39 and 80..99 with variants 0..39). The stages of the rooms
-	 * written before stay in the stage file (written at once unless
-	 * `holdStages`).
+	 * `everyLine`, texts 0..39 and 80..99 with variants 0..39; `moreTexts`
+	 * besides). The stages of the rooms written before stay in the stage
+	 * file (written at once unless `holdStages`).
 	 */
 	void writeRoom(uint16 number, const std::map<uint, Bytes> &chunks, byte hotspots = 10, byte floorZone = 1,
 	               uint32 stage = 0) {
@@ -123,14 +123,20 @@ protected:
 		TextFixtures::StageTextFileBuilder builder;
 		std::map<std::pair<uint32, uint32>, TextFixtures::Cue> cues;
 		std::vector<std::string> lines;
-		for (uint32 text = 0; text < 100; text = text == (everyLine ? 39u : 29u) ? 80 : text + 1) {
+		std::set<uint32> texts(moreTexts);
+		for (uint32 text = 0; text < 100; text = text == (everyLine ? 39u : 29u) ? 80 : text + 1)
+			texts.insert(text);
+		for (uint32 text : texts) {
 			for (uint32 variant = 0; variant < (everyLine ? 40u : 25u); ++variant) {
 				cues[{text, variant}] = TextFixtures::Cue{(uint16)(500 + lines.size()), 1, 0};
 				lines.push_back(line(text, variant));
 			}
 		}
+		std::set<uint32> remarkTexts(moreRemarks);
+		for (uint32 text = 1; text <= 30; ++text)
+			remarkTexts.insert(text);
 		std::vector<std::string> remarks;
-		for (uint32 text = 1; text <= 30; ++text) {
+		for (uint32 text : remarkTexts) {
 			for (uint32 variant = 0; variant < 3; ++variant) {
 				builder.staticCue(TextFixtures::StageTextFileBuilder::kFirstStaticBlock, text, variant,
 				                  TextFixtures::Cue{(uint16)(remarks.size() + 1), 1, 0});
@@ -238,6 +244,8 @@ protected:
 	std::set<uint32> stages;        ///< the stages the stage file holds
 	bool everyLine = false;         ///< every stage answers texts 0..39 and 80..99, variants 0..39
 	bool holdStages = false;        ///< writeRoom() leaves the stage file to writeStages()
+	std::set<uint32> moreTexts;     ///< stage texts answered beside those above
+	std::set<uint32> moreRemarks;   ///< static remarks (variants 0..2) written beside texts 1..30
 	uint32 now = 0;
 };
 

@@ -1,8 +1,12 @@
 // Chapter 2 of the second game in one run from its opening in the museum
 // hall: the opening film, the mechanism room's pickups, Susan's workshop,
 // Willy's desk and errand, the telephone calls and the keypad's code, into
-// the laboratory. Each step checks the museum's bytes, the inventory
-// and the room.
+// the laboratory; there the chamber's talk, item 6 filled at the tank and
+// the opened chamber's item 11, item 12 on Susan's laser, item 14 from the
+// exhibition room, ground and filled with the coffee Willy offers, item 15
+// on Susan, who has item 7 examined, and the laboratory's scan, Clive and
+// the chapter's closing film. Each step checks the museum's bytes, the
+// inventory and the room.
 
 #include "dashwick_walkthrough.h"
 
@@ -20,7 +24,8 @@ protected:
 		inventory.startChapter(2);
 		everyLine = true;
 		holdStages = true;
-		folder.write("RESOURCE.001", DashwickHero::actionFile({{64, 11}, {70, 11}})); // the hero opening the hall's and the workshop's doors
+		// The hero reaching into the chamber and opening the hall's and the workshop's doors.
+		folder.write("RESOURCE.001", DashwickHero::actionFile({{11, 11}, {64, 11}, {70, 11}}));
 		// The hall: the door, Willy idle, item 15, the door's lock, the chapter's end, the keypad, the telephone, Willy walking.
 		writeRoom(4060, animations({{4, 13}, {8, 22}, {9, 49}, {10, 19}, {11, 21}, {12, 7}, {13, 27}, {16, 216}},
 		                           {{5, pixelPatch(5, 590, 1)}, {14, pixelPatch(14, 590, 2)}, {15, pixelPatch(15, 590, 3)}}));
@@ -38,7 +43,11 @@ protected:
 			keypad[c] = pixelPatch((uint16)c, 10, (uint16)c);
 		keypad[25] = keypad[26] = emptyAnimation(13);
 		writeRoom(4140, keypad, 12);
-		stages.insert(401); // the opening films' lines
+		writeRoom(4090, {{4, pixelPatch(4, 590, 4)}});
+		writeGlobalPictures({144});                   // the examined crucifix that film 5 shows
+		stages.insert(401);                           // the opening films' lines
+		moreTexts = {40};                             // the hall's line as Susan sends the hero back
+		moreRemarks = {113, 114, 115, 116, 117, 121}; // the museum's pickups and combinations
 		writeStages();
 	}
 
@@ -105,6 +114,27 @@ protected:
 	}
 
 	const uint8 *museum() const { return room->story().museum; }
+
+	/** The museum's bytes that changed since the last call, as (index, value). */
+	Set changes() {
+		Set out;
+		for (int i = 0; i < 44; ++i) {
+			const uint8 value = room->story().museum[i];
+			if (value != noted[i])
+				out.push_back({i, value});
+			noted[i] = value;
+		}
+		return out;
+	}
+
+	/** The museum's item states the inventory keeps. */
+	std::vector<int> itemStates() const {
+		return std::vector<int>(std::begin(inventory.museumStates), std::end(inventory.museumStates));
+	}
+
+	static std::string remark(uint32 text, uint32 variant) { return DashwickFixtures::remarkText(text, variant); }
+
+	uint8 noted[44] = {}; ///< the museum's bytes as changes() last saw them
 };
 
 TEST_F(DashwickChapter2WalkthroughTest, FromTheHallsOpeningOnward) {
@@ -214,7 +244,7 @@ TEST_F(DashwickChapter2WalkthroughTest, FromTheHallsOpeningOnward) {
 	EXPECT_EQ(rooms.back(), 4060);
 	EXPECT_EQ(museum()[19], 0) << "Willy back";
 	spoken();
-	const size_t films = loads.size();
+	size_t films = loads.size();
 	act(325);
 	EXPECT_EQ(loads.size(), films + 1) << "film 7";
 	EXPECT_EQ(spoken(), lines({{15, 1}, {15, 4}, {15, 5}}));
@@ -265,6 +295,199 @@ TEST_F(DashwickChapter2WalkthroughTest, FromTheHallsOpeningOnward) {
 	                              {21, 2}, {22, 1}, {32, 1}, {33, 1}, {39, 1}}))
 	    << "the keypad's last stage, the laboratory seen";
 	EXPECT_EQ(carried(), (std::vector<uint8>{1, 2, 3, 4, 16, 5, 8, 10, 13, 9}));
+
+	// From here on each step checks the museum's bytes it changed.
+	changes();
+
+	// The chamber is tried, then its panel opens a talk with the one inside; any question ends it.
+	EXPECT_EQ(hotspotShown(*room, 4), 3) << "the panel is part of the chamber until that is used";
+	act(306);
+	EXPECT_EQ(spoken(), lines({{5, 0}}));
+	EXPECT_EQ(changes(), (Set{{36, 1}})) << "the chamber used";
+	EXPECT_EQ(hotspotShown(*room, 4), 4);
+	act(308);
+	EXPECT_EQ(spoken(), lines({{90, 0}}));
+	EXPECT_EQ(changes(), (Set{{23, 1}})) << "the talk begun";
+	ASSERT_EQ(room->dialogueChoices().size(), 5u) << "with item 13 every question is offered";
+	room->chooseDialogue(0);
+	settle();
+	EXPECT_EQ(spoken(), lines({{80, 0}, {90, 1}, {7, 0}}));
+	EXPECT_EQ(changes(), (Set{{37, 1}}));
+
+	// Items 17 and 18 are taken from their places.
+	act(314);
+	act(329);
+	std::vector<std::string> expected = lines({{12, 0}, {13, 0}, {13, 1}, {13, 2}});
+	expected.push_back(remark(113, 0));
+	EXPECT_EQ(spoken(), expected);
+	EXPECT_EQ(changes(), (Set{{26, 1}, {27, 1}, {40, 1}}));
+	EXPECT_EQ(carried(), (std::vector<uint8>{1, 2, 3, 4, 16, 5, 8, 10, 13, 9, 17, 18}));
+
+	// Now that the talk has happened, Susan takes item 5 into her hands and gives it back.
+	act(302);
+	EXPECT_EQ(rooms.back(), 4062);
+	EXPECT_EQ(room->heroPosition(), Common::Point(1095, 300));
+	act(316);
+	EXPECT_EQ(rooms.back(), 4050);
+	act(328, 5);
+	EXPECT_EQ(spoken(), lines({{24, 0}, {24, 1}}));
+	EXPECT_EQ(itemStates(), (std::vector<int>{1, 0, 1, 0, 0, 0, 0, 0, 0}));
+	EXPECT_EQ(changes(), Set());
+
+	// Back through the open door to the laboratory: item 5 on the chamber brings the intercom's voice and item 6.
+	act(339);
+	act(318);
+	EXPECT_EQ(std::vector<uint16>(rooms.end() - 2, rooms.end()), (std::vector<uint16>{4061, 4100}));
+	act(321, 5);
+	EXPECT_EQ(spoken(), lines({{20, 3}, {90, 0}, {91, 0}, {90, 1}, {20, 4}, {20, 5}, {20, 6}}));
+	EXPECT_EQ(room->heroPosition(), Common::Point(204, 448));
+	EXPECT_EQ(itemStates(), (std::vector<int>{1, 0, 1, 0, 0, 0, 2, 0, 0}));
+	EXPECT_EQ(carried(), (std::vector<uint8>{1, 2, 3, 4, 16, 5, 8, 10, 13, 9, 17, 18, 6}));
+
+	// Item 6 goes onto item 18, which then fills it at the tank.
+	combine(6, 18);
+	EXPECT_EQ(spoken(), (std::vector<std::string>{remark(116, 0), remark(116, 1)}));
+	EXPECT_EQ(itemStates(), (std::vector<int>{1, 0, 1, 0, 0, 0, 2, 1, 0}));
+	EXPECT_EQ(carried(), (std::vector<uint8>{1, 2, 3, 4, 16, 5, 8, 10, 13, 9, 17, 18}));
+	act(325, 18);
+	EXPECT_EQ(spoken(), lines({{23, 1}, {23, 3}}));
+	EXPECT_EQ(itemStates(), (std::vector<int>{1, 0, 1, 0, 1, 0, 2, 0, 0}));
+	EXPECT_EQ(carried(), (std::vector<uint8>{1, 2, 3, 4, 16, 5, 8, 10, 13, 9, 17, 18, 6}));
+
+	// The filled item 6 goes onto item 5; item 5 on the chamber then has it opened.
+	combine(5, 6);
+	EXPECT_EQ(spoken(), std::vector<std::string>{remark(115, 1)});
+	EXPECT_EQ(itemStates(), (std::vector<int>{1, 0, 1, 0, 1, 0, 3, 0, 0}));
+	EXPECT_EQ(carried(), (std::vector<uint8>{1, 2, 3, 4, 16, 5, 8, 10, 13, 9, 17, 18}));
+	act(321, 5);
+	EXPECT_EQ(spoken(), lines({{20, 7}, {90, 0}, {91, 1}, {90, 2}, {20, 8}}));
+	EXPECT_EQ(itemStates(), (std::vector<int>{1, 0, 1, 0, 1, 0, 4, 0, 0}));
+	EXPECT_EQ(changes(), (Set{{24, 1}})) << "the chamber open";
+	const auto *lab = dynamic_cast<const Dashwick::Scene4100 *>(room.get());
+	ASSERT_NE(lab, nullptr);
+	EXPECT_TRUE(lab->chamberOpen());
+	EXPECT_GT(room->story().museumCounter, 29000u);
+
+	// Looked into, the open chamber gives item 11 and closes at once.
+	EXPECT_EQ(hotspotShown(*room, 5), 3) << "the chamber's inside, not looked at yet";
+	act(305);
+	EXPECT_EQ(hotspotShown(*room, 5), 5);
+	act(310);
+	EXPECT_EQ(spoken(), lines({{4, 0}, {9, 1}, {9, 2}}));
+	EXPECT_EQ(changes(), (Set{{24, 0}, {25, 1}, {28, 1}}));
+	EXPECT_EQ(room->story().museumCounter, 0u);
+	EXPECT_EQ(carried(), (std::vector<uint8>{1, 2, 3, 4, 16, 5, 8, 10, 13, 9, 17, 18, 11}));
+
+	// Item 8 with item 11 makes item 12.
+	combine(8, 11);
+	EXPECT_EQ(spoken(), (std::vector<std::string>{remark(117, 0), remark(117, 1)}));
+	EXPECT_EQ(itemStates(), (std::vector<int>{1, 0, 1, 0, 1, 1, 4, 0, 0}));
+	EXPECT_EQ(carried(), (std::vector<uint8>{1, 2, 3, 4, 16, 5, 8, 10, 13, 9, 17, 18, 11, 12}));
+
+	// In the hall the place of item 15 is looked at.
+	act(302);
+	act(321);
+	EXPECT_EQ(spoken(), lines({{11, 1}, {11, 0}}));
+	EXPECT_EQ(changes(), (Set{{15, 1}}));
+
+	// Item 12 on Susan's laser: films 4 and 3, and she moves to her second post.
+	act(316);
+	films = loads.size();
+	act(336, 12);
+	EXPECT_EQ(loads.size(), films + 2);
+	EXPECT_EQ(spoken(), lines({{30, 0}, {30, 1}, {30, 2}, {33, 1}}));
+	EXPECT_EQ(changes(), (Set{{0, 1}, {2, 1}})) << "the second post, the laser altered";
+	EXPECT_EQ(carried(), (std::vector<uint8>{1, 2, 3, 4, 16, 5, 8, 10, 13, 9, 17, 18, 11}));
+
+	// Down the stairs to the exhibition room, first seen with a remark; now item 14 can be taken.
+	act(339);
+	act(303);
+	EXPECT_EQ(room->heroPosition(), Common::Point(1169, 643)) << "on the lower floor";
+	act(310);
+	EXPECT_EQ(rooms.back(), 4090);
+	act(308);
+	EXPECT_EQ(spoken(), lines({{0, 0}, {6, 1}, {6, 2}}));
+	EXPECT_EQ(changes(), (Set{{10, 1}, {35, 1}}));
+	EXPECT_EQ(carried(), (std::vector<uint8>{1, 2, 3, 4, 16, 5, 8, 10, 13, 9, 17, 18, 11, 14}));
+
+	// Back in the hall Willy refuses the empty item 14.
+	act(301);
+	EXPECT_EQ(rooms.back(), 4060);
+	EXPECT_EQ(room->heroPosition(), Common::Point(1400, 600));
+	act(342, 14);
+	EXPECT_EQ(std::vector<uint16>(rooms.end() - 2, rooms.end()), (std::vector<uint16>{4072, 4064}));
+	EXPECT_EQ(spoken(), lines({{32, 0}, {33, 0}}));
+	EXPECT_EQ(changes(), (Set{{18, 1}})) << "item 14 refused";
+	EXPECT_EQ(room->heroPosition(), Common::Point(921, 813));
+
+	// Upstairs Susan's tool fills item 14 with ground coffee.
+	act(306);
+	EXPECT_EQ(room->heroPosition(), Common::Point(1290, 300)) << "on the upper floor";
+	act(316);
+	act(333, 14);
+	EXPECT_EQ(spoken(), lines({{28, 0}, {28, 1}}));
+	EXPECT_EQ(itemStates(), (std::vector<int>{1, 0, 1, 1, 1, 1, 4, 0, 0}));
+
+	// The filled item 14 pleases Willy, who offers coffee.
+	act(339);
+	act(303);
+	act(342, 14);
+	EXPECT_EQ(std::vector<uint16>(rooms.end() - 3, rooms.end()), (std::vector<uint16>{4061, 4072, 4064}));
+	EXPECT_EQ(spoken(), lines({{32, 0}, {33, 1}, {32, 1}, {33, 2}}));
+	EXPECT_EQ(changes(), (Set{{17, 1}})) << "coffee offered";
+
+	// Upstairs the machine gives item 19, the coffee, which goes into item 14.
+	act(306);
+	act(314);
+	expected = lines({{7, 2}});
+	expected.push_back(remark(114, 0));
+	EXPECT_EQ(spoken(), expected);
+	EXPECT_TRUE(room->story().flags[4]) << "the coffee taken";
+	EXPECT_EQ(carried(), (std::vector<uint8>{1, 2, 3, 4, 16, 5, 8, 10, 13, 9, 17, 18, 11, 14, 19}));
+	combine(14, 19);
+	EXPECT_EQ(spoken(), (std::vector<std::string>{remark(121, 1), remark(121, 2)}));
+	EXPECT_EQ(itemStates(), (std::vector<int>{1, 0, 1, 2, 1, 1, 4, 0, 1}));
+
+	// Willy takes the coffee, steps away and walks back up to the place of item 15, which he leaves ready.
+	act(303);
+	act(345, 19);
+	EXPECT_EQ(std::vector<uint16>(rooms.end() - 2, rooms.end()), (std::vector<uint16>{4071, 4064}));
+	EXPECT_EQ(spoken(), lines({{32, 0}, {33, 3}, {33, 4}, {33, 7}, {36, 2}, {36, 3}, {36, 4}, {36, 5}}));
+	EXPECT_EQ(changes(), (Set{{14, 1}})) << "item 15 ready, Willy back at his desk";
+	EXPECT_EQ(carried(), (std::vector<uint8>{1, 2, 3, 4, 16, 5, 8, 10, 13, 9, 17, 18, 11, 14}));
+
+	// Item 15 is taken.
+	act(322);
+	EXPECT_EQ(spoken(), lines({{12, 1}, {12, 2}}));
+	EXPECT_EQ(changes(), (Set{{14, 2}}));
+	EXPECT_EQ(carried(), (std::vector<uint8>{1, 2, 3, 4, 16, 5, 8, 10, 13, 9, 17, 18, 11, 14, 15}));
+
+	// Item 15 on Susan: film 6 sends the hero out; sent back in, he gets item 7 examined with film 5.
+	act(316);
+	films = loads.size();
+	act(331, 15);
+	EXPECT_EQ(std::vector<uint16>(rooms.end() - 3, rooms.end()), (std::vector<uint16>{4050, 4061, 4050}));
+	EXPECT_EQ(loads.size(), films + 1) << "film 6; film 5 shows a picture";
+	EXPECT_EQ(spoken(), lines({{26, 0}, {26, 1}, {26, 2}, {40, 0}, {32, 0}, {32, 1}, {32, 3}}));
+	EXPECT_EQ(changes(), (Set{{0, 3}, {1, 2}}));
+	EXPECT_EQ(itemStates(), (std::vector<int>{1, 1, 1, 2, 1, 1, 4, 0, 1})) << "item 7 examined";
+	EXPECT_EQ(carried(), (std::vector<uint8>{1, 2, 3, 4, 16, 5, 8, 10, 13, 9, 17, 18, 11, 14, 7}));
+
+	// Through the door once more: film 10; the laboratory's scan of item 7 (film 8), Clive and film 9 end the chapter.
+	act(339);
+	films = loads.size();
+	act(318);
+	EXPECT_EQ(std::vector<uint16>(rooms.end() - 2, rooms.end()), (std::vector<uint16>{4061, 4100}));
+	EXPECT_EQ(std::vector<std::string>(loads.begin() + (long)films, loads.end()),
+	          (std::vector<std::string>{"DATAVD10.001", "DATAVD06.001", "DATAVD09.001"}));
+	EXPECT_EQ(spoken(), lines({{28, 1}, {28, 0}, {92, 0}, {92, 1}}));
+	EXPECT_TRUE(room->escaped());
+	lab = dynamic_cast<const Dashwick::Scene4100 *>(room.get());
+	ASSERT_NE(lab, nullptr);
+	EXPECT_TRUE(lab->scannerOn());
+	EXPECT_FALSE(lab->cliveShown()) << "Clive gone again";
+	EXPECT_EQ(changes(), Set());
+	EXPECT_EQ(carried(), (std::vector<uint8>{1, 2, 3, 4, 16, 5, 8, 10, 13, 9, 17, 18, 11, 14, 7}));
 }
 
 } // namespace
