@@ -16,13 +16,8 @@
 
 #include "dashwick_bench.h"
 
-// The tiny hero the tests build.
-#include "../../tests/velmora/dashwick_hero_fixture.h"
-#include "dashwick_bench_files.h"
-
 #include <memory>
 #include <vector>
-
 
 namespace {
 
@@ -31,42 +26,18 @@ using namespace DashwickBench;
 /** Room 2020: a picture, a mask of floor (region 1) under a band of wall, and the region table. */
 Bytes room2020() {
 	const int width = 1520, height = 600;
-	Bytes picture((size_t)width * height * 2);
-	for (size_t i = 0; i < picture.size(); ++i)
-		picture[i] = (byte)(i * 13);
 	Bytes runs;
-	auto run = [&](byte region, uint32 count) {
-		while (count) {
-			const uint32 n = count > 0xFFFF ? 0xFFFF : count;
-			runs.push_back(region);
-			runs.push_back((byte)n);
-			runs.push_back((byte)(n >> 8));
-			count -= n;
-		}
-	};
-	run(2, width * 300);
-	run(1, width * 300);
+	maskRun(runs, 2, width * 300);
+	maskRun(runs, 1, width * 300);
 	Bytes table(1536, 0);
 	table[1] = 1;       // walk zone
 	table[768 + 1] = 1; // light zone
-	return chunkArchive({picture, runs, table});
-}
-
-/** "RESOURCE.003" with empty static sections and the empty text stage 202. */
-Bytes stageTexts() {
-	const size_t header = 4405 + 2 * 20003;
-	Bytes out(header + 100003, 0);
-	put32(out, 321, (uint32)header); // static rows: none
-	put32(out, 321 + 4 * 202, (uint32)header);
-	return out;
+	return chunkArchive({roomPicture(width, height), runs, table});
 }
 
 void BM_DashwickRoomFrame(benchmark::State &state) {
-	DashwickBench::Host host;
-	DashwickBench::GameFolder files("dashwick-bench");
-	files.write("RESOURCE.B02", room2020());
-	files.write("RESOURCE.003", stageTexts());
-	files.write("RESOURCE.000", DashwickHero::globalFileWithHero({10}));
+	Host host;
+	GameFiles files({{"RESOURCE.B02", room2020()}, {"RESOURCE.003", stageTexts({202})}});
 	Velmora::DashwickStrings strings(Common::EN_ANY);
 	Velmora::DashwickAudio audio(nullptr, false);
 	Velmora::DashwickInventory inventory(strings, Velmora::kDashwickFullGame);

@@ -8,11 +8,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include "backend/headless/headless_system.h"
-#include "common/archive.h"
-#include "common/fs.h"
 #include "common/textconsole.h"
-#include "graphics/managed_surface.h"
 
 #include "dashwick/rooms/chapter6/scene8380.h"
 #include "dashwick/rooms/chapter6/scene8400.h"
@@ -21,14 +17,8 @@
 #include "dashwick/text/strings.h"
 #include "dashwick/ui/inventory.h"
 
-// The tiny hero the tests build.
-#include "../../tests/velmora/dashwick_hero_fixture.h"
-#include "dashwick_bench_files.h"
+#include "dashwick_bench.h"
 
-#include <filesystem>
-#include <fstream>
-#include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -37,31 +27,12 @@ using namespace DashwickBench;
 
 /** A room picture, its mask (all floor region 1) and region table. */
 void roomChunks(std::vector<Bytes> &chunks, int width, int height) {
-	Bytes picture((size_t)width * height * 2);
-	for (size_t i = 0; i < picture.size(); ++i)
-		picture[i] = (byte)(i * 13);
 	Bytes runs;
-	for (uint32 count = (uint32)(width * height); count;) {
-		const uint32 n = count > 0xFFFF ? 0xFFFF : count;
-		runs.push_back(1);
-		runs.push_back((byte)n);
-		runs.push_back((byte)(n >> 8));
-		count -= n;
-	}
+	maskRun(runs, 1, (uint32)(width * height));
 	Bytes table(1536, 0);
 	table[1] = 1;       // walk zone
 	table[768 + 1] = 1; // light zone
-	chunks = {picture, runs, table};
-}
-
-/** A background patch of one row of `length` pixels at (x, y). */
-Bytes patch(uint16 x, uint16 y, uint16 length) {
-	Bytes out(8 + 2 * length, 0);
-	put16(out, 0, 1);
-	put16(out, 2, x);
-	put16(out, 4, y);
-	put16(out, 6, length);
-	return out;
+	chunks = {roomPicture(width, height), runs, table};
 }
 
 /** Sushi's room: Sushi, the antenna, two empty foregrounds, sixteen loops, the backdrop and the desk patches. */
@@ -173,41 +144,17 @@ Bytes phoneFilm(uint32 frames, uint32 size) {
 	return out;
 }
 
-/** "RESOURCE.003" with empty static sections and the empty stages of both rooms. */
-Bytes stageTexts() {
-	const size_t header = 4405 + 2 * 20003;
-	Bytes out(header + 100003, 0);
-	put32(out, 321, (uint32)header);
-	put32(out, 321 + 4 * 638, (uint32)header);
-	put32(out, 321 + 4 * 640, (uint32)header);
-	return out;
-}
-
-class GameFiles {
+/** Both rooms, their empty text stages, the hero and the phone's film and stills, in a game folder. */
+class GameFiles : public GameFolder {
 public:
-	GameFiles() {
-		_dir = std::filesystem::temp_directory_path() / ("dashwick-bench6-" + std::to_string(getpid()));
-		std::filesystem::create_directories(_dir);
+	GameFiles() : GameFolder("dashwick-bench6") {
 		write("RESOURCE.H38", room8380());
 		write("RESOURCE.H40", room8400());
-		write("RESOURCE.003", stageTexts());
+		write("RESOURCE.003", stageTexts({638, 640}));
 		write("RESOURCE.000", DashwickHero::globalFileWithHero({78, 95}));
 		write("DATAVH07.001", phoneFilm(161, 288));
 		write("DATAVH07.002", phoneStills());
-		SearchMan.add("dashwick-bench6", new Common::FSDirectory(Common::Path(_dir.string().c_str())), 100, true);
 	}
-	~GameFiles() {
-		SearchMan.remove("dashwick-bench6");
-		std::error_code ec;
-		std::filesystem::remove_all(_dir, ec);
-	}
-
-private:
-	void write(const char *name, const Bytes &bytes) {
-		std::ofstream((_dir / name).string(), std::ios::binary)
-		    .write((const char *)bytes.data(), (std::streamsize)bytes.size());
-	}
-	std::filesystem::path _dir;
 };
 
 /** Sushi's room with the phone window open and its film playing round. */
@@ -240,11 +187,7 @@ public:
 /** Runs `frame` for each iteration on a headless 1024 x 768 screen, after `setUp` has made the room. */
 template<class Room, class SetUp, class Frame>
 void runRoom(benchmark::State &state, uint16 number, SetUp setUp, Frame frame) {
-	HeadlessSystem *system = new HeadlessSystem();
-	g_system = system;
-	system->initBackend();
-	const Graphics::PixelFormat rgb565(2, 5, 6, 5, 0, 11, 5, 0, 0);
-	system->initSize(1024, 768, &rgb565);
+	Host host;
 	// The files have no music: the rooms' tries to start it would flood the log.
 	Common::setLogSink([](const char *) {});
 	{
@@ -264,15 +207,11 @@ void runRoom(benchmark::State &state, uint16 number, SetUp setUp, Frame frame) {
 				frame(room);
 				room.update(now, 0, false);
 				room.draw();
-				Graphics::ManagedSurface &screen = room.screen();
-				system->copyRectToScreen(screen.getPixels(), screen.pitch, 0, 0, screen.w, screen.h);
-				system->updateScreen();
+				host.present(room.screen());
 			}
 		}
 	}
 	Common::setLogSink(nullptr);
-	delete system;
-	g_system = nullptr;
 }
 
 void BM_DashwickSushisRoomFrame(benchmark::State &state) {

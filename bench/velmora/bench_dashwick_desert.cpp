@@ -6,66 +6,51 @@
 
 #include <benchmark/benchmark.h>
 
-#include "backend/headless/headless_system.h"
-#include "graphics/managed_surface.h"
-
 #include "dashwick/rooms/room_classes.h"
 #include "dashwick/sound/audio.h"
 #include "dashwick/text/strings.h"
 #include "dashwick/ui/inventory.h"
 
-#include "dashwick_bench_files.h"
+#include "dashwick_bench.h"
 
 namespace {
 
-using DashwickBench::Bytes;
+using namespace DashwickBench;
 
 /** An animation of `frames` frames, each a sprite of `rows` runs of `length` pixels that moves a little. */
 Bytes spriteAnimation(uint frames, uint rows, uint length, int x, int y) {
 	Bytes table(frames * 14, 0), runs;
 	for (uint f = 0; f < frames; ++f) {
-		DashwickBench::put32(table, f * 14, (uint32)runs.size());
-		DashwickBench::put16(table, f * 14 + 12, rows);
+		put32(table, f * 14, (uint32)runs.size());
+		put16(table, f * 14 + 12, rows);
 		for (uint r = 0; r < rows; ++r) {
 			const size_t at = runs.size();
 			runs.resize(at + 5 + 2 * length);
-			DashwickBench::put16(runs, at, (uint32)(x + (int)(f % 16)));
-			DashwickBench::put16(runs, at + 2, (uint32)(y + (int)r));
+			put16(runs, at, (uint32)(x + (int)(f % 16)));
+			put16(runs, at + 2, (uint32)(y + (int)r));
 			runs[at + 4] = (byte)length;
 			for (uint i = 0; i < length; ++i)
-				DashwickBench::put16(runs, at + 5 + 2 * i, (f * 31 + r * 7 + i) & 0xFFFF);
+				put16(runs, at + 5 + 2 * i, (f * 31 + r * 7 + i) & 0xFFFF);
 		}
 	}
 	table.insert(table.end(), runs.begin(), runs.end());
 	return table;
 }
 
-/** A patch of one run of `length` pixels at (x, y). */
-Bytes patch(int x, int y, uint length) {
-	Bytes out(8 + 2 * length, 0x11);
-	DashwickBench::put16(out, 0, 1);
-	DashwickBench::put16(out, 2, (uint32)x);
-	DashwickBench::put16(out, 4, (uint32)y);
-	DashwickBench::put16(out, 6, length);
-	return out;
-}
-
 /** Room 5080: picture, floor, its other floor, patches, the ambient motion and the ants. */
 Bytes room5080() {
 	const int width = 1432, height = 600;
 	std::vector<Bytes> chunks(28);
-	chunks[0].resize((size_t)width * height * 2);
-	for (size_t i = 0; i < chunks[0].size(); ++i)
-		chunks[0][i] = (byte)(i * 13);
-	DashwickBench::maskRun(chunks[1], 2, width * 300);
-	DashwickBench::maskRun(chunks[1], 1, width * 300);
+	chunks[0] = roomPicture(width, height);
+	maskRun(chunks[1], 2, width * 300);
+	maskRun(chunks[1], 1, width * 300);
 	chunks[2].assign(1536, 0);
 	chunks[2][1] = 1;       // walk zone
 	chunks[2][768 + 1] = 1; // light zone
 	chunks[4] = chunks[1];
 	chunks[5] = chunks[2];
-	chunks[6] = patch(300, 0, 200);
-	chunks[7] = chunks[8] = patch(250, 450, 60);
+	chunks[6] = patch(300, 0, 200, 0x11);
+	chunks[7] = chunks[8] = patch(250, 450, 60, 0x11);
 	chunks[9] = spriteAnimation(47, 60, 40, 900, 300);
 	for (int layer = 11; layer <= 14; ++layer)
 		chunks[layer] = {0, 0};
@@ -73,17 +58,15 @@ Bytes room5080() {
 	const std::pair<int, uint> ambient[] = {{18, 769}, {17, 672}, {16, 455}, {20, 631}, {19, 533}};
 	for (int i = 0; i < 5; ++i)
 		chunks[ambient[i].first] = spriteAnimation(ambient[i].second, 48, 96, 100 + 220 * i, 60 + 40 * i);
-	chunks[21] = patch(200, 480, 120);
+	chunks[21] = patch(200, 480, 120, 0x11);
 	chunks[22] = spriteAnimation(133, 64, 128, 180, 420);
-	return DashwickBench::chunkArchive(chunks);
+	return chunkArchive(chunks);
 }
 
 void BM_DashwickDesertAntsFrame(benchmark::State &state) {
-	HeadlessSystem *system = new HeadlessSystem();
-	g_system = system;
-	system->initBackend();
+	Host host;
 	{
-		DashwickBench::GameFiles files({{"RESOURCE.E08", room5080()}, {"RESOURCE.003", DashwickBench::stageTexts(508)}});
+		GameFiles files({{"RESOURCE.E08", room5080()}, {"RESOURCE.003", stageTexts({508})}});
 		Velmora::DashwickStrings strings(Common::EN_ANY);
 		Velmora::DashwickAudio audio(nullptr, false);
 		Velmora::DashwickInventory inventory(strings, Velmora::kDashwickFullGame);
@@ -105,8 +88,6 @@ void BM_DashwickDesertAntsFrame(benchmark::State &state) {
 			}
 		}
 	}
-	delete system;
-	g_system = nullptr;
 }
 BENCHMARK(BM_DashwickDesertAntsFrame)->Unit(benchmark::kMicrosecond);
 

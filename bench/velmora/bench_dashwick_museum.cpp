@@ -15,7 +15,6 @@
 #include "dashwick/ui/inventory.h"
 
 #include "dashwick_bench.h"
-#include "dashwick_bench_files.h"
 
 namespace {
 
@@ -24,9 +23,6 @@ using namespace DashwickBench;
 /** The hall: the upper floor (region 2, walk zone 5) above the lower (region 1, zone 3), Willy idle and walking. */
 Bytes room4060() {
 	const int width = 1760, height = 1200;
-	Bytes picture((size_t)width * height * 2);
-	for (size_t i = 0; i < picture.size(); ++i)
-		picture[i] = (byte)(i * 13);
 	Bytes runs;
 	maskRun(runs, 2, width * 600);
 	maskRun(runs, 1, width * 600);
@@ -34,7 +30,7 @@ Bytes room4060() {
 	table[1] = 3;
 	table[2] = 5;
 	table[768 + 1] = table[768 + 2] = 1;
-	std::vector<Bytes> chunks = {picture, runs, table};
+	std::vector<Bytes> chunks = {roomPicture(width, height), runs, table};
 	chunks.resize(17, Bytes(2, 0));
 	chunks[3].clear();
 	chunks[8] = animation(22, 760, 620, 140, 90);
@@ -46,7 +42,7 @@ void BM_DashwickMuseumHallFrame(benchmark::State &state) {
 	Host host;
 	Common::setLogSink([](const char *) {});
 	{
-		GameFiles files({{"RESOURCE.D06", room4060()}, {"RESOURCE.003", stageTexts(406)}});
+		GameFiles files({{"RESOURCE.D06", room4060()}, {"RESOURCE.003", stageTexts({406})}});
 		Velmora::DashwickStrings strings(Common::EN_ANY);
 		Velmora::DashwickAudio audio(nullptr, false);
 		Velmora::DashwickInventory inventory(strings, Velmora::kDashwickFullGame);

@@ -13,14 +13,11 @@
 
 #include "dashwick_bench.h"
 
-// The tiny hero the tests build (model 0 at chunk 44).
-#include "../../tests/velmora/dashwick_hero_fixture.h"
-
 #include <vector>
 
 namespace {
 
-using Bytes = std::vector<byte>;
+using namespace DashwickBench;
 using Velmora::Dashwick::Scene5030;
 
 void put(Bytes &out, uint32 v, int bytes = 4) {
@@ -91,19 +88,10 @@ Bytes film() {
 Bytes archive() {
 	const uint32 entries = Scene5030::kArchiveChunks;
 	std::vector<Bytes> chunks(entries, Bytes{0, 0});
-	Bytes picture((size_t)Scene5030::kRoomWidth * Scene5030::kRoomHeight * 2);
-	for (size_t i = 0; i < picture.size(); ++i)
-		picture[i] = (byte)(i * 13);
-	chunks[0] = chunks[4] = picture;
+	chunks[0] = chunks[4] = roomPicture(Scene5030::kRoomWidth, Scene5030::kRoomHeight);
 	chunks[1].clear();
-	const auto run = [&](byte region, uint32 count) {
-		for (; count; count -= std::min<uint32>(count, 0xFFFF)) {
-			chunks[1].push_back(region);
-			put(chunks[1], std::min<uint32>(count, 0xFFFF), 2);
-		}
-	};
-	run(0, Scene5030::kRoomWidth * 370);
-	run(1, Scene5030::kRoomWidth * 230);
+	maskRun(chunks[1], 0, Scene5030::kRoomWidth * 370);
+	maskRun(chunks[1], 1, Scene5030::kRoomWidth * 230);
 	chunks[2].assign(1536, 0);
 	chunks[2][1] = 1;          // walk zone
 	chunks[2][768 + 1] = 1;    // light zone
@@ -126,22 +114,11 @@ Bytes archive() {
 	return out;
 }
 
-/** "RESOURCE.003" with empty static sections and the empty stage 503. */
-Bytes stageTexts() {
-	const size_t header = 4405 + 2 * 20003;
-	Bytes out(header + 100003, 0);
-	for (uint32 section : {0u, 503u}) {
-		for (int b = 0; b < 4; ++b)
-			out[321 + 4 * section + b] = (byte)(header >> (8 * b));
-	}
-	return out;
-}
-
 void BM_DashwickShackFrame(benchmark::State &state) {
-	DashwickBench::Host host;
-	DashwickBench::GameFolder files("dashwick-shack-bench");
+	Host host;
+	GameFolder files("dashwick-shack-bench");
 	files.write("RESOURCE.E03", archive());
-	files.write("RESOURCE.003", stageTexts());
+	files.write("RESOURCE.003", stageTexts({503}));
 	files.write("RESOURCE.000", DashwickHero::globalFileWithHero({44}));
 	files.write("DATAVE03.001", film());
 	Velmora::DashwickStrings strings(Common::EN_ANY);

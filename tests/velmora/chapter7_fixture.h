@@ -30,38 +30,71 @@ inline RoomFixtures::RoomFiles roomFiles(uint16 room, uint32 first, uint32 last)
 }
 
 /** What cuts a blocking step short. */
-enum class Cut { kNone, kQuit, kLoad, kEscape, kEnter };
+enum class Cut { kNone, kQuit, kLoad, kEscape, kEnter, kKey };
 
 /**
- * A room whose menus are answered from a queue, which keeps the choices
- * every menu offered, and which is cut short (quit, a loaded game, Escape
- * or Enter) at the first poll where `when` holds.
+ * A room that is cut short once, at the first poll where `when` holds: the
+ * player quits, a game is loaded, or Escape, Enter or `key` is pressed.
  */
-template <class Scene>
-class ScriptedRoom : public ChapterRoomFixtures::AnsweringRoom<Chapter5Fixtures::LeavingRoom<Scene>> {
+template <class Room>
+class CutShortRoom : public Room {
 public:
-	using Base = ChapterRoomFixtures::AnsweringRoom<Chapter5Fixtures::LeavingRoom<Scene>>;
-	using Base::Base;
+	using Room::Room;
 	std::function<bool()> when;
 	Cut cut = Cut::kNone;
+	Common::KeyCode key = Common::KEYCODE_INVALID; ///< what Cut::kKey presses
 	bool cutDone = false;
-	std::vector<std::set<uint8>> offered;
+
+	/** Cuts the next overlay short, at its first poll. */
+	void cutInOverlay(Cut how) {
+		cut = how;
+		cutDone = false;
+		when = [this] { return this->overlayPlayer().active; };
+	}
+	/** Presses `pressed` at the next overlay's first poll; KEYCODE_INVALID presses nothing. */
+	void pressInOverlay(Common::KeyCode pressed) {
+		cutInOverlay(pressed == Common::KEYCODE_INVALID ? Cut::kNone : Cut::kKey);
+		key = pressed;
+	}
 
 	bool pollEvents(bool allowSkip) override {
 		if (when && !cutDone && when()) {
 			cutDone = true;
-			Common::Event event;
-			event.type = Common::EVENT_KEYDOWN;
-			event.kbd.keycode = cut == Cut::kEscape ? Common::KEYCODE_ESCAPE : Common::KEYCODE_RETURN;
-			if (cut == Cut::kQuit)
-				event = ChapterRoomFixtures::quitEvent();
-			if (cut == Cut::kLoad)
-				this->engine()->requestLeaveCurrentFlow();
-			else if (cut != Cut::kNone)
-				g_system->getEventManager()->pushEvent(event);
+			cutShort();
 		}
-		return Base::pollEvents(allowSkip);
+		return Room::pollEvents(allowSkip);
 	}
+
+private:
+	void cutShort() {
+		if (cut == Cut::kNone)
+			return;
+		if (cut == Cut::kLoad) {
+			this->engine()->requestLeaveCurrentFlow();
+			return;
+		}
+		Common::Event event;
+		event.type = Common::EVENT_KEYDOWN;
+		event.kbd.keycode = cut == Cut::kEscape  ? Common::KEYCODE_ESCAPE
+		                    : cut == Cut::kEnter ? Common::KEYCODE_RETURN
+		                                         : key;
+		if (cut == Cut::kQuit)
+			event = ChapterRoomFixtures::quitEvent();
+		g_system->getEventManager()->pushEvent(event);
+	}
+};
+
+/**
+ * A room whose menus are answered from a queue, which keeps the choices
+ * every menu offered, and which can be cut short.
+ */
+template <class Scene>
+class ScriptedRoom : public ChapterRoomFixtures::AnsweringRoom<CutShortRoom<Chapter5Fixtures::LeavingRoom<Scene>>> {
+public:
+	using Base = ChapterRoomFixtures::AnsweringRoom<CutShortRoom<Chapter5Fixtures::LeavingRoom<Scene>>>;
+	using Base::Base;
+	std::vector<std::set<uint8>> offered;
+
 	void presentDialogueMenuFrame(const Velmora::DialogueMenuState &state) override {
 		std::set<uint8> choices;
 		for (const auto &line : state.lines)
@@ -71,25 +104,6 @@ public:
 		Base::presentDialogueMenuFrame(state);
 	}
 	const Velmora::ResourceSpriteLayer &layer(uint32 i) { return this->layerStack().activeLayer(i)->sprite; }
-};
-
-/** A room of the tests that presses `keyInOverlay` at its first poll while an overlay plays. */
-template <class Room>
-class OverlayKeyRoom : public Room {
-public:
-	using Room::Room;
-	Common::KeyCode keyInOverlay = Common::KEYCODE_INVALID;
-
-	bool pollEvents(bool allowSkip) override {
-		if (keyInOverlay != Common::KEYCODE_INVALID && this->overlayPlayer().active) {
-			Common::Event event;
-			event.type = Common::EVENT_KEYDOWN;
-			event.kbd.keycode = keyInOverlay;
-			g_system->getEventManager()->pushEvent(event);
-			keyInOverlay = Common::KEYCODE_INVALID;
-		}
-		return Room::pollEvents(allowSkip);
-	}
 };
 
 class Chapter7RoomTest : public Chapter5Fixtures::Chapter5RoomTest {

@@ -25,11 +25,6 @@ class Room : public ScriptedRoom<Scene7050> {
 public:
 	using ScriptedRoom::ScriptedRoom;
 	void setItemNameRows(const Common::Array<byte> &rows) { _textStore.setStageSmallRows(rows); }
-	/** Cuts the next overlay short. */
-	void cutOverlay(Cut how) {
-		cut = how;
-		when = [this] { return overlayPlayer().active; };
-	}
 };
 
 class Scene7050Test : public Chapter7RoomTest {
@@ -104,7 +99,7 @@ TEST_F(Scene7050Test, ThePickupEmptiesTheSpotForGoodHoweverTheAnimationEnds) {
 		SCOPED_TRACE(c.name);
 		Room &r = load();
 		EXPECT_EQ(spotItem(), 3);
-		r.cutOverlay(c.cut);
+		r.cutInOverlay(c.cut);
 		act(311);
 		EXPECT_EQ(razHolds(16), c.taken);
 		EXPECT_EQ(flag(kFlagItemInRoom), c.taken ? 0 : 1);
@@ -117,7 +112,7 @@ TEST_F(Scene7050Test, ThePickupEmptiesTheSpotForGoodHoweverTheAnimationEnds) {
 TEST_F(Scene7050Test, TheWayBackTo7040) {
 	for (Cut cut : {Cut::kNone, Cut::kQuit, Cut::kLoad}) {
 		Room &r = load();
-		r.cutOverlay(cut);
+		r.cutInOverlay(cut);
 		act(302);
 		EXPECT_EQ(state().gameplayState, cut == Cut::kNone ? 7041 : 7050);
 	}

@@ -23,7 +23,7 @@ const uint8 kItemKey = 17;
 const uint8 kMachineColour = RoomFixtures::kHighItemColour;
 
 /** The room, with the conversation answers, a key for its overlays and a place to stand chosen by the test. */
-class Room : public AnsweringRoom<OverlayKeyRoom<Chapter5Fixtures::LeavingRoom<Scene7060>>> {
+class Room : public AnsweringRoom<CutShortRoom<Chapter5Fixtures::LeavingRoom<Scene7060>>> {
 public:
 	using AnsweringRoom::AnsweringRoom;
 	void standAt(int x) { setActiveActorPose(x, 300, 4, 0); }
@@ -138,7 +138,7 @@ TEST_F(Scene7060Test, TheKeyChangesThreeMachineImagesHoweverThePickupEnds) {
 		Room &r = load();
 		r.handleAnimationFrameHook(2, 4);
 		ASSERT_TRUE(r.stepUntil(Scene7060::kMachineRun, 34));
-		r.keyInOverlay = c.key;
+		r.pressInOverlay(c.key);
 		act(312);
 		EXPECT_TRUE(razHolds(kItemKey));
 		EXPECT_FALSE(r.machineRunning());
@@ -157,7 +157,7 @@ TEST_F(Scene7060Test, TheKeyChangesThreeMachineImagesHoweverThePickupEnds) {
 TEST_F(Scene7060Test, EscapeInTheHandoverStillStartsTheMachine) {
 	Room &r = load();
 	state().addInventoryItem(kOwnerRaz, kItemPart);
-	r.keyInOverlay = Common::KEYCODE_ESCAPE;
+	r.pressInOverlay(Common::KEYCODE_ESCAPE);
 	act(316);
 	EXPECT_FALSE(razHolds(kItemPart));
 	EXPECT_EQ(r.chunk6State(), Scene7060::kMachineStart);

@@ -12,22 +12,7 @@ using namespace ChapterRoomFixtures;
 using namespace Chapter7Fixtures;
 
 /** The room, with a key pressed at the first poll while an overlay plays. */
-class Room : public Chapter5Fixtures::LeavingRoom<Scene7080> {
-public:
-	using LeavingRoom::LeavingRoom;
-	Common::KeyCode keyInOverlay = Common::KEYCODE_INVALID;
-
-	bool pollEvents(bool allowSkip) override {
-		if (keyInOverlay != Common::KEYCODE_INVALID && overlayPlayer().active) {
-			Common::Event event;
-			event.type = Common::EVENT_KEYDOWN;
-			event.kbd.keycode = keyInOverlay;
-			g_system->getEventManager()->pushEvent(event);
-			keyInOverlay = Common::KEYCODE_INVALID;
-		}
-		return LeavingRoom::pollEvents(allowSkip);
-	}
-};
+using Room = CutShortRoom<Chapter5Fixtures::LeavingRoom<Scene7080>>;
 
 const uint16 kFlagRemark = 395;
 const uint16 kFlagItemInRoom = 396;
@@ -81,7 +66,7 @@ TEST_F(Scene7080Test, ThePickupEmptiesTheSpotForGoodHoweverTheOverlayEnds) {
 		SCOPED_TRACE(c.name);
 		Room &r = load();
 		EXPECT_EQ(spotItem(), 6);
-		r.keyInOverlay = c.key;
+		r.pressInOverlay(c.key);
 		EXPECT_TRUE(r.dispatchCustomSceneAction(307));
 		EXPECT_EQ(flag(kFlagItemInRoom), 0);
 		EXPECT_TRUE(razHolds(kItem));

@@ -29,7 +29,7 @@ struct StoryColour {
 const StoryColour kStoryColours[] = {{40, 3}, {41, 4}, {42, 5}, {43, 15}, {44, 16}};
 
 /** The room with the item of a relation click chosen by the test. */
-class Room : public AnsweringRoom<OverlayKeyRoom<Chapter5Fixtures::LeavingRoom<Scene7100>>> {
+class Room : public AnsweringRoom<CutShortRoom<Chapter5Fixtures::LeavingRoom<Scene7100>>> {
 public:
 	using AnsweringRoom::AnsweringRoom;
 	bool leaveInCurtain = false; ///< a game is loaded at the first poll that allows no skip
@@ -241,7 +241,7 @@ TEST_F(Scene7100Test, EscapeBeforeTheFrameEventsStillChangesTheStory) {
 		if (c.action == 327)
 			flag(kFlagTrap) = 1;
 		state().addInventoryItem(kOwnerRaz, 20);
-		r.keyInOverlay = Common::KEYCODE_ESCAPE;
+		r.pressInOverlay(Common::KEYCODE_ESCAPE);
 		act(c.action);
 		EXPECT_EQ(flag(c.flag), c.value);
 		EXPECT_EQ(itemOf(c.colour), c.item);

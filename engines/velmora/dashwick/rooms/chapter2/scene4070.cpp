@@ -1,6 +1,7 @@
 #include "dashwick/rooms/chapter2/scene4070.h"
 
 #include "dashwick/rooms/frame_list.h"
+#include "dashwick/rooms/topic_table.h"
 #include "dashwick/sound/audio.h"
 #include "dashwick/ui/inventory.h"
 
@@ -34,12 +35,7 @@ const uint8 kRestFrame = 54;
 const uint8 kErrandFrame = 105;
 
 /** Conversation 2, by menu (level * 10 + branch) and choice. */
-struct TopicRow {
-	uint8 menu;
-	uint8 choice;
-	DashwickDialogueChoice topic;
-};
-const TopicRow kWillyTopics[] = {
+const DashwickTopicRow kWillyTopics[] = {
     {0, 0, {0, 0, 1, 6, 5, 1, 255, 0}},    {0, 1, {0, 1, 1, 7, 6, 5, 255, 0}},
     {0, 2, {0, 2, 1, 8, 7, 1, 255, 0}},    {0, 3, {0, 0, 3, 9, 8, 1, 255, 0}},
     {0, 4, {0, 0, 3, 10, 9, 1, 255, 0}},   {0, 5, {0, 3, 1, 11, 10, 1, 255, 0}},
@@ -113,8 +109,7 @@ void Scene4070::startWillyConversation() {
 	uint8 *m = _story.museum;
 	const uint8 *states = _inventory.museumStates;
 	startConversation(2);
-	for (const TopicRow &r : kWillyTopics)
-		dialogueTopic(r.menu, r.choice) = r.topic;
+	setDialogueTopics(*this, kWillyTopics);
 	const bool coffee = states[2] && _inventory.contains(6) && !states[4];
 	const bool item15 = m[kItem15Examined] && !m[kItem15Stage];
 	const bool laboratory = m[kWillyIntroduced] == 2 && !m[kRoom4100Visited];

@@ -6,6 +6,7 @@
 #include "common/file.h"
 #include "dashwick/resources/loaders.h"
 #include "dashwick/rooms/chapter6/chapter6_story.h"
+#include "dashwick/rooms/topic_table.h"
 #include "dashwick/sound/audio.h"
 #include "dashwick/ui/presentation.h"
 
@@ -102,13 +103,7 @@ const SeanceFilmRange kSeanceFilmRanges[] = {
 const uint8 kSeanceFilmNumber = 4;
 
 // Conversation 1: the talk with Dorita, by menu (level * 10 + branch) and choice.
-struct DialogueRow {
-	uint8 menu;
-	uint8 choice;
-	DashwickDialogueChoice row;
-};
-
-const DialogueRow kDoritaTalk[] = {
+const DashwickTopicRow kDoritaTalk[] = {
     {0, 0, {0, 0, 1, 4, 5, 10, 255, 0}},   {0, 1, {0, 0, 1, 5, 5, 10, 255, 0}},
     {0, 2, {0, 0, 1, 6, 6, 10, 255, 0}},   {0, 3, {0, 0, 0, 7, 7, 2, 255, 0}},
     {0, 4, {1, 0, 3, 8, 8, 1, 255, 0}},    {0, 5, {0, 0, 3, 9, 9, 1, 255, 0}},
@@ -329,8 +324,7 @@ void Scene8100::startDoritaConversation() {
 	startConversation(1);
 	dialogueFollowUpAction = 403;
 	_leaveAfterTalk = false;
-	for (const DialogueRow &r : kDoritaTalk)
-		dialogueTopic(r.menu, r.choice) = r.row;
+	setDialogueTopics(*this, kDoritaTalk);
 	const bool seancesLeft = story[kSeanceStage] < 3;
 	dialogueTopic(0, 1).available = seancesLeft && !story[kSeanceAsked];
 	dialogueTopic(0, 2).available = seancesLeft && story[kSeanceAsked];

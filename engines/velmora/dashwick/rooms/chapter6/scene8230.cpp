@@ -8,6 +8,7 @@
 #include "dashwick/resources/loaders.h"
 #include "dashwick/rooms/chapter6/chapter6_story.h"
 #include "dashwick/rooms/frame_list.h"
+#include "dashwick/rooms/topic_table.h"
 #include "dashwick/sound/audio.h"
 #include "dashwick/ui/inventory.h"
 
@@ -275,15 +276,8 @@ void Scene8230::startVirerPuff() {
 
 namespace {
 
-/** One entry of the Rutger conversation's table: its row, its place and its bytes. */
-struct RutgerTopic {
-	uint8 menu;
-	uint8 choice;
-	DashwickDialogueChoice topic;
-};
-
 // Navigation: 0 end, 1 a level deeper, 2 a level up, 3 stay.
-const RutgerTopic kRutgerTopics[] = {
+const DashwickTopicRow kRutgerTopics[] = {
     {0, 0, {1, 0, 3, 6, 6, 1, 255, 0}},    {0, 1, {1, 0, 3, 7, 7, 1, 255, 0}},
     {0, 2, {0, 0, 1, 8, 8, 10, 255, 0}},   {0, 3, {0, 1, 1, 9, 9, 1, 255, 0}},
     {0, 4, {0, 2, 1, 10, 10, 11, 255, 0}}, {0, 5, {1, 0, 3, 11, 11, 1, 255, 0}},
@@ -309,8 +303,7 @@ void Scene8230::greet() {
 		sayInTurn(true, {{kHeroTalk, 3}, {kRutgerTalk, 3}});
 	}
 	startConversation(1);
-	for (const RutgerTopic &t : kRutgerTopics)
-		dialogueTopic(t.menu, t.choice) = t.topic;
+	setDialogueTopics(*this, kRutgerTopics);
 	const uint8 seance = story[kSeanceStage];
 	dialogueTopic(0, 2).available = seance == 1 && !story[kRutgerPipeHint];
 	dialogueTopic(0, 3).available = seance == 1 && story[kRutgerPipeHint];

@@ -8,6 +8,7 @@
 #include "common/file.h"
 #include "common/textconsole.h"
 #include "dashwick/rooms/chapter6/chapter6_story.h"
+#include "dashwick/rooms/topic_table.h"
 #include "dashwick/sound/audio.h"
 
 namespace Velmora {
@@ -56,13 +57,7 @@ const Entry8380 kEntries[] = {
 };
 
 // Sushi's conversation: rows by menu (level * 10 + stage) and entry.
-struct TopicRow {
-	uint8 menu;
-	uint8 entry;
-	DashwickDialogueChoice topic;
-};
-
-const TopicRow kSushiTopics[] = {
+const DashwickTopicRow kSushiTopics[] = {
     {0, 0, {0, 0, 3, 1, 1, 2, 255, 0}},    {0, 1, {0, 0, 3, 2, 2, 1, 255, 0}},
     {0, 2, {1, 0, 3, 3, 3, 1, 255, 0}},    {0, 3, {0, 0, 1, 4, 4, 4, 255, 0}},
     {0, 4, {0, 0, 3, 27, 27, 3, 255, 0}},  {0, 5, {0, 0, 3, 29, 29, 1, 255, 0}},
@@ -440,8 +435,7 @@ void Scene8380::startSushiConversation() {
 	startConversation(5);
 	line(80, 0, 0);
 	line(90, 0, 1);
-	for (const TopicRow &row : kSushiTopics)
-		dialogueTopic(row.menu, row.entry) = row.topic;
+	setDialogueTopics(*this, kSushiTopics);
 	dialogueTopic(0, 0).available = story[kSushiTopic1Done] == 0;
 	dialogueTopic(0, 1).available = story[kSushiTopic1Done];
 	dialogueTopic(0, 3).available = story[kSushiItem13Stage] && !story[kSushiTopic4Done];

@@ -5,6 +5,7 @@
 
 #include "common/file.h"
 #include "dashwick/rooms/chapter6/chapter6_story.h"
+#include "dashwick/rooms/topic_table.h"
 #include "dashwick/sound/audio.h"
 
 namespace Velmora {
@@ -78,13 +79,7 @@ void appendLines(Common::Array<Seq::Command> &out, const ConfessionLine *lines, 
 }
 
 // Gina's conversation: rows by menu (level * 10 + stage) and entry.
-struct GinaTopic {
-	uint8 menu;
-	uint8 entry;
-	DashwickDialogueChoice topic;
-};
-
-const GinaTopic kGinaTopics[] = {
+const DashwickTopicRow kGinaTopics[] = {
     {0, 0, {1, 0, 3, 14, 15, 1, 0, 0}},   {0, 1, {0, 0, 1, 17, 17, 0, 0, 0}},
     {0, 2, {0, 1, 1, 18, 18, 0, 0, 0}},   {0, 3, {0, 2, 1, 21, 21, 0, 0, 0}},
     {10, 0, {1, 0, 0, 19, 19, 2, 255, 0}}, {11, 0, {1, 0, 0, 20, 20, 3, 255, 0}},
@@ -310,8 +305,7 @@ void Scene8420::startGinaConversation() {
 	const uint8 *story = _story.finale;
 	startConversation(1);
 	_exitRoom = story[kSeanceAsked] ? 8091 : 8101;
-	for (const GinaTopic &t : kGinaTopics)
-		dialogueTopic(t.menu, t.entry) = t.topic;
+	setDialogueTopics(*this, kGinaTopics);
 	uint8 reply = 15;
 	if (restoredContent && story[kSeanceFilmSeen])
 		reply = 16;
