@@ -17,26 +17,6 @@ namespace {
 
 using namespace DashwickBench;
 
-/** An animation of `frames` frames, each a sprite of `rows` runs of `length` pixels that moves a little. */
-Bytes spriteAnimation(uint frames, uint rows, uint length, int x, int y) {
-	Bytes table(frames * 14, 0), runs;
-	for (uint f = 0; f < frames; ++f) {
-		put32(table, f * 14, (uint32)runs.size());
-		put16(table, f * 14 + 12, rows);
-		for (uint r = 0; r < rows; ++r) {
-			const size_t at = runs.size();
-			runs.resize(at + 5 + 2 * length);
-			put16(runs, at, (uint32)(x + (int)(f % 16)));
-			put16(runs, at + 2, (uint32)(y + (int)r));
-			runs[at + 4] = (byte)length;
-			for (uint i = 0; i < length; ++i)
-				put16(runs, at + 5 + 2 * i, (f * 31 + r * 7 + i) & 0xFFFF);
-		}
-	}
-	table.insert(table.end(), runs.begin(), runs.end());
-	return table;
-}
-
 /** Room 5080: picture, floor, its other floor, patches, the ambient motion and the ants. */
 Bytes room5080() {
 	const int width = 1432, height = 600;
@@ -51,15 +31,15 @@ Bytes room5080() {
 	chunks[5] = chunks[2];
 	chunks[6] = patch(300, 0, 200, 0x11);
 	chunks[7] = chunks[8] = patch(250, 450, 60, 0x11);
-	chunks[9] = spriteAnimation(47, 60, 40, 900, 300);
+	chunks[9] = animation(47, 900, 300, 60, 40, 1);
 	for (int layer = 11; layer <= 14; ++layer)
 		chunks[layer] = {0, 0};
-	chunks[15] = spriteAnimation(24, 80, 60, 600, 100);
+	chunks[15] = animation(24, 600, 100, 80, 60, 1);
 	const std::pair<int, uint> ambient[] = {{18, 769}, {17, 672}, {16, 455}, {20, 631}, {19, 533}};
 	for (int i = 0; i < 5; ++i)
-		chunks[ambient[i].first] = spriteAnimation(ambient[i].second, 48, 96, 100 + 220 * i, 60 + 40 * i);
+		chunks[ambient[i].first] = animation(ambient[i].second, 100 + 220 * i, 60 + 40 * i, 48, 96, 1);
 	chunks[21] = patch(200, 480, 120, 0x11);
-	chunks[22] = spriteAnimation(133, 64, 128, 180, 420);
+	chunks[22] = animation(133, 180, 420, 64, 128, 1);
 	return chunkArchive(chunks);
 }
 

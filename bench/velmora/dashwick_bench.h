@@ -56,8 +56,12 @@ inline Bytes roomPicture(int width, int height) {
 	return picture;
 }
 
-/** `frames` frames of `rows` runs of `length` pixels from (x, y), each frame its own colour. */
-inline Bytes animation(uint frames, int x, int y, uint rows, uint length) {
+/**
+ * `frames` frames of `rows` runs of `length` pixels from (x, y), each frame
+ * its own colour; with `drift` the sprite moves that many pixels right a
+ * frame, back every 16 frames.
+ */
+inline Bytes animation(uint frames, int x, int y, uint rows, uint length, int drift = 0) {
 	Bytes table(frames * 14, 0), data;
 	for (uint f = 0; f < frames; ++f) {
 		put32(table, f * 14, (uint32)data.size());
@@ -65,7 +69,7 @@ inline Bytes animation(uint frames, int x, int y, uint rows, uint length) {
 		for (uint r = 0; r < rows; ++r) {
 			const size_t at = data.size();
 			data.resize(at + 5 + 2 * length);
-			put16(data, at, (uint32)x);
+			put16(data, at, (uint32)(x + drift * (int)(f % 16)));
 			put16(data, at + 2, (uint32)(y + (int)r));
 			data[at + 4] = (byte)length;
 			for (uint i = 0; i < length; ++i)
