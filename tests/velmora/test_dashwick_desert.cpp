@@ -186,7 +186,7 @@ TEST_F(DashwickDesertStationTest, TheHeroShrinksWithDistanceAndTakesHisOwnLook) 
 	EXPECT_FALSE(room->usesAlternateActor());
 	DashwickActor::RenderParams params;
 	room->setupActorDepth(params);
-	EXPECT_EQ(params.depthThresholds[0], 599);
+	EXPECT_EQ(params.depthThresholds[1], 599);
 	// Region 1 (the floor) is walk zone 1; the start point stands on it.
 	EXPECT_NEAR(room->actorHeight(), -0.14084508f * 953 + 264.22534f, 1e-3);
 }

@@ -243,7 +243,7 @@ void Scene4060::setupActorDepth(DashwickActor::RenderParams &params) const {
 	const bool deep[5] = {true, z == 1, z == 13 || z == 15 || z == 16 || z == 17, z == 7 || z == 8 || z == 19,
 	                      z == 17 || z == 18};
 	for (uint i = 0; i < 5; ++i)
-		params.depthThresholds[i] = deep[i] ? 1199 : 0;
+		params.depthThresholds[i + 1] = deep[i] ? 1199 : 0;
 }
 
 void Scene4060::runCustomEntrySequence() {

@@ -50,8 +50,8 @@ void Scene4090::resumeAmbientAudio(bool force) {
 }
 
 void Scene4090::setupActorDepth(DashwickActor::RenderParams &params) const {
-	params.depthThresholds[0] = 599;
-	params.depthThresholds[1] = 374;
+	params.depthThresholds[1] = 599;
+	params.depthThresholds[2] = 374;
 }
 
 int Scene4090::dispatchCustomSceneAction(uint16 action) {

@@ -187,8 +187,8 @@ float Scene4100::actorHeight() const {
 }
 
 void Scene4100::setupActorDepth(DashwickActor::RenderParams &params) const {
-	params.depthThresholds[0] = 599;
-	params.depthThresholds[1] = 477;
+	params.depthThresholds[1] = 599;
+	params.depthThresholds[2] = 477;
 }
 
 void Scene4100::runCustomEntrySequence() {

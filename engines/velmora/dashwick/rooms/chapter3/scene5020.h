@@ -20,7 +20,7 @@ public:
 	void drawCustomBackgroundComposite(Graphics::ManagedSurface &surface) override;
 	int dispatchCustomSceneAction(uint16 action) override;
 	bool usesAlternateActor() const override { return false; }
-	void setupActorDepth(DashwickActor::RenderParams &params) const override { params.depthThresholds[0] = 599; }
+	void setupActorDepth(DashwickActor::RenderParams &params) const override { params.depthThresholds[1] = 599; }
 	void finishCustomFilm() override;
 	float actorHeight() const override;
 

@@ -230,8 +230,8 @@ int Scene5110::dispatchCustomSceneAction(uint16 action) {
 }
 
 void Scene5110::setupActorDepth(DashwickActor::RenderParams &params) const {
-	params.depthThresholds[0] = 599;
-	params.depthThresholds[1] = 408;
+	params.depthThresholds[1] = 599;
+	params.depthThresholds[2] = 408;
 }
 
 bool Scene5110::adjustCustomWalkTargetToFloorMask(Common::Point &target) const {

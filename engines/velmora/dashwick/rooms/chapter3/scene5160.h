@@ -29,7 +29,7 @@ public:
 	void handleCustomDialogueChoice(uint8 id) override;
 	void resumeAmbientAudio(bool resuming) override;
 	bool usesAlternateActor() const override { return false; }
-	void setupActorDepth(DashwickActor::RenderParams &params) const override { params.depthThresholds[0] = 599; }
+	void setupActorDepth(DashwickActor::RenderParams &params) const override { params.depthThresholds[1] = 599; }
 	void handleAnimationFrameHook() override;
 	float actorHeight() const override { return 1.148148f * _position.y - 90.370369f; }
 

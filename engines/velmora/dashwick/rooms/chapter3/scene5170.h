@@ -28,7 +28,7 @@ public:
 	void drawCustomForegroundComposite(Graphics::ManagedSurface &surface) override;
 	int dispatchCustomSceneAction(uint16 action) override;
 	void resumeAmbientAudio(bool resuming) override;
-	void setupActorDepth(DashwickActor::RenderParams &params) const override { params.depthThresholds[3] = 599; }
+	void setupActorDepth(DashwickActor::RenderParams &params) const override { params.depthThresholds[4] = 599; }
 	int8 customizeSceneActionApproach(uint8 hotspot, bool use, uint8 item, int8 approach) const override;
 	void handleAnimationFrameHook() override;
 	float actorHeight() const override;
