@@ -3,6 +3,11 @@
 
 #include "dashwick_desert_fixture.h"
 
+#include "dashwick/state/save_state.h"
+
+#include <cstring>
+#include <memory>
+
 namespace Velmora {
 namespace {
 
@@ -490,13 +495,29 @@ protected:
 };
 
 TEST_F(DashwickDesertSpot4Test, TheInstalledPartChangesTheLookAndWakesHotspot3) {
-	for (uint8 installed : {0, 1}) {
-		SCOPED_TRACE(installed);
-		auto room = start<Dashwick::Scene5070>(5070, story(installed));
-		ASSERT_TRUE(room);
-		EXPECT_EQ(secondLook(*room), installed == 1);
-		room->setCameraX(0);
-		EXPECT_EQ(room->hotspotAt(Common::Point(5, DashwickRoomScene::kViewTop + 5)), installed ? 3 : 0);
+	// Entered by a room change, the room is loaded knowing nothing of the
+	// story; the state handed to it then decides which picture it shows.
+	for (bool roomChange : {false, true}) {
+		for (uint8 installed : {0, 1}) {
+			SCOPED_TRACE(::testing::Message() << roomChange << (int)installed);
+			std::unique_ptr<DashwickRoomScene> room;
+			if (roomChange) {
+				room.reset(static_cast<DashwickRoomScene *>(
+				    createDashwickRoomScene(*findDashwickRoom(5070), audio, inventory, strings, kDashwickFullGame)));
+				ASSERT_TRUE(room->load(5070));
+				DashwickSaveState state;
+				room->captureState(state);
+				state.gameType = (uint8)kDashwickFullGame;
+				memcpy(state.desert, story(installed).desert, sizeof(state.desert));
+				ASSERT_TRUE(room->restoreState(state, now, true));
+			} else {
+				room = start<Dashwick::Scene5070>(5070, story(installed));
+				ASSERT_TRUE(room);
+			}
+			EXPECT_EQ(secondLook(*room), installed == 1);
+			room->setCameraX(0);
+			EXPECT_EQ(room->hotspotAt(Common::Point(5, DashwickRoomScene::kViewTop + 5)), installed ? 3 : 0);
+		}
 	}
 }
 
