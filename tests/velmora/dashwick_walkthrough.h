@@ -174,14 +174,6 @@ protected:
 		return state;
 	}
 
-	/** The save file of `state`; empty when it is refused. */
-	static Bytes fileOf(const Velmora::DashwickSaveState &state) {
-		Common::MemoryWriteStreamDynamic file(Common::DisposeAfterUse::YES);
-		if (!state.write(file))
-			return Bytes();
-		return Bytes(file.getData(), file.getData() + file.size());
-	}
-
 	/**
 	 * Saves here and loads the save into a new object of the room, as the
 	 * engine does: the room and the inventory give back the very state that
@@ -189,7 +181,7 @@ protected:
 	 */
 	void saveAndLoadBack() {
 		ASSERT_TRUE(room->canSave()) << room->loadedRoom;
-		const Bytes saved = fileOf(saveHere());
+		const Bytes saved = DashwickFixtures::saveFile(saveHere());
 		ASSERT_FALSE(saved.empty()) << "room " << room->loadedRoom << " holds a state that cannot be saved";
 		Common::MemoryReadStream in(saved.data(), (uint32)saved.size());
 		Velmora::DashwickSaveState loaded;
@@ -202,7 +194,7 @@ protected:
 		ASSERT_TRUE(again->restoreState(loaded, now, false));
 		inventory.restoreState(loaded);
 		room = std::move(again);
-		const Bytes back = fileOf(saveHere());
+		const Bytes back = DashwickFixtures::saveFile(saveHere());
 		ASSERT_EQ(back.size(), saved.size());
 		for (size_t i = 0; i < saved.size(); ++i)
 			ASSERT_EQ(back[i], saved[i]) << "save byte " << i << " in room " << room->loadedRoom;
