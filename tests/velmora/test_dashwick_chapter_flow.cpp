@@ -30,9 +30,10 @@ namespace {
 const uint16 kEscapes = 0xFFFF;
 const uint8 kOutcomeByte = 95; // the town byte a chapter-4 outcome keeps
 
-/** What happened to the stand-in rooms of one run, in order: "start 4010", "resume 8092", "load 2020"... */
+/** What happened to the stand-in rooms of one run, in order: "start 4010", "restore 8092", "resume 8092"... */
 using Log = std::vector<std::string>;
 
+/** A room that keeps only its camera and the outcome byte, which a room ending a chapter holds set. */
 class StandInRoom : public DashwickScene {
 public:
 	StandInRoom(uint16 leave, Log &log) : _leave(leave), _log(log) { _outcome = leave ? 1 : 0; }
