@@ -4,7 +4,9 @@
 #include "dashwick_interface_fixture.h"
 
 #include "common/endian.h"
+#include "common/memstream.h"
 
+#include "dashwick/state/save_state.h"
 #include "dashwick/text/strings.h"
 
 namespace DashwickFixtures {
@@ -134,6 +136,13 @@ Bytes animation(const std::vector<std::vector<AnimationRun>> &frames) {
 	}
 	table.insert(table.end(), runs.begin(), runs.end());
 	return table;
+}
+
+Bytes saveFile(const Velmora::DashwickSaveState &state) {
+	Common::MemoryWriteStreamDynamic file(Common::DisposeAfterUse::YES);
+	if (!state.write(file))
+		return Bytes();
+	return Bytes(file.getData(), file.getData() + file.size());
 }
 
 std::string remarkText(uint32 text, uint32 variant, uint32 line) {

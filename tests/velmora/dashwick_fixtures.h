@@ -13,6 +13,10 @@
 #include <string>
 #include <vector>
 
+namespace Velmora {
+struct DashwickSaveState;
+} // namespace Velmora
+
 namespace DashwickFixtures {
 
 using VelmoraFixtures::Bytes;
@@ -84,6 +88,9 @@ void writeHero(VelmoraFixtures::GameFolder &folder, const std::map<uint, Bytes> 
 Bytes stageTexts(const std::vector<uint32> &stages, const std::map<uint32, uint8> &extra = {});
 /** The subtitle line `line` of the static remark (text, variant) of stageTexts() shows. */
 std::string remarkText(uint32 text, uint32 variant, uint32 line = 0);
+
+/** The save file of `state` as the engine writes it; empty when the state is refused. */
+Bytes saveFile(const Velmora::DashwickSaveState &state);
 
 } // namespace DashwickFixtures
 

@@ -8,6 +8,7 @@
 
 #include "dashwick_streets_fixture.h"
 
+#include "common/memstream.h"
 #include "dashwick/state/save_state.h"
 #include "dashwick_hero_fixture.h"
 #include "dashwick_interface_fixture.h"
@@ -162,6 +163,42 @@ protected:
 		inventory.select(held);
 		room->sayInventory(inventory.combine(held, target, room->story().town));
 		settle();
+	}
+
+	/** The state the engine saves here: the room's and the inventory's parts. */
+	Velmora::DashwickSaveState saveHere() const {
+		Velmora::DashwickSaveState state;
+		state.gameType = (uint8)Velmora::kDashwickFullGame;
+		room->captureState(state);
+		inventory.captureState(state);
+		return state;
+	}
+
+	/**
+	 * Saves here and loads the save into a new object of the room, as the
+	 * engine does: the room and the inventory give back the very state that
+	 * was saved, and play goes on in the loaded room.
+	 */
+	void saveAndLoadBack() {
+		ASSERT_TRUE(room->canSave()) << room->loadedRoom;
+		const Bytes saved = DashwickFixtures::saveFile(saveHere());
+		ASSERT_FALSE(saved.empty()) << "room " << room->loadedRoom << " holds a state that cannot be saved";
+		Common::MemoryReadStream in(saved.data(), (uint32)saved.size());
+		Velmora::DashwickSaveState loaded;
+		ASSERT_TRUE(loaded.read(in));
+		std::unique_ptr<Velmora::DashwickRoomScene> again(create(loaded.room));
+		ASSERT_TRUE(again);
+		again->setOptions(true, false);
+		again->restoredContent = restoredContent;
+		ASSERT_TRUE(again->load(loaded.room));
+		ASSERT_TRUE(again->restoreState(loaded, now, false));
+		inventory.restoreState(loaded);
+		room = std::move(again);
+		const Bytes back = DashwickFixtures::saveFile(saveHere());
+		ASSERT_EQ(back.size(), saved.size());
+		for (size_t i = 0; i < saved.size(); ++i)
+			ASSERT_EQ(back[i], saved[i]) << "save byte " << i << " in room " << room->loadedRoom;
+		room->resume();
 	}
 
 	std::vector<uint8> carried() const {

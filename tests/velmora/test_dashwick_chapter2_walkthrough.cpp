@@ -145,6 +145,7 @@ TEST_F(DashwickChapter2WalkthroughTest, FromTheHallsOpeningOnward) {
 	EXPECT_EQ(room->loadedRoom, 4060);
 	EXPECT_EQ(room->heroPosition(), Common::Point(607, 323));
 	EXPECT_EQ(carried(), (std::vector<uint8>{1, 2, 3, 4, 7}));
+	saveAndLoadBack(); // the first place the player can save in
 
 	// Through the upper door to the room of the mechanism, first seen with a remark.
 	said.clear();

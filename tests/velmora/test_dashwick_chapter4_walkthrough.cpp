@@ -232,6 +232,7 @@ TEST_F(DashwickChapter4WalkthroughTest, FromTheMapsFilmsToTheEscape) {
 	choose(20);
 	EXPECT_EQ(townByte(kSushiTalkDone), 1);
 	EXPECT_EQ(rooms.back(), 6222);
+	saveAndLoadBack(); // the first place the player can save in
 
 	// The broad street's first visit and its two finds.
 	EXPECT_EQ(go({312}), 6190);

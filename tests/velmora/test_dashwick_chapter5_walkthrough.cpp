@@ -83,6 +83,7 @@ TEST_F(DashwickChapter5WalkthroughTest, FromTheFirstRoomToTheRequestForChapter6)
 	EXPECT_EQ(loads, std::vector<std::string>{"DATAVG01.001"});
 	EXPECT_EQ(hopi(kOpeningSeen), 1);
 	EXPECT_EQ(carried(), (std::vector<uint8>{1, 2, 3, 4, 5, 6, 7}));
+	saveAndLoadBack(); // the first place the player can save in
 	act(319);
 	EXPECT_EQ(hopi(kFindStage), 1);
 	EXPECT_TRUE(inventory.contains(10));

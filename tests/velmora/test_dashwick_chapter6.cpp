@@ -822,6 +822,38 @@ TEST_F(DashwickRoom8090Test, TheClosingSceneTalksGoesInAndAskForTheSeanceRoom) {
 	EXPECT_EQ(room->nextRoom, 8100);
 }
 
+TEST_F(DashwickRoom8090Test, EnteredFromChapter5TheClosingSceneAsksForTheSeanceRoom) {
+	// The engine enters it as a room change from the last room of chapter 5, with that chapter's items.
+	inventory.startChapter(5);
+	const DashwickRoom *record = findDashwickRoom(8092);
+	ASSERT_NE(record, nullptr);
+	DashwickSaveState state;
+	state.gameType = kDashwickFullGame;
+	inventory.captureState(state);
+	state.room = 8092;
+	state.position[0] = (uint16)record->start.x;
+	state.position[1] = (uint16)record->start.y;
+	state.cameraX = state.cameraY = 0;
+	std::unique_ptr<Dashwick::Scene8090> room(static_cast<Dashwick::Scene8090 *>(
+	    createDashwickRoomScene(*record, audio, inventory, strings, kDashwickFullGame)));
+	room->setOptions(true, false);
+	ASSERT_TRUE(room->load(8092));
+	ASSERT_TRUE(room->restoreState(state, now, true));
+	room->resume();
+	EXPECT_TRUE(room->playingVideo());
+	EXPECT_FALSE(room->canSave());
+	std::vector<std::string> said;
+	for (int i = 0; i < 1000 && !room->nextRoom; ++i) {
+		if (room->speaking()) {
+			said.push_back(room->subtitle().encode().c_str());
+			room->skipSpeech();
+		}
+		room->update(now += 20, 0, false);
+	}
+	EXPECT_EQ(said, lines({{0, 20}, {0, 21}}));
+	EXPECT_EQ(room->nextRoom, 8100);
+}
+
 TEST_F(DashwickRoom8090Test, SkippingTheClosingSceneAtAnyStepAsksForTheSeanceRoom) {
 	for (uint32 at : {0u, 2600u, 4000u}) {
 		SCOPED_TRACE(at);

@@ -362,6 +362,7 @@ TEST_P(DashwickChapter6RestoredWalkthroughTest, FromTheSeanceHouseToTheEndScene)
 	choose(40, 17);
 	EXPECT_EQ(rooms.back(), 8091);
 	EXPECT_EQ(finale(kGinaMet), 1);
+	saveAndLoadBack(); // the first place the player can save in
 
 	// Through the street, the map and the square to Rutger's place, where he hints at his pipe.
 	for (uint16 exit : {302, 302, 302, 304, 304})

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "common/memstream.h"
 #include "common/textconsole.h"
 
 #include "dashwick/film/sequence.h"
@@ -319,6 +320,25 @@ TEST_F(DashwickHospitalTest, ANewGameOpensWithItsFilmAndTheHeroGetsUp) {
 	EXPECT_EQ(room->heroPosition(), Common::Point(1075, 599));
 	EXPECT_EQ(room->heroFacing(), 3);
 	EXPECT_EQ(room->entryStep(), 0);
+
+	// The first place the player can save: the save loads back into the ward as it was.
+	const auto saveHere = [this](const DashwickRoomScene &ward) {
+		DashwickSaveState state;
+		state.gameType = kDashwickFullGame;
+		ward.captureState(state);
+		inventory.captureState(state);
+		return DashwickFixtures::saveFile(state);
+	};
+	ASSERT_TRUE(room->canSave());
+	const Bytes saved = saveHere(*room);
+	ASSERT_FALSE(saved.empty());
+	Common::MemoryReadStream in(saved.data(), (uint32)saved.size());
+	DashwickSaveState loaded;
+	ASSERT_TRUE(loaded.read(in));
+	auto again = load();
+	ASSERT_TRUE(again->restoreState(loaded, now, false));
+	inventory.restoreState(loaded);
+	EXPECT_EQ(saveHere(*again), saved);
 }
 
 TEST_F(DashwickHospitalTest, TheItemsOfTheWardAndThePassage) {

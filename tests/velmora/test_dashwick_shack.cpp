@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "common/memstream.h"
 #include "common/textconsole.h"
 
 #include "dashwick/rooms/chapter3/scene5030.h"
@@ -435,6 +436,26 @@ TEST_F(DashwickShackTest, TheFullGameLeavesForTheDesertAndCanSkipTheExit) {
 	EXPECT_EQ(scene->entryPosition, Common::Point(618, 386));
 	EXPECT_EQ(scene->entryFacing, 3);
 	EXPECT_FALSE(scene->escaped());
+}
+
+TEST_F(DashwickShackTest, ASaveOnceTheHeroIsUpLoadsBackAsItWas) {
+	for (DashwickGameType type : {kDashwickShackDemo, kDashwickFullGame}) {
+		SCOPED_TRACE((int)type);
+		inventory.startChapter(3);
+		std::unique_ptr<Scene5030> scene = started(type);
+		settle(*scene);
+		ASSERT_TRUE(scene->canSave());
+		const Bytes saved = DashwickFixtures::saveFile(stateOf(*scene));
+		ASSERT_FALSE(saved.empty());
+		Common::MemoryReadStream in(saved.data(), (uint32)saved.size());
+		DashwickSaveState loaded;
+		ASSERT_TRUE(loaded.read(in));
+		std::unique_ptr<Scene5030> again = make(type);
+		ASSERT_TRUE(again->load(loaded.room));
+		ASSERT_TRUE(again->restoreState(loaded, now, false));
+		inventory.restoreState(loaded);
+		EXPECT_EQ(DashwickFixtures::saveFile(stateOf(*again)), saved);
+	}
 }
 
 TEST_F(DashwickShackTest, TheSavedGroupRoundTripsAndForeignStatesAreRefused) {
