@@ -60,13 +60,6 @@ protected:
 		return false;
 	}
 
-	static std::vector<std::string> lines(std::initializer_list<std::pair<uint32, uint32>> cues) {
-		std::vector<std::string> out;
-		for (const auto &c : cues)
-			out.push_back(stageLine(c.first, c.second));
-		return out;
-	}
-
 	/** Plays `ms` milliseconds in steps of 20 ms without skipping a line; the lines shown on the way. */
 	std::vector<std::string> wait(DashwickRoomScene &room, uint32 ms) {
 		std::vector<std::string> shown;

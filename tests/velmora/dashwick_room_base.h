@@ -1,0 +1,223 @@
+#ifndef TESTS_VELMORA_DASHWICK_ROOM_BASE_H
+#define TESTS_VELMORA_DASHWICK_ROOM_BASE_H
+
+// What every room fixture of the second game shares: the pieces of a room's
+// files (patches, empty animations, stage rows, static remarks, the archive's
+// name), rooms whose films play on stand-ins, and a base that writes the hero
+// and the catalogue, makes rooms through the factory, starts them and plays
+// them frame by frame with every line skipped at once.
+
+#include <gtest/gtest.h>
+
+#include "common/endian.h"
+
+#include "dashwick/rooms/room_factory.h"
+#include "dashwick/rooms/room_scene.h"
+#include "dashwick/sound/audio.h"
+#include "dashwick/text/strings.h"
+#include "dashwick/ui/inventory.h"
+#include "dashwick_film_stand_ins.h"
+#include "dashwick_fixtures.h"
+#include "support/warning_capture.h"
+#include "text_fixtures.h"
+
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace DashwickFixtures {
+
+/** Stage cues: (text, variant) in order. */
+using Cues = std::vector<std::pair<uint32, uint32>>;
+
+/** A patch of one pixel of colour `colour` at (x, y). */
+inline Bytes pixelPatch(uint16 x, uint16 y, uint16 colour) {
+	Bytes out(10, 0);
+	WRITE_LE_UINT16(&out[0], 1);
+	WRITE_LE_UINT16(&out[2], x);
+	WRITE_LE_UINT16(&out[4], y);
+	WRITE_LE_UINT16(&out[6], 1);
+	WRITE_LE_UINT16(&out[8], colour);
+	return out;
+}
+
+/** An animation of `frames` empty frames. */
+inline Bytes emptyAnimation(uint frames) {
+	return animation(std::vector<std::vector<AnimationRun>>(frames));
+}
+
+/** The subtitle the fixtures give the stage line (text, variant). */
+inline std::string stageLine(uint32 text, uint32 variant) {
+	return "Stage " + std::to_string(text) + "/" + std::to_string(variant);
+}
+
+/** The subtitles of the stage lines (text, variant) in order. */
+inline std::vector<std::string> stageLines(std::initializer_list<std::pair<uint32, uint32>> cues) {
+	std::vector<std::string> out;
+	for (const auto &c : cues)
+		out.push_back(stageLine(c.first, c.second));
+	return out;
+}
+
+/** The file holding the archive of room `number`: "RESOURCE." with its letter and two digits. */
+inline std::string roomArchiveName(uint16 number) {
+	const uint sub = (number % 1000) / 10;
+	return "RESOURCE." + std::string(1, (char)(64 + number / 1000)) + (sub < 10 ? "0" : "") + std::to_string(sub);
+}
+
+/** The rows of one stage: a row for each cue, in the order added. */
+struct StageRows {
+	std::map<std::pair<uint32, uint32>, TextFixtures::Cue> cues;
+	std::vector<std::string> lines;
+
+	/** Cue (text, variant) reads the next row, `line`. */
+	void add(uint32 text, uint32 variant, const std::string &line) {
+		cues[{text, variant}] = TextFixtures::Cue{(uint16)(500 + lines.size()), 1, 0};
+		lines.push_back(line);
+	}
+	/** These rows as stage `stage` of `builder`. */
+	void addTo(TextFixtures::StageTextFileBuilder &builder, uint32 stage) const {
+		builder.stage(stage, cues, {"-"}, lines);
+	}
+};
+
+/**
+ * The static remarks of texts 1..`lastText` and `more` (each with variants
+ * 0..`variants` - 1, one row each, remarkText(); with `spareRow` a row "-"
+ * after them), and the second static block with one row.
+ */
+inline void addStaticRemarks(TextFixtures::StageTextFileBuilder &builder, uint32 lastText, uint32 variants = 3,
+                             const std::set<uint32> &more = {}, bool spareRow = false) {
+	std::set<uint32> texts(more);
+	for (uint32 text = 1; text <= lastText; ++text)
+		texts.insert(text);
+	std::vector<std::string> remarks;
+	for (uint32 text : texts) {
+		for (uint32 variant = 0; variant < variants; ++variant) {
+			builder.staticCue(TextFixtures::StageTextFileBuilder::kFirstStaticBlock, text, variant,
+			                  TextFixtures::Cue{(uint16)(remarks.size() + 1), 1, 0});
+			remarks.push_back(remarkText(text, variant));
+		}
+	}
+	if (spareRow)
+		remarks.push_back("-");
+	builder.staticRows(0, TextFixtures::StageTextFileBuilder::kFirstStaticBlock, {"-"}, remarks)
+	    .staticRows(50, TextFixtures::StageTextFileBuilder::kSecondStaticBlock, {"-"}, {"-"});
+}
+
+/** A room whose films play on stand-ins of `kFrames` frames; the names of the films loaded go to `loads`. */
+template<class Room, uint kFrames = 2000>
+class FilmedRoom : public Room {
+public:
+	FilmedRoom(Velmora::DashwickAudio &audio, Velmora::DashwickInventory &inventory,
+	           const Velmora::DashwickStrings &strings, std::vector<std::string> &loads)
+	    : Room(audio, inventory, strings, Velmora::kDashwickFullGame), _loads(loads) {}
+
+protected:
+	Velmora::DashwickSequence *createFilmPlayer() override {
+		return new DashwickStandIns::StandInSequence(this->_audio, _loads, kFrames);
+	}
+
+private:
+	std::vector<std::string> &_loads;
+};
+
+/** The hero, the catalogue, the room's services, and rooms started and played in frames of 20 ms. */
+class RoomFixture : public ::testing::Test {
+protected:
+	/** The hero's files and "velmora.dat" (see writeDat()). */
+	void writeGame(const std::vector<std::pair<std::string, std::string>> &names = {}) {
+		writeHero(folder);
+		writeDat({}, names);
+	}
+
+	/** "velmora.dat" with the catalogue, the room names `names` and the other `members`, and loads it. */
+	void writeDat(const std::vector<std::pair<std::string, Bytes>> &members,
+	              const std::vector<std::pair<std::string, std::string>> &names = {}) {
+		folder.write("velmora.dat", catalogueDat(names, members));
+		ASSERT_TRUE(strings.load());
+	}
+
+	/** Writes the archive of room `number`: `chunks`, with the `replaced` ones put in (past the end too). */
+	void writeArchiveFile(uint16 number, std::vector<Bytes> chunks, const std::map<uint, Bytes> &replaced) {
+		for (const auto &c : replaced) {
+			if (chunks.size() <= c.first)
+				chunks.resize(c.first + 1);
+			chunks[c.first] = c.second;
+		}
+		folder.write(roomArchiveName(number), VelmoraFixtures::buildChunkArchive(chunks));
+	}
+
+	/** Makes the room `loaded` through the factory with `story`, loads and starts it; null when it does not load. */
+	template<class Room>
+	std::unique_ptr<Room> start(uint16 loaded, const Velmora::DashwickRoomStory &story = Velmora::DashwickRoomStory(),
+	                            bool restored = false) {
+		const Velmora::DashwickRoom *record = Velmora::findDashwickRoom(loaded);
+		EXPECT_NE(record, nullptr);
+		if (!record)
+			return nullptr;
+		std::unique_ptr<Room> room(static_cast<Room *>(
+		    Velmora::createDashwickRoomScene(*record, audio, inventory, strings, Velmora::kDashwickFullGame)));
+		return begin(std::move(room), loaded, story, restored);
+	}
+
+	/** Loads and starts a room the test made itself; null when it does not load. */
+	template<class Room>
+	std::unique_ptr<Room> begin(std::unique_ptr<Room> room, uint16 loaded, const Velmora::DashwickRoomStory &story,
+	                            bool restored = false) {
+		EXPECT_NE(room, nullptr);
+		if (!room)
+			return nullptr;
+		room->restoredContent = restored;
+		room->setOptions(true, false);
+		room->story() = story;
+		if (!room->load(loaded))
+			return nullptr;
+		room->start(now);
+		return room;
+	}
+
+	/** One frame of 20 ms; a pickup ends at once. */
+	void step(Velmora::DashwickRoomScene &room) {
+		room.update(now += 20, 0, false);
+		if (inventory.pickingUp())
+			inventory.endPickup();
+	}
+
+	/** The lines said over `frames` frames of 20 ms, each skipped at once; pickups end at once. */
+	std::vector<std::string> play(Velmora::DashwickRoomScene &room, int frames = 40) {
+		std::vector<std::string> out;
+		for (int i = 0; i < frames; ++i) {
+			if (room.speaking() && !room.playingVideo()) {
+				out.push_back(room.subtitle().encode().c_str());
+				room.skipSpeech();
+			}
+			step(room);
+		}
+		return out;
+	}
+
+	/** Plays until the room animation and every line are over (at most `frames` frames). */
+	std::vector<std::string> settle(Velmora::DashwickRoomScene &room, int frames = 2000) {
+		std::vector<std::string> out;
+		for (int i = 0; i < frames && (room.animationAction() || room.speaking() || room.walking() || room.headMoving());
+		     i += 10) {
+			const std::vector<std::string> said = RoomFixture::play(room, 10);
+			out.insert(out.end(), said.begin(), said.end());
+		}
+		return out;
+	}
+
+	VelmoraFixtures::GameFolder folder;
+	Velmora::DashwickStrings strings{Common::EN_ANY};
+	Velmora::DashwickAudio audio{nullptr, false};
+	Velmora::DashwickInventory inventory{strings, Velmora::kDashwickFullGame};
+	TestSupport::WarningCapture warnings;
+	uint32 now = 0;
+};
+
+} // namespace DashwickFixtures
+
+#endif
