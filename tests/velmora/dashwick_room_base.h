@@ -107,6 +107,19 @@ inline void addStaticRemarks(TextFixtures::StageTextFileBuilder &builder, uint32
 	    .staticRows(50, TextFixtures::StageTextFileBuilder::kSecondStaticBlock, {"-"}, {"-"});
 }
 
+/** A plain floor of a room's size: region 1 in walk zone `floorZone`, its top-left 10 x 10 square region 2, hotspot `hotspot`. */
+struct PlainFloor {
+	RegionMap map;
+	RegionTable table;
+
+	PlainFloor(const Velmora::DashwickRoom &record, uint8 hotspot, uint8 floorZone = 1)
+	    : map(record.width, record.height, 1) {
+		map.fill(0, 0, 10, 10, 2);
+		table.region(1, floorZone, 0, 1, 3);
+		table.region(2, floorZone, hotspot, 1, 3);
+	}
+};
+
 /** A room whose films play on stand-ins of `kFrames` frames; the names of the films loaded go to `loads`. */
 template<class Room, uint kFrames = 2000>
 class FilmedRoom : public Room {

@@ -54,14 +54,12 @@ protected:
 	void writeArchive(uint16 number, const std::map<uint, Bytes> &chunks, uint8 hotspot = 0, uint8 floorZone = 1) {
 		const DashwickRoom *record = findDashwickRoom(number);
 		ASSERT_NE(record, nullptr);
-		RegionMap map(record->width, record->height, 1);
-		map.fill(0, 0, 10, 10, 2);
-		RegionTable table;
-		table.region(1, floorZone, 0, 1, 3);
-		table.region(2, floorZone, hotspot, 1, 3);
+		DashwickFixtures::PlainFloor floor(*record, hotspot, floorZone);
 		if (layout)
-			layout(map, table);
-		writeArchiveFile(number, {DashwickFixtures::roomPicture(map.width, map.height), map.runs(), table.bytes}, chunks);
+			layout(floor.map, floor.table);
+		writeArchiveFile(number,
+		                 {DashwickFixtures::roomPicture(record->width, record->height), floor.map.runs(), floor.table.bytes},
+		                 chunks);
 	}
 
 	/**
