@@ -12,13 +12,6 @@ class DashwickChapter6Test : public DashwickRoomTest {
 protected:
 	void SetUp() override { setUpRooms(6, {}); }
 
-	static DashwickRoomStory storyWith(std::initializer_list<std::pair<uint, uint8>> bytes) {
-		DashwickRoomStory story;
-		for (const auto &b : bytes)
-			story.finale[b.first] = b.second;
-		return story;
-	}
-
 	/** Plays until the conversation offers its menu (or `frames` pass); the lines said on the way. */
 	std::vector<std::string> playToMenu(DashwickRoomScene &room, int frames = 400) {
 		std::vector<std::string> said;

@@ -85,6 +85,14 @@ protected:
 		folder.write("RESOURCE.003", builder.build());
 	}
 
+	/** The story with the given bytes of the last chapter set. */
+	static DashwickRoomStory storyWith(std::initializer_list<std::pair<uint, uint8>> bytes) {
+		DashwickRoomStory story;
+		for (const auto &b : bytes)
+			story.finale[b.first] = b.second;
+		return story;
+	}
+
 	/** When set, draws more regions into the floor and its table before a room's archive is written. */
 	std::function<void(RegionMap &, RegionTable &)> layout;
 };

@@ -1416,9 +1416,7 @@ TEST_F(DashwickRoom8420Test, TheNightmareCountsItsFiguresWhispersAndMarksTheHous
 				EXPECT_GT(lastFilmFrame, 144u);
 			}
 		}
-		room->update(now += 20, 0, false);
-		if (inventory.pickingUp())
-			inventory.endPickup();
+		step(*room);
 	}
 	EXPECT_TRUE(voicesSeen);
 	EXPECT_TRUE(voicesEnded);

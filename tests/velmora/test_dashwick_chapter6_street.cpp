@@ -31,14 +31,6 @@ protected:
 		          {{0, 1}, {16, 0}, {16, 1}, {17, 0}, {18, 0}, {18, 1}, {18, 2}, {18, 3}, {18, 4}, {18, 5}, {18, 6},
 		           {18, 7}, {19, 0}, {19, 1}, {20, 0}, {20, 1}, {20, 2}, {20, 3}, {20, 4}});
 	}
-
-	static DashwickRoomStory storyWith(std::initializer_list<std::pair<uint, uint8>> bytes) {
-		DashwickRoomStory story;
-		for (const auto &b : bytes)
-			story.finale[b.first] = b.second;
-		return story;
-	}
-
 };
 
 TEST_F(DashwickRoom8240Test, EntriesWalkTheHeroInAndTheFirstVisitGoesStraightToRutger) {
