@@ -12,13 +12,6 @@ class DashwickChapter6Test : public DashwickRoomTest {
 protected:
 	void SetUp() override { setUpRooms(6, {}); }
 
-	static DashwickRoomStory storyWith(std::initializer_list<std::pair<uint, uint8>> bytes) {
-		DashwickRoomStory story;
-		for (const auto &b : bytes)
-			story.finale[b.first] = b.second;
-		return story;
-	}
-
 	/** Plays until the conversation offers its menu (or `frames` pass); the lines said on the way. */
 	std::vector<std::string> playToMenu(DashwickRoomScene &room, int frames = 400) {
 		std::vector<std::string> said;
@@ -58,13 +51,6 @@ protected:
 			}
 		}
 		return false;
-	}
-
-	static std::vector<std::string> lines(std::initializer_list<std::pair<uint32, uint32>> cues) {
-		std::vector<std::string> out;
-		for (const auto &c : cues)
-			out.push_back(stageLine(c.first, c.second));
-		return out;
 	}
 
 	/** Plays `ms` milliseconds in steps of 20 ms without skipping a line; the lines shown on the way. */

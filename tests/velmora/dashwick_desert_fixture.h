@@ -126,9 +126,7 @@ protected:
 				              std::to_string(room.subtitleColor()));
 				room.skipSpeech();
 			}
-			room.update(now += 20, 0, false);
-			if (inventory.pickingUp())
-				inventory.endPickup();
+			step(room);
 		}
 		return out;
 	}

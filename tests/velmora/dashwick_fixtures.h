@@ -5,11 +5,14 @@
 // catalogue in "velmora.dat", room archives with a picture, a region mask and
 // its region table, and the stage text file.
 
+#include "common/endian.h"
+
 #include "text_fixtures.h"
 #include "velmora_fixtures.h"
 
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -91,6 +94,84 @@ std::string remarkText(uint32 text, uint32 variant, uint32 line = 0);
 
 /** The save file of `state` as the engine writes it; empty when the state is refused. */
 Bytes saveFile(const Velmora::DashwickSaveState &state);
+
+/** Stage cues: (text, variant) in order. */
+using Cues = std::vector<std::pair<uint32, uint32>>;
+
+/** A patch of one pixel of colour `colour` at (x, y). */
+inline Bytes pixelPatch(uint16 x, uint16 y, uint16 colour) {
+	Bytes out(10, 0);
+	WRITE_LE_UINT16(&out[0], 1);
+	WRITE_LE_UINT16(&out[2], x);
+	WRITE_LE_UINT16(&out[4], y);
+	WRITE_LE_UINT16(&out[6], 1);
+	WRITE_LE_UINT16(&out[8], colour);
+	return out;
+}
+
+/** An animation of `frames` empty frames. */
+inline Bytes emptyAnimation(uint frames) {
+	return animation(std::vector<std::vector<AnimationRun>>(frames));
+}
+
+/** The subtitle the fixtures give the stage line (text, variant). */
+inline std::string stageLine(uint32 text, uint32 variant) {
+	return "Stage " + std::to_string(text) + "/" + std::to_string(variant);
+}
+
+/** The subtitles of the stage lines (text, variant) in order. */
+inline std::vector<std::string> stageLines(std::initializer_list<std::pair<uint32, uint32>> cues) {
+	std::vector<std::string> out;
+	for (const auto &c : cues)
+		out.push_back(stageLine(c.first, c.second));
+	return out;
+}
+
+/** The file holding the archive of room `number`: "RESOURCE." with its letter and two digits. */
+inline std::string roomArchiveName(uint16 number) {
+	const uint sub = (number % 1000) / 10;
+	return "RESOURCE." + std::string(1, (char)(64 + number / 1000)) + (sub < 10 ? "0" : "") + std::to_string(sub);
+}
+
+/** The rows of one stage: a row for each cue, in the order added. */
+struct StageRows {
+	std::map<std::pair<uint32, uint32>, TextFixtures::Cue> cues;
+	std::vector<std::string> lines;
+
+	/** Cue (text, variant) reads the next row, `line`. */
+	void add(uint32 text, uint32 variant, const std::string &line) {
+		cues[{text, variant}] = TextFixtures::Cue{(uint16)(500 + lines.size()), 1, 0};
+		lines.push_back(line);
+	}
+	/** These rows as stage `stage` of `builder`. */
+	void addTo(TextFixtures::StageTextFileBuilder &builder, uint32 stage) const {
+		builder.stage(stage, cues, {"-"}, lines);
+	}
+};
+
+/**
+ * The static remarks of texts 1..`lastText` and `more` (each with variants
+ * 0..`variants` - 1, one row each, remarkText(); with `spareRow` a row "-"
+ * after them), and the second static block with one row.
+ */
+inline void addStaticRemarks(TextFixtures::StageTextFileBuilder &builder, uint32 lastText, uint32 variants = 3,
+                             const std::set<uint32> &more = {}, bool spareRow = false) {
+	std::set<uint32> texts(more);
+	for (uint32 text = 1; text <= lastText; ++text)
+		texts.insert(text);
+	std::vector<std::string> remarks;
+	for (uint32 text : texts) {
+		for (uint32 variant = 0; variant < variants; ++variant) {
+			builder.staticCue(TextFixtures::StageTextFileBuilder::kFirstStaticBlock, text, variant,
+			                  TextFixtures::Cue{(uint16)(remarks.size() + 1), 1, 0});
+			remarks.push_back(remarkText(text, variant));
+		}
+	}
+	if (spareRow)
+		remarks.push_back("-");
+	builder.staticRows(0, TextFixtures::StageTextFileBuilder::kFirstStaticBlock, {"-"}, remarks)
+	    .staticRows(50, TextFixtures::StageTextFileBuilder::kSecondStaticBlock, {"-"}, {"-"});
+}
 
 } // namespace DashwickFixtures
 

@@ -5,19 +5,10 @@
 // room's stage rows named after their cues, the room made through the
 // factory and played frame by frame with its lines noted.
 
-#include <gtest/gtest.h>
-
 #include "dashwick/rooms/room_classes.h"
-#include "dashwick/rooms/room_factory.h"
-#include "dashwick/sound/audio.h"
 #include "dashwick/state/save_state.h"
-#include "dashwick/text/strings.h"
-#include "dashwick/ui/inventory.h"
-#include "dashwick_film_stand_ins.h"
-#include "dashwick_fixtures.h"
+#include "dashwick_room_base.h"
 #include "dashwick_shack_fixture.h"
-#include "support/warning_capture.h"
-#include "text_fixtures.h"
 
 #include <map>
 #include <memory>
@@ -33,20 +24,7 @@ inline std::string line(uint32 text, uint32 variant) {
 
 /** A museum room whose films play on stand-ins; the names of the films loaded go to `loads`. */
 template<class Room>
-class Filmed : public Room {
-public:
-	Filmed(Velmora::DashwickAudio &audio, Velmora::DashwickInventory &inventory,
-	       const Velmora::DashwickStrings &strings, std::vector<std::string> &loads)
-	    : Room(audio, inventory, strings, Velmora::kDashwickFullGame), _loads(loads) {}
-
-protected:
-	Velmora::DashwickSequence *createFilmPlayer() override {
-		return new DashwickStandIns::StandInSequence(this->_audio, _loads);
-	}
-
-private:
-	std::vector<std::string> &_loads;
-};
+using Filmed = DashwickFixtures::FilmedRoom<Room>;
 
 /**
  * A room archive's chunks from 4 on: the `animations` (chunk, frame count)
@@ -67,13 +45,13 @@ inline std::vector<DashwickFixtures::Bytes> roomChunks(const std::vector<std::pa
 	return chunks;
 }
 
-class RoomTest : public ::testing::Test {
+class RoomTest : public DashwickFixtures::RoomFixture {
 protected:
+	RoomTest() { now = 1000; }
+
 	/** The hero, the catalogue with `names`, and chapter 2's items. */
 	void setUpMuseum(const std::vector<std::pair<std::string, std::string>> &names) {
-		DashwickFixtures::writeHero(folder);
-		folder.write("velmora.dat", DashwickFixtures::catalogueDat(names));
-		ASSERT_TRUE(strings.load());
+		writeGame(names);
 		inventory.startChapter(2);
 	}
 
@@ -84,17 +62,14 @@ protected:
 	void writeStage(uint32 stage, const std::vector<std::pair<uint32, uint32>> &cues,
 	                const std::vector<uint32> &sharing = {}) {
 		TextFixtures::StageTextFileBuilder builder;
-		std::map<std::pair<uint32, uint32>, TextFixtures::Cue> table;
-		std::vector<std::string> rows;
-		for (const auto &c : cues) {
-			table[c] = TextFixtures::Cue{(uint16)(500 + rows.size()), 1, 0};
-			rows.push_back(line(c.first, c.second));
-		}
+		DashwickFixtures::StageRows rows;
+		for (const auto &c : cues)
+			rows.add(c.first, c.second, line(c.first, c.second));
 		builder.staticRows(0, TextFixtures::StageTextFileBuilder::kFirstStaticBlock, {"-"}, {"-"})
-		    .staticRows(50, TextFixtures::StageTextFileBuilder::kSecondStaticBlock, {"-"}, {"-"})
-		    .stage(stage, table, {"-"}, rows);
+		    .staticRows(50, TextFixtures::StageTextFileBuilder::kSecondStaticBlock, {"-"}, {"-"});
+		rows.addTo(builder, stage);
 		for (uint32 other : sharing)
-			builder.stage(other, table, {"-"}, rows);
+			rows.addTo(builder, other);
 		folder.write("RESOURCE.003", builder.build());
 	}
 
@@ -117,6 +92,7 @@ protected:
 		return begin(std::make_unique<Filmed<Room>>(audio, inventory, strings, films), room, story, arriving);
 	}
 
+	/** Loads `scene` as room `room` with `story` and starts it, or enters it as enter() says with `arriving`. */
 	template<class Room>
 	std::unique_ptr<Room> begin(std::unique_ptr<Room> scene, uint16 room, const Velmora::DashwickRoomStory &story,
 	                            bool arriving = false) {
@@ -147,20 +123,12 @@ protected:
 				said.push_back(room.subtitle().encode().c_str());
 				room.skipSpeech();
 			}
-			room.update(now += 20, 0, false);
-			if (inventory.pickingUp())
-				inventory.endPickup();
+			step(room);
 		}
 	}
 
-	VelmoraFixtures::GameFolder folder;
-	Velmora::DashwickStrings strings{Common::EN_ANY};
-	Velmora::DashwickAudio audio{nullptr, false};
-	Velmora::DashwickInventory inventory{strings, Velmora::kDashwickFullGame};
-	TestSupport::WarningCapture warnings;
 	std::vector<std::string> said;
 	std::vector<std::string> films;
-	uint32 now = 1000;
 };
 
 } // namespace DashwickMuseum

@@ -42,9 +42,7 @@ inline Bytes patch(uint16 x, uint16 y, uint16 colour, uint16 length = 1) {
 }
 
 /** Frame animation data of `count` empty frames. */
-inline Bytes frames(uint count) {
-	return DashwickFixtures::animation(std::vector<std::vector<DashwickFixtures::AnimationRun>>(count));
-}
+inline constexpr auto &frames = DashwickFixtures::emptyAnimation;
 
 /** The colour patch chunk `c` paints at (c, 590). */
 inline uint16 patchColour(uint c) {
@@ -101,29 +99,15 @@ inline std::string interrogationLine(uint32 record) {
 inline Bytes texts(const std::map<std::pair<uint32, uint32>, TextFixtures::Cue> &cues = {},
                    const std::vector<std::string> &rows = {}) {
 	TextFixtures::StageTextFileBuilder builder;
-	std::vector<std::string> remarks;
-	for (uint32 text = 1; text <= 30; ++text) {
-		for (uint32 variant = 0; variant < 6; ++variant) {
-			builder.staticCue(TextFixtures::StageTextFileBuilder::kFirstStaticBlock, text, variant,
-			                  TextFixtures::Cue{(uint16)(remarks.size() + 1), 1, 0});
-			remarks.push_back(DashwickFixtures::remarkText(text, variant));
-		}
-	}
-	remarks.push_back("-");
-	builder.staticRows(0, TextFixtures::StageTextFileBuilder::kFirstStaticBlock, {"-"}, remarks)
-	    .staticRows(50, TextFixtures::StageTextFileBuilder::kSecondStaticBlock, {"-"}, {"-"});
-
-	std::map<std::pair<uint32, uint32>, TextFixtures::Cue> stage = cues;
-	std::vector<std::string> large = rows;
+	DashwickFixtures::addStaticRemarks(builder, 30, 6, {}, true);
+	DashwickFixtures::StageRows stage{cues, rows};
 	if (cues.empty()) {
 		for (uint32 text = 0; text <= 42; ++text) {
-			for (uint32 variant = 0; variant <= 6; ++variant) {
-				stage[{text, variant}] = TextFixtures::Cue{(uint16)(500 + large.size()), 1, 0};
-				large.push_back(stageLine(text, variant));
-			}
+			for (uint32 variant = 0; variant <= 6; ++variant)
+				stage.add(text, variant, stageLine(text, variant));
 		}
 	}
-	builder.stage(503, stage, {"-"}, large);
+	stage.addTo(builder, 503);
 
 	std::map<std::pair<uint32, uint32>, TextFixtures::Cue> asked;
 	std::vector<std::string> askedRows;

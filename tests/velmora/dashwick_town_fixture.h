@@ -7,18 +7,8 @@
 // whose room stages answer every text 0..99, variants 0..39, with the line
 // "Stage text/variant".
 
-#include <gtest/gtest.h>
-
-#include "common/endian.h"
-
 #include "dashwick/rooms/room_classes.h"
-#include "dashwick/rooms/room_factory.h"
-#include "dashwick/sound/audio.h"
-#include "dashwick/text/strings.h"
-#include "dashwick/ui/inventory.h"
-#include "dashwick_fixtures.h"
-#include "support/warning_capture.h"
-#include "text_fixtures.h"
+#include "dashwick_room_base.h"
 
 #include <map>
 #include <memory>
@@ -31,13 +21,11 @@ namespace DashwickTown {
 using namespace Velmora;
 
 using DashwickFixtures::Bytes;
+using DashwickFixtures::emptyAnimation;
+using DashwickFixtures::pixelPatch;
 using DashwickFixtures::RegionMap;
 using DashwickFixtures::RegionTable;
-
-/** An animation of `frames` empty frames. */
-inline Bytes emptyAnimation(uint frames) {
-	return DashwickFixtures::animation(std::vector<std::vector<DashwickFixtures::AnimationRun>>(frames));
-}
+using DashwickFixtures::stageLine;
 
 /** Chunks of empty animations: chunk number -> frame count. */
 inline std::map<uint, Bytes> emptyAnimations(std::initializer_list<std::pair<uint, uint>> chunks) {
@@ -53,22 +41,6 @@ inline Bytes dotAnimation(uint frames, uint16 x, uint16 y) {
 	for (uint f = 0; f < frames; ++f)
 		list.push_back({{x, y, {(uint16)(0x8000 + f)}}});
 	return DashwickFixtures::animation(list);
-}
-
-/** A patch of one pixel of colour `colour` at (x, y). */
-inline Bytes pixelPatch(uint16 x, uint16 y, uint16 colour) {
-	Bytes out(10, 0);
-	WRITE_LE_UINT16(&out[0], 1);
-	WRITE_LE_UINT16(&out[2], x);
-	WRITE_LE_UINT16(&out[4], y);
-	WRITE_LE_UINT16(&out[6], 1);
-	WRITE_LE_UINT16(&out[8], colour);
-	return out;
-}
-
-/** The subtitle of the stage line (text, variant). */
-inline std::string stageLine(uint32 text, uint32 variant) {
-	return "Stage " + std::to_string(text) + "/" + std::to_string(variant);
 }
 
 /**
@@ -132,15 +104,13 @@ inline std::map<uint, Bytes> dialChunks() {
 	return out;
 }
 
-class TownRoomTest : public ::testing::Test {
+class TownRoomTest : public DashwickFixtures::RoomFixture {
 protected:
 	static const uint32 kTexts = 100;
 	static const uint32 kVariants = 40;
 
 	void SetUp() override {
-		DashwickFixtures::writeHero(folder);
-		folder.write("velmora.dat", DashwickFixtures::catalogueDat(catalogue));
-		ASSERT_TRUE(strings.load());
+		writeGame(catalogue);
 	}
 
 	/**
@@ -151,23 +121,12 @@ protected:
 	void writeRoom(uint16 number, const std::map<uint, Bytes> &chunks, uint8 hotspot = 0, uint base = 0) {
 		const DashwickRoom *record = findDashwickRoom(number);
 		ASSERT_NE(record, nullptr);
-		RegionMap map(record->width, record->height, 1);
-		map.fill(0, 0, 10, 10, 2);
-		RegionTable table;
-		table.region(1, 1, 0, 1, 3);
-		table.region(2, 1, hotspot, 1, 3);
+		const DashwickFixtures::PlainFloor floor(*record, hotspot);
 		std::vector<Bytes> archiveChunks(base + 4);
-		archiveChunks[base] = DashwickFixtures::roomPicture(map.width, map.height);
-		archiveChunks[base + 1] = map.runs();
-		archiveChunks[base + 2] = table.bytes;
-		for (const auto &c : chunks) {
-			if (archiveChunks.size() <= c.first)
-				archiveChunks.resize(c.first + 1);
-			archiveChunks[c.first] = c.second;
-		}
-		const Common::String archive =
-		    Common::String::format("RESOURCE.%c%02u", 64 + number / 1000, (number % 1000) / 10);
-		folder.write(archive.c_str(), VelmoraFixtures::buildChunkArchive(archiveChunks));
+		archiveChunks[base] = DashwickFixtures::roomPicture(record->width, record->height);
+		archiveChunks[base + 1] = floor.map.runs();
+		archiveChunks[base + 2] = floor.table.bytes;
+		writeArchiveFile(number, archiveChunks, chunks);
 		stages.insert(number / 10);
 		writeStages();
 	}
@@ -175,92 +134,19 @@ protected:
 	/** "RESOURCE.003": static remarks 1..17 (variants 0..2) and every room stage written so far. */
 	void writeStages() {
 		TextFixtures::StageTextFileBuilder builder;
-		std::vector<std::string> remarks;
-		for (uint32 text = 1; text <= 17; ++text) {
-			for (uint32 variant = 0; variant < 3; ++variant) {
-				builder.staticCue(TextFixtures::StageTextFileBuilder::kFirstStaticBlock, text, variant,
-				                  TextFixtures::Cue{(uint16)(remarks.size() + 1), 1, 0});
-				remarks.push_back(DashwickFixtures::remarkText(text, variant));
-			}
-		}
-		builder.staticRows(0, TextFixtures::StageTextFileBuilder::kFirstStaticBlock, {"-"}, remarks)
-		    .staticRows(50, TextFixtures::StageTextFileBuilder::kSecondStaticBlock, {"-"}, {"-"});
-		std::map<std::pair<uint32, uint32>, TextFixtures::Cue> cues;
-		std::vector<std::string> lines;
+		DashwickFixtures::addStaticRemarks(builder, 17);
+		DashwickFixtures::StageRows rows;
 		for (uint32 text = 0; text < kTexts; ++text) {
-			for (uint32 variant = 0; variant < kVariants; ++variant) {
-				cues[{text, variant}] = TextFixtures::Cue{(uint16)(500 + lines.size()), 1, 0};
-				lines.push_back(stageLine(text, variant));
-			}
+			for (uint32 variant = 0; variant < kVariants; ++variant)
+				rows.add(text, variant, stageLine(text, variant));
 		}
 		for (uint32 stage : stages)
-			builder.stage(stage, cues, {"-"}, lines);
+			rows.addTo(builder, stage);
 		folder.write("RESOURCE.003", builder.build());
-	}
-
-	/** Makes the room `loaded` through the factory with `story` and starts it; null when it does not load. */
-	template<class Room>
-	std::unique_ptr<Room> start(uint16 loaded, const DashwickRoomStory &story = DashwickRoomStory(),
-	                            bool restored = false) {
-		const DashwickRoom *record = findDashwickRoom(loaded);
-		EXPECT_NE(record, nullptr);
-		if (!record)
-			return nullptr;
-		std::unique_ptr<Room> room(static_cast<Room *>(
-		    Velmora::createDashwickRoomScene(*record, audio, inventory, strings, Velmora::kDashwickFullGame)));
-		EXPECT_NE(room, nullptr);
-		return begin(std::move(room), loaded, story, restored);
-	}
-
-	/** Loads and starts a room the test made itself; null when it does not load. */
-	template<class Room>
-	std::unique_ptr<Room> begin(std::unique_ptr<Room> room, uint16 loaded, const DashwickRoomStory &story,
-	                            bool restored = false) {
-		if (!room)
-			return nullptr;
-		room->restoredContent = restored;
-		room->setOptions(true, false);
-		room->story() = story;
-		if (!room->load(loaded))
-			return nullptr;
-		room->start(now);
-		return room;
-	}
-
-	/** The lines said over `frames` frames of 20 ms, each skipped at once; pickups end at once. */
-	std::vector<std::string> play(Velmora::DashwickRoomScene &room, int frames = 40) {
-		std::vector<std::string> out;
-		for (int i = 0; i < frames; ++i) {
-			if (room.speaking() && !room.playingVideo()) {
-				out.push_back(room.subtitle().encode().c_str());
-				room.skipSpeech();
-			}
-			room.update(now += 20, 0, false);
-			if (inventory.pickingUp())
-				inventory.endPickup();
-		}
-		return out;
-	}
-
-	/** Plays until the room animation and every line are over (at most `frames` frames). */
-	std::vector<std::string> settle(Velmora::DashwickRoomScene &room, int frames = 2000) {
-		std::vector<std::string> out;
-		for (int i = 0; i < frames && (room.animationAction() || room.speaking() || room.walking() || room.headMoving());
-	     i += 10) {
-			const std::vector<std::string> said = play(room, 10);
-			out.insert(out.end(), said.begin(), said.end());
-		}
-		return out;
 	}
 
 	std::vector<std::pair<std::string, std::string>> catalogue;
 	std::set<uint32> stages;
-	VelmoraFixtures::GameFolder folder;
-	Velmora::DashwickStrings strings{Common::EN_ANY};
-	Velmora::DashwickAudio audio{nullptr, false};
-	Velmora::DashwickInventory inventory{strings, Velmora::kDashwickFullGame};
-	TestSupport::WarningCapture warnings;
-	uint32 now = 0;
 };
 
 } // namespace DashwickTown

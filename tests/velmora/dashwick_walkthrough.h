@@ -106,9 +106,7 @@ protected:
 				said.push_back(room->subtitle().encode().c_str());
 				room->skipSpeech();
 			}
-			room->update(now += 20, 0, false);
-			if (inventory.pickingUp())
-				inventory.endPickup();
+			step(*room);
 			if (room->nextRoom || room->escaped() || !room->dialogueChoices().empty())
 				break;
 			const bool quiet = !room->busy() && !room->walking() && !room->animationAction() && !room->speaking() &&

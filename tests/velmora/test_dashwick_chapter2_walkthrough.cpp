@@ -16,6 +16,7 @@ namespace Velmora {
 namespace {
 
 using namespace DashwickStreets;
+using DashwickFixtures::stageLines;
 
 class DashwickChapter2WalkthroughTest : public DashwickWalkthrough::WalkthroughTest {
 protected:
@@ -95,13 +96,6 @@ protected:
 
 	bool follows(uint16 number) const override { return number / 1000 == 4; }
 
-	static std::vector<std::string> lines(std::initializer_list<std::pair<uint32, uint32>> cues) {
-		std::vector<std::string> out;
-		for (const auto &c : cues)
-			out.push_back(line(c.first, c.second));
-		return out;
-	}
-
 	/** The lines said so far, without the frames a line waited to be shown; clears them. */
 	std::vector<std::string> spoken() {
 		std::vector<std::string> out;
@@ -161,7 +155,7 @@ TEST_F(DashwickChapter2WalkthroughTest, FromTheHallsOpeningOnward) {
 	EXPECT_EQ(carried(), (std::vector<uint8>{1, 2, 3, 4, 7, 16, 5}));
 	EXPECT_EQ(room->story().counters[0], 2u);
 	EXPECT_EQ(room->story().counters[1], 2u);
-	EXPECT_EQ(said, lines({{1, 0}, {2, 0}, {2, 1}, {2, 2}, {9, 0}, {10, 0}, {10, 1}}));
+	EXPECT_EQ(said, stageLines({{1, 0}, {2, 0}, {2, 1}, {2, 2}, {9, 0}, {10, 0}, {10, 1}}));
 
 	// Back to the hall's upper floor.
 	act(301);
@@ -172,13 +166,13 @@ TEST_F(DashwickChapter2WalkthroughTest, FromTheHallsOpeningOnward) {
 	said.clear();
 	act(316);
 	EXPECT_EQ(rooms.back(), 4050);
-	EXPECT_EQ(spoken(), lines({{80, 0}, {90, 0}, {80, 1}, {90, 1}, {80, 2}, {90, 2}}));
+	EXPECT_EQ(spoken(), stageLines({{80, 0}, {90, 0}, {80, 1}, {90, 1}, {80, 2}, {90, 2}}));
 	EXPECT_EQ(museum()[5], 1) << "the workshop seen";
 	ASSERT_EQ(room->dialogueChoices().size(), 5u);
 	said.clear();
 	room->chooseDialogue(4);
 	settle();
-	EXPECT_EQ(spoken(), lines({{80, 7}, {90, 7}}));
+	EXPECT_EQ(spoken(), stageLines({{80, 7}, {90, 7}}));
 	EXPECT_EQ(loads.size(), 2u) << "film 2 as she walks over";
 	EXPECT_EQ(museumBytes(), (Set{{3, 1}, {5, 1}, {9, 1}}));
 	EXPECT_EQ(carried(), (std::vector<uint8>{1, 2, 3, 4, 7, 16, 5}));
@@ -189,7 +183,7 @@ TEST_F(DashwickChapter2WalkthroughTest, FromTheHallsOpeningOnward) {
 	EXPECT_EQ(carried(), (std::vector<uint8>{1, 2, 3, 4, 16, 5, 8, 10}));
 	const std::vector<std::string> taking = spoken();
 	ASSERT_EQ(taking.size(), 5u);
-	EXPECT_EQ(std::vector<std::string>(taking.begin(), taking.end() - 1), lines({{2, 0}, {22, 0}, {22, 1}, {31, 0}}));
+	EXPECT_EQ(std::vector<std::string>(taking.begin(), taking.end() - 1), stageLines({{2, 0}, {22, 0}, {22, 1}, {31, 0}}));
 	EXPECT_EQ(taking.back().rfind("Remark 18/", 0), 0u) << "one of the pickup's remarks";
 	EXPECT_EQ(museumBytes(), (Set{{1, 1}, {3, 1}, {4, 1}, {5, 1}, {9, 1}, {32, 1}}));
 	EXPECT_TRUE(room->story().flags[3]) << "item 10 taken";
@@ -200,7 +194,7 @@ TEST_F(DashwickChapter2WalkthroughTest, FromTheHallsOpeningOnward) {
 	EXPECT_EQ(room->loadedRoom, 4061);
 	EXPECT_EQ(room->heroPosition(), Common::Point(873, 311));
 	act(313);
-	EXPECT_EQ(spoken(), lines({{6, 0}, {6, 1}}));
+	EXPECT_EQ(spoken(), stageLines({{6, 0}, {6, 1}}));
 	EXPECT_EQ(museumBytes(), (Set{{1, 1}, {3, 1}, {4, 1}, {5, 1}, {9, 1}, {16, 1}, {32, 1}, {39, 1}}))
 	    << "the workshop left, the machine seen";
 	EXPECT_EQ(carried(), (std::vector<uint8>{1, 2, 3, 4, 16, 5, 8, 10}));
@@ -209,13 +203,13 @@ TEST_F(DashwickChapter2WalkthroughTest, FromTheHallsOpeningOnward) {
 	act(338, 10);
 	EXPECT_EQ(rooms.back(), 4061);
 	EXPECT_EQ(museum()[20], 0) << "the keypad's stage";
-	EXPECT_EQ(spoken(), lines({{26, 0}}));
+	EXPECT_EQ(spoken(), stageLines({{26, 0}}));
 	EXPECT_EQ(carried(), (std::vector<uint8>{1, 2, 3, 4, 16, 5, 8, 10}));
 
 	// Willy's desk: he introduces himself and gives item 13.
 	act(308);
 	EXPECT_EQ(rooms.back(), 4070);
-	EXPECT_EQ(spoken(), lines({{80, 0}, {90, 0}, {80, 1}, {90, 1}, {80, 2}, {90, 2}, {80, 3}, {90, 3}, {80, 4}}));
+	EXPECT_EQ(spoken(), stageLines({{80, 0}, {90, 0}, {80, 1}, {90, 1}, {80, 2}, {90, 2}, {80, 3}, {90, 3}, {80, 4}}));
 	EXPECT_EQ(carried(), (std::vector<uint8>{1, 2, 3, 4, 16, 5, 8, 10, 13}));
 	EXPECT_EQ(inventory.museumStates[0], 1);
 	EXPECT_EQ(museumBytes(), (Set{{1, 1}, {3, 1}, {4, 1}, {5, 1}, {9, 1}, {12, 1}, {16, 1}, {32, 1}, {39, 1}}))
@@ -226,7 +220,7 @@ TEST_F(DashwickChapter2WalkthroughTest, FromTheHallsOpeningOnward) {
 	room->chooseDialogue(0);
 	settle();
 	EXPECT_EQ(rooms.back(), 4064);
-	EXPECT_EQ(spoken(), lines({{80, 6}, {91, 0}, {91, 1}, {91, 2}, {91, 3}, {91, 4}, {91, 5}, {91, 6}, {81, 0},
+	EXPECT_EQ(spoken(), stageLines({{80, 6}, {91, 0}, {91, 1}, {91, 2}, {91, 3}, {91, 4}, {91, 5}, {91, 6}, {81, 0},
 	                           {38, 0}, {38, 1}, {38, 2}}));
 	EXPECT_EQ(carried(), (std::vector<uint8>{1, 2, 3, 4, 16, 5, 8, 10, 13}));
 	EXPECT_EQ(museumBytes(),
@@ -235,7 +229,7 @@ TEST_F(DashwickChapter2WalkthroughTest, FromTheHallsOpeningOnward) {
 
 	// While Willy is away the telephone only draws remarks.
 	act(325);
-	EXPECT_EQ(spoken(), lines({{15, 1}, {15, 8}, {15, 7}}));
+	EXPECT_EQ(spoken(), stageLines({{15, 1}, {15, 8}, {15, 7}}));
 	EXPECT_EQ(museumBytes(),
 	          (Set{{1, 1}, {3, 1}, {4, 1}, {5, 1}, {9, 1}, {11, 1}, {12, 2}, {16, 1}, {19, 1}, {21, 1}, {32, 1}, {39, 1}}));
 
@@ -248,7 +242,7 @@ TEST_F(DashwickChapter2WalkthroughTest, FromTheHallsOpeningOnward) {
 	size_t films = loads.size();
 	act(325);
 	EXPECT_EQ(loads.size(), films + 1) << "film 7";
-	EXPECT_EQ(spoken(), lines({{15, 1}, {15, 4}, {15, 5}}));
+	EXPECT_EQ(spoken(), stageLines({{15, 1}, {15, 4}, {15, 5}}));
 	EXPECT_EQ(museumBytes(), (Set{{1, 1}, {3, 1}, {4, 1}, {5, 1}, {9, 1}, {11, 1}, {12, 2}, {16, 1}, {19, 1}, {21, 2},
 	                              {22, 1}, {32, 1}, {39, 1}}))
 	    << "the call made, Willy away again";
@@ -262,13 +256,13 @@ TEST_F(DashwickChapter2WalkthroughTest, FromTheHallsOpeningOnward) {
 	EXPECT_TRUE(room->story().flags[2]) << "item 9 taken";
 	act(339);
 	EXPECT_EQ(rooms.back(), 4061);
-	EXPECT_EQ(spoken(), lines({{18, 0}, {19, 0}, {19, 1}}));
+	EXPECT_EQ(spoken(), stageLines({{18, 0}, {19, 0}, {19, 1}}));
 	EXPECT_EQ(carried(), (std::vector<uint8>{1, 2, 3, 4, 16, 5, 8, 10, 13, 9}));
 
 	// The keypad shows its text and hands back to the hall by the door.
 	act(337, 9);
 	EXPECT_EQ(std::vector<uint16>(rooms.end() - 2, rooms.end()), (std::vector<uint16>{4141, 4063}));
-	EXPECT_EQ(spoken(), lines({{26, 1}, {2, 0}, {26, 2}}));
+	EXPECT_EQ(spoken(), stageLines({{26, 1}, {2, 0}, {26, 2}}));
 	EXPECT_EQ(museumBytes(), (Set{{1, 1}, {3, 1}, {4, 1}, {5, 1}, {9, 1}, {11, 1}, {12, 2}, {16, 1}, {20, 1}, {21, 2},
 	                              {22, 1}, {32, 1}, {33, 1}, {39, 1}}))
 	    << "the keypad's first stage, Willy back";
@@ -284,14 +278,14 @@ TEST_F(DashwickChapter2WalkthroughTest, FromTheHallsOpeningOnward) {
 	spoken();
 	act(338, 10);
 	EXPECT_EQ(rooms.back(), 4142);
-	EXPECT_EQ(spoken(), lines({{27, 2}, {3, 0}, {3, 1}}));
+	EXPECT_EQ(spoken(), stageLines({{27, 2}, {3, 0}, {3, 1}}));
 	for (int key : {7, 3, 9, 1, (int)Dashwick::Scene4140::kEnter}) {
 		room->click(Common::Point((int16)(20 * key + 5), (int16)(DashwickRoomScene::kViewTop + 5)), kDashwickVerbUse, 0);
 		settle();
 	}
 	// The code opens the door, and through it the laboratory is entered and remarked on.
 	EXPECT_EQ(std::vector<uint16>(rooms.end() - 2, rooms.end()), (std::vector<uint16>{4063, 4100}));
-	EXPECT_EQ(spoken(), lines({{3, 3}, {0, 0}}));
+	EXPECT_EQ(spoken(), stageLines({{3, 3}, {0, 0}}));
 	EXPECT_EQ(museumBytes(), (Set{{1, 1}, {3, 1}, {4, 1}, {5, 1}, {6, 1}, {9, 1}, {11, 1}, {12, 2}, {16, 1}, {20, 4},
 	                              {21, 2}, {22, 1}, {32, 1}, {33, 1}, {39, 1}}))
 	    << "the keypad's last stage, the laboratory seen";
@@ -303,22 +297,22 @@ TEST_F(DashwickChapter2WalkthroughTest, FromTheHallsOpeningOnward) {
 	// The chamber is tried, then its panel opens a talk with the one inside; any question ends it.
 	EXPECT_EQ(hotspotShown(*room, 4), 3) << "the panel is part of the chamber until that is used";
 	act(306);
-	EXPECT_EQ(spoken(), lines({{5, 0}}));
+	EXPECT_EQ(spoken(), stageLines({{5, 0}}));
 	EXPECT_EQ(changes(), (Set{{36, 1}})) << "the chamber used";
 	EXPECT_EQ(hotspotShown(*room, 4), 4);
 	act(308);
-	EXPECT_EQ(spoken(), lines({{90, 0}}));
+	EXPECT_EQ(spoken(), stageLines({{90, 0}}));
 	EXPECT_EQ(changes(), (Set{{23, 1}})) << "the talk begun";
 	ASSERT_EQ(room->dialogueChoices().size(), 5u) << "with item 13 every question is offered";
 	room->chooseDialogue(0);
 	settle();
-	EXPECT_EQ(spoken(), lines({{80, 0}, {90, 1}, {7, 0}}));
+	EXPECT_EQ(spoken(), stageLines({{80, 0}, {90, 1}, {7, 0}}));
 	EXPECT_EQ(changes(), (Set{{37, 1}}));
 
 	// Items 17 and 18 are taken from their places.
 	act(314);
 	act(329);
-	std::vector<std::string> expected = lines({{12, 0}, {13, 0}, {13, 1}, {13, 2}});
+	std::vector<std::string> expected = stageLines({{12, 0}, {13, 0}, {13, 1}, {13, 2}});
 	expected.push_back(remark(113, 0));
 	EXPECT_EQ(spoken(), expected);
 	EXPECT_EQ(changes(), (Set{{26, 1}, {27, 1}, {40, 1}}));
@@ -331,7 +325,7 @@ TEST_F(DashwickChapter2WalkthroughTest, FromTheHallsOpeningOnward) {
 	act(316);
 	EXPECT_EQ(rooms.back(), 4050);
 	act(328, 5);
-	EXPECT_EQ(spoken(), lines({{24, 0}, {24, 1}}));
+	EXPECT_EQ(spoken(), stageLines({{24, 0}, {24, 1}}));
 	EXPECT_EQ(itemStates(), (std::vector<int>{1, 0, 1, 0, 0, 0, 0, 0, 0}));
 	EXPECT_EQ(changes(), Set());
 
@@ -340,7 +334,7 @@ TEST_F(DashwickChapter2WalkthroughTest, FromTheHallsOpeningOnward) {
 	act(318);
 	EXPECT_EQ(std::vector<uint16>(rooms.end() - 2, rooms.end()), (std::vector<uint16>{4061, 4100}));
 	act(321, 5);
-	EXPECT_EQ(spoken(), lines({{20, 3}, {90, 0}, {91, 0}, {90, 1}, {20, 4}, {20, 5}, {20, 6}}));
+	EXPECT_EQ(spoken(), stageLines({{20, 3}, {90, 0}, {91, 0}, {90, 1}, {20, 4}, {20, 5}, {20, 6}}));
 	EXPECT_EQ(room->heroPosition(), Common::Point(204, 448));
 	EXPECT_EQ(itemStates(), (std::vector<int>{1, 0, 1, 0, 0, 0, 2, 0, 0}));
 	EXPECT_EQ(carried(), (std::vector<uint8>{1, 2, 3, 4, 16, 5, 8, 10, 13, 9, 17, 18, 6}));
@@ -351,7 +345,7 @@ TEST_F(DashwickChapter2WalkthroughTest, FromTheHallsOpeningOnward) {
 	EXPECT_EQ(itemStates(), (std::vector<int>{1, 0, 1, 0, 0, 0, 2, 1, 0}));
 	EXPECT_EQ(carried(), (std::vector<uint8>{1, 2, 3, 4, 16, 5, 8, 10, 13, 9, 17, 18}));
 	act(325, 18);
-	EXPECT_EQ(spoken(), lines({{23, 1}, {23, 3}}));
+	EXPECT_EQ(spoken(), stageLines({{23, 1}, {23, 3}}));
 	EXPECT_EQ(itemStates(), (std::vector<int>{1, 0, 1, 0, 1, 0, 2, 0, 0}));
 	EXPECT_EQ(carried(), (std::vector<uint8>{1, 2, 3, 4, 16, 5, 8, 10, 13, 9, 17, 18, 6}));
 
@@ -361,7 +355,7 @@ TEST_F(DashwickChapter2WalkthroughTest, FromTheHallsOpeningOnward) {
 	EXPECT_EQ(itemStates(), (std::vector<int>{1, 0, 1, 0, 1, 0, 3, 0, 0}));
 	EXPECT_EQ(carried(), (std::vector<uint8>{1, 2, 3, 4, 16, 5, 8, 10, 13, 9, 17, 18}));
 	act(321, 5);
-	EXPECT_EQ(spoken(), lines({{20, 7}, {90, 0}, {91, 1}, {90, 2}, {20, 8}}));
+	EXPECT_EQ(spoken(), stageLines({{20, 7}, {90, 0}, {91, 1}, {90, 2}, {20, 8}}));
 	EXPECT_EQ(itemStates(), (std::vector<int>{1, 0, 1, 0, 1, 0, 4, 0, 0}));
 	EXPECT_EQ(changes(), (Set{{24, 1}})) << "the chamber open";
 	const auto *lab = dynamic_cast<const Dashwick::Scene4100 *>(room.get());
@@ -374,7 +368,7 @@ TEST_F(DashwickChapter2WalkthroughTest, FromTheHallsOpeningOnward) {
 	act(305);
 	EXPECT_EQ(hotspotShown(*room, 5), 5);
 	act(310);
-	EXPECT_EQ(spoken(), lines({{4, 0}, {9, 1}, {9, 2}}));
+	EXPECT_EQ(spoken(), stageLines({{4, 0}, {9, 1}, {9, 2}}));
 	EXPECT_EQ(changes(), (Set{{24, 0}, {25, 1}, {28, 1}}));
 	EXPECT_EQ(room->story().museumCounter, 0u);
 	EXPECT_EQ(carried(), (std::vector<uint8>{1, 2, 3, 4, 16, 5, 8, 10, 13, 9, 17, 18, 11}));
@@ -388,7 +382,7 @@ TEST_F(DashwickChapter2WalkthroughTest, FromTheHallsOpeningOnward) {
 	// In the hall the place of item 15 is looked at.
 	act(302);
 	act(321);
-	EXPECT_EQ(spoken(), lines({{11, 1}, {11, 0}}));
+	EXPECT_EQ(spoken(), stageLines({{11, 1}, {11, 0}}));
 	EXPECT_EQ(changes(), (Set{{15, 1}}));
 
 	// Item 12 on Susan's laser: films 4 and 3, and she moves to her second post.
@@ -396,7 +390,7 @@ TEST_F(DashwickChapter2WalkthroughTest, FromTheHallsOpeningOnward) {
 	films = loads.size();
 	act(336, 12);
 	EXPECT_EQ(loads.size(), films + 2);
-	EXPECT_EQ(spoken(), lines({{30, 0}, {30, 1}, {30, 2}, {33, 1}}));
+	EXPECT_EQ(spoken(), stageLines({{30, 0}, {30, 1}, {30, 2}, {33, 1}}));
 	EXPECT_EQ(changes(), (Set{{0, 1}, {2, 1}})) << "the second post, the laser altered";
 	EXPECT_EQ(carried(), (std::vector<uint8>{1, 2, 3, 4, 16, 5, 8, 10, 13, 9, 17, 18, 11}));
 
@@ -407,7 +401,7 @@ TEST_F(DashwickChapter2WalkthroughTest, FromTheHallsOpeningOnward) {
 	act(310);
 	EXPECT_EQ(rooms.back(), 4090);
 	act(308);
-	EXPECT_EQ(spoken(), lines({{0, 0}, {6, 1}, {6, 2}}));
+	EXPECT_EQ(spoken(), stageLines({{0, 0}, {6, 1}, {6, 2}}));
 	EXPECT_EQ(changes(), (Set{{10, 1}, {35, 1}}));
 	EXPECT_EQ(carried(), (std::vector<uint8>{1, 2, 3, 4, 16, 5, 8, 10, 13, 9, 17, 18, 11, 14}));
 
@@ -417,7 +411,7 @@ TEST_F(DashwickChapter2WalkthroughTest, FromTheHallsOpeningOnward) {
 	EXPECT_EQ(room->heroPosition(), Common::Point(1400, 600));
 	act(342, 14);
 	EXPECT_EQ(std::vector<uint16>(rooms.end() - 2, rooms.end()), (std::vector<uint16>{4072, 4064}));
-	EXPECT_EQ(spoken(), lines({{32, 0}, {33, 0}}));
+	EXPECT_EQ(spoken(), stageLines({{32, 0}, {33, 0}}));
 	EXPECT_EQ(changes(), (Set{{18, 1}})) << "item 14 refused";
 	EXPECT_EQ(room->heroPosition(), Common::Point(921, 813));
 
@@ -426,7 +420,7 @@ TEST_F(DashwickChapter2WalkthroughTest, FromTheHallsOpeningOnward) {
 	EXPECT_EQ(room->heroPosition(), Common::Point(1290, 300)) << "on the upper floor";
 	act(316);
 	act(333, 14);
-	EXPECT_EQ(spoken(), lines({{28, 0}, {28, 1}}));
+	EXPECT_EQ(spoken(), stageLines({{28, 0}, {28, 1}}));
 	EXPECT_EQ(itemStates(), (std::vector<int>{1, 0, 1, 1, 1, 1, 4, 0, 0}));
 
 	// The filled item 14 pleases Willy, who offers coffee.
@@ -434,13 +428,13 @@ TEST_F(DashwickChapter2WalkthroughTest, FromTheHallsOpeningOnward) {
 	act(303);
 	act(342, 14);
 	EXPECT_EQ(std::vector<uint16>(rooms.end() - 3, rooms.end()), (std::vector<uint16>{4061, 4072, 4064}));
-	EXPECT_EQ(spoken(), lines({{32, 0}, {33, 1}, {32, 1}, {33, 2}}));
+	EXPECT_EQ(spoken(), stageLines({{32, 0}, {33, 1}, {32, 1}, {33, 2}}));
 	EXPECT_EQ(changes(), (Set{{17, 1}})) << "coffee offered";
 
 	// Upstairs the machine gives item 19, the coffee, which goes into item 14.
 	act(306);
 	act(314);
-	expected = lines({{7, 2}});
+	expected = stageLines({{7, 2}});
 	expected.push_back(remark(114, 0));
 	EXPECT_EQ(spoken(), expected);
 	EXPECT_TRUE(room->story().flags[4]) << "the coffee taken";
@@ -453,13 +447,13 @@ TEST_F(DashwickChapter2WalkthroughTest, FromTheHallsOpeningOnward) {
 	act(303);
 	act(345, 19);
 	EXPECT_EQ(std::vector<uint16>(rooms.end() - 2, rooms.end()), (std::vector<uint16>{4071, 4064}));
-	EXPECT_EQ(spoken(), lines({{32, 0}, {33, 3}, {33, 4}, {33, 7}, {36, 2}, {36, 3}, {36, 4}, {36, 5}}));
+	EXPECT_EQ(spoken(), stageLines({{32, 0}, {33, 3}, {33, 4}, {33, 7}, {36, 2}, {36, 3}, {36, 4}, {36, 5}}));
 	EXPECT_EQ(changes(), (Set{{14, 1}})) << "item 15 ready, Willy back at his desk";
 	EXPECT_EQ(carried(), (std::vector<uint8>{1, 2, 3, 4, 16, 5, 8, 10, 13, 9, 17, 18, 11, 14}));
 
 	// Item 15 is taken.
 	act(322);
-	EXPECT_EQ(spoken(), lines({{12, 1}, {12, 2}}));
+	EXPECT_EQ(spoken(), stageLines({{12, 1}, {12, 2}}));
 	EXPECT_EQ(changes(), (Set{{14, 2}}));
 	EXPECT_EQ(carried(), (std::vector<uint8>{1, 2, 3, 4, 16, 5, 8, 10, 13, 9, 17, 18, 11, 14, 15}));
 
@@ -469,7 +463,7 @@ TEST_F(DashwickChapter2WalkthroughTest, FromTheHallsOpeningOnward) {
 	act(331, 15);
 	EXPECT_EQ(std::vector<uint16>(rooms.end() - 3, rooms.end()), (std::vector<uint16>{4050, 4061, 4050}));
 	EXPECT_EQ(loads.size(), films + 1) << "film 6; film 5 shows a picture";
-	EXPECT_EQ(spoken(), lines({{26, 0}, {26, 1}, {26, 2}, {40, 0}, {32, 0}, {32, 1}, {32, 3}}));
+	EXPECT_EQ(spoken(), stageLines({{26, 0}, {26, 1}, {26, 2}, {40, 0}, {32, 0}, {32, 1}, {32, 3}}));
 	EXPECT_EQ(changes(), (Set{{0, 3}, {1, 2}}));
 	EXPECT_EQ(itemStates(), (std::vector<int>{1, 1, 1, 2, 1, 1, 4, 0, 1})) << "item 7 examined";
 	EXPECT_EQ(carried(), (std::vector<uint8>{1, 2, 3, 4, 16, 5, 8, 10, 13, 9, 17, 18, 11, 14, 7}));
@@ -481,7 +475,7 @@ TEST_F(DashwickChapter2WalkthroughTest, FromTheHallsOpeningOnward) {
 	EXPECT_EQ(std::vector<uint16>(rooms.end() - 2, rooms.end()), (std::vector<uint16>{4061, 4100}));
 	EXPECT_EQ(std::vector<std::string>(loads.begin() + (long)films, loads.end()),
 	          (std::vector<std::string>{"DATAVD10.001", "DATAVD06.001", "DATAVD09.001"}));
-	EXPECT_EQ(spoken(), lines({{28, 1}, {28, 0}, {92, 0}, {92, 1}}));
+	EXPECT_EQ(spoken(), stageLines({{28, 1}, {28, 0}, {92, 0}, {92, 1}}));
 	EXPECT_TRUE(room->escaped());
 	lab = dynamic_cast<const Dashwick::Scene4100 *>(room.get());
 	ASSERT_NE(lab, nullptr);

@@ -97,9 +97,9 @@ TEST_F(DashwickRoom8100Test, TheGreetingByVisitThenDoritasMenu) {
 		std::vector<std::string> said;
 		std::vector<std::string> menu;
 	} cases[] = {
-	    {false, lines({{90, 0}, {80, 1}, {90, 1}, {80, 2}, {90, 2}, {80, 4}}),
-	     lines({{80, 5}, {80, 7}, {80, 8}, {80, 10}})},
-	    {true, lines({{80, 3}, {90, 3}}), lines({{80, 5}, {80, 7}, {80, 8}, {80, 10}})},
+	    {false, stageLines({{90, 0}, {80, 1}, {90, 1}, {80, 2}, {90, 2}, {80, 4}}),
+	     stageLines({{80, 5}, {80, 7}, {80, 8}, {80, 10}})},
+	    {true, stageLines({{80, 3}, {90, 3}}), stageLines({{80, 5}, {80, 7}, {80, 8}, {80, 10}})},
 	};
 	for (const auto &c : cases) {
 		SCOPED_TRACE(c.left);
@@ -120,13 +120,13 @@ TEST_F(DashwickRoom8100Test, TheMenuFollowsTheSeancesTheHintAndTheNews) {
 		bool restored;
 		std::vector<std::string> menu;
 	} cases[] = {
-	    {"asked", storyWith({{kSeanceAsked, 1}}), false, lines({{80, 6}, {80, 7}, {80, 8}, {80, 10}})},
-	    {"all seances, no hint", storyWith({{kSeanceStage, 3}}), false, lines({{80, 7}, {80, 8}, {80, 9}, {80, 10}})},
+	    {"asked", storyWith({{kSeanceAsked, 1}}), false, stageLines({{80, 6}, {80, 7}, {80, 8}, {80, 10}})},
+	    {"all seances, no hint", storyWith({{kSeanceStage, 3}}), false, stageLines({{80, 7}, {80, 8}, {80, 9}, {80, 10}})},
 	    {"all seances, hint", storyWith({{kSeanceStage, 3}, {kSaturnHint, 1}}), false,
-	     lines({{80, 7}, {80, 8}, {80, 10}})},
-	    {"left knowing", storyWith({{kNewsHeard, kLeftKnowingOutcome}}), true, lines({{80, 5}, {80, 8}, {80, 10}})},
+	     stageLines({{80, 7}, {80, 8}, {80, 10}})},
+	    {"left knowing", storyWith({{kNewsHeard, kLeftKnowingOutcome}}), true, stageLines({{80, 5}, {80, 8}, {80, 10}})},
 	    {"left knowing, plain", storyWith({{kNewsHeard, kLeftKnowingOutcome}}), false,
-	     lines({{80, 5}, {80, 7}, {80, 8}, {80, 10}})},
+	     stageLines({{80, 5}, {80, 7}, {80, 8}, {80, 10}})},
 	};
 	for (const auto &c : cases) {
 		SCOPED_TRACE(c.name);
@@ -284,7 +284,7 @@ TEST_F(DashwickRoom8100Test, AReturnForASeanceFadesInHoldsItAndRaisesTheStage) {
 		said.insert(said.end(), more.begin(), more.end());
 	}
 	EXPECT_TRUE(filmSeen);
-	EXPECT_EQ(said, lines({{80, 18}, {90, 18}, {90, 19}, {90, 20}}));
+	EXPECT_EQ(said, stageLines({{80, 18}, {90, 18}, {90, 19}, {90, 20}}));
 	EXPECT_EQ(room->story().finale[kSeanceStage], 2);
 	EXPECT_EQ(room->story().finale[kSeanceAsked], 1);
 	EXPECT_FALSE(room->dialogueChoices().empty());
@@ -295,16 +295,16 @@ TEST_F(DashwickRoom8100Test, TheCloseUpQuestionsCountAndTheRepeatAnswersByThatCo
 	ASSERT_TRUE(room);
 	playToMenu(*room);
 	room->execute(1424, true);
-	EXPECT_EQ(playToMenu(*room), lines({{90, 30}, {80, 30}, {90, 32}}));
+	EXPECT_EQ(playToMenu(*room), stageLines({{90, 30}, {80, 30}, {90, 32}}));
 	const struct {
 		uint32 choice;
 		std::vector<std::string> said;
 	} steps[] = {
-	    {31, lines({{80, 31}, {90, 31}, {80, 30}, {90, 32}})},
-	    {32, lines({{80, 32}, {90, 33}})},
-	    {31, lines({{80, 31}, {90, 31}, {80, 30}, {90, 33}})},
-	    {33, lines({{80, 33}, {90, 34}})},
-	    {31, lines({{80, 31}, {90, 31}, {80, 30}, {90, 34}})},
+	    {31, stageLines({{80, 31}, {90, 31}, {80, 30}, {90, 32}})},
+	    {32, stageLines({{80, 32}, {90, 33}})},
+	    {31, stageLines({{80, 31}, {90, 31}, {80, 30}, {90, 33}})},
+	    {33, stageLines({{80, 33}, {90, 34}})},
+	    {31, stageLines({{80, 31}, {90, 31}, {80, 30}, {90, 34}})},
 	};
 	for (const auto &s : steps) {
 		SCOPED_TRACE(s.choice);
@@ -365,7 +365,7 @@ TEST_F(DashwickRoom8220Test, TheCarArrivesByStagesThenVivevStandsByItAndTheHeroG
 	EXPECT_EQ(room->hotspotAt(Common::Point(5, DashwickRoomScene::kViewTop + 5)), 4); // Vivev gone
 	EXPECT_TRUE(wait(*room, 1980).empty());
 	EXPECT_EQ(room->carState(), 1u);
-	EXPECT_EQ(wait(*room, 40), lines({{12, 0}}));
+	EXPECT_EQ(wait(*room, 40), stageLines({{12, 0}}));
 	EXPECT_EQ(room->carState(), 2u);
 	// The car rolls on while the hero speaks; his getting out waits for the line.
 	wait(*room, 800);
@@ -374,7 +374,7 @@ TEST_F(DashwickRoom8220Test, TheCarArrivesByStagesThenVivevStandsByItAndTheHeroG
 	room->skipSpeech();
 	wait(*room, 20);
 	EXPECT_EQ(room->carState(), 3u);
-	EXPECT_EQ(wait(*room, 1280), lines({{12, 1}}));
+	EXPECT_EQ(wait(*room, 1280), stageLines({{12, 1}}));
 	EXPECT_EQ(room->arrivalFrame(), 21u);
 	EXPECT_EQ(room->carState(), 4u);
 	room->skipSpeech();
@@ -445,12 +445,12 @@ TEST_F(DashwickRoom8220Test, TheHotelSendsTheHeroBackInByStory) {
 		std::vector<std::string> said;
 		std::vector<std::pair<uint, uint8>> after;
 	} cases[] = {
-	    {"to Sushi after the seance", 8220, storyWith({{kSeanceFilmSeen, 1}}), 8380, lines({{0, 10}}), {}},
+	    {"to Sushi after the seance", 8220, storyWith({{kSeanceFilmSeen, 1}}), 8380, stageLines({{0, 10}}), {}},
 	    {"Sushi met", 8220, storyWith({{kSeanceFilmSeen, 1}, {kSushiMet, 1}}), 0, {}, {}},
 	    {"recordings", 8222, storyWith({{kRecordingsDelivered, 1}, {kSushiFinalTopicDone, 1}}), 8383,
-	     lines({{0, 20}}), {{kRecordingsDelivered, 2}, {kSushiFinalTopicDone, 1}}},
+	     stageLines({{0, 20}}), {{kRecordingsDelivered, 2}, {kSushiFinalTopicDone, 1}}},
 	    {"final topic", 8222, storyWith({{kRecordingsDelivered, 2}, {kSushiFinalTopicDone, 1}}), 8382,
-	     lines({{0, 20}}), {{kSushiFinalTopicDone, 0}}},
+	     stageLines({{0, 20}}), {{kSushiFinalTopicDone, 0}}},
 	    {"nothing due", 8222, storyWith({{kRecordingsDelivered, 2}}), 0, {}, {}},
 	};
 	for (const auto &c : cases) {
@@ -488,8 +488,8 @@ TEST_F(DashwickRoom8220Test, VivevsTalkWaitsForHisFrameHoldsHimAndLetsHimGo) {
 			room->update(now += 20, 0, false);
 		}
 		play(*room, 1);
-		EXPECT_EQ(said, talked ? lines({{14, 7}, {14, 8}})
-		                       : lines({{14, 0}, {14, 1}, {14, 2}, {14, 3}, {14, 4}, {14, 5}, {14, 6}}));
+		EXPECT_EQ(said, talked ? stageLines({{14, 7}, {14, 8}})
+		                       : stageLines({{14, 0}, {14, 1}, {14, 2}, {14, 3}, {14, 4}, {14, 5}, {14, 6}}));
 		EXPECT_TRUE(heldWhileVivevSpoke);
 		EXPECT_FALSE(room->vivevHeld());
 		EXPECT_FALSE(room->vivev().talking);
@@ -724,14 +724,14 @@ TEST_F(DashwickRoom8090Test, GoingInByStoryPicksTheRoomOrComesStraightBackWithTh
 	     storyWith({{kVivevOutside, 1}, {kSeanceStage, 3}, {kHouseOutcome, 1}, {kHouseOutcomeMarks, 2}}), false, 8422,
 	     {}, 0},
 	    {"refused", storyWith({{kVivevOutside, 1}, {kSeanceStage, 3}, {kHouseOutcome, 1}, {kHouseOutcomeMarks, 1}}),
-	     false, 0, lines({{41, 0}}), 0},
+	     false, 0, stageLines({{41, 0}}), 0},
 	    {"refused, both marks",
 	     storyWith({{kVivevOutside, 1}, {kSeanceStage, 3}, {kHouseOutcome, 1}, {kHouseOutcomeMarks, 3}}), false, 0,
-	     lines({{41, 1}}), 0},
+	     stageLines({{41, 1}}), 0},
 	    {"restored, nothing due", storyWith({{kVivevOutside, 1}, {kSeanceStage, 3}}), true, 8420, {}, 0},
 	    {"restored, news due", storyWith({{kVivevOutside, 1}, {kSeanceStage, 3}, {kSaturnHint, 1}}), true, 0,
-	     lines({{40, 3}}), 4},
-	    {"plain, no news", storyWith({{kVivevOutside, 1}, {kSeanceStage, 3}}), false, 0, lines({{40, 0}}), 8},
+	     stageLines({{40, 3}}), 4},
+	    {"plain, no news", storyWith({{kVivevOutside, 1}, {kSeanceStage, 3}}), false, 0, stageLines({{40, 0}}), 8},
 	    {"plain, remark made", storyWith({{kVivevOutside, 1}, {kSeanceStage, 3}, {kNewsHeard, 8}}), false, 0, {}, 8},
 	};
 	for (const auto &c : cases) {
@@ -745,7 +745,7 @@ TEST_F(DashwickRoom8090Test, GoingInByStoryPicksTheRoomOrComesStraightBackWithTh
 		EXPECT_EQ(room->nextRoom, c.target);
 		EXPECT_EQ(said, c.said);
 		EXPECT_EQ(room->story().finale[kNewsHeard], c.newsAfter);
-		if (!c.target && c.said != lines({{41, 0}}) && c.said != lines({{41, 1}})) {
+		if (!c.target && c.said != stageLines({{41, 0}}) && c.said != stageLines({{41, 1}})) {
 			EXPECT_EQ(room->heroPosition(), Common::Point(696, 510)); // back out at the door
 		}
 	}
@@ -776,16 +776,16 @@ TEST_F(DashwickRoom8090Test, TheComingOutRemarkFollowsTheOutcomeAndTheNews) {
 	} cases[] = {
 	    {"no remark pending", storyWith({{kSeanceStage, 3}}), {}},
 	    {"outcome", storyWith({{kReturnRemarkPending, 1}, {kHouseOutcome, 1}, {kHouseOutcomeMarks, 1}}),
-	     lines({{40, 4}})},
+	     stageLines({{40, 4}})},
 	    {"outcome, both", storyWith({{kReturnRemarkPending, 1}, {kHouseOutcome, 1}, {kHouseOutcomeMarks, 2}}),
-	     lines({{40, 5}})},
-	    {"news 3", storyWith({{kReturnRemarkPending, 1}, {kSaturnHint, 1}}), lines({{40, 3}})},
+	     stageLines({{40, 5}})},
+	    {"news 3", storyWith({{kReturnRemarkPending, 1}, {kSaturnHint, 1}}), stageLines({{40, 3}})},
 	    {"news 3 told: the remark without news", storyWith({{kReturnRemarkPending, 1}, {kSaturnHint, 1}, {kNewsHeard, 4}}),
-	     lines({{40, 0}})},
+	     stageLines({{40, 0}})},
 	    {"everything told", storyWith({{kReturnRemarkPending, 1}, {kSaturnHint, 1}, {kNewsHeard, 12}}), {}},
-	    {"news 1", storyWith({{kReturnRemarkPending, 1}, {kGinaStage, 3}}), lines({{40, 1}})},
+	    {"news 1", storyWith({{kReturnRemarkPending, 1}, {kGinaStage, 3}}), stageLines({{40, 1}})},
 	    {"news 2", storyWith({{kReturnRemarkPending, 1}, {kGinaStage, 3}, {kRoom8410Progress, 2}}),
-	     lines({{40, 2}})},
+	     stageLines({{40, 2}})},
 	};
 	for (const auto &c : cases) {
 		SCOPED_TRACE(c.name);
@@ -813,7 +813,7 @@ TEST_F(DashwickRoom8090Test, TheClosingSceneTalksGoesInAndAskForTheSeanceRoom) {
 		}
 		room->update(now += 20, 0, false);
 	}
-	EXPECT_EQ(said, lines({{0, 20}, {0, 21}}));
+	EXPECT_EQ(said, stageLines({{0, 20}, {0, 21}}));
 	EXPECT_EQ(room->sequenceState(), 4u);
 	EXPECT_TRUE(room->doorOpen());
 	wait(*room, 480);
@@ -872,7 +872,7 @@ TEST_F(DashwickRoom8090Test, Item11WithoutTheItemStillEndsInTheWorkshopStage) {
 	ASSERT_TRUE(room);
 	EXPECT_EQ(room->story().finale[kVivevWaiting], 0);
 	const std::vector<std::string> said = playToExit(*room, 3000);
-	EXPECT_EQ(said, lines({{20, 20}, {20, 21}, {20, 22}}));
+	EXPECT_EQ(said, stageLines({{20, 20}, {20, 21}, {20, 22}}));
 	EXPECT_EQ(room->nextRoom, 8132);
 	EXPECT_EQ(room->story().finale[kWorkshopStage], 2);
 }
@@ -900,7 +900,7 @@ TEST_F(DashwickRoom8090Test, Item12OpensVivevsLongTalkThenHeWaitsOrSendsTheHeroO
 	ASSERT_TRUE(early);
 	playToRest(*early);
 	early->execute(325, true);
-	EXPECT_EQ(playToRest(*early), lines({{20, 24}}));
+	EXPECT_EQ(playToRest(*early), stageLines({{20, 24}}));
 }
 
 TEST_F(DashwickRoom8090Test, VivevsTalkOffersTheSeanceTopicAndLeadsIntoTheHouse) {
@@ -921,7 +921,7 @@ TEST_F(DashwickRoom8090Test, VivevsTalkOffersTheSeanceTopicAndLeadsIntoTheHouse)
 		ASSERT_TRUE(room);
 		playToRest(*room);
 		room->execute(308, true);
-		EXPECT_EQ(playToMenu(*room), lines({{82, 0}, {92, 0}}));
+		EXPECT_EQ(playToMenu(*room), stageLines({{82, 0}, {92, 0}}));
 		EXPECT_EQ(menuOf(*room), c.menu);
 		EXPECT_TRUE(room->vivev().talking);
 		ASSERT_TRUE(choose(*room, c.choice % 100, c.choice / 100));
@@ -1051,7 +1051,7 @@ TEST_F(DashwickRoom8380Test, ASummonWaitsForSushisTurnStepByStep) {
 }
 
 TEST_F(DashwickRoom8380Test, EachEntryGreetsTheHeroWithItsExchange) {
-	std::vector<std::string> first = lines({{0, 0}, {0, 1}, {0, 2}, {0, 3}, {0, 4}, {0, 5}, {0, 6}, {0, 7}, {0, 8}, {0, 9}});
+	std::vector<std::string> first = stageLines({{0, 0}, {0, 1}, {0, 2}, {0, 3}, {0, 4}, {0, 5}, {0, 6}, {0, 7}, {0, 8}, {0, 9}});
 	const struct {
 		const char *name;
 		uint16 entered;
@@ -1089,11 +1089,11 @@ TEST_F(DashwickRoom8380Test, TheRecordingsAreTakenOnlyWithBothMarks) {
 		room->execute(325, true);
 		const std::vector<std::string> said = playToRest(*room);
 		if (marks < 3) {
-			EXPECT_EQ(said, lines({{83, 0}, {93, 0}, {83, 1}, {93, 1}, {83, 2}}));
+			EXPECT_EQ(said, stageLines({{83, 0}, {93, 0}, {83, 1}, {93, 1}, {83, 2}}));
 			EXPECT_TRUE(inventory.contains(16));
 			EXPECT_EQ(room->nextRoom, 0);
 		} else {
-			EXPECT_EQ(said, lines({{83, 0}, {93, 0}, {83, 3}, {93, 3}, {83, 4}, {93, 4}}));
+			EXPECT_EQ(said, stageLines({{83, 0}, {93, 0}, {83, 3}, {93, 3}, {83, 4}, {93, 4}}));
 			EXPECT_FALSE(inventory.contains(16));
 			EXPECT_EQ(room->story().finale[kRecordingsDelivered], 1);
 			EXPECT_EQ(room->nextRoom, 8222);
@@ -1151,13 +1151,13 @@ TEST_F(DashwickRoom8380Test, TalkingToSushiByStory) {
 	    {"before item 15", storyWith({{kSushiMet, 1}, {kRoom8380Progress, 3}, {kRoom8410Progress, 1}}), true,
 	     pairLines(82, 92, 0, 1)},
 	    {"the long talk", storyWith({{kSushiMet, 1}, {kRoom8380Progress, 3}, {kRoom8410Progress, 2}}), false,
-	     lines({{82, 0}, {92, 0}, {82, 2}, {92, 2}, {82, 3}, {92, 3}, {82, 4}, {92, 4}, {82, 5}, {92, 5}, {82, 6},
+	     stageLines({{82, 0}, {92, 0}, {82, 2}, {92, 2}, {82, 3}, {92, 3}, {82, 4}, {92, 4}, {82, 5}, {92, 5}, {82, 6},
 	            {92, 6}, {82, 7}, {92, 7}})},
 	    {"after the long talk",
 	     storyWith({{kSushiMet, 1}, {kRoom8380Progress, 3}, {kRoom8410Progress, 2}, {kSushiLongTalkDone, 1}}), false,
-	     lines({{82, 8}, {92, 8}, {82, 9}, {92, 9}, {82, 10}, {92, 10}, {82, 11}})},
+	     stageLines({{82, 8}, {92, 8}, {82, 9}, {92, 9}, {82, 10}, {92, 10}, {82, 11}})},
 	    {"the recordings first", storyWith({{kSushiMet, 1}, {kRoom8380Progress, 3}, {kWorkshopStage, 2}}), true,
-	     lines({{83, 0}, {93, 0}, {83, 1}, {93, 1}, {83, 2}})},
+	     stageLines({{83, 0}, {93, 0}, {83, 1}, {93, 1}, {83, 2}})},
 	};
 	for (const auto &c : cases) {
 		SCOPED_TRACE(c.name);
@@ -1177,8 +1177,8 @@ TEST_F(DashwickRoom8380Test, TheConversationsTopicsAndItsLastTopicSendTheHeroOut
 	ASSERT_TRUE(room);
 	playToRest(*room);
 	room->execute(306, true);
-	EXPECT_EQ(playToMenu(*room), lines({{80, 0}, {90, 0}}));
-	EXPECT_EQ(menuOf(*room), lines({{80, 1}, {80, 3}, {80, 4}, {80, 5}}));
+	EXPECT_EQ(playToMenu(*room), stageLines({{80, 0}, {90, 0}}));
+	EXPECT_EQ(menuOf(*room), stageLines({{80, 1}, {80, 3}, {80, 4}, {80, 5}}));
 	ASSERT_TRUE(choose(*room, 4));
 	std::vector<std::string> expected = pairLines(80, 90, 4, 4);
 	const std::vector<std::string> more = pairLines(80, 90, 11, 12);
@@ -1188,7 +1188,7 @@ TEST_F(DashwickRoom8380Test, TheConversationsTopicsAndItsLastTopicSendTheHeroOut
 	ASSERT_TRUE(choose(*room, 17));
 	playToMenu(*room);
 	ASSERT_TRUE(choose(*room, 21));
-	EXPECT_EQ(playToExit(*room), lines({{80, 21}, {90, 21}, {80, 25}, {90, 25}, {80, 26}, {90, 26}}));
+	EXPECT_EQ(playToExit(*room), stageLines({{80, 21}, {90, 21}, {80, 25}, {90, 25}, {80, 26}, {90, 26}}));
 	EXPECT_EQ(room->nextRoom, 8222);
 	EXPECT_EQ(room->heroPosition(), Common::Point(520, 410));
 	EXPECT_EQ(room->story().finale[kSushiFinalTopicDone], 1);
@@ -1279,7 +1279,7 @@ protected:
 };
 
 TEST_F(DashwickRoom8420Test, GinasGreetingByVisit) {
-	std::vector<std::string> firstTime = lines({{40, 0}, {50, 0}});
+	std::vector<std::string> firstTime = stageLines({{40, 0}, {50, 0}});
 	for (uint32 n = 1; n <= 8; ++n) {
 		firstTime.push_back(stageLine(40, n));
 		firstTime.push_back(stageLine(50, n));
@@ -1296,15 +1296,15 @@ TEST_F(DashwickRoom8420Test, GinasGreetingByVisit) {
 		std::vector<std::string> menu;
 		uint8 seanceLineAfter;
 	} cases[] = {
-	    {"first", storyWith({}), firstTime, lines({{40, 14}, {40, 18}}), 0},
-	    {"first, asked", storyWith({{kSeanceAsked, 1}}), asked, lines({{40, 14}, {40, 17}}), 0},
-	    {"after the film", storyWith({{kSeanceFilmSeen, 1}, {kSeanceStage, 3}}), lines({{40, 11}, {50, 11}}),
-	     lines({{40, 14}, {40, 21}}), 0},
-	    {"met, asked", storyWith({{kGinaMet, 1}, {kSeanceAsked, 1}}), lines({{40, 11}, {50, 11}, {50, 12}, {40, 12}}),
-	     lines({{40, 14}, {40, 17}}), 1},
+	    {"first", storyWith({}), firstTime, stageLines({{40, 14}, {40, 18}}), 0},
+	    {"first, asked", storyWith({{kSeanceAsked, 1}}), asked, stageLines({{40, 14}, {40, 17}}), 0},
+	    {"after the film", storyWith({{kSeanceFilmSeen, 1}, {kSeanceStage, 3}}), stageLines({{40, 11}, {50, 11}}),
+	     stageLines({{40, 14}, {40, 21}}), 0},
+	    {"met, asked", storyWith({{kGinaMet, 1}, {kSeanceAsked, 1}}), stageLines({{40, 11}, {50, 11}, {50, 12}, {40, 12}}),
+	     stageLines({{40, 14}, {40, 17}}), 1},
 	    {"met, asked again", storyWith({{kGinaMet, 1}, {kSeanceAsked, 1}, {kGinaSeanceLineSaid, 1}}),
-	     lines({{40, 11}, {50, 11}, {50, 13}, {40, 13}}), lines({{40, 14}, {40, 17}}), 1},
-	    {"met", storyWith({{kGinaMet, 1}}), lines({{40, 11}, {50, 11}}), lines({{40, 14}, {40, 18}}), 0},
+	     stageLines({{40, 11}, {50, 11}, {50, 13}, {40, 13}}), stageLines({{40, 14}, {40, 17}}), 1},
+	    {"met", storyWith({{kGinaMet, 1}}), stageLines({{40, 11}, {50, 11}}), stageLines({{40, 14}, {40, 18}}), 0},
 	};
 	for (const auto &c : cases) {
 		SCOPED_TRACE(c.name);
@@ -1329,10 +1329,10 @@ TEST_F(DashwickRoom8420Test, TheTopicPicksTheDoorAndTheRemark) {
 		uint8 remark;
 	} cases[] = {
 	    {"asked", storyWith({{kGinaMet, 1}, {kSeanceAsked, 1}, {kGinaSeanceLineSaid, 1}}), 17,
-	     lines({{40, 17}, {50, 17}, {40, 19}, {50, 19}}), 8091, 0},
-	    {"not asked", storyWith({{kGinaMet, 1}}), 18, lines({{40, 18}, {50, 18}, {40, 20}, {50, 20}}), 8101, 0},
+	     stageLines({{40, 17}, {50, 17}, {40, 19}, {50, 19}}), 8091, 0},
+	    {"not asked", storyWith({{kGinaMet, 1}}), 18, stageLines({{40, 18}, {50, 18}, {40, 20}, {50, 20}}), 8101, 0},
 	    {"after the film", storyWith({{kGinaMet, 1}, {kSeanceFilmSeen, 1}, {kSeanceStage, 3}}), 21,
-	     lines({{40, 21}, {50, 21}, {40, 20}, {50, 20}}), 8091, 1},
+	     stageLines({{40, 21}, {50, 21}, {40, 20}, {50, 20}}), 8091, 1},
 	};
 	for (const auto &c : cases) {
 		SCOPED_TRACE(c.name);
@@ -1340,7 +1340,7 @@ TEST_F(DashwickRoom8420Test, TheTopicPicksTheDoorAndTheRemark) {
 		ASSERT_TRUE(room);
 		playOut(*room);
 		ASSERT_TRUE(choose(*room, 14, 40));
-		EXPECT_EQ(playToMenu(*room), lines({{40, 14}, {50, 15}}));
+		EXPECT_EQ(playToMenu(*room), stageLines({{40, 14}, {50, 15}}));
 		ASSERT_TRUE(choose(*room, c.topic, 40));
 		EXPECT_EQ(playOut(*room), c.said);
 		EXPECT_EQ(room->nextRoom, c.exit);
@@ -1366,7 +1366,7 @@ TEST_F(DashwickRoom8420Test, GinasFirstReplyFollowsTheRestoredContent) {
 		ASSERT_TRUE(room);
 		playOut(*room);
 		ASSERT_TRUE(choose(*room, 14, 40));
-		EXPECT_EQ(playToMenu(*room), lines({{40, 14}, {50, c.reply}}));
+		EXPECT_EQ(playToMenu(*room), stageLines({{40, 14}, {50, c.reply}}));
 	}
 }
 
@@ -1416,7 +1416,7 @@ TEST_F(DashwickRoom8420Test, TheConfessionVisitEndsOutsideTheHouse) {
 	ASSERT_TRUE(room);
 	EXPECT_FALSE(room->heroVisible());
 	const std::vector<std::string> said = playOut(*room);
-	std::vector<std::string> expected = lines({{41, 0}, {41, 1}, {51, 1}, {41, 2}, {51, 2}, {41, 3}, {51, 3}});
+	std::vector<std::string> expected = stageLines({{41, 0}, {41, 1}, {51, 1}, {41, 2}, {51, 2}, {41, 3}, {51, 3}});
 	for (uint32 n = 0; n <= 8; ++n) {
 		expected.push_back(stageLine(42, n));
 		expected.push_back(stageLine(52, n));
@@ -1448,9 +1448,7 @@ TEST_F(DashwickRoom8420Test, TheNightmareCountsItsFiguresWhispersAndMarksTheHous
 				EXPECT_GT(lastFilmFrame, 144u);
 			}
 		}
-		room->update(now += 20, 0, false);
-		if (inventory.pickingUp())
-			inventory.endPickup();
+		step(*room);
 	}
 	EXPECT_TRUE(voicesSeen);
 	EXPECT_TRUE(voicesEnded);
@@ -1502,7 +1500,7 @@ TEST_F(DashwickRoom8180Test, TheDoorsRestOnTheSideTheHeroIsOnAndSwingBackAsHeLea
 TEST_F(DashwickRoom8180Test, ComingFromRutgerTheHeroRemarksAndGoesThroughTheDoors) {
 	auto room = start<Dashwick::Scene8180>(8182);
 	ASSERT_TRUE(room);
-	EXPECT_EQ(playToExit(*room), lines({{20, 0}}));
+	EXPECT_EQ(playToExit(*room), stageLines({{20, 0}}));
 	EXPECT_EQ(room->nextRoom, 8243);
 	EXPECT_EQ(room->heroPosition(), Common::Point(1023, 519));
 }
@@ -1514,7 +1512,7 @@ TEST_F(DashwickRoom8180Test, TheDoorwayFirstWalksThereThenRemarks) {
 	EXPECT_TRUE(play(*room, 400).empty());
 	EXPECT_EQ(room->heroPosition(), Common::Point(780, 527));
 	room->execute(308, true);
-	EXPECT_EQ(play(*room, 10), lines({{7, 0}}));
+	EXPECT_EQ(play(*room, 10), stageLines({{7, 0}}));
 	room->skipExit(2);
 	play(*room, 2);
 	EXPECT_EQ(room->nextRoom, 8240);
@@ -1565,7 +1563,7 @@ TEST_F(DashwickRoom8130Test, VivevsDepartureStepsEvery80MsWaitsForTheLineAndSets
 	auto room = start<Dashwick::Scene8130>(8132);
 	ASSERT_TRUE(room);
 	EXPECT_TRUE(room->departureRunning());
-	EXPECT_EQ(wait(*room, 20 * 80), lines({{20, 0}}));
+	EXPECT_EQ(wait(*room, 20 * 80), stageLines({{20, 0}}));
 	EXPECT_EQ(room->departureFrame(), 20);
 	// A late frame takes every step it passed.
 	room->update(now += 400, 0, false);
@@ -1600,7 +1598,7 @@ TEST_F(DashwickRoom8130Test, TheFarDoorAndTheWaitingSignFollowVivev) {
 		uint16 action;
 		uint8 away;
 		std::vector<std::string> said;
-	} cases[] = {{303, 0, lines({{2, 1}})}, {303, 1, lines({{2, 2}})}, {310, 0, lines({{8, 0}})}, {310, 1, lines({{8, 1}})}};
+	} cases[] = {{303, 0, stageLines({{2, 1}})}, {303, 1, stageLines({{2, 2}})}, {310, 0, stageLines({{8, 0}})}, {310, 1, stageLines({{8, 1}})}};
 	for (const auto &c : cases) {
 		SCOPED_TRACE(c.action);
 		room->story().finale[kVivevOutside] = c.away;

@@ -31,20 +31,6 @@ protected:
 		          {{0, 1}, {16, 0}, {16, 1}, {17, 0}, {18, 0}, {18, 1}, {18, 2}, {18, 3}, {18, 4}, {18, 5}, {18, 6},
 		           {18, 7}, {19, 0}, {19, 1}, {20, 0}, {20, 1}, {20, 2}, {20, 3}, {20, 4}});
 	}
-
-	static DashwickRoomStory storyWith(std::initializer_list<std::pair<uint, uint8>> bytes) {
-		DashwickRoomStory story;
-		for (const auto &b : bytes)
-			story.finale[b.first] = b.second;
-		return story;
-	}
-
-	static std::vector<std::string> lines(std::initializer_list<std::pair<uint32, uint32>> cues) {
-		std::vector<std::string> out;
-		for (const auto &c : cues)
-			out.push_back(stageLine(c.first, c.second));
-		return out;
-	}
 };
 
 TEST_F(DashwickRoom8240Test, EntriesWalkTheHeroInAndTheFirstVisitGoesStraightToRutger) {
@@ -56,7 +42,7 @@ TEST_F(DashwickRoom8240Test, EntriesWalkTheHeroInAndTheFirstVisitGoesStraightToR
 		uint16 next;
 		Common::Point at;
 	} cases[] = {
-	    {"first visit", 8240, storyWith({}), lines({{0, 1}}), 8230, {395, 402}},
+	    {"first visit", 8240, storyWith({}), stageLines({{0, 1}}), 8230, {395, 402}},
 	    {"later visit", 8240, storyWith({{kRoom8240Visited, 1}}), {}, 0, {88, 403}},
 	    {"out of Rutger's door", 8242, storyWith({{kRoom8240Visited, 1}}), {}, 0, {386, 427}},
 	    {"down the steps", 8241, storyWith({{kRoom8240Visited, 1}}), {}, 0, {783, 408}},
@@ -80,10 +66,10 @@ TEST_F(DashwickRoom8240Test, ItemsOnTheDoorOpenRutgersScenesOnlyWhenDue) {
 		std::vector<std::string> said;
 		uint16 next;
 	} cases[] = {
-	    {"item 9 before any seance", 318, storyWith({{kRutgerPipeHint, 1}}), lines({{16, 0}}), 0},
-	    {"item 9 before the hint", 318, storyWith({{kSeanceStage, 1}}), lines({{16, 0}}), 0},
-	    {"item 9 when due", 318, storyWith({{kSeanceStage, 1}, {kRutgerPipeHint, 1}}), lines({{16, 1}}), 8231},
-	    {"item 10", 319, storyWith({}), lines({{17, 0}}), 8232},
+	    {"item 9 before any seance", 318, storyWith({{kRutgerPipeHint, 1}}), stageLines({{16, 0}}), 0},
+	    {"item 9 before the hint", 318, storyWith({{kSeanceStage, 1}}), stageLines({{16, 0}}), 0},
+	    {"item 9 when due", 318, storyWith({{kSeanceStage, 1}, {kRutgerPipeHint, 1}}), stageLines({{16, 1}}), 8231},
+	    {"item 10", 319, storyWith({}), stageLines({{17, 0}}), 8232},
 	};
 	for (const auto &c : cases) {
 		SCOPED_TRACE(c.name);
@@ -151,7 +137,7 @@ TEST_F(DashwickRoom8240Test, TheUsualFigureStepsEvery80MsThroughItsFourStates) {
 		if (!special && now.first != 0) {
 			special = true;
 			room->execute(305, true);
-			EXPECT_EQ(play(*room, 1), lines({{19, 1}}));
+			EXPECT_EQ(play(*room, 1), stageLines({{19, 1}}));
 		}
 	}
 	for (uint state = 0; state < 4; ++state)
@@ -170,7 +156,7 @@ TEST_F(DashwickRoom8240Test, RutgerComesOutThenHisSceneEndsInTheSeanceHouse) {
 		}
 	};
 	playUntil([&] { return room->rutgerArriving(); });
-	EXPECT_EQ(said, lines({{18, 0}, {18, 1}, {18, 2}}));
+	EXPECT_EQ(said, stageLines({{18, 0}, {18, 1}, {18, 2}}));
 	EXPECT_EQ(room->heroPosition(), Common::Point(902, 369));
 
 	// 47 steps of 80 ms with nothing else of the room running.
@@ -193,7 +179,7 @@ TEST_F(DashwickRoom8240Test, RutgerComesOutThenHisSceneEndsInTheSeanceHouse) {
 		return room->filmNumber() != 0;
 	});
 	EXPECT_EQ(lastStep, 62u);
-	EXPECT_EQ(said, lines({{18, 3}, {18, 4}, {18, 5}, {18, 6}}));
+	EXPECT_EQ(said, stageLines({{18, 3}, {18, 4}, {18, 5}, {18, 6}}));
 	EXPECT_GE(room->figureFrame(), 131u);
 
 	playUntil([&] { return room->nextRoom != 0; });
@@ -230,7 +216,7 @@ TEST_F(DashwickRoom8240Test, RutgersLastTopicShowsThePictureThenThePodsAreCollec
 	EXPECT_TRUE(filmed);
 	EXPECT_TRUE(collecting);
 	EXPECT_EQ(room->heroPosition(), Common::Point(676, 531));
-	EXPECT_EQ(said, lines({{20, 0}, {20, 1}, {20, 2}, {20, 3}, {20, 4}}));
+	EXPECT_EQ(said, stageLines({{20, 0}, {20, 1}, {20, 2}, {20, 3}, {20, 4}}));
 	EXPECT_TRUE(inventory.contains(20));
 	EXPECT_EQ(room->story().finale[kItem19Findable], 1);
 	EXPECT_FALSE(room->collectingPods());

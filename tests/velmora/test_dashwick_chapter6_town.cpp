@@ -36,7 +36,7 @@ TEST_F(DashwickRoom8190Test, Hotspot5AnswersAsHotspot4AndTheRemarksTakeTheirVari
 	for (const auto &c : cases) {
 		SCOPED_TRACE(c.first);
 		room->execute(c.first, true);
-		EXPECT_EQ(play(*room, 5), lines({c.second}));
+		EXPECT_EQ(play(*room, 5), stageLines({c.second}));
 	}
 }
 
@@ -169,7 +169,7 @@ TEST_F(DashwickRoom8200Test, TheDoorOpensOnlyWhileTheGangstersAreOut) {
 	EXPECT_EQ(locked->actionCursor(2), 0);
 	EXPECT_STREQ(locked->actionCaptionVariant(2, false, 0), "locked");
 	locked->execute(305, true);
-	EXPECT_EQ(play(*locked, 10), lines({{3, 0}}));
+	EXPECT_EQ(play(*locked, 10), stageLines({{3, 0}}));
 	EXPECT_EQ(locked->nextRoom, 0);
 
 	auto back = start<Dashwick::Scene8200>(8201);
@@ -216,7 +216,7 @@ TEST_F(DashwickRoom8200Test, TheFirstTalkWaitsForBothGangstersToStepOutThenMarks
 	EXPECT_EQ(room->gangsterMode(), 0u);
 	EXPECT_GT(steps, 40);
 	std::vector<std::string> said = playOut(*room);
-	EXPECT_EQ(said, lines({{0, 3}, {0, 4}, {0, 5}, {0, 6}, {0, 7}, {0, 8}, {0, 9}, {0, 10}, {0, 11}, {0, 12}}));
+	EXPECT_EQ(said, stageLines({{0, 3}, {0, 4}, {0, 5}, {0, 6}, {0, 7}, {0, 8}, {0, 9}, {0, 10}, {0, 11}, {0, 12}}));
 	EXPECT_EQ(room->heroPosition(), Common::Point(901, 538));
 	EXPECT_EQ(room->story().finale[kGangsterTalkDone], 1);
 	EXPECT_EQ(room->gangster(0).answerPending, 1);
@@ -278,11 +278,11 @@ TEST_F(DashwickRoom8200Test, Item16StartsTheLongSceneOnceAndMarksTheHouse) {
 	ASSERT_TRUE(room);
 	room->execute(317, true);
 	const std::vector<std::string> said = playOut(*room, 8000);
-	EXPECT_EQ(said, lines({{24, 0}, {24, 1}, {15, 0}, {16, 1}, {15, 3}, {16, 4}, {15, 5}, {16, 5}, {24, 2}, {24, 3}}));
+	EXPECT_EQ(said, stageLines({{24, 0}, {24, 1}, {15, 0}, {16, 1}, {15, 3}, {16, 4}, {15, 5}, {16, 5}, {24, 2}, {24, 3}}));
 	EXPECT_EQ(room->story().finale[kHouseOutcomeMarks], kGangsterSceneDone);
 	EXPECT_EQ(room->heroPosition(), Common::Point(901, 538));
 	room->execute(317, true);
-	EXPECT_EQ(play(*room, 10), lines({{24, 4}}));
+	EXPECT_EQ(play(*room, 10), stageLines({{24, 4}}));
 }
 
 TEST_F(DashwickRoom8200Test, TheObjectIsLookedAtThenTakenAndItsPatchGoes) {
@@ -292,10 +292,10 @@ TEST_F(DashwickRoom8200Test, TheObjectIsLookedAtThenTakenAndItsPatchGoes) {
 	room->draw();
 	EXPECT_EQ(room->screen().getPixel(31, DashwickRoomScene::kViewTop + 30), 0x2222u);
 	room->execute(315, true);
-	EXPECT_EQ(play(*room, 10), lines({{20, 0}}));
+	EXPECT_EQ(play(*room, 10), stageLines({{20, 0}}));
 	EXPECT_EQ(room->story().finale[kItem13State], 2);
 	room->execute(316, true);
-	EXPECT_EQ(play(*room, 40), lines({{21, 0}, {21, 1}}));
+	EXPECT_EQ(play(*room, 40), stageLines({{21, 0}, {21, 1}}));
 	EXPECT_EQ(room->story().finale[kItem13State], 3);
 	EXPECT_TRUE(inventory.contains(13));
 	room->setCameraX(0);
@@ -332,9 +332,9 @@ TEST_F(DashwickRoom8210Test, TheSearchGivesItem19OnlyWhenFindableAndNotYetHeld) 
 		bool held;
 		std::vector<std::string> said;
 	} cases[] = {
-	    {0, false, lines({{3, 1}, {3, 2}})},
-	    {1, false, lines({{3, 1}, {3, 5}})},
-	    {1, true, lines({{3, 1}, {3, 2}})},
+	    {0, false, stageLines({{3, 1}, {3, 2}})},
+	    {1, false, stageLines({{3, 1}, {3, 5}})},
+	    {1, true, stageLines({{3, 1}, {3, 2}})},
 	};
 	for (const auto &c : cases) {
 		SCOPED_TRACE(testing::Message() << "findable " << (int)c.findable << " held " << c.held);
@@ -357,18 +357,18 @@ TEST_F(DashwickRoom8210Test, Hotspot5BeforeItsLookWalksTurnsAndRemarksThenOnlyRe
 	ASSERT_TRUE(room);
 	EXPECT_EQ(room->story().town[kRoom6210RemarkCount], 0) << "every visit counts its remarks anew";
 	room->execute(308, true);
-	EXPECT_EQ(play(*room, 600), lines({{6, 0}, {6, 1}, {7, 0}}));
+	EXPECT_EQ(play(*room, 600), stageLines({{6, 0}, {6, 1}, {7, 0}}));
 	EXPECT_EQ(room->heroPosition(), Common::Point(757, 508));
 	EXPECT_EQ(room->story().town[kRoom6210Hotspot5Looked], 1);
 	room->execute(308);
-	EXPECT_EQ(play(*room, 20), lines({{7, 1}}));
+	EXPECT_EQ(play(*room, 20), stageLines({{7, 1}}));
 	room->execute(312);
 	const std::vector<std::string> third = play(*room, 20);
 	ASSERT_EQ(third.size(), 1u);
 	EXPECT_EQ(remark({stageLine(7, 2), stageLine(7, 3)}, third[0]), third[0]);
 	room->execute(313, true);
 	room->execute(313, true);
-	EXPECT_EQ(play(*room, 20), lines({{10, 0}, {10, 1}}));
+	EXPECT_EQ(play(*room, 20), stageLines({{10, 0}, {10, 1}}));
 	EXPECT_EQ(room->customizeSceneActionApproach(5, false, 0, 1), 0) << "looked at: no walk";
 	EXPECT_EQ(room->customizeSceneActionApproach(5, true, 0, 1), 1);
 }
@@ -436,7 +436,7 @@ TEST_F(DashwickRoom8226Test, VivevStandsThereOnlyWhileHeIsOut) {
 		room->draw();
 		EXPECT_EQ(room->screen().getPixel(501, DashwickRoomScene::kViewTop + 300) == 0xF800u, outside == 1);
 		room->execute(305, true);
-		EXPECT_EQ(play(*room, 5), lines({{21, outside}}));
+		EXPECT_EQ(play(*room, 5), stageLines({{21, outside}}));
 	}
 }
 

@@ -13,13 +13,6 @@ using namespace Dashwick::Chapter6;
 using Dashwick::Scene8400;
 using Dashwick::Scene8410;
 
-DashwickRoomStory storyWith(std::initializer_list<std::pair<uint, uint8>> bytes) {
-	DashwickRoomStory story;
-	for (const auto &b : bytes)
-		story.finale[b.first] = b.second;
-	return story;
-}
-
 std::vector<std::string> range(uint32 text, uint32 first, uint32 last) {
 	std::vector<std::string> out;
 	for (uint32 v = first; v <= last; ++v)

@@ -20,10 +20,7 @@ protected:
 	}
 
 	std::unique_ptr<Scene8350> enter(std::initializer_list<std::pair<uint, uint8>> bytes) {
-		DashwickRoomStory story;
-		for (const auto &b : bytes)
-			story.finale[b.first] = b.second;
-		return start<Scene8350>(8350, story);
+		return start<Scene8350>(8350, storyWith(bytes));
 	}
 
 	uint32 pixel(Scene8350 &room, int x, int y) {

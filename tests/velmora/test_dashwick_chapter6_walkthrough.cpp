@@ -20,6 +20,7 @@ namespace Velmora {
 namespace {
 
 using namespace DashwickStreets;
+using DashwickFixtures::stageLines;
 using namespace Dashwick::Chapter6;
 
 class DashwickChapter6WalkthroughTest : public DashwickWalkthrough::WalkthroughTest {
@@ -122,27 +123,15 @@ protected:
 	 */
 	void writeChapterStages() {
 		TextFixtures::StageTextFileBuilder builder;
-		std::map<std::pair<uint32, uint32>, TextFixtures::Cue> cues;
-		std::vector<std::string> lines;
+		DashwickFixtures::StageRows rows;
 		for (uint32 text = 0; text < 94; text = text == 31 ? 40 : text == 54 ? 80 : text + 1) {
-			for (uint32 variant = 0; variant < 45; ++variant) {
-				cues[{text, variant}] = TextFixtures::Cue{(uint16)(500 + lines.size()), 1, 0};
-				lines.push_back(line(text, variant));
-			}
+			for (uint32 variant = 0; variant < 45; ++variant)
+				rows.add(text, variant, line(text, variant));
 		}
-		std::vector<std::string> remarks;
-		for (uint32 text = 1; text <= 30; ++text) {
-			for (uint32 variant = 0; variant < 3; ++variant) {
-				builder.staticCue(TextFixtures::StageTextFileBuilder::kFirstStaticBlock, text, variant,
-				                  TextFixtures::Cue{(uint16)(remarks.size() + 1), 1, 0});
-				remarks.push_back(DashwickFixtures::remarkText(text, variant));
-			}
-		}
-		builder.staticRows(0, TextFixtures::StageTextFileBuilder::kFirstStaticBlock, {"-"}, remarks)
-		    .staticRows(50, TextFixtures::StageTextFileBuilder::kSecondStaticBlock, {"-"}, {"-"});
+		DashwickFixtures::addStaticRemarks(builder, 30);
 		stages.insert({609, 624}); // the tobacco lines and Rutger's lines, spoken from other rooms
 		for (uint32 s : stages)
-			builder.stage(s, cues, {"-"}, lines);
+			rows.addTo(builder, s);
 		DashwickPresentationFixtures::addStage(builder, 100, {{7, 2}, {8, 4}, {9, 2}}); // the end scene's narrator
 		folder.write("RESOURCE.003", builder.build());
 	}
@@ -179,13 +168,6 @@ protected:
 		ADD_FAILURE() << "no choice " << line(text, variant) << " in " << testing::PrintToString(menu);
 	}
 
-	static std::vector<std::string> lines(std::initializer_list<std::pair<uint32, uint32>> cues) {
-		std::vector<std::string> out;
-		for (const auto &c : cues)
-			out.push_back(line(c.first, c.second));
-		return out;
-	}
-
 	std::vector<std::string> menu() const {
 		std::vector<std::string> out;
 		for (const Common::U32String &l : room->dialogueChoices())
@@ -220,7 +202,7 @@ protected:
 		act(302);
 		act(302);
 		EXPECT_EQ(lastRooms(2), (std::vector<uint16>{8371, 8222}));
-		EXPECT_EQ(said, lines({{14, 0}, {14, 1}, {14, 2}, {14, 3}, {14, 4}, {14, 5}, {14, 6}}));
+		EXPECT_EQ(said, stageLines({{14, 0}, {14, 1}, {14, 2}, {14, 3}, {14, 4}, {14, 5}, {14, 6}}));
 		EXPECT_EQ(finale(kVivevStreetTalkDone), 1);
 
 		// With Vivev out the gangsters talk to the hero in the jail; item 13 now lies there.
@@ -250,7 +232,7 @@ protected:
 
 		// Her last topic sends the hero out and back in to the recorder on her desk: item 16.
 		act(306);
-		EXPECT_EQ(menu(), lines({{80, 1}, {80, 3}, {80, 4}, {80, 5}}));
+		EXPECT_EQ(menu(), stageLines({{80, 1}, {80, 3}, {80, 4}, {80, 5}}));
 		choose(80, 4);
 		EXPECT_EQ(finale(kSushiTopic4Done), 1);
 		choose(80, 17);
@@ -259,7 +241,7 @@ protected:
 		EXPECT_EQ(lastRooms(2), (std::vector<uint16>{8222, 8382}));
 		ASSERT_GE(said.size(), 7u);
 		EXPECT_EQ(std::vector<std::string>(said.begin(), said.begin() + 7),
-		          lines({{80, 21}, {90, 21}, {80, 25}, {90, 25}, {80, 26}, {90, 26}, {0, 20}}));
+		          stageLines({{80, 21}, {90, 21}, {80, 25}, {90, 25}, {80, 26}, {90, 26}, {0, 20}}));
 		EXPECT_EQ(said.back(), line(80, 38));
 		EXPECT_EQ(finale(kSushiFinalTopicDone), 0);
 		EXPECT_EQ(finale(kHouseOutcome), 1);
@@ -302,10 +284,10 @@ protected:
 		EXPECT_EQ(finale(kPhoneCallDone), 2);
 		ASSERT_GE(said.size(), 14u);
 		EXPECT_EQ(std::vector<std::string>(said.begin(), said.begin() + 7),
-		          lines({{83, 0}, {93, 0}, {83, 3}, {93, 3}, {83, 4}, {93, 4}, {0, 20}}));
+		          stageLines({{83, 0}, {93, 0}, {83, 3}, {93, 3}, {83, 4}, {93, 4}, {0, 20}}));
 		EXPECT_TRUE(wasSaid(line(83, 17)));
 		EXPECT_EQ(std::vector<std::string>(said.end() - 8, said.end()),
-		          lines({{93, 25}, {14, 9}, {14, 10}, {14, 11}, {14, 12}, {14, 13}, {14, 14}, {40, 3}}));
+		          stageLines({{93, 25}, {14, 9}, {14, 10}, {14, 11}, {14, 12}, {14, 13}, {14, 14}, {40, 3}}));
 		EXPECT_EQ(loads.back(), "DATAVH09.001");
 		const auto *street = dynamic_cast<const Dashwick::Scene8220 *>(room.get());
 		ASSERT_NE(street, nullptr);
@@ -341,24 +323,24 @@ TEST_P(DashwickChapter6RestoredWalkthroughTest, FromTheSeanceHouseToTheEndScene)
 	// The chapter opens with Dorita's greeting and her menu; the first seance.
 	startChapter(8100);
 	settle();
-	EXPECT_EQ(said, lines({{90, 0}, {80, 1}, {90, 1}, {80, 2}, {90, 2}, {80, 4}}));
-	EXPECT_EQ(menu(), lines({{80, 5}, {80, 7}, {80, 8}, {80, 10}}));
+	EXPECT_EQ(said, stageLines({{90, 0}, {80, 1}, {90, 1}, {80, 2}, {90, 2}, {80, 4}}));
+	EXPECT_EQ(menu(), stageLines({{80, 5}, {80, 7}, {80, 8}, {80, 10}}));
 	choose(80, 5);
 	EXPECT_EQ(finale(kSeanceAsked), 1);
-	EXPECT_EQ(menu(), lines({{80, 12}, {80, 13}, {80, 14}, {80, 15}, {80, 24}}));
+	EXPECT_EQ(menu(), stageLines({{80, 12}, {80, 13}, {80, 14}, {80, 15}, {80, 24}}));
 	said.clear();
 	choose(80, 15);
-	EXPECT_EQ(said, lines({{80, 15}, {90, 15}, {90, 17}}));
+	EXPECT_EQ(said, stageLines({{80, 15}, {90, 15}, {90, 17}}));
 	EXPECT_EQ(loads, std::vector<std::string>{"DATAVH01.001"});
 	EXPECT_EQ(finale(kSeanceStage), 1);
-	EXPECT_EQ(menu(), lines({{80, 12}, {80, 13}, {80, 14}, {80, 24}}));
+	EXPECT_EQ(menu(), stageLines({{80, 12}, {80, 13}, {80, 14}, {80, 24}}));
 
 	// Leaving before the seances are over meets Gina, who sends the hero out to the street.
 	choose(80, 24);
 	choose(80, 7);
 	EXPECT_EQ(rooms.back(), 8420);
 	EXPECT_EQ(finale(kLeftSeanceHouse), 1);
-	EXPECT_EQ(menu(), lines({{40, 14}, {40, 17}}));
+	EXPECT_EQ(menu(), stageLines({{40, 14}, {40, 17}}));
 	choose(40, 17);
 	EXPECT_EQ(rooms.back(), 8091);
 	EXPECT_EQ(finale(kGinaMet), 1);
@@ -371,7 +353,7 @@ TEST_P(DashwickChapter6RestoredWalkthroughTest, FromTheSeanceHouseToTheEndScene)
 	          (std::vector<uint16>{8131, 8350, 8220, 8180, 8240, 8230}));
 	EXPECT_EQ(finale(kRoom8240Visited), 1);
 	EXPECT_EQ(finale(kRutgerMet), 1);
-	EXPECT_EQ(menu(), lines({{80, 6}, {80, 7}, {80, 8}, {80, 11}, {80, 13}}));
+	EXPECT_EQ(menu(), stageLines({{80, 6}, {80, 7}, {80, 8}, {80, 11}, {80, 13}}));
 	choose(80, 8);
 	EXPECT_EQ(finale(kRutgerPipeHint), 1);
 	choose(80, 13);
@@ -385,7 +367,7 @@ TEST_P(DashwickChapter6RestoredWalkthroughTest, FromTheSeanceHouseToTheEndScene)
 	EXPECT_EQ(said.back(), line(90, 20));
 	EXPECT_EQ(loads.back(), "DATAVH02.001");
 	EXPECT_EQ(finale(kSeanceStage), 2);
-	EXPECT_EQ(menu(), lines({{80, 6}, {80, 7}, {80, 8}, {80, 10}}));
+	EXPECT_EQ(menu(), stageLines({{80, 6}, {80, 7}, {80, 8}, {80, 10}}));
 
 	// Back to Gina, then Rutger's second hint runs on into his last topic: his film and the pods.
 	said.clear();
@@ -398,7 +380,7 @@ TEST_P(DashwickChapter6RestoredWalkthroughTest, FromTheSeanceHouseToTheEndScene)
 	for (uint16 exit : {302, 302, 302, 304, 304, 306})
 		act(exit);
 	EXPECT_EQ(rooms.back(), 8230);
-	EXPECT_EQ(menu(), lines({{80, 6}, {80, 7}, {80, 10}, {80, 11}, {80, 13}}));
+	EXPECT_EQ(menu(), stageLines({{80, 6}, {80, 7}, {80, 10}, {80, 11}, {80, 13}}));
 	choose(80, 10);
 	EXPECT_EQ(rooms.back(), 8242);
 	EXPECT_EQ(finale(kRutgerSecondHint), 1);
@@ -427,7 +409,7 @@ TEST_P(DashwickChapter6RestoredWalkthroughTest, FromTheSeanceHouseToTheEndScene)
 	EXPECT_EQ(rooms.back(), 8371);
 	said.clear();
 	act(323, 19);
-	EXPECT_EQ(said, lines({{19, 1}, {19, 2}, {19, 3}, {19, 4}}));
+	EXPECT_EQ(said, stageLines({{19, 1}, {19, 2}, {19, 3}, {19, 4}}));
 	EXPECT_EQ(inventory.finaleStates[kItem19Stage], 1);
 	combine(19, 20);
 	EXPECT_TRUE(inventory.contains(10));
@@ -447,19 +429,19 @@ TEST_P(DashwickChapter6RestoredWalkthroughTest, FromTheSeanceHouseToTheEndScene)
 	EXPECT_EQ(finale(kRutgerGreeting), 2);
 	EXPECT_EQ(finale(kSeanceStage), 3);
 	EXPECT_EQ(loads.back(), "DATAVH03.001");
-	EXPECT_EQ(menu(), lines({{80, 31}, {80, 32}}));
+	EXPECT_EQ(menu(), stageLines({{80, 31}, {80, 32}}));
 
 	// The close-up: each question opens the next; the last ends in the big seance film and the confession.
 	choose(80, 32);
-	EXPECT_EQ(menu(), lines({{80, 31}, {80, 33}}));
+	EXPECT_EQ(menu(), stageLines({{80, 31}, {80, 33}}));
 	choose(80, 33);
-	EXPECT_EQ(menu(), lines({{80, 31}, {80, 34}}));
+	EXPECT_EQ(menu(), stageLines({{80, 31}, {80, 34}}));
 	said.clear();
 	choose(80, 34);
 	EXPECT_EQ(std::vector<uint16>(rooms.end() - 2, rooms.end()), (std::vector<uint16>{8421, 8091}));
 	EXPECT_EQ(std::vector<std::string>(loads.end() - 3, loads.end()),
 	          (std::vector<std::string>{"DATAVH04.001", "DATAVH05.001", "DATAVH08.001"}));
-	EXPECT_EQ(std::vector<std::string>(said.begin(), said.begin() + 2), lines({{80, 34}, {90, 35}}));
+	EXPECT_EQ(std::vector<std::string>(said.begin(), said.begin() + 2), stageLines({{80, 34}, {90, 35}}));
 	EXPECT_EQ(finale(kSeanceFilmSeen), 1);
 	EXPECT_EQ(finale(kWorkshopStage), 1);
 
@@ -469,10 +451,10 @@ TEST_P(DashwickChapter6RestoredWalkthroughTest, FromTheSeanceHouseToTheEndScene)
 	EXPECT_EQ(rooms.back(), 8300);
 	act(324);
 	EXPECT_EQ(finale(kSaturnMet), 1);
-	EXPECT_EQ(menu(), lines({{81, 4}, {81, 5}, {81, 6}, {81, 10}}));
+	EXPECT_EQ(menu(), stageLines({{81, 4}, {81, 5}, {81, 6}, {81, 10}}));
 	choose(81, 6);
 	EXPECT_EQ(finale(kSaturnHint), 1);
-	EXPECT_EQ(menu(), lines({{81, 4}, {81, 5}, {81, 10}}));
+	EXPECT_EQ(menu(), stageLines({{81, 4}, {81, 5}, {81, 10}}));
 	choose(81, 10);
 	said.clear();
 	for (uint16 exit : {302, 302, 302, 302, 305})
@@ -512,7 +494,7 @@ TEST_P(DashwickChapter6RestoredWalkthroughTest, FromTheSeanceHouseToTheEndScene)
 	EXPECT_FALSE(inventory.contains(14));
 	EXPECT_EQ(finale(kRoom8380Progress), 1);
 	EXPECT_EQ(finale(kSushiTopic27Done), 1);
-	EXPECT_EQ(std::vector<std::string>(said.begin(), said.begin() + 2), lines({{40, 0}, {50, 0}}));
+	EXPECT_EQ(std::vector<std::string>(said.begin(), said.begin() + 2), stageLines({{40, 0}, {50, 0}}));
 
 	// Out through the square to the road: the next time the passage is entered its resident sends the
 	// hero back to Sushi by another way, where she asks him to look in the town house again.
@@ -528,8 +510,8 @@ TEST_P(DashwickChapter6RestoredWalkthroughTest, FromTheSeanceHouseToTheEndScene)
 		act(exit);
 	EXPECT_EQ(std::vector<uint16>(rooms.end() - 3, rooms.end()), (std::vector<uint16>{8221, 8370, 8384}));
 	EXPECT_EQ(finale(kRoom8380Progress), 3);
-	EXPECT_EQ(std::vector<std::string>(said.begin(), said.begin() + 2), lines({{0, 2}, {0, 3}}));
-	EXPECT_EQ(std::vector<std::string>(said.end() - 2, said.end()), lines({{40, 13}, {50, 13}}));
+	EXPECT_EQ(std::vector<std::string>(said.begin(), said.begin() + 2), stageLines({{0, 2}, {0, 3}}));
+	EXPECT_EQ(std::vector<std::string>(said.end() - 2, said.end()), stageLines({{40, 13}, {50, 13}}));
 
 	// Now the inner room lets the hero take item 15.
 	for (uint16 exit : {302, 302, 302, 305, 306})
@@ -540,7 +522,7 @@ TEST_P(DashwickChapter6RestoredWalkthroughTest, FromTheSeanceHouseToTheEndScene)
 	act(304);
 	EXPECT_TRUE(inventory.contains(15));
 	EXPECT_EQ(finale(kRoom8410Progress), 2);
-	EXPECT_EQ(said, lines({{2, 2}, {3, 1}, {3, 2}}));
+	EXPECT_EQ(said, stageLines({{2, 2}, {3, 1}, {3, 2}}));
 
 	// Leaving with it, the hero hides and watches the visitors come to the house; from the map he
 	// goes back to overhear them once more.
@@ -552,7 +534,7 @@ TEST_P(DashwickChapter6RestoredWalkthroughTest, FromTheSeanceHouseToTheEndScene)
 	said.clear();
 	act(305);
 	EXPECT_EQ(std::vector<uint16>(rooms.end() - 2, rooms.end()), (std::vector<uint16>{8403, 8350}));
-	EXPECT_EQ(said, lines({{5, 1}, {0, 1}, {0, 2}, {0, 3}, {0, 4}, {0, 5}}));
+	EXPECT_EQ(said, stageLines({{5, 1}, {0, 1}, {0, 2}, {0, 3}, {0, 4}, {0, 5}}));
 	EXPECT_EQ(finale(kRoom8400OverheardRound), 1);
 
 	// The steam lever in the boiler room starts the yard's scene, which shows item 12 at the gap.
@@ -568,7 +550,7 @@ TEST_P(DashwickChapter6RestoredWalkthroughTest, FromTheSeanceHouseToTheEndScene)
 	act(310);
 	EXPECT_TRUE(inventory.contains(12));
 	EXPECT_EQ(finale(kRoom8260Stage), 3);
-	EXPECT_EQ(said, lines({{14, 0}, {15, 0}, {15, 1}}));
+	EXPECT_EQ(said, stageLines({{14, 0}, {15, 0}, {15, 1}}));
 
 	// Item 12 to Vivev at the seance house: he sends the hero up to hotspot 9 of the passage for
 	// item 11, takes it, goes off to fetch the car and comes back with it to the square.
@@ -589,7 +571,7 @@ TEST_P(DashwickChapter6RestoredWalkthroughTest, FromTheSeanceHouseToTheEndScene)
 		EXPECT_EQ(std::vector<uint16>(rooms.end() - 4, rooms.end()), (std::vector<uint16>{8131, 8350, 8220, 8370}));
 		said.clear();
 		act(318);
-		EXPECT_EQ(said, lines({{31, 1}, {15, 2}}));
+		EXPECT_EQ(said, stageLines({{31, 1}, {15, 2}}));
 		EXPECT_TRUE(inventory.contains(11));
 		for (uint16 exit : {320, 302, 302, 303, 304})
 			act(exit);

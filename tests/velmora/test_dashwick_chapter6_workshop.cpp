@@ -32,13 +32,6 @@ protected:
 			chunks[c] = emptyAnimation(Dashwick::Scene8300::kSaturnFrames);
 		writeRoom(8300, chunks, {{81, 0}, {80, 0}, {90, 0}, {91, 0}, {81, 1}, {91, 1}, {81, 2}, {91, 2}, {81, 3}, {91, 3}});
 	}
-
-	static DashwickRoomStory storyWith(std::initializer_list<std::pair<uint, uint8>> bytes) {
-		DashwickRoomStory story;
-		for (const auto &b : bytes)
-			story.finale[b.first] = b.second;
-		return story;
-	}
 };
 
 TEST(DashwickSaturnFrames, PositionsMapOntoTheFigureTable) {

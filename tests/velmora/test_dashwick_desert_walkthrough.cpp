@@ -52,9 +52,7 @@ protected:
 				room->skipVideo();
 			else if (room->speaking())
 				room->skipSpeech();
-			room->update(now += 20, 0, false);
-			if (inventory.pickingUp())
-				inventory.endPickup();
+			step(*room);
 			if (room->nextRoom || room->escaped() || !room->dialogueChoices().empty())
 				break;
 			const bool quiet = !room->busy() && !room->walking() && !room->animationAction() && !room->speaking();

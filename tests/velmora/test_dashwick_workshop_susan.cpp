@@ -100,9 +100,7 @@ protected:
 				said.push_back(room.subtitle().encode().c_str());
 				room.skipSpeech();
 			}
-			room.update(now += 20, 0, false);
-			if (inventory.pickingUp())
-				inventory.endPickup();
+			step(room);
 		}
 	}
 
