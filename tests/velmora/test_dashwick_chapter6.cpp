@@ -850,7 +850,7 @@ TEST_F(DashwickRoom8090Test, EnteredFromChapter5TheClosingSceneAsksForTheSeanceR
 		}
 		room->update(now += 20, 0, false);
 	}
-	EXPECT_EQ(said, lines({{0, 20}, {0, 21}}));
+	EXPECT_EQ(said, stageLines({{0, 20}, {0, 21}}));
 	EXPECT_EQ(room->nextRoom, 8100);
 }
 
