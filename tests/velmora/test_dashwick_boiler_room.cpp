@@ -96,8 +96,11 @@ TEST_F(BoilerRoomTest, LightingMovesTheMiddleGaugeAndStartsTheFire) {
 	EXPECT_EQ(gauge(*room, 1), room->animationIndex() - 41);
 	settle(*room);
 	EXPECT_EQ(gauge(*room, 1), 15u);
+	// The fire draws its flame frames at random, so one step may draw the
+	// frame it shows again; within a second it shows another.
 	const uint8 before = room->boilerFrame();
-	play(*room, 5);
+	for (int frame = 0; frame < 50 && room->boilerFrame() == before; frame++)
+		play(*room, 1);
 	EXPECT_NE(room->boilerFrame(), before);
 }
 

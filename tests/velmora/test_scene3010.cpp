@@ -187,7 +187,15 @@ TEST_F(Scene3010Test, TheForestFigureRunsItsShortAndLongIdles) {
 	room.prepareCustomGameplayLoop();
 	bool sawShort = false, sawHeld = false;
 	uint8 previousFrame = 0, previousState = Scene3010::kForestIdle;
-	for (int step = 0; step < 40000 && !sawHeld; step++) {
+	// Both runs are drawn at random; a hold reached before any short run only
+	// restarts the figure, until each run has been seen.
+	for (int step = 0; step < 40000 && !(sawShort && sawHeld); step++) {
+		if (sawHeld) {
+			room.prepareCustomGameplayLoop();
+			sawHeld = false;
+			previousFrame = 0;
+			previousState = Scene3010::kForestIdle;
+		}
 		room.advanceForestIdleLayer(75);
 		const uint8 frame = room.forestIdleFrame(), st = room.forestIdleState();
 		switch (previousState) {

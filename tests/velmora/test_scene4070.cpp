@@ -156,7 +156,11 @@ TEST_F(Scene4070Test, DraculaTurnsBackAfterAnIdleLine) {
 	r.realtimeSpeechEnded(2, true);
 	EXPECT_EQ(3, r.draculaIdleMode());
 	EXPECT_EQ(3, r.layerStack().activeLayer(2)->sprite.frame);
-	r.advanceDraculaIdle(300);
+	// Three idle steps of 100 ms turn him back; one call per step, as the
+	// gameplay loop makes them, so the blink timer restarted on the last step
+	// has not run out yet.
+	for (int step = 0; step < 3; step++)
+		r.advanceDraculaIdle(100);
 	EXPECT_EQ(0, r.draculaIdleMode());
 	EXPECT_EQ(11, r.layerStack().activeLayer(2)->sprite.frame);
 	r.setDraculaIdleMode(2);
