@@ -132,6 +132,21 @@ TEST_F(Cinema, AFinishedGameGetsTheButtonOnTheTitle) {
 	EXPECT_FALSE(vm._cinemaViewer);
 }
 
+TEST_F(Cinema, TheLoadListOnTheTitleCoversTheCinemaButton) {
+	Olm::OlmEngine &vm = start();
+	ASSERT_TRUE(vm._cinemaButtonVisible);
+	// Without a viewer a press on the button only warns, so the press shows without a loop.
+	vm._cinemaViewer.reset();
+	vm.handleLeftButtonDown(Common::Point(430, 342)); // load: the slot list over the title
+	ASSERT_TRUE(vm._titleLoadListShown);
+	TestSupport::WarningCapture warnings;
+	vm.handleLeftButtonDown(Common::Point(30, 390));
+	EXPECT_FALSE(warnings.has("Olm: Unable to load Cinema resources"));
+	vm._titleLoadListShown = false;
+	vm.handleLeftButtonDown(Common::Point(30, 390));
+	EXPECT_TRUE(warnings.has("Olm: Unable to load Cinema resources"));
+}
+
 TEST_F(Cinema, WithoutItsFilesOrBeforeTheEndThereIsNoButton) {
 	data.write("data/cinema/cinema.yml", cinemaTable(77));
 	TestSupport::WarningCapture warnings;
