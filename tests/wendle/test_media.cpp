@@ -5,7 +5,11 @@
 
 #include "common/stream.h"
 #include "graphics/builtin_font.h"
+#include "support/tempdir.h"
 #include "support/warning_capture.h"
+#include "test_translation_fixtures.h"
+
+#include <algorithm>
 
 using namespace WendleTest;
 using Olm::OlmEngine;
@@ -146,6 +150,36 @@ TEST_F(WendleMedia, CaptionsAreDrawnWhenDueAndTheirBackingPutBack) {
 	EXPECT_TRUE(vm._captionBackingRect.isEmpty());
 	EXPECT_EQ(pixel(200, 300), 0x404040u);
 	EXPECT_EQ(vm._nextCaptionTime, Olm::kNoCaptionFrame);
+}
+
+TEST_F(WendleMedia, ABitmapCaptionPairsALeadByteWithAnyFollowingByte) {
+	const std::string font = OlmTranslationFixtures::systemFontBytes();
+	if (font.empty())
+		GTEST_SKIP() << "no system font";
+	TestSupport::TempDir fonts;
+	fonts.write("VL-Gothic-Regular.ttf", font);
+	// A lead byte, a zero byte and "A": one double-width character, then the letter.
+	writeGame({assign(0x00, 6)}, buildAllBin({{"MES0007.TXT", std::string("0\r\n\x82\0A\r\n\r\n", 10)}}));
+	write("olm1/movie/mov0007.avi", "m");
+	SearchMan.addDirectory("olm-sjis-font", Common::FSNode(Common::Path(fonts.str())), 50, 1);
+	OlmEngine &vm = startEngine();
+	ASSERT_TRUE(vm._sjisFont);
+	vm._captionFont.reset();
+	vm._screenMode = Olm::kScreenMapReplay;
+	movies.width = 16;
+	movies.height = 16;
+	movies.color = 0x0000FF;
+	vm.state(Olm::kStatePendingMovie) = 7;
+	ASSERT_TRUE(vm.processPendingMovieRequest());
+	vm.presentMovieFrame();
+	// 24 pixels centred in 152..488 start at 308; the letter follows the 16-pixel pair.
+	int left = 640;
+	for (int y = 268; y < 308; y++)
+		for (int x = 152; x < 488; x++)
+			if ((pixel(x, y) >> 16) >= 0x80)
+				left = std::min(left, x);
+	EXPECT_GE(left, 324);
+	EXPECT_LT(left, 332);
 }
 
 TEST_F(WendleMedia, ACaptionBackingOnTheMapIsClippedToTheBitmap) {
