@@ -53,6 +53,8 @@ OlmEngine::OlmEngine(OSystem *syst, const WendleGameDescription *gameDesc)
 }
 
 OlmEngine::~OlmEngine() {
+	// The gallery goes first, before the engine data it was loaded from is removed.
+	_cinemaViewer.reset();
 	if (_engineDataLoaded)
 		SearchMan.remove("data");
 	_screen.reset();

@@ -15,6 +15,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 		if (Olm::readExecutableTexts(image, *layout, texts)) {
 			FuzzSupport::check(texts.mapLocationNames.size() == Olm::kMapLocationCount);
 			FuzzSupport::check(texts.systemTexts.size() == Olm::kSystemTextCount);
+			// The rows come from the layout alone, never from the file's offsets.
+			FuzzSupport::check(texts.sceneChoiceTexts.size() ==
+			                   (layout->sceneChoiceTableEnd - layout->sceneChoiceTableStart) / 32 + 1);
 		}
 	}
 	return 0;

@@ -4,6 +4,8 @@
 #include "wendle_fixtures.h"
 
 #include "cinema/cinema_viewer.h"
+#include "graphics/font.h"
+#include "graphics/ttf.h"
 #include "support/warning_capture.h"
 #include "test_translation_fixtures.h"
 
@@ -130,6 +132,55 @@ TEST_F(Cinema, AFinishedGameGetsTheButtonOnTheTitle) {
 	EXPECT_EQ(vm._cinemaViewer->_labels[4], Common::U32String("List 5"));
 	vm.startNewGameFromTitle();
 	EXPECT_FALSE(vm._cinemaViewer);
+}
+
+TEST_F(Cinema, TheLoadListOnTheTitleCoversTheCinemaButton) {
+	Olm::OlmEngine &vm = start();
+	ASSERT_TRUE(vm._cinemaButtonVisible);
+	// Without a viewer a press on the button only warns, so the press shows without a loop.
+	vm._cinemaViewer.reset();
+	vm.handleLeftButtonDown(Common::Point(430, 342)); // load: the slot list over the title
+	ASSERT_TRUE(vm._titleLoadListShown);
+	TestSupport::WarningCapture warnings;
+	vm.handleLeftButtonDown(Common::Point(30, 390));
+	EXPECT_FALSE(warnings.has("Olm: Unable to load Cinema resources"));
+	vm._titleLoadListShown = false;
+	vm.handleLeftButtonDown(Common::Point(30, 390));
+	EXPECT_TRUE(warnings.has("Olm: Unable to load Cinema resources"));
+}
+
+/** The pixels of `text` drawn white on black with `font`. */
+std::vector<uint32> rendering(const Graphics::Font &font, const char *text) {
+	Graphics::Surface s;
+	s.create(120, 24, Graphics::PixelFormat::createFormatXRGB8888());
+	font.drawString(&s, Common::U32String(text), 0, 0, 120, 0xFFFFFFFF);
+	std::vector<uint32> pixels((const uint32 *)s.getPixels(), (const uint32 *)s.getPixels() + 120 * 24);
+	s.free();
+	return pixels;
+}
+
+TEST_F(Cinema, TheGalleryFontsUseLightHinting) {
+	const std::string bytes = OlmTranslationFixtures::systemFontBytes(OlmTranslationFixtures::kSystemFont);
+	if (bytes.empty())
+		GTEST_SKIP() << "no system font";
+	data.write("NotoSansJP-Regular.otf", bytes);
+	Olm::OlmEngine &vm = start();
+	ASSERT_TRUE(vm._cinemaViewer);
+	const CinemaViewer &viewer = *vm._cinemaViewer;
+	ASSERT_TRUE(viewer._labelFont && viewer._movieCaptionFont);
+	const char *text = "Wavy 12 glyphs, kerning";
+	for (int size : {12, 14}) {
+		SCOPED_TRACE(size);
+		const std::unique_ptr<Graphics::Font> light(Graphics::loadTTFFontFromArchive(
+		    "NotoSansJP-Regular.otf", size, Graphics::kTTFSizeModeCharacter, 0, 0, Graphics::kTTFRenderModeLight));
+		const std::unique_ptr<Graphics::Font> normal(
+		    Graphics::loadTTFFontFromArchive("NotoSansJP-Regular.otf", size, Graphics::kTTFSizeModeCharacter));
+		ASSERT_TRUE(light && normal);
+		if (rendering(*light, text) == rendering(*normal, text))
+			GTEST_SKIP() << "the font hints alike in both modes";
+		const Graphics::Font &font = size == 12 ? *viewer._labelFont : *viewer._movieCaptionFont;
+		EXPECT_TRUE(rendering(font, text) == rendering(*light, text));
+	}
 }
 
 TEST_F(Cinema, WithoutItsFilesOrBeforeTheEndThereIsNoButton) {

@@ -5,7 +5,11 @@
 
 #include "common/stream.h"
 #include "graphics/builtin_font.h"
+#include "support/tempdir.h"
 #include "support/warning_capture.h"
+#include "test_translation_fixtures.h"
+
+#include <algorithm>
 
 using namespace WendleTest;
 using Olm::OlmEngine;
@@ -39,6 +43,59 @@ TEST_F(WendleMedia, PictureNamesTryTheirVariantsAcrossTheDiscs) {
 	EXPECT_FALSE(vm.switchActiveMediaDisc(0));
 	EXPECT_FALSE(vm.switchActiveMediaDisc(5)); // no files there
 	EXPECT_TRUE(vm.switchActiveMediaDisc(2));
+}
+
+struct PictureLookup {
+	int disc;
+	const char *name;
+	bool allDiscs;
+	const char *result; ///< "found name@disc", or "-" and the last name tried
+};
+
+// Each file holds the number of the disc it stands on.
+const PictureLookup kPictureLookups[] = {
+	// Names not of the bitmap form: the given disc, the others only when asked.
+	{1, "pict/16m/x.pic", false, "-pict/16m/x.pic"},
+	{1, "pict/16m/x.pic", true, "pict/16m/x.pic@2"},
+	{2, "pict/16m/x.pic", false, "pict/16m/x.pic@2"},
+	{1, "bmp/16m/y.png", false, "-bmp/16m/y.png"},
+	{5, "bmp/16m/y.png", true, "bmp/16m/y.png@3"},
+	// High-colour bitmaps: every disc, each variant in turn.
+	{4, "bmp/select/16m/sel001.bmp", false, "pict/select/sel001.pic@3"},
+	{4, "BMP/SELECT/16M/SEL001.BMP", false, "pict/select/sel001.pic@3"},
+	{5, "bmp/select/16m/sel002.bmp", false, "bmp/select/256/sel002.bmp@1"},
+	{1, "bmp/select/16m/sel003.bmp", false, "-bmp/select/256/sel003.bmp"},
+	// Other bitmaps: the picture variant too, on the given disc unless asked.
+	{2, "bmp/foo.bmp", false, "-pict/foo.pic"},
+	{2, "bmp/foo.bmp", true, "bmp/foo.bmp@4"},
+	{4, "bmp/foo.bmp", false, "bmp/foo.bmp@4"},
+	{5, "bmp/bar.bmp", false, "pict/bar.pic@5"},
+	{1, "bmp/bar.bmp", false, "-pict/bar.pic"},
+	{1, "bmp/bar.bmp", true, "pict/bar.pic@5"},
+	// No such disc.
+	{0, "bmp/foo.bmp", true, "-bmp/foo.bmp"},
+	{6, "pict/16m/x.pic", true, "-pict/16m/x.pic"},
+};
+
+TEST_F(WendleMedia, PictureLookupFollowsTheNameFormDiscAndSearchFlag) {
+	write("olm1/x.txt", "1");
+	write("olm2/pict/16m/x.pic", "2");
+	write("olm3/bmp/16m/y.png", "3");
+	write("olm3/pict/select/sel001.pic", "3");
+	write("olm4/bmp/select/256/sel001.bmp", "4");
+	write("olm1/bmp/select/256/sel002.bmp", "1");
+	write("olm4/bmp/foo.bmp", "4");
+	write("olm5/pict/bar.pic", "5");
+	OlmEngine &vm = start();
+	for (const PictureLookup &c : kPictureLookups) {
+		SCOPED_TRACE(testing::Message() << c.name << " on disc " << c.disc << (c.allDiscs ? ", all discs" : ""));
+		Common::String foundName;
+		std::unique_ptr<Common::SeekableReadStream> stream(
+		    vm.createDiscImageReadStream(c.disc, c.name, foundName, c.allDiscs));
+		std::string result = stream ? std::string(foundName.c_str()) + "@" + (char)stream->readByte()
+		                            : "-" + std::string(foundName.c_str());
+		EXPECT_EQ(result, c.result);
+	}
 }
 
 TEST_F(WendleMedia, TheScriptsDiscIsCheckedBeforeEverySequence) {
@@ -93,6 +150,36 @@ TEST_F(WendleMedia, CaptionsAreDrawnWhenDueAndTheirBackingPutBack) {
 	EXPECT_TRUE(vm._captionBackingRect.isEmpty());
 	EXPECT_EQ(pixel(200, 300), 0x404040u);
 	EXPECT_EQ(vm._nextCaptionTime, Olm::kNoCaptionFrame);
+}
+
+TEST_F(WendleMedia, ABitmapCaptionPairsALeadByteWithAnyFollowingByte) {
+	const std::string font = OlmTranslationFixtures::systemFontBytes();
+	if (font.empty())
+		GTEST_SKIP() << "no system font";
+	TestSupport::TempDir fonts;
+	fonts.write("VL-Gothic-Regular.ttf", font);
+	// A lead byte, a zero byte and "A": one double-width character, then the letter.
+	writeGame({assign(0x00, 6)}, buildAllBin({{"MES0007.TXT", std::string("0\r\n\x82\0A\r\n\r\n", 10)}}));
+	write("olm1/movie/mov0007.avi", "m");
+	SearchMan.addDirectory("olm-sjis-font", Common::FSNode(Common::Path(fonts.str())), 50, 1);
+	OlmEngine &vm = startEngine();
+	ASSERT_TRUE(vm._sjisFont);
+	vm._captionFont.reset();
+	vm._screenMode = Olm::kScreenMapReplay;
+	movies.width = 16;
+	movies.height = 16;
+	movies.color = 0x0000FF;
+	vm.state(Olm::kStatePendingMovie) = 7;
+	ASSERT_TRUE(vm.processPendingMovieRequest());
+	vm.presentMovieFrame();
+	// 24 pixels centred in 152..488 start at 308; the letter follows the 16-pixel pair.
+	int left = 640;
+	for (int y = 268; y < 308; y++)
+		for (int x = 152; x < 488; x++)
+			if ((pixel(x, y) >> 16) >= 0x80)
+				left = std::min(left, x);
+	EXPECT_GE(left, 324);
+	EXPECT_LT(left, 332);
 }
 
 TEST_F(WendleMedia, ACaptionBackingOnTheMapIsClippedToTheBitmap) {

@@ -9,6 +9,8 @@
 #include "resources/save_format.h"
 #include "support/case_names.h"
 
+#include <algorithm>
+
 using namespace WendleTest;
 
 namespace {
@@ -111,6 +113,100 @@ TEST(ExecutableTexts, AnEndAddressBelowTheStartGivesNoRows) {
 	Olm::ExecutableTexts texts;
 	ASSERT_TRUE(Olm::readExecutableTexts(toArray(buildJapaneseExecutable()), reversed, texts));
 	EXPECT_EQ(texts.sceneChoiceTexts.size(), 1u);
+}
+
+/** A Windows executable whose sections are placed freely in the file. */
+struct PeSectionSpec {
+	uint32 va; ///< absolute
+	uint32 rawOffset;
+	uint32 rawSize;
+	uint32 virtualSize = 0; ///< 0: the raw size
+};
+
+struct MultiSectionPe {
+	explicit MultiSectionPe(const std::vector<PeSectionSpec> &sections) : sections(sections) {
+		size_t size = 0x400;
+		for (const PeSectionSpec &s : sections)
+			size = std::max(size, (size_t)s.rawOffset + s.rawSize);
+		image.assign(size, 0);
+		image[0] = 'M';
+		image[1] = 'Z';
+		set32(image, 0x3C, 0x80);
+		image[0x80] = 'P';
+		image[0x81] = 'E';
+		image[0x86] = (uint8)sections.size();
+		image[0x80 + 20] = 0xE0;
+		set32(image, 0x80 + 52, PeBuilder::kImageBase);
+		for (size_t i = 0; i < sections.size(); i++) {
+			const size_t header = 0x80 + 24 + 0xE0 + 40 * i;
+			set32(image, header + 8, sections[i].virtualSize ? sections[i].virtualSize : sections[i].rawSize);
+			set32(image, header + 12, sections[i].va - PeBuilder::kImageBase);
+			set32(image, header + 16, sections[i].rawSize);
+			set32(image, header + 20, sections[i].rawOffset);
+		}
+	}
+	size_t at(uint32 va) const {
+		for (const PeSectionSpec &s : sections)
+			if (va >= s.va && va - s.va < s.rawSize)
+				return s.rawOffset + (va - s.va);
+		ADD_FAILURE() << "address outside the sections";
+		return 0;
+	}
+	void string(uint32 va, const char *text) { memcpy(&image[at(va)], text, strlen(text) + 1); }
+	/** Every required string of the Japanese build, and a first scene choice. */
+	void requiredTexts(uint32 choiceText) {
+		const Olm::ExecutableLayout &l = Olm::kJapaneseExecutableLayout;
+		for (uint32 address : {l.occupiedSlotLabel, l.emptySlotLabel, l.noSaveDataMessage, l.moveChoiceText,
+		                       l.loadConfirmation, l.overwriteConfirmation, l.emptySlotConfirmation,
+		                       l.returnToTitleConfirmation, l.titleExitConfirmation})
+			string(address, "t");
+		string(choiceText, "Look");
+		set32(image, at(l.sceneChoiceTableStart), choiceText);
+	}
+
+	std::vector<PeSectionSpec> sections;
+	Bytes image;
+};
+
+TEST(ExecutableTexts, TheRowCountComesFromTheTablesOwnAddresses) {
+	// The table fills its section's raw data exactly; the end address lies in
+	// a section whose raw data stands far further on in the file.
+	MultiSectionPe pe({{0x412000, 0x400, 0xD20}, {0x412D20, 0x4000, 0x5000}});
+	pe.requiredTexts(0x416800);
+	Olm::ExecutableTexts texts;
+	ASSERT_TRUE(Olm::readExecutableTexts(toArray(pe.image), Olm::kJapaneseExecutableLayout, texts));
+	ASSERT_EQ(texts.sceneChoiceTexts.size(), 106u);
+	ASSERT_EQ(texts.sceneChoiceTexts[1].size(), 1u);
+	EXPECT_EQ(utf8(texts.sceneChoiceTexts[1][0]), "Look");
+}
+
+TEST(ExecutableTexts, ASceneChoiceTableOutsideOneSectionsRawDataIsRefused) {
+	const Olm::ExecutableLayout &l = Olm::kJapaneseExecutableLayout;
+	struct Case {
+		const char *name;
+		std::vector<PeSectionSpec> sections;
+	};
+	const Case cases[] = {
+	    // The rows run on into the next section, whose raw data lies elsewhere.
+	    {"SplitAcrossSections", {{0x412000, 0x400, 0x800}, {0x412800, 0x8000, 0x5000}}},
+	    // The rows run past the raw data into the section's virtual tail.
+	    {"PastTheRawData", {{0x412000, 0x400, 0xD00, 0x1000}, {0x413000, 0x2000, 0x4000}}},
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.name);
+		MultiSectionPe pe(c.sections);
+		pe.requiredTexts(0x416800);
+		Olm::ExecutableTexts texts;
+		EXPECT_FALSE(Olm::readExecutableTexts(toArray(pe.image), l, texts));
+		EXPECT_TRUE(texts.sceneChoiceTexts.empty());
+	}
+	// The raw data claims more than the file holds.
+	MultiSectionPe pe({{0x412000, 0x400, 0xD20}, {0x412D20, 0x4000, 0x5000}});
+	pe.requiredTexts(0x416800);
+	const size_t header = 0x80 + 24 + 0xE0;
+	set32(pe.image, header + 20, (uint32)pe.image.size() - 0x100);
+	Olm::ExecutableTexts texts;
+	EXPECT_FALSE(Olm::readExecutableTexts(toArray(pe.image), l, texts));
 }
 
 TEST(AllBin, FindsRecordsByExactName) {

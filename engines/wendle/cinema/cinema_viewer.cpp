@@ -74,7 +74,8 @@ const int kThumbTravel = 214;
 
 std::unique_ptr<Graphics::Font> loadCinemaFont(int size) {
 	for (const char *name : kCinemaFonts) {
-		if (Graphics::Font *font = Graphics::loadTTFFontFromArchive(name, size, Graphics::kTTFSizeModeCharacter))
+		if (Graphics::Font *font = Graphics::loadTTFFontFromArchive(name, size, Graphics::kTTFSizeModeCharacter, 0, 0,
+		                                                            Graphics::kTTFRenderModeLight))
 			return std::unique_ptr<Graphics::Font>(font);
 	}
 	return nullptr;

@@ -15,6 +15,8 @@ const ExecutableLayout kKoreanExecutableLayout = {
 namespace {
 
 const uint32 kSectionHeaderBytes = 40;
+const uint32 kSceneChoicesPerRow = 8;
+const uint32 kSceneChoiceRowBytes = 4 * kSceneChoicesPerRow;
 
 Common::U32String decodeExe(const Common::String &raw, Common::CodePage page) {
 	return Common::decodeCodePage(raw.c_str(), raw.size(), page);
@@ -30,6 +32,28 @@ bool mapWord(const Common::Array<byte> &image, uint32 address, uint32 imageBase,
 	// The whole word must come from the same section's raw data.
 	uint32 last;
 	return virtualAddressToFileOffset(address + 3, imageBase, sections, last) && last == offset + 3;
+}
+
+/**
+ * Offset of the `length` bytes at `address`, when they all lie in the raw data of
+ * the section that holds `address` and inside the file.
+ */
+bool mapTable(const Common::Array<byte> &image, uint32 address, uint32 length, uint32 imageBase,
+              const Common::Array<PeSection> &sections, uint32 &offset) {
+	const uint32 relative = address - imageBase;
+	for (const PeSection &section : sections) {
+		if (relative < section.virtualAddress || relative - section.virtualAddress >= section.mappedSize)
+			continue;
+		const uint32 within = relative - section.virtualAddress;
+		if (within >= section.rawDataSize || section.rawDataSize - within < length)
+			return false;
+		if (section.rawDataOffset >= image.size() || image.size() - section.rawDataOffset < within ||
+		    image.size() - section.rawDataOffset - within < length)
+			return false;
+		offset = section.rawDataOffset + within;
+		return true;
+	}
+	return false;
 }
 
 uint32 readLE32(const Common::Array<byte> &image, uint32 offset) {
@@ -128,19 +152,20 @@ bool readExecutableTexts(const Common::Array<byte> &image, const ExecutableLayou
 		return false;
 
 	// Scene-choice rows: eight addresses each; a row ends at its first unusable one.
-	uint32 start, end;
-	if (!virtualAddressToFileOffset(layout.sceneChoiceTableStart, imageBase, sections, start) ||
-	    !virtualAddressToFileOffset(layout.sceneChoiceTableEnd, imageBase, sections, end))
+	// The row count comes from the layout's own addresses, and every row must lie in
+	// the raw data of the section that holds the table's start.
+	const uint32 rows =
+	    layout.sceneChoiceTableEnd > layout.sceneChoiceTableStart
+	        ? (layout.sceneChoiceTableEnd - layout.sceneChoiceTableStart) / kSceneChoiceRowBytes
+	        : 0;
+	uint32 start;
+	if (!mapTable(image, layout.sceneChoiceTableStart, rows * kSceneChoiceRowBytes, imageBase, sections, start))
 		return false;
-	const uint32 rows = end > start ? (end - start) / 32 : 0;
 	out.sceneChoiceTexts.clear();
 	out.sceneChoiceTexts.resize(rows + 1);
 	for (uint32 r = 1; r <= rows; r++) {
-		for (uint32 i = 0; i < 8; i++) {
-			uint32 entry;
-			if (!mapWord(image, layout.sceneChoiceTableStart + 32 * (r - 1) + 4 * i, imageBase, sections, entry))
-				break;
-			const uint32 address = readLE32(image, entry);
+		for (uint32 i = 0; i < kSceneChoicesPerRow; i++) {
+			const uint32 address = readLE32(image, start + kSceneChoiceRowBytes * (r - 1) + 4 * i);
 			Common::String text;
 			if (address == 0 || !readExecutableString(image, address, imageBase, sections, text))
 				break;

@@ -95,11 +95,11 @@ Common::SeekableReadStream *OlmEngine::createDiscImageReadStream(int disc, const
 	Common::String lower = name;
 	lower.toLowercase();
 	Common::Array<Common::String> candidates;
-	const bool highColour = lower.contains("/16m/");
-	if (!(lower.hasPrefix("bmp/") && lower.hasSuffix(".bmp"))) {
-		candidates.push_back(name);
-	} else {
-		candidates.push_back(name);
+	candidates.push_back(name);
+	// Only Windows bitmap names have variants; a high-colour one may stand on any disc.
+	const bool bitmapName = lower.hasPrefix("bmp/") && lower.hasSuffix(".bmp");
+	const bool highColour = bitmapName && lower.contains("/16m/");
+	if (bitmapName) {
 		Common::String pict = lower;
 		if (highColour) {
 			const size_t at = pict.find("/16m/");

@@ -23,12 +23,16 @@ bool isSjisLead(byte b) {
 	return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xEF);
 }
 
-/** The characters of one Shift-JIS line: lead byte low, trail byte high. */
-Common::Array<uint16> sjisCharacters(const Common::String &raw, bool requireNonZeroTrail) {
+/**
+ * The characters of one Shift-JIS line: lead byte low, trail byte high. A lead
+ * byte pairs with whatever byte follows it in the line (map names, read up to
+ * their NUL, never hold a zero byte).
+ */
+Common::Array<uint16> sjisCharacters(const Common::String &raw) {
 	Common::Array<uint16> chars;
 	for (uint i = 0; i < raw.size(); i++) {
 		const byte b = (byte)raw[i];
-		if (isSjisLead(b) && i + 1 < raw.size() && (!requireNonZeroTrail || raw[i + 1] != 0)) {
+		if (isSjisLead(b) && i + 1 < raw.size()) {
 			chars.push_back((uint16)(b | ((byte)raw[i + 1] << 8)));
 			i++;
 		} else {
@@ -179,7 +183,7 @@ void OlmEngine::drawCaptionTextBlock(const Common::String &raw, const Common::U3
 int OlmEngine::sjisTextWidth(const Common::String &raw) const {
 	int width = 0;
 	if (_sjisFont) {
-		for (uint16 c : sjisCharacters(raw, false))
+		for (uint16 c : sjisCharacters(raw))
 			width += (int)_sjisFont->getCharWidth(c);
 	}
 	return width;
@@ -190,7 +194,7 @@ int OlmEngine::drawSjisText(Graphics::Surface &dst, const Common::String &raw, i
 	if (!_sjisFont)
 		return 0;
 	const int start = x;
-	for (uint16 c : sjisCharacters(raw, true)) {
+	for (uint16 c : sjisCharacters(raw)) {
 		if (x >= right)
 			break;
 		_sjisFont->drawChar(dst, c, x, y, color);

@@ -189,7 +189,8 @@ void OlmEngine::handleLeftButtonDown(const Common::Point &p) {
 }
 
 void OlmEngine::handleTitleClick(const Common::Point &p) {
-	if (_cinemaButtonVisible && CinemaViewer::titleButtonRect().contains(p)) {
+	// The load list covers the cinema button while it is open.
+	if (_cinemaButtonVisible && !_titleLoadListShown && CinemaViewer::titleButtonRect().contains(p)) {
 		CinemaViewer::pressTitleButton(*this);
 		delayWithEventPolling(kTitlePressMillis);
 		runCinemaViewer();
