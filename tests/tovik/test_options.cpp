@@ -74,11 +74,47 @@ protected:
 TEST(TovikOptionsTexts, ResourcesHoldStringsAndNothingElse) {
 	Common::Array<Common::String> out;
 	const Bytes good = {3, 'a', 'b', 'c', 0, 1, 'x'};
-	Tovik::parseOptionsTexts(1, good.data(), (int)good.size(), out);
+	Tovik::parseOptionsTexts(1, good.data(), (int)good.size(), 3, out);
 	ASSERT_EQ(out.size(), 3u);
+	EXPECT_EQ(out[1], "");
 	EXPECT_EQ(out[2], "x");
-	const Bytes past = {3, 'a', 'b'};
-	EXPECT_THROW(Tovik::parseOptionsTexts(2, past.data(), (int)past.size(), out), Common::FatalError);
+	const struct {
+		Bytes data;
+		int count;
+		const char *message;
+	} bad[] = {
+	    {{3, 'a', 'b'}, 1, "Invalid options menu text resource 2"},       // runs past the end
+	    {{1, 'A', 1, 'B'}, 3, "Invalid options menu text resource 2"},    // a string short
+	    {{}, 1, "Invalid options menu text resource 2"},                  // empty
+	    {{1, 'A', 1, 'B', 0}, 2, "Unexpected data in options menu text resource 2"},
+	    {{1, 'A', 1, 'B'}, 1, "Unexpected data in options menu text resource 2"},
+	};
+	for (const auto &c : bad) {
+		out.clear();
+		try {
+			Tovik::parseOptionsTexts(2, c.data.data(), (int)c.data.size(), c.count, out);
+			ADD_FAILURE() << "no error for " << c.message;
+		} catch (const Common::FatalError &err) {
+			EXPECT_STREQ(err.what(), c.message);
+		}
+	}
+}
+
+TEST_F(TovikOptions, AShortTextResourceIsInvalid) {
+	// Resource 1228 ends after two of its three strings.
+	TableFileBuilder game = standardGame(0);
+	game.resource(1225, texts(5, "tab")).resource(1226, texts(17, "c")).resource(1227, texts(1, "t"));
+	game.resource(1228, Bytes{1, 'A', 1, 'B'}).resource(1229, texts(1, "s")).resource(1230, texts(2, "l"));
+	game.resource(1285, texts(1, "e"));
+	writeGame(game, 120);
+	Tovik::TovikEngine &e = makeEngine(0, Tovik::kGameFlagSpeech);
+	e.startUp();
+	try {
+		e.loadOptionsMenuTexts();
+		ADD_FAILURE() << "no error";
+	} catch (const Common::FatalError &err) {
+		EXPECT_STREQ(err.what(), "Invalid options menu text resource 1228");
+	}
 }
 
 TEST_F(TovikOptions, CdQuitTab) {
