@@ -2,6 +2,7 @@
 
 #include "common/config-manager.h"
 #include "common/events.h"
+#include "common/keymap.h"
 #include "common/textconsole.h"
 
 #include "metaengine.h"
@@ -114,6 +115,36 @@ TEST_F(TovikOptions, AShortTextResourceIsInvalid) {
 		ADD_FAILURE() << "no error";
 	} catch (const Common::FatalError &err) {
 		EXPECT_STREQ(err.what(), "Invalid options menu text resource 1228");
+	}
+}
+
+TEST_F(TovikOptions, KeymapsSendTheGameMenuKeyAndTheQuitAnswers) {
+	const struct {
+		const char *language; // null: no key
+		const char *yes;
+	} cases[] = {{nullptr, "y"}, {"en", "y"}, {"es", "s"}};
+	for (const auto &c : cases) {
+		SCOPED_TRACE(c.language ? c.language : "none");
+		ConfMan.addGameDomain("keys-target");
+		if (c.language)
+			ConfMan.set("language", c.language, "keys-target");
+		Common::KeymapArray maps = meta.initKeymaps("keys-target");
+		ASSERT_EQ(maps.size(), 2u);
+		EXPECT_EQ(maps[0]->getId(), "tovik-default");
+		EXPECT_EQ(maps[1]->getId(), "tovik-keys");
+		const Common::Action *menu = maps[0]->findAction(Common::kStandardActionOpenMainMenu);
+		ASSERT_NE(menu, nullptr);
+		EXPECT_EQ(menu->event.type, Common::EVENT_KEYDOWN);
+		EXPECT_EQ(menu->event.kbd.keycode, Common::KEYCODE_F5);
+		EXPECT_TRUE(menu->shouldTriggerOnKbdRepeats());
+		const Common::Action *yes = maps[1]->findAction("YES");
+		ASSERT_NE(yes, nullptr);
+		ASSERT_EQ(yes->getDefaultInputMapping().size(), 1u);
+		EXPECT_EQ(yes->getDefaultInputMapping()[0], c.yes);
+		EXPECT_EQ(yes->event.customType, (Common::CustomEventType)Tovik::kOptionsYes);
+		for (Common::Keymap *m : maps)
+			delete m;
+		ConfMan.removeGameDomain("keys-target");
 	}
 }
 
