@@ -145,6 +145,38 @@ TEST_F(TovikCollege, LaurasSceneIsRebuiltOverTheTextOnlyOnTheFloppy) {
 	}
 }
 
+TEST_F(TovikCollege, EdgeEntriesShowHalfTheHeroAndDoorEntriesAllOfHim) {
+	// Edition, entry, part code; the clip of walk-data entry 0 the hero starts from.
+	struct Case {
+		int edition;
+		void (TovikEngine::*enter)();
+		int code;
+		int clipStart, clipWidth;
+	};
+	const Case cases[] = {
+	    {3, &TovikEngine::part20FloppyEnter, 200, 15, 15}, {3, &TovikEngine::part20FloppyEnter, 201, 1, 15},
+	    {0, &TovikEngine::part21Enter, 210, 15, 15},       {0, &TovikEngine::part21Enter, 211, 1, 15},
+	    {0, &TovikEngine::part21Enter, 212, 1, 30},        {3, &TovikEngine::part21FloppyEnter, 210, 15, 15},
+	    {3, &TovikEngine::part21FloppyEnter, 211, 1, 15},  {3, &TovikEngine::part21FloppyEnter, 212, 1, 30},
+	    {0, &TovikEngine::part31Enter, 310, 15, 15},       {0, &TovikEngine::part31Enter, 313, 1, 15},
+	    {3, &TovikEngine::part31FloppyEnter, 310, 15, 15}, {3, &TovikEngine::part31FloppyEnter, 311, 1, 30},
+	    {3, &TovikEngine::part31FloppyEnter, 313, 1, 15},
+	};
+	for (int edition : {0, 3}) {
+		TovikEngine &e = startCollege(edition);
+		e._gameState.enableLight = 2;
+		for (const Case &c : cases) {
+			if (c.edition != edition)
+				continue;
+			SCOPED_TRACE(c.code);
+			e._currentPart = (int16)c.code;
+			(e.*c.enter)();
+			EXPECT_EQ(e._walkData[0].clipStart, c.clipStart);
+			EXPECT_EQ(e._walkData[0].clipWidth, c.clipWidth);
+		}
+	}
+}
+
 } // namespace
 
 namespace {

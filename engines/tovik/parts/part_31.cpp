@@ -103,7 +103,7 @@ void TovikEngine::part31Enter() {
 		part31EnterFromDownstairs();
 		break;
 	default:
-		collegeEntryWalk({319, 138, 4, 1, 30, 289, 138, true, 0});
+		collegeEntryWalk({319, 138, 4, 1, 15, 289, 138, true, 0});
 		break;
 	}
 }
@@ -120,7 +120,7 @@ void TovikEngine::part31FloppyEnter() {
 		part31FloppyEnterFromDownstairs();
 		break;
 	default:
-		collegeEntryWalk({319, 134, 4, 1, 30, 289, 134, true, 0});
+		collegeEntryWalk({319, 134, 4, 1, 15, 289, 134, true, 0});
 		break;
 	}
 }
