@@ -109,7 +109,7 @@ Common::KeymapArray TovikMetaEngine::initKeymaps(const char *target) const {
 	act->addDefaultInputMapping("JOY_B");
 	defaults->addAction(act);
 	act = new Common::Action(Common::kStandardActionOpenMainMenu, _("Game menu"));
-	act->setEvent(Common::EVENT_MAINMENU);
+	act->setKeyEvent(Common::KeyState(Common::KEYCODE_F5));
 	act->addDefaultInputMapping("F5");
 	act->addDefaultInputMapping("JOY_LEFT_SHOULDER");
 	act->allowKbdRepeats();

@@ -113,7 +113,8 @@ bool isValidSaveData(const SaveData &d) {
 		return false;
 	if (d.action.verb > 8 || d.action.preposition > 2 || d.action.object1Kind > 2 || d.action.object2Kind > 2)
 		return false;
-	if (d.currentPart < 1 || d.currentPart > 999)
+	// Code 0 is the hero's room, where a new game begins.
+	if (d.currentPart < 0 || d.currentPart > 999)
 		return false;
 	const InventoryInfo &inv = d.inventory;
 	if (inv.count() > kInventoryObjectCount || inv.firstVisible() > kInventoryObjectCount + 6)

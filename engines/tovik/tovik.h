@@ -108,8 +108,6 @@ public:
 	void part85AnimateTovikHead(int frame);
 	/** The console's jump to a part code. */
 	void debugChangePart(int code) { _currentPart = (int16)code; }
-	/** Whether a story part serves `code` in this build. */
-	bool isPartAvailable(int code) const;
 	/** The name of the part function that serves `code`, or null when no part owns it. */
 	const char *partName(int code) const;
 
@@ -819,7 +817,9 @@ public:
 	void part30FloppyWalkInFromOutside();
 	/** Ten draws on the stairs at (x, y): down (shrinking) or up (growing); false once interrupted. */
 	bool part30Stairs(int x, int y, int facing, int dyRows, bool down);
-	void part30DrawLaura(int n);
+	void part30DrawLaura(int n, bool transparent = true);
+	/** The scene behind Laura's conversation drawn again: her last opening frame, then the opening. */
+	void part30RebuildScene();
 	/** Laura's frames first..last, each followed by `ticks`; false once interrupted. */
 	bool part30LauraFrames(int first, int last, int ticks);
 	/** Back from the laboratory at the photo's stage: the hero's remarks and the panels redrawn. */
@@ -1314,7 +1314,6 @@ public:
 private:
 	// Dispatcher and close-up helpers (parts/part_main.cpp).
 	const void *findPartRange(int code) const;
-	void partNotBuilt(const char *name);
 	void prepareNewGame();
 	void partLogo(const void *logoRange);
 	void partMainMeanwhileInterruption();

@@ -6,6 +6,7 @@
 #include "support/warning_capture.h"
 
 #include "backend/system.h"
+#include "common/endian.h"
 #include "common/events.h"
 
 #include <cstring>
@@ -118,6 +119,62 @@ TEST_F(TovikCollege, CuckooFrameKeepsTheTextOnTop) {
 	EXPECT_EQ(e._screenLayer[23 * 320 + 18], 0xF0);
 	EXPECT_EQ(e._screenLayer[24 * 320 + 20], 0x33);
 	EXPECT_EQ(e._roomLayer[23 * 320 + 18], 0x33);
+}
+
+TEST_F(TovikCollege, LaurasSceneIsRebuiltOverTheTextOnlyOnTheFloppy) {
+	// Every opening frame draws one pixel over a text pixel: the CD redraw
+	// keeps the text, the floppy one draws the opening over it.
+	struct Case {
+		int edition, table, frames;
+		bool textKept;
+	};
+	for (const Case &c : {Case{0, 48790, 41, true}, Case{3, 40882, 32, false}}) {
+		SCOPED_TRACE(c.edition);
+		TovikEngine &e = startCollege(c.edition);
+		const Bytes frame = rowFrame(10, 20, 2, 0x37);
+		std::copy(frame.begin(), frame.end(), e._animFramesBuffer + 100);
+		for (int n = 1; n <= c.frames; n++)
+			WRITE_LE_UINT16(e._animFramesBuffer + c.table + 2 * (n - 1), 101);
+		e._screenLayer[20 * 320 + 10] = e._dialogueColors[0];
+		e._screenLayer[20 * 320 + 11] = 0x12;
+		TestSupport::WarningCapture warnings;
+		e.part30RebuildScene();
+		EXPECT_EQ(e._screenLayer[20 * 320 + 10], c.textKept ? e._dialogueColors[0] : 0x37);
+		EXPECT_EQ(e._screenLayer[20 * 320 + 11], 0x37);
+		EXPECT_FALSE(warnings.has("lies outside")) << warnings.all();
+	}
+}
+
+TEST_F(TovikCollege, EdgeEntriesShowHalfTheHeroAndDoorEntriesAllOfHim) {
+	// Edition, entry, part code; the clip of walk-data entry 0 the hero starts from.
+	struct Case {
+		int edition;
+		void (TovikEngine::*enter)();
+		int code;
+		int clipStart, clipWidth;
+	};
+	const Case cases[] = {
+	    {3, &TovikEngine::part20FloppyEnter, 200, 15, 15}, {3, &TovikEngine::part20FloppyEnter, 201, 1, 15},
+	    {0, &TovikEngine::part21Enter, 210, 15, 15},       {0, &TovikEngine::part21Enter, 211, 1, 15},
+	    {0, &TovikEngine::part21Enter, 212, 1, 30},        {3, &TovikEngine::part21FloppyEnter, 210, 15, 15},
+	    {3, &TovikEngine::part21FloppyEnter, 211, 1, 15},  {3, &TovikEngine::part21FloppyEnter, 212, 1, 30},
+	    {0, &TovikEngine::part31Enter, 310, 15, 15},       {0, &TovikEngine::part31Enter, 313, 1, 15},
+	    {3, &TovikEngine::part31FloppyEnter, 310, 15, 15}, {3, &TovikEngine::part31FloppyEnter, 311, 1, 30},
+	    {3, &TovikEngine::part31FloppyEnter, 313, 1, 15},
+	};
+	for (int edition : {0, 3}) {
+		TovikEngine &e = startCollege(edition);
+		e._gameState.enableLight = 2;
+		for (const Case &c : cases) {
+			if (c.edition != edition)
+				continue;
+			SCOPED_TRACE(c.code);
+			e._currentPart = (int16)c.code;
+			(e.*c.enter)();
+			EXPECT_EQ(e._walkData[0].clipStart, c.clipStart);
+			EXPECT_EQ(e._walkData[0].clipWidth, c.clipWidth);
+		}
+	}
 }
 
 } // namespace

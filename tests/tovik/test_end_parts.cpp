@@ -557,6 +557,55 @@ TEST_F(LateStory, FadeColorsSteps) {
 	}
 }
 
+TEST_F(LateStory, TheBeachHeadIsDrawnInTheBeachColours) {
+	// Hero place, drawn height, scale, facing and head frame; where the 14 x 11 head box starts.
+	struct Case {
+		int x, y, height, scale, facing, frame, boxX, boxY;
+	};
+	const Case cases[] = {
+	    {100, 120, 50, 50, 3, 2, 93, 71}, // x - 15 + 8
+	    {10, 100, 40, 50, 1, 0, 8, 61},   // left of the screen edge: from column 0 + 8
+	    {200, 90, 26, 26, 4, 5, 200, 65}, // a width of 16
+	};
+	TovikEngine &e = startStory();
+	auto stored = [](int facing, int frame, int r, int c) {
+		return (r + c) % 9 == 0 ? 0 : 1 + ((facing * 6 + frame) * 3 + r + c) % 40;
+	};
+	for (int facing = 1; facing <= 4; facing++)
+		for (int frame = 0; frame < 6; frame++)
+			for (int r = 0; r < 11; r++)
+				for (int c = 0; c < 14; c++)
+					e._tovikHeadFrames[(facing - 1) * 924 + frame * 154 + r * 14 + c] =
+					    (uint8)stored(facing, frame, r, c);
+	for (const Case &c : cases) {
+		SCOPED_TRACE(testing::Message() << c.x << " " << c.facing << " " << c.frame);
+		for (int i = 0; i < 320 * 144; i++) {
+			e._screenLayer[i] = 0x11;
+			e._roomLayer[i] = (uint8)(0x80 + i % 7);
+		}
+		e._currentPart = 791;
+		e._walkDataLastIndex = 1;
+		Tovik::WalkData &w = e._walkData[0];
+		w.x = (int16)c.x;
+		w.y = (int16)c.y;
+		w.scaledHeight = (uint16)c.height;
+		w.scale = (uint8)c.scale;
+		w.facing = (uint8)c.facing;
+		e.animateTovikTalking(c.frame);
+		for (int y = c.boxY - 1; y <= c.boxY + 11; y++)
+			for (int x = c.boxX - 1; x <= c.boxX + 14; x++) {
+				const int o = y * 320 + x;
+				const int r = y - c.boxY, col = x - c.boxX;
+				int want = 0x11;
+				if (r >= 0 && r < 11 && col >= 0 && col < 14) {
+					const int v = stored(c.facing, c.frame, r, col);
+					want = v == 0 ? e._roomLayer[o] : v + 32;
+				}
+				ASSERT_EQ(e._screenLayer[o], want) << x << "," << y;
+			}
+	}
+}
+
 TEST_F(LateStory, TheLighthouseKeeperTakesTheLampAndLeaves) {
 	TovikEngine &e = startStory();
 	std::vector<StoryStep> steps = {

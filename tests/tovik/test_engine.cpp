@@ -103,14 +103,16 @@ TEST_F(TovikEngineTest, FloppyMainTextsAreChecked) {
 	}
 }
 
-TEST_F(TovikEngineTest, CdMainTextLengthsWrapAndAreBounded) {
+TEST_F(TovikEngineTest, CdMainTextLengthsBelowTheOffsetAreEmptyAndAreBounded) {
 	Tovik::TovikEngine &e = makeEngine();
 	Bytes data = mainTexts();
-	data[0] = 0x20;        // length 0 after the text offset
-	data[2 * 7] = 0x1F;    // wraps to 255: bounded by the record
+	data[0] = 0x20;     // length 0 after the text offset
+	data[2 * 7] = 0x1F; // below the offset: an empty text
+	data[4 * 7] = 0x1F + 0x20 + 7; // longer than the record: bounded by it
 	e.decodeMainTexts(data.data(), (int)data.size());
 	EXPECT_STREQ(e._verbPrepositions[0], "");
-	EXPECT_LE(strlen(e._verbPrepositions[1]), 6u);
+	EXPECT_STREQ(e._verbPrepositions[1], "");
+	EXPECT_LE(strlen(e._verbPrepositions[2]), 6u);
 }
 
 TEST_F(TovikEngineTest, ConsoleCommands) {

@@ -2,6 +2,7 @@
 
 #include "common/config-manager.h"
 #include "common/events.h"
+#include "common/keymap.h"
 #include "common/textconsole.h"
 
 #include "metaengine.h"
@@ -74,11 +75,77 @@ protected:
 TEST(TovikOptionsTexts, ResourcesHoldStringsAndNothingElse) {
 	Common::Array<Common::String> out;
 	const Bytes good = {3, 'a', 'b', 'c', 0, 1, 'x'};
-	Tovik::parseOptionsTexts(1, good.data(), (int)good.size(), out);
+	Tovik::parseOptionsTexts(1, good.data(), (int)good.size(), 3, out);
 	ASSERT_EQ(out.size(), 3u);
+	EXPECT_EQ(out[1], "");
 	EXPECT_EQ(out[2], "x");
-	const Bytes past = {3, 'a', 'b'};
-	EXPECT_THROW(Tovik::parseOptionsTexts(2, past.data(), (int)past.size(), out), Common::FatalError);
+	const struct {
+		Bytes data;
+		int count;
+		const char *message;
+	} bad[] = {
+	    {{3, 'a', 'b'}, 1, "Invalid options menu text resource 2"},       // runs past the end
+	    {{1, 'A', 1, 'B'}, 3, "Invalid options menu text resource 2"},    // a string short
+	    {{}, 1, "Invalid options menu text resource 2"},                  // empty
+	    {{1, 'A', 1, 'B', 0}, 2, "Unexpected data in options menu text resource 2"},
+	    {{1, 'A', 1, 'B'}, 1, "Unexpected data in options menu text resource 2"},
+	};
+	for (const auto &c : bad) {
+		out.clear();
+		try {
+			Tovik::parseOptionsTexts(2, c.data.data(), (int)c.data.size(), c.count, out);
+			ADD_FAILURE() << "no error for " << c.message;
+		} catch (const Common::FatalError &err) {
+			EXPECT_STREQ(err.what(), c.message);
+		}
+	}
+}
+
+TEST_F(TovikOptions, AShortTextResourceIsInvalid) {
+	// Resource 1228 ends after two of its three strings.
+	TableFileBuilder game = standardGame(0);
+	game.resource(1225, texts(5, "tab")).resource(1226, texts(17, "c")).resource(1227, texts(1, "t"));
+	game.resource(1228, Bytes{1, 'A', 1, 'B'}).resource(1229, texts(1, "s")).resource(1230, texts(2, "l"));
+	game.resource(1285, texts(1, "e"));
+	writeGame(game, 120);
+	Tovik::TovikEngine &e = makeEngine(0, Tovik::kGameFlagSpeech);
+	e.startUp();
+	try {
+		e.loadOptionsMenuTexts();
+		ADD_FAILURE() << "no error";
+	} catch (const Common::FatalError &err) {
+		EXPECT_STREQ(err.what(), "Invalid options menu text resource 1228");
+	}
+}
+
+TEST_F(TovikOptions, KeymapsSendTheGameMenuKeyAndTheQuitAnswers) {
+	const struct {
+		const char *language; // null: no key
+		const char *yes;
+	} cases[] = {{nullptr, "y"}, {"en", "y"}, {"es", "s"}};
+	for (const auto &c : cases) {
+		SCOPED_TRACE(c.language ? c.language : "none");
+		ConfMan.addGameDomain("keys-target");
+		if (c.language)
+			ConfMan.set("language", c.language, "keys-target");
+		Common::KeymapArray maps = meta.initKeymaps("keys-target");
+		ASSERT_EQ(maps.size(), 2u);
+		EXPECT_EQ(maps[0]->getId(), "tovik-default");
+		EXPECT_EQ(maps[1]->getId(), "tovik-keys");
+		const Common::Action *menu = maps[0]->findAction(Common::kStandardActionOpenMainMenu);
+		ASSERT_NE(menu, nullptr);
+		EXPECT_EQ(menu->event.type, Common::EVENT_KEYDOWN);
+		EXPECT_EQ(menu->event.kbd.keycode, Common::KEYCODE_F5);
+		EXPECT_TRUE(menu->shouldTriggerOnKbdRepeats());
+		const Common::Action *yes = maps[1]->findAction("YES");
+		ASSERT_NE(yes, nullptr);
+		ASSERT_EQ(yes->getDefaultInputMapping().size(), 1u);
+		EXPECT_EQ(yes->getDefaultInputMapping()[0], c.yes);
+		EXPECT_EQ(yes->event.customType, (Common::CustomEventType)Tovik::kOptionsYes);
+		for (Common::Keymap *m : maps)
+			delete m;
+		ConfMan.removeGameDomain("keys-target");
+	}
 }
 
 TEST_F(TovikOptions, CdQuitTab) {

@@ -92,19 +92,31 @@ TEST_F(TovikSave, DamagedSavesAreRefusedAndLeaveTheGame) {
 	                      {"last index past the walk data", 2041, 101, 2904},
 	                      {"current index past the walk data", 2040, 102, 2904},
 	                      {"verb 9", 2067, 9, 2904},
-	                      {"part code 0", 2083, 0, 2904},
+	                      {"part code -1", 2083, 0xFF, 2904},
+	                      {"part code 1000", 2083, 0xE8, 2904},
 	                      {"inventory of 37", 2903, 37, 2904}};
 	for (const Case &c : cases) {
 		Bytes bad(good.begin(), good.begin() + c.size);
 		if (c.at)
 			bad[c.at] = c.value;
 		if (c.at == 2083)
-			bad[2084] = 0;
+			bad[2084] = c.value == 0xFF ? 0xFF : 0x03;
 		e._currentPart = 120;
 		EXPECT_EQ(load(e, bad), Common::kReadingFailed) << c.name;
 		EXPECT_EQ(e._currentPart, 120) << c.name;
 		EXPECT_FALSE(e._loadPending) << c.name;
 	}
+}
+
+TEST_F(TovikSave, AGameSavedInTheHerosRoomLoads) {
+	// Part code 0: the hero's room, entered from below.
+	Tovik::TovikEngine &e = startEngine();
+	e._currentPart = 0;
+	const Bytes payload = save(e);
+	e._currentPart = 120;
+	ASSERT_EQ(load(e, payload), Common::kNoError);
+	EXPECT_EQ(e._currentPart, 0);
+	EXPECT_TRUE(e._loadPending);
 }
 
 TEST_F(TovikSave, ConversationResumesAfterALoad) {

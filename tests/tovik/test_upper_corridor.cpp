@@ -2,7 +2,10 @@
 // played on the synthetic college game.
 
 #include "college_fixtures.h"
+#include "common/endian.h"
 #include "support/warning_capture.h"
+
+#include <cstring>
 
 namespace {
 
@@ -57,6 +60,71 @@ TEST_F(TovikCollege, UpperCorridorRefusesForeignActions) {
 	TovikEngine &e = startCollege(3);
 	EXPECT_THROW(e.part31FloppyExecuteAction(111), std::exception);
 	EXPECT_THROW(e.part31ExecuteAction(117), std::exception);
+}
+
+TEST_F(TovikCollege, FloppyUpperCorridorWalksGoThroughTheWalkAreas) {
+	// The floppy corridor has two walk areas: a scripted walk from one to the
+	// other passes the crossing point the room's tables give.
+	enum Walk { kEntry, kLab, kDown };
+	struct Case {
+		const char *name;
+		Walk walk;
+		int code;
+		int x0, y0, x1, y1; // the second area's rectangle
+		int px, py;         // the crossing point
+	};
+	const Case cases[] = {
+	    {"entry 310", kEntry, 310, 15, 0, 320, 144, 15, 120},
+	    {"entry 311", kEntry, 311, 0, 0, 320, 95, 150, 95},
+	    {"entry 312", kEntry, 312, 0, 0, 320, 110, 200, 110},
+	    {"entry 313", kEntry, 313, 0, 0, 305, 144, 305, 120},
+	    {"into the laboratory", kLab, 310, 0, 0, 320, 95, 150, 95},
+	    {"down the stairs", kDown, 310, 0, 0, 320, 110, 200, 110},
+	};
+	TovikEngine &e = startCollege(3);
+	e._gameState.enableLight = 2;
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.name);
+		memset(e._roomWalkColumnTable, 1, 320);
+		memset(e._roomWalkRowTables, 50, sizeof(e._roomWalkRowTables));
+		for (int y = 0; y < 144; y++)
+			for (int x = 0; x < 320; x++)
+				e._roomMaskLayer[y * 320 + x] = x >= c.x0 && x < c.x1 && y >= c.y0 && y < c.y1 ? 2 : 1;
+		e._roomObjectAreas[1].area = 1;
+		e._roomObjectAreas[2].area = 2;
+		memset(e._roomActionTable, 0, 64);
+		e._roomDataOffsets = {};
+		e._roomDataOffsets.col[0] = 20;
+		e._roomDataOffsets.col[1] = 2;
+		e._roomDataOffsets.col[2] = 2;
+		e._roomDataOffsets.col[3] = 1;
+		e._roomActionTable[25] = 2; // from area 1 to area 2
+		e._roomActionTable[26] = 1; // and back
+		for (int record : {6, 12})
+			for (int i = 0; i < 3; i++)
+				WRITE_LE_UINT16(e._roomActionTable + record + 2 * i, c.py * 320 + c.px);
+		memset(e._walkData, 0, sizeof(e._walkData));
+		e.placeHero(127, 113, 2, 0);
+		e._walkDataLastIndex = e._walkDataCurrentIndex = 1;
+		e._objectStates[73 - 1] = 1;
+		e._currentPart = (int16)c.code;
+		e._gameState.walkInProgress = false;
+		switch (c.walk) {
+		case kEntry:
+			e.part31FloppyEnter();
+			break;
+		case kLab:
+			e.part31FloppyExecuteAction(102);
+			break;
+		case kDown:
+			e.part31FloppyExecuteAction(106);
+			break;
+		}
+		bool crossed = false;
+		for (int i = 1; i <= 100; i++)
+			crossed |= e._walkData[i].x == c.px && e._walkData[i].y == c.py;
+		EXPECT_TRUE(crossed);
+	}
 }
 
 TEST_F(TovikCollege, JohnnyFollowsTheHero) {

@@ -25,9 +25,9 @@ void TovikEngine::part20Floppy() {
 
 void TovikEngine::part20FloppyEnter() {
 	if (_currentPart == 200)
-		collegeEntryWalk({0, 134, 2, 15, 30, 30, 134, false, 0});
+		collegeEntryWalk({0, 134, 2, 15, 15, 30, 134, true, 0});
 	else
-		collegeEntryWalk({319, 134, 4, 1, 30, 289, 134, false, 0});
+		collegeEntryWalk({319, 134, 4, 1, 15, 289, 134, true, 0});
 }
 
 void TovikEngine::part20FloppyExecuteAction(int action) {

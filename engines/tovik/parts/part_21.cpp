@@ -85,10 +85,10 @@ void TovikEngine::part21Enter() {
 	const CollegeWalkRunner run = &TovikEngine::part21RunWalk;
 	switch (_currentPart) {
 	case 210:
-		collegeEntryWalk({0, 141, 2, 15, 30, 32, 137, false, 0}, run);
+		collegeEntryWalk({0, 141, 2, 15, 15, 32, 137, false, 0}, run);
 		break;
 	case 211:
-		collegeEntryWalk({319, 133, 4, 1, 30, 239, 133, false, 0}, run);
+		collegeEntryWalk({319, 133, 4, 1, 15, 239, 133, false, 0}, run);
 		break;
 	case 212:
 		collegeEntryWalk({119, 108, 2, 1, 30, 175, 130, false, 1}, run);
@@ -101,10 +101,10 @@ void TovikEngine::part21Enter() {
 void TovikEngine::part21FloppyEnter() {
 	switch (_currentPart) {
 	case 210:
-		collegeEntryWalk({0, 134, 2, 15, 30, 30, 134, true, 0});
+		collegeEntryWalk({0, 134, 2, 15, 15, 30, 134, true, 0});
 		break;
 	case 211:
-		collegeEntryWalk({319, 134, 4, 1, 30, 289, 134, true, 0});
+		collegeEntryWalk({319, 134, 4, 1, 15, 289, 134, true, 0});
 		break;
 	case 212:
 		collegeEntryWalk({181, 114, 3, 1, 30, 181, 125, true, 2});

@@ -16,8 +16,17 @@ const RoomDataOffsets PART_30_FLOPPY_ROOM_DATA_OFFSETS = {
 
 } // namespace
 
-void TovikEngine::part30DrawLaura(int n) {
-	drawBankFrame(-1, isFloppy() ? 40882 : 48790, n);
+void TovikEngine::part30DrawLaura(int n, bool transparent) {
+	drawBankFrame(-1, isFloppy() ? 40882 : 48790, n, transparent);
+}
+
+void TovikEngine::part30RebuildScene() {
+	// The floppy frames of the opening cover the text colours as well.
+	const bool floppy = isFloppy();
+	const int last = floppy ? 32 : 41;
+	part30DrawLaura(last);
+	for (int n = 1; n <= last; n++)
+		part30DrawLaura(n, !floppy);
 }
 
 bool TovikEngine::part30LauraFrames(int first, int last, int ticks) {
@@ -51,12 +60,9 @@ void TovikEngine::part30Run(bool floppy) {
 	copyLayerToScreen(_roomLayerSurface);
 	setVerbPanelColors();
 	setInventoryPanelColors();
-	const int base = floppy ? 32 : 41;
 	if (restoreRoomAfterLoad(true, false)) {
-		if (_resumeDialogueId == 1) {
-			part30DrawLaura(base);
-			part30LauraFrames(1, base, 0);
-		}
+		if (_resumeDialogueId == 1)
+			part30RebuildScene();
 		fadeIn(768);
 	} else {
 		_currentAction.verb = 1;
@@ -312,8 +318,7 @@ void TovikEngine::part30LauraCutscene() {
 		cutsceneSay(201, 85, 63, 0, 38, 206, 1, 455);
 		if (sceneInterrupted())
 			return;
-		part30DrawLaura(41);
-		part30LauraFrames(1, 41, 0);
+		part30RebuildScene();
 	}
 	loadDialogueData(34);
 	_updateDialogueCallback = head;
@@ -360,8 +365,7 @@ void TovikEngine::part30FloppyLauraCutscene() {
 		_updateDialogueCallback = nullptr;
 		if (sceneInterrupted())
 			return;
-		part30DrawLaura(32);
-		part30LauraFrames(1, 32, 0);
+		part30RebuildScene();
 	}
 	loadDialogueData(34);
 	_updateDialogueCallback = head;

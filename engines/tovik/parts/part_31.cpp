@@ -103,7 +103,7 @@ void TovikEngine::part31Enter() {
 		part31EnterFromDownstairs();
 		break;
 	default:
-		collegeEntryWalk({319, 138, 4, 1, 30, 289, 138, true, 0});
+		collegeEntryWalk({319, 138, 4, 1, 15, 289, 138, true, 0});
 		break;
 	}
 }
@@ -111,16 +111,16 @@ void TovikEngine::part31Enter() {
 void TovikEngine::part31FloppyEnter() {
 	switch (_currentPart) {
 	case 310:
-		collegeEntryWalk({0, 134, 2, 15, 15, 30, 134, false, 0});
+		collegeEntryWalk({0, 134, 2, 15, 15, 30, 134, true, 0});
 		break;
 	case 311:
-		collegeEntryWalk({135, 75, 3, 1, 30, 127, 118, false, 2});
+		collegeEntryWalk({135, 75, 3, 1, 30, 127, 118, true, 2});
 		break;
 	case 312:
 		part31FloppyEnterFromDownstairs();
 		break;
 	default:
-		collegeEntryWalk({319, 134, 4, 1, 30, 289, 134, false, 0});
+		collegeEntryWalk({319, 134, 4, 1, 15, 289, 134, true, 0});
 		break;
 	}
 }
@@ -275,7 +275,7 @@ void TovikEngine::part31FloppyEnterAstronomyLab() {
 		return;
 	roomAreaAt(135, 75) = 2;
 	retreatWalkDataLastIndex();
-	buildWalkPathSimple(127, 113, 135, 75);
+	buildWalkPath(127, 113, 135, 75);
 	if (part31Walk())
 		_currentPart = 320;
 }
@@ -302,10 +302,7 @@ void TovikEngine::part31Descend(bool floppy) {
 	const LabDoor &d = kLabDoors[floppy];
 	retreatWalkDataLastIndex();
 	roomAreaAt(d.stairX, d.stairY) = 2;
-	if (floppy)
-		buildWalkPathSimple(d.stairX, d.stairY + 6, d.stairX, d.stairY);
-	else
-		buildWalkPath(d.stairX, d.stairY + 7, d.stairX, d.stairY);
+	buildWalkPath(d.stairX, d.stairY + (floppy ? 6 : 7), d.stairX, d.stairY);
 	if (!part31Walk())
 		return;
 	_walkFrame = 1;
@@ -330,10 +327,7 @@ void TovikEngine::part31Ascend(bool floppy) {
 	_walkDataLastIndex = 0;
 	uint8 &area = roomAreaAt(d.stairX, d.stairY);
 	area = 2;
-	if (floppy)
-		buildWalkPathSimple(d.stairX, d.stairY, 190, 125);
-	else
-		buildWalkPath(d.stairX, d.stairY, 140, 123);
+	buildWalkPath(d.stairX, d.stairY, floppy ? 190 : 140, floppy ? 125 : 123);
 	area = 0;
 	runBuiltWalk();
 }

@@ -25,7 +25,7 @@ typedef void (TovikEngine::*PartFunction)();
 struct PartRange {
 	int16 first, last;
 	const char *name;
-	PartFunction function; // null: not in this build yet
+	PartFunction function;
 };
 
 const PartRange kPartRanges[] = {
@@ -234,16 +234,6 @@ const void *TovikEngine::findPartRange(int code) const {
 	return findRange(kPartRanges, ARRAYSIZE(kPartRanges), code);
 }
 
-bool TovikEngine::isPartAvailable(int code) const {
-	const PartRange *range = static_cast<const PartRange *>(findPartRange(code));
-	return range && range->function;
-}
-
-void TovikEngine::partNotBuilt(const char *name) {
-	warning("%s() is not available in this build", name);
-	_currentPart = 255;
-}
-
 void TovikEngine::prepareNewGame() {
 	memset(_objectStates, 0, sizeof(_objectStates));
 	_objectStates[22 - 1] = 1;
@@ -278,10 +268,8 @@ void TovikEngine::partMain() {
 		}
 		if (_currentPart == 850)
 			partLogo(range);
-		else if (range->function)
-			(this->*(range->function))();
 		else
-			partNotBuilt(range->name);
+			(this->*(range->function))();
 
 		if (!_loadPending && !partChangeSkipsMeanwhile(_currentPart)) {
 			const uint8 progress = _objectStates[111 - 1];
@@ -315,10 +303,7 @@ void TovikEngine::partLogo(const void *logoRange) {
 		flushScreenToBackend();
 		g_system->updateScreen();
 	}
-	if (range->function)
-		(this->*(range->function))();
-	else
-		partNotBuilt(range->name);
+	(this->*(range->function))();
 	fillScreenRows(144, 56, 0);
 	if (!isFloppy())
 		partMainMoveScreenUp(_screenYOffset);
@@ -690,7 +675,29 @@ void TovikEngine::partMainMeanwhile(int picture) {
 }
 
 void TovikEngine::part79AnimateTovikHead(int frame) {
-	drawTovikHeadFrame(frame);
+	// The beach head is drawn unscaled over the standing hero in the beach
+	// palette's block (a stored v is colour v + 32); an empty pixel shows
+	// the room behind it.
+	const WalkData &wd = heroStep();
+	if (frame < 0 || frame > 5 || wd.facing < 1 || wd.facing > 4)
+		return;
+	const int w = kWalkWidthScaleTable[CLIP<int>(wd.scale, 1, 50) - 1];
+	const int left = wd.x - w / 2;
+	const int x0 = (left > 0 ? left : 0) + 8, y0 = wd.y - wd.scaledHeight + 1;
+	const uint8 *head = _tovikHeadFrames + (wd.facing - 1) * 924 + frame * 154;
+	for (int r = 0; r < 11; r++) {
+		const int y = y0 + r;
+		if (y < 0 || y >= kRoomHeight)
+			continue;
+		for (int c = 0; c < 14; c++) {
+			const int x = x0 + c;
+			if (x >= kScreenWidth)
+				break;
+			const int offset = y * kScreenWidth + x;
+			const uint8 v = head[r * 14 + c];
+			_screenLayer[offset] = v == 0 ? _roomLayer[offset] : (uint8)(v + 32);
+		}
+	}
 }
 
 } // namespace Tovik

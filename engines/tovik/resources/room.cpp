@@ -287,7 +287,8 @@ void TovikEngine::decodeMainTexts(const uint8 *data, int size) {
 				if (length > maxLength)
 					error("Invalid text length in the floppy text table");
 			} else {
-				length = (uint8)(length - kTextOffset);
+				// A stored length below the text offset is an empty text.
+				length = MAX(0, length - kTextOffset);
 				length = MIN(length, recordSize - 1);
 			}
 			length = MIN(length, width - 1);

@@ -47,15 +47,19 @@ bool configFlag(const char *key) {
 
 } // namespace
 
-void parseOptionsTexts(int resourceId, const uint8 *data, int size, Common::Array<Common::String> &texts) {
+void parseOptionsTexts(int resourceId, const uint8 *data, int size, int count, Common::Array<Common::String> &texts) {
+	// Exactly `count` length-prefixed strings, each inside the resource, and
+	// nothing after the last one.
 	int pos = 0;
-	while (pos < size) {
-		const int length = data[pos];
-		if (length > size - pos - 1)
+	for (int i = 0; i < count; i++) {
+		if (pos >= size || data[pos] > size - pos - 1)
 			error("Invalid options menu text resource %d", resourceId);
+		const int length = data[pos];
 		texts.push_back(Common::String((const char *)data + pos + 1, length));
 		pos += 1 + length;
 	}
+	if (pos < size)
+		error("Unexpected data in options menu text resource %d", resourceId);
 }
 
 bool pollMenuAction(TovikEngine &e, int &id) {
@@ -112,9 +116,7 @@ void TovikEngine::loadOptionsMenuTexts() {
 		int size = 0;
 		std::unique_ptr<uint8, FreeDeleter> data(loadData(load.id, nullptr, &size));
 		Common::Array<Common::String> texts;
-		parseOptionsTexts(load.id, data.get(), size, texts);
-		if (texts.size() != load.indexes.size())
-			error("Unexpected data in options menu text resource %d", load.id);
+		parseOptionsTexts(load.id, data.get(), size, (int)load.indexes.size(), texts);
 		for (uint i = 0; i < texts.size(); i++)
 			_optionsMenuTexts[load.indexes[i]] = texts[i];
 	}

@@ -22,11 +22,12 @@ enum OptionsAction {
 };
 
 /**
- * Reads an options text resource: length-prefixed strings and nothing else.
- * Appends them to `texts`; error() names the resource when a string runs
- * past the end or bytes are left over.
+ * Reads an options text resource: `count` length-prefixed strings and nothing
+ * else. Appends them to `texts`; error() names the resource when a string is
+ * missing or runs past the end ("Invalid ...") or bytes are left over
+ * ("Unexpected data ...").
  */
-void parseOptionsTexts(int resourceId, const uint8 *data, int size, Common::Array<Common::String> &texts);
+void parseOptionsTexts(int resourceId, const uint8 *data, int size, int count, Common::Array<Common::String> &texts);
 
 class TovikEngine;
 
