@@ -251,8 +251,8 @@ Common::Error Qorv2Engine::saveGameV1(Common::WriteStream &stream, View1 &view) 
 		w.u8(c->_walkStarted);
 		w.u16((uint16)o->lastDrawnRect.left);
 		w.u16((uint16)o->lastDrawnRect.top);
-		w.u16((uint16)o->lastDrawnRect.width);
-		w.u16((uint16)o->lastDrawnRect.height);
+		w.u16(o->lastDrawnRect.width);
+		w.u16(o->lastDrawnRect.height);
 		w.u16(c->_verticalTarget);
 		w.u16(c->_verticalAccumulator);
 		w.u16(c->_verticalDistance);
@@ -419,8 +419,8 @@ Common::Error Qorv2Engine::loadGameV1(const Common::Array<byte> &bytes, View1 &v
 			r.walkStarted = in.u8();
 			r.lastDrawn.left = in.s16le();
 			r.lastDrawn.top = in.s16le();
-			r.lastDrawn.width = in.s16le();
-			r.lastDrawn.height = in.s16le();
+			r.lastDrawn.width = in.u16le();
+			r.lastDrawn.height = in.u16le();
 			r.verticalTarget = in.u16le();
 			r.verticalAccumulator = in.u16le();
 			r.verticalDistance = in.u16le();

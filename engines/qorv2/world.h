@@ -124,8 +124,8 @@ struct ObjectBounds {
 struct ObjectDrawnRect {
 	int16 left = 0;
 	int16 top = 0;
-	int16 width = 0;
-	int16 height = 0;
+	uint16 width = 0;
+	uint16 height = 0;
 };
 
 /** The screen area an object must have repainted: left, top, right and bottom edges. */

@@ -232,8 +232,8 @@ TEST_F(Qorv2ViewDraw, ObjectsKeepTheirDrawnAndRefreshRectangles) {
 		ObjectDrawnRect last;
 		bool kept;
 	};
-	for (const Case &c : {Case{{400, 10, 5, 5}, false}, Case{{-30, -30, 10, 10}, false}, Case{{10, 10, 500, -3}, false},
-	                      Case{{10, 10, 401, 5}, true}, Case{{-3, -3, 10, 10}, true}, Case{{10, 10, -5, 5}, true}}) {
+	for (const Case &c : {Case{{400, 10, 5, 5}, false}, Case{{-30, -30, 10, 10}, false}, Case{{10, 10, 500, 0xFFFD}, false},
+	                      Case{{10, 10, 401, 5}, true}, Case{{-3, -3, 10, 10}, true}, Case{{10, 10, 0xFFFB, 5}, false}}) {
 		o->lastDrawnRect = c.last;
 		view().restoreObjectBackground(*o, &s);
 		EXPECT_EQ(o->lastDrawnRect.width, c.kept ? c.last.width : 0) << c.last.left << "," << c.last.width;

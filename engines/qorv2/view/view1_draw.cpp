@@ -385,8 +385,8 @@ bool View1::drawObject(GameObject &o, Graphics::ManagedSurface &surface, bool ad
 		drawSprite(dx, dy, frame.width, frame.height, pixels, surface, false, clipsToGameArea(), 0, false);
 	o.lastDrawnRect.left = (int16)left;
 	o.lastDrawnRect.top = (int16)top;
-	o.lastDrawnRect.width = (int16)width;
-	o.lastDrawnRect.height = (int16)height;
+	o.lastDrawnRect.width = (uint16)width;
+	o.lastDrawnRect.height = (uint16)height;
 	ObjectRefreshRect &refresh = o.refreshRect;
 	refresh.left = (int16)MIN<int>(refresh.left, left - 1);
 	refresh.top = (int16)MIN<int>(refresh.top, top - 1);
