@@ -1,6 +1,7 @@
 // Playing a loaded delta animation: frames written into the scene
 // background at their interval, with their sound effects.
 
+#include "backend/system.h"
 #include "common/endian.h"
 #include "common/path.h"
 
@@ -22,7 +23,7 @@ bool Qorv2Engine::startDeltaPlayback(uint16 first, uint16 last, uint16 interval,
 		first = last;
 	d.firstFrame = d.currentFrame = (uint16)(first - 1);
 	d.lastFrame = (uint16)(last - 1);
-	d.interval = (byte)(interval ? MIN<uint16>(interval, 255) : 1);
+	d.interval = interval ? interval : 1;
 	d.counter = 0;
 	d.playing = true;
 	d.installPalette = installPalette;
@@ -30,6 +31,8 @@ bool Qorv2Engine::startDeltaPlayback(uint16 first, uint16 last, uint16 interval,
 		_scenePalette = d.palette;
 		_workingPalette = d.palette;
 		expandPalette6To8(_workingPalette);
+		if (g_system && g_system->getPaletteManager())
+			g_system->getPaletteManager()->setPalette(_workingPalette.data(), 0, _workingPalette.size());
 	}
 	playDeltaFrameSfx(d.currentFrame);
 	if (d.currentFrame < d.frameList.size())

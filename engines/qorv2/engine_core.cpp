@@ -9,6 +9,7 @@
 #include "common/textconsole.h"
 #include "graphics/cursorman.h"
 #include "graphics/initgraphics.h"
+#include "gui/debugger.h"
 
 #include "character.h"
 #include "qorv2.h"
@@ -32,6 +33,7 @@ Common::Error Qorv2Engine::run() {
 	CursorMan.showMouse(false);
 	music().init();
 	syncSoundSettings();
+	setDebugger(new GUI::Debugger());
 	runGame();
 	return Common::kNoError;
 }

@@ -91,8 +91,8 @@ void Qorv2Engine::changeScene(uint32 scene, bool runEntryPasses) {
 	if (view) {
 		view->_sceneBackground.copyFrom(_sceneBackground);
 		if (!isAmiga()) {
-			view->_stringBoxVisible = view->_speechBoxVisible = view->_dialogueChoiceActive = false;
-			executor._textBoxWait = false;
+			view->handleTextBoxInput();
+			view->_speechBoxVisible = view->_dialogueChoiceActive = false;
 			executor._dialogueChoices.clear();
 			executor._dialogueChoiceIds.clear();
 			view->_panelState = 0;

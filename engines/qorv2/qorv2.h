@@ -28,6 +28,7 @@ struct SaveState;
 struct SaveObjectRecord;
 class Music;
 class View1;
+class QorvAudioStream;
 
 /** The game description flag of the demo. */
 enum : uint32 { kGameFlagDemo = 0x40000000 };
@@ -87,7 +88,7 @@ public:
 		bool installPalette = false;
 		uint16 currentFrame = 0;
 		uint16 counter = 0;
-		byte interval = 1;
+		uint16 interval = 1;
 		Common::Rect frameRange;
 		Graphics::Palette palette{256};
 		Common::Array<DeltaFrame> frameList;
@@ -223,6 +224,8 @@ public:
 	void clearCurrentSoundData();
 	bool hasCurrentSoundData() const { return !_currentSoundData.empty(); }
 	void playSample();
+	/** A new stream of the loaded sample from its start position (null when none is loaded); the caller owns it. */
+	QorvAudioStream *makeSampleStream() const;
 	void stopSample();
 	bool isSamplePlaying() const;
 	void stopSpeech();
@@ -305,7 +308,7 @@ public:
 
 	bool _repeatRunRequested = false;
 	bool _cursorModeChanged = false;
-	uint16 _waveVolumePercent = 100;
+	uint16 _waveVolumePercent = 0;
 	Common::Array<byte> _currentSoundData;
 	int _currentSoundRate = 8000;
 	int _currentSoundStart = 2;

@@ -81,6 +81,8 @@ struct SaveObjectRecord {
 	uint16 routePosition = 0;
 	int16 stepError = 0;
 	bool walkStarted = false;
+	ObjectDrawnRect lastDrawn;
+	ObjectRefreshRect refresh;
 	uint16 verticalTarget = 0, verticalAccumulator = 0, verticalDistance = 0, verticalStep = 0;
 	uint16 pickupStep = 0, pickupStart = 0, pickupEnd = 0, savedAnim = 0, specialAnimId = 0;
 	bool snap = false, specialFlag = false, shaded = false, scaled = false;
@@ -247,14 +249,18 @@ Common::Error Qorv2Engine::saveGameV1(Common::WriteStream &stream, View1 &view) 
 		w.u16((uint16)c->_stepError);
 		w.u8(0);
 		w.u8(c->_walkStarted);
-		for (int k = 0; k < 4; k++)
-			w.u16(0); // the last drawn rectangle
+		w.u16((uint16)o->lastDrawnRect.left);
+		w.u16((uint16)o->lastDrawnRect.top);
+		w.u16(o->lastDrawnRect.width);
+		w.u16(o->lastDrawnRect.height);
 		w.u16(c->_verticalTarget);
 		w.u16(c->_verticalAccumulator);
 		w.u16(c->_verticalDistance);
 		w.u16(c->_verticalStep);
-		for (int k = 0; k < 4; k++)
-			w.u16(0); // the refresh rectangle
+		w.u16((uint16)o->refreshRect.left);
+		w.u16((uint16)o->refreshRect.top);
+		w.u16((uint16)o->refreshRect.right);
+		w.u16((uint16)o->refreshRect.bottom);
 		w.u16(c->_pickupStep);
 		w.u16(o->pickupFrameStart);
 		w.u16(o->pickupFrameEnd);
@@ -411,12 +417,18 @@ Common::Error Qorv2Engine::loadGameV1(const Common::Array<byte> &bytes, View1 &v
 			r.stepError = in.s16le();
 			in.skip(1);
 			r.walkStarted = in.u8();
-			in.skip(8);
+			r.lastDrawn.left = in.s16le();
+			r.lastDrawn.top = in.s16le();
+			r.lastDrawn.width = in.u16le();
+			r.lastDrawn.height = in.u16le();
 			r.verticalTarget = in.u16le();
 			r.verticalAccumulator = in.u16le();
 			r.verticalDistance = in.u16le();
 			r.verticalStep = in.u16le();
-			in.skip(8);
+			r.refresh.left = in.s16le();
+			r.refresh.top = in.s16le();
+			r.refresh.right = in.s16le();
+			r.refresh.bottom = in.s16le();
 			r.pickupStep = in.u16le();
 			r.pickupStart = in.u16le();
 			r.pickupEnd = in.u16le();
@@ -573,6 +585,8 @@ void Qorv2Engine::applyObjectRecord(const SaveObjectRecord &r, View1 &view) {
 	o->bounds.dx = (int16)r.attachDx;
 	o->bounds.dy = (int16)r.attachDy;
 	o->bounds.dz = r.attachDz;
+	o->lastDrawnRect = r.lastDrawn;
+	o->refreshRect = r.refresh;
 	o->pickupFrameStart = r.pickupStart;
 	o->pickupFrameEnd = r.pickupEnd;
 	o->specialAnimId = r.specialAnimId;

@@ -64,10 +64,22 @@ public:
 	}
 	/** The widest of `lines`; -1 for no lines. */
 	int measureStrings(const Common::Array<Common::String> &lines) const;
+	/** The height of `lines` at `lineHeight` pixels a line. */
+	int measureStringsVertically(const Common::Array<Common::String> &lines, int lineHeight) const {
+		return (int)lines.size() * lineHeight;
+	}
 
-	/** Built-in glyphs for accented letters the dialogue font lacks (drawn by the view). */
+	/**
+	 * Completes a generation-1 dialogue font: a ';' made from ',' and ':', and
+	 * the ringed 0x86 and 0x8F letters when the plain letter has their size.
+	 * Each glyph is added only while the font has room and lacks it.
+	 */
 	void addDialogueFontFallbacks();
-	/** Further glyphs built from the 26-letter intro font (drawn by the view). */
+	/**
+	 * Completes a generation-1 intro font of exactly the 26 capitals A-Z, each
+	 * 15 x 18: adds the capitals with ring and dots (0x8F, 0x8E, 0x99), then a
+	 * lower-case copy of all 29 (58 glyphs). Any other font is left alone.
+	 */
 	void addIntroFontFallbacks();
 };
 

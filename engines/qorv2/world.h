@@ -120,6 +120,22 @@ struct ObjectBounds {
 	uint16 dz = 0; ///< added to the parent's vertical offset
 };
 
+/** Where an object was last drawn: its top-left corner and its drawn size. */
+struct ObjectDrawnRect {
+	int16 left = 0;
+	int16 top = 0;
+	uint16 width = 0;
+	uint16 height = 0;
+};
+
+/** The screen area an object must have repainted: left, top, right and bottom edges. */
+struct ObjectRefreshRect {
+	int16 left = 0;
+	int16 top = 0;
+	int16 right = 0;
+	int16 bottom = 0;
+};
+
 /** The walk state of an object's character, kept while the object has none. */
 struct SavedWalk {
 	bool valid = false;
@@ -172,6 +188,8 @@ public:
 	bool hasScaling = false;
 	bool displayFlag = false;
 	ObjectBounds bounds;
+	ObjectDrawnRect lastDrawnRect;
+	ObjectRefreshRect refreshRect;
 	uint16 walkYOffset = 0; ///< the stored walk state's vertical offset
 	Common::Array<Common::Array<byte>> animSlotBlobs;
 	Common::Array<uint16> animSlotIds;

@@ -13,6 +13,7 @@
 
 #include "character.h"
 #include "qorv2_fixtures.h"
+#include "sound/music.h"
 #include "view/action_bar.h"
 #include "view/view1.h"
 
@@ -166,7 +167,9 @@ TEST_F(Qorv2MainLoop, ScreenSizesAndSpeedModes) {
 	ConfMan.setInt("qorv2_game_speed_mode", 5);
 	ConfMan.setInt("enhancements", 0x107);
 	system->setFrameLimit(3);
+	EXPECT_EQ(e.getDebugger(), nullptr);
 	EXPECT_EQ(e.run().getCode(), Common::kNoError);
+	EXPECT_NE(e.getDebugger(), nullptr) << "the console is installed at start-up";
 	EXPECT_EQ(e.gameSpeedMode(), 2);
 	EXPECT_EQ(ConfMan.getInt("qorv2_game_speed_mode"), 2);
 	EXPECT_EQ(system->getPresentedFrame().h, 264);
@@ -256,6 +259,52 @@ TEST_F(Qorv2MainLoop, SaveLayoutAndLoadBack) {
 	e._dataGeneration = 2;
 	EXPECT_EQ(loadBytes(e, saved).getCode(), Common::kUnsupported);
 	e._dataGeneration = 1;
+}
+
+TEST_F(Qorv2MainLoop, SceneChangeDismissesTheTextBoxAndItsSpeech) {
+	ConfMan.set("music_driver", "null");
+	Qorv2Engine &e = boot(tinyGame());
+	system->setFrameLimit(2);
+	ASSERT_EQ(e.run().getCode(), Common::kNoError);
+	Script::ScriptExecutor &x = Script::ScriptExecutor::instance();
+	View1 &v = *e.findGameView();
+	e.music().playMidiFile(Common::Path("NOSONG.MID"), false);
+	e.music().setSmfDucked(true, 0);
+	ASSERT_TRUE(e.music().isDucked());
+	v._stringBoxVisible = v._speechBoxVisible = true;
+	x._textBoxWait = true;
+	e.changeScene(1, false);
+	EXPECT_FALSE(v._stringBoxVisible);
+	EXPECT_FALSE(v._speechBoxVisible);
+	EXPECT_FALSE(x._textBoxWait);
+	EXPECT_FALSE(e.music().isDucked()) << "the speech ends with its box, and the music comes back";
+}
+
+TEST_F(Qorv2MainLoop, SavesKeepWhereObjectsWereDrawn) {
+	Qorv2Engine &e = boot(tinyGame());
+	system->setFrameLimit(2);
+	ASSERT_EQ(e.run().getCode(), Common::kNoError);
+	GameObject *actor = GameObjects::getObjectByIndex(1);
+	actor->lastDrawnRect = ObjectDrawnRect{-3, 17, 40, 55};
+	actor->refreshRect = ObjectRefreshRect{-4, 0, 38, 73};
+	const Bytes saved = saveBytes(e);
+	actor->lastDrawnRect = ObjectDrawnRect();
+	actor->refreshRect = ObjectRefreshRect();
+	ASSERT_EQ(loadBytes(e, saved).getCode(), Common::kNoError);
+	EXPECT_EQ(actor->lastDrawnRect.left, -3);
+	EXPECT_EQ(actor->lastDrawnRect.top, 17);
+	EXPECT_EQ(actor->lastDrawnRect.width, 40);
+	EXPECT_EQ(actor->lastDrawnRect.height, 55);
+	EXPECT_EQ(actor->refreshRect.left, -4);
+	EXPECT_EQ(actor->refreshRect.top, 0);
+	EXPECT_EQ(actor->refreshRect.right, 38);
+	EXPECT_EQ(actor->refreshRect.bottom, 73);
+	const Bytes again = saveBytes(e);
+	ASSERT_EQ(again.size(), saved.size());
+	// Byte 8257 records that the cursor mode changed, which the load's own setCursorMode does.
+	for (size_t i = 0; i < saved.size(); i++)
+		if (i != 8257)
+			ASSERT_EQ(again[i], saved[i]) << "byte " << i;
 }
 
 TEST_F(Qorv2MainLoop, DosSavesAreListedAndLoaded) {

@@ -4,6 +4,12 @@
 
 #include "world_fixture.h"
 
+#include "common/config-manager.h"
+#include "sound/qorv_audio_stream.h"
+#include "support/warning_capture.h"
+
+#include <memory>
+
 using namespace Qorv2;
 using namespace Qorv2Test;
 
@@ -171,3 +177,120 @@ TEST_F(Qorv2Music, WithoutAChipNothingPlays) {
 }
 
 } // namespace
+
+TEST(Qorv2SampleStream, ReadsSignedSamplesSeeksAndEnds) {
+	Common::Array<byte> data;
+	for (int i = 0; i < 40; i++)
+		data.push_back((byte)(i * 7));
+	data[0] = 0x00;
+	data[1] = 0x80;
+	data[2] = 0xFF;
+	QorvAudioStream stream(data, 8000, 0);
+	EXPECT_FALSE(stream.isStereo());
+	EXPECT_EQ(stream.getRate(), 8000);
+	EXPECT_EQ(stream.getLength().totalNumberOfFrames(), 40);
+	int16 buffer[100];
+	EXPECT_EQ(stream.readBuffer(buffer, 0), 0);
+	EXPECT_EQ(stream.readBuffer(buffer, -4), 0);
+	ASSERT_EQ(stream.readBuffer(buffer, 3), 3);
+	EXPECT_EQ(buffer[0], -32768);
+	EXPECT_EQ(buffer[1], 0);
+	EXPECT_EQ(buffer[2], 32512);
+	ASSERT_EQ(stream.readBuffer(buffer, 27), 27);
+	EXPECT_EQ(buffer[26], (int16)(((29 * 7) & 0xFF) - 128) * 256);
+	EXPECT_EQ(stream.readBuffer(buffer, 100), 10) << "only what is left";
+	EXPECT_TRUE(stream.endOfData());
+	EXPECT_TRUE(stream.endOfStream());
+	EXPECT_EQ(stream.readBuffer(buffer, 100), 0);
+
+	// 1 ms is 8 samples at 8000 Hz; the end itself is a valid position.
+	struct Case {
+		uint32 ms;
+		bool ok;
+		int64 pos;
+	};
+	for (const Case &c : {Case{2, true, 16}, Case{5, true, 40}, Case{6, false, 40}, Case{0, true, 0}}) {
+		EXPECT_EQ(stream.seek(Audio::Timestamp(c.ms, 1000)), c.ok) << c.ms;
+		EXPECT_EQ(stream.position(), c.pos) << c.ms;
+	}
+	ASSERT_TRUE(stream.seek(Audio::Timestamp(3, 1000)));
+	ASSERT_EQ(stream.readBuffer(buffer, 1), 1);
+	EXPECT_EQ(buffer[0], (int16)(((24 * 7) & 0xFF) - 128) * 256);
+	EXPECT_TRUE(stream.rewind());
+	EXPECT_EQ(stream.position(), 0);
+
+	QorvAudioStream big(Common::Array<byte>(4000, 0x80), 8000, 0);
+	EXPECT_FALSE(big.seek(Audio::Timestamp(1000, 1000))) << "frame 8000 of 4000";
+	EXPECT_TRUE(big.seek(Audio::Timestamp(500, 1000))) << "frame 4000, the end";
+	for (int rate : {0, -5})
+		EXPECT_EQ(QorvAudioStream(data, rate, 0).getRate(), 8000) << rate;
+	EXPECT_EQ(QorvAudioStream(data, 0, 0).getLength().totalNumberOfFrames(), 40);
+}
+
+class Qorv2Samples : public EngineFixture {};
+
+TEST_F(Qorv2Samples, SampleStreamsStartWhereTheResourceSays) {
+	Qorv2Engine &e = makeEngine();
+	EXPECT_EQ(e.makeSampleStream(), nullptr) << "nothing loaded";
+	Common::Array<byte> data;
+	for (int i = 0; i < 10; i++)
+		data.push_back((byte)(0x80 + i));
+	struct Case {
+		int rate, start;
+		int expectRate;
+		int64 expectPos;
+	};
+	for (const Case &c : {Case{8000, 2, 8000, 2}, Case{0, 2, 8000, 2}, Case{-5, 0, 8000, 0}, Case{11025, -3, 11025, 0},
+	                      Case{8000, 10, 8000, 10}, Case{8000, 25, 8000, 10}}) {
+		e.setCurrentSoundData(data, c.rate, c.start);
+		std::unique_ptr<QorvAudioStream> stream(e.makeSampleStream());
+		ASSERT_TRUE(stream) << c.rate << "/" << c.start;
+		EXPECT_EQ(stream->getRate(), c.expectRate) << c.rate << "/" << c.start;
+		EXPECT_EQ(stream->position(), c.expectPos) << c.rate << "/" << c.start;
+		EXPECT_EQ(stream->getLength().totalNumberOfFrames(), 10) << "the start does not shorten it";
+		EXPECT_EQ(stream->endOfData(), c.expectPos >= 10);
+		int16 buffer[16];
+		const int read = stream->readBuffer(buffer, 16);
+		EXPECT_EQ(read, 10 - c.expectPos);
+		if (read > 0)
+			EXPECT_EQ(buffer[0], (int16)(c.expectPos * 256));
+	}
+	// Each stream has its own copy: a new resource leaves a made stream alone.
+	e.setCurrentSoundData(data, 8000, 0);
+	std::unique_ptr<QorvAudioStream> first(e.makeSampleStream());
+	e.clearCurrentSoundData();
+	EXPECT_EQ(e._currentSoundStart, 2);
+	EXPECT_EQ(e._currentSoundRate, 8000);
+	int16 sample = 0;
+	ASSERT_EQ(first->readBuffer(&sample, 1), 1);
+	EXPECT_EQ(sample, 0);
+}
+
+TEST_F(Qorv2Samples, FrameSoundEffectsDuckTheMidiMusicByTheWaveVolume) {
+	ConfMan.set("music_driver", "null");
+	ConfMan.setInt("music_volume", 200);
+	Qorv2Engine &e = makeEngine();
+	EXPECT_EQ(e._waveVolumePercent, 0) << "no wave volume until a script sets one";
+	TestSupport::WarningCapture log;
+	e.music().playMidiFile(Common::Path("MUSICGS").appendComponent("NOSONG.MID"), false);
+	ASSERT_GE(e.music().smfVolume(), 0) << log.all();
+	e._deltaState.sfxEvents.push_back({3, "BOOM", true});
+	e.playDeltaFrameSfx(3);
+	EXPECT_TRUE(e.music().isDucked());
+	EXPECT_EQ(e.music().smfVolume(), 100) << "half the music volume at the start value";
+
+	struct Case {
+		uint16 percent;
+		int volume;
+	};
+	for (const Case &c : {Case{30, 140}, Case{100, 0}, Case{150, 100}, Case{1, 198}}) {
+		e.music().setSmfDucked(false, 50);
+		e._waveVolumePercent = c.percent;
+		e.playDeltaFrameSfx(3);
+		EXPECT_EQ(e.music().smfVolume(), c.volume) << c.percent;
+	}
+	e.music().setSmfDucked(false, 50);
+	e._deltaState.sfxEvents[0].duck = false;
+	e.playDeltaFrameSfx(3);
+	EXPECT_FALSE(e.music().isDucked()) << "only effects that carry the flag duck";
+}

@@ -123,6 +123,20 @@ TEST_F(Qorv2MediaOpcodes, MusicSlotsFadesAndVolumes) {
 	EXPECT_EQ(exec()._musicLevel, 31);
 }
 
+TEST_F(Qorv2MediaOpcodes, DeltaFrameIntervalsAboveAByte) {
+	Qorv2Engine &e = world(false);
+	e._deltaState.loaded = true;
+	e._deltaState.numFrames = 3;
+	e._deltaState.frameList.resize(3);
+	ASSERT_TRUE(e.startDeltaPlayback(1, 3, 300, false));
+	EXPECT_EQ(e._deltaState.currentFrame, 1) << "the first frame shows at once";
+	for (int t = 0; t < 299; t++)
+		ASSERT_TRUE(e.tickDeltaPlayback()) << t;
+	EXPECT_EQ(e._deltaState.currentFrame, 1) << "299 ticks of an interval of 300";
+	EXPECT_TRUE(e.tickDeltaPlayback());
+	EXPECT_EQ(e._deltaState.currentFrame, 2);
+}
+
 TEST_F(Qorv2MediaOpcodes, DeltaAnimations) {
 	Qorv2Engine &e = world(true);
 	ScriptAsm a(true);

@@ -3,7 +3,11 @@
 
 #include "world_fixture.h"
 
+#include "common/debug.h"
+#include "debug_channels.h"
 #include "support/warning_capture.h"
+
+#include <functional>
 
 using namespace Qorv2;
 using namespace Qorv2Test;
@@ -356,6 +360,78 @@ TEST_F(Qorv2AnimOpcodes, Errors) {
 			EXPECT_FALSE(exec()._animFrameTestResult) << c.name << ": a failed test reads false";
 		}
 	}
+}
+
+/** Script traces on for the test's lifetime, caught with every other log line. */
+class ScriptTraces {
+public:
+	ScriptTraces() : _level(DebugMan.getDebugLevel()), _channels(DebugMan.getEnabledChannels()) {
+		DebugMan.setDebugLevel(9);
+		DebugMan.enableChannels(kDebugScript);
+	}
+	~ScriptTraces() {
+		DebugMan.setDebugLevel(_level);
+		DebugMan.disableAllChannels();
+		DebugMan.enableChannels(_channels);
+	}
+	TestSupport::WarningCapture log;
+
+private:
+	int _level;
+	uint32 _channels;
+};
+
+TEST_F(Qorv2AnimOpcodes, ObjectSettersAndStoresTraceTheirOperands) {
+	struct Case {
+		bool gen2;
+		uint8_t opcode;
+		std::function<Code(const ScriptAsm &)> operands;
+		const char *trace;
+	};
+	const std::vector<Case> cases = {
+	    {false, 0x1A, [](const ScriptAsm &a) { return immediates(a, {0x401, 3, 9}); },
+	     "SCRIPT::setPickupFrames(objectID=1, frameStart=3, frameEnd=9)"},
+	    {true, 0x1A, [](const ScriptAsm &a) { return immediates(a, {0x401, 4, 6}); },
+	     "SCRIPT::setPickupFrames(objectID=1, frameStart=4, frameEnd=6)"},
+	    {false, 0x32, [](const ScriptAsm &a) { return immediates(a, {0x401, 1}); },
+	     "SCRIPT::setObjectShading(objectID=1, hasShading=1)"},
+	    {true, 0x33, [](const ScriptAsm &a) { return immediates(a, {0x401, 0}); },
+	     "SCRIPT::setObjectScaling(objectID=1, hasScaling=0)"},
+	    {false, 0x48,
+	     [](const ScriptAsm &a) {
+		     Code c = a.imm(0x401);
+		     const Code d = a.dest(40, 7);
+		     c.insert(c.end(), d.begin(), d.end());
+		     return c;
+	     },
+	     "SCRIPT::saveVariable(subOpcode=0x07, variableID=40, value=12)"},
+	};
+	for (const Case &c : cases) {
+		Qorv2::destroyWorld();
+		world(c.gen2);
+		actor(1, 1, Common::Point(12, 30));
+		ScriptAsm a(c.gen2);
+		a.op(c.opcode, {c.operands(a)});
+		ScriptTraces traces;
+		runScene(a);
+		EXPECT_EQ(exec().scriptError(), 0) << c.trace;
+		EXPECT_TRUE(traces.log.saw(c.trace)) << traces.log.all();
+	}
+}
+
+TEST_F(Qorv2AnimOpcodes, ItemTransfersReadAsZeroWhileAPanelIsOpen) {
+	world(false);
+	exec()._itemGiven = true;
+	exec()._itemTaken = true;
+	for (uint16 state = 0; state <= 4; state++) {
+		view()._panelState = state;
+		const uint32 expected = state == 0 ? 1 : 0;
+		EXPECT_EQ(exec().getSpecialValue(0x2A), expected) << state;
+		EXPECT_EQ(exec().getSpecialValue(0x2B), expected) << state;
+	}
+	view()._panelState = 0;
+	exec()._itemTaken = false;
+	EXPECT_EQ(exec().getSpecialValue(0x2B), 0u);
 }
 
 } // namespace

@@ -291,9 +291,7 @@ TEST_F(Qorv2Script, SpecialValues) {
 	EXPECT_EQ(e.getSpecialValue(0x32), 0x403u);
 	EXPECT_EQ(e.getSpecialValue(0x30), 1u);
 	e._itemGiven = true;
-	EXPECT_EQ(e.getSpecialValue(0x2A), 1u);
-	e._panelOpen = true;
-	EXPECT_EQ(e.getSpecialValue(0x2A), 0u);
+	EXPECT_EQ(e.getSpecialValue(0x2A), 1u) << "no game view, so no panel (the panel case: ItemTransfersReadAsZeroWhileAPanelIsOpen)";
 	e.setOpcodeTable(kV2OpcodeTable, kV2OpcodeTableSize);
 	EXPECT_EQ(e.getSpecialValue(0x24), 150u) << "halved in generation 2";
 	TestSupport::WarningCapture log;

@@ -257,6 +257,8 @@ public:
 	// ---- the world through the game view ---------------------------------------
 	/** The game view, or null. */
 	View1 *gameView() const;
+	/** While the game view shows a panel, the items given and taken read as 0. */
+	bool panelBlocksTransfers() const;
 	/** The scene character of object `index`, made when it has none; null outside the scene or without a view. */
 	Character *getOrCreateCharacter(uint16 index);
 	/** `count` lines of the running script's strings from byte `offset`. */
@@ -421,7 +423,6 @@ public:
 	bool _overlayTextActive = false;
 	bool _itemTaken = false;
 	bool _itemGiven = false;
-	bool _panelOpen = false; ///< the view shows a panel: items given and taken read as 0
 	bool _soundWait = false;
 	bool _musicWait = false;
 	bool _adlibWait = false;
@@ -457,14 +458,18 @@ private:
 	bool startSceneScript();
 	/** The pass is over: back to the scene script, idle, the cursor mode restored. */
 	void finishPass();
-	/** Reads a destination operand's index; false (after a script error) when it names no variable. */
-	bool readDestinationIndex(uint &index, bool checkKind);
+	/**
+	 * Reads a destination operand's index (and its kind byte into `kind` when given); false (after a script
+	 * error) when it names no variable.
+	 */
+	bool readDestinationIndex(uint &index, bool checkKind, byte *kind = nullptr);
 	/** Moves past the end of a block; `stopAtElse`: an else of the block ends it too. */
 	void skipBlockBody(bool stopAtElse, const char *who);
 	int compareValues(bool add);
 	/** Drops the instruction's text lines, disables the cursor and asks the pass to wait. */
 	int beginWait();
-	int setObjectFlag(bool GameObject::*flag);
+	/** Sets a flag of an object from a word operand, tracing `name` with its `operand` name. */
+	int setObjectFlag(bool GameObject::*flag, const char *name, const char *operand);
 	/** Saves the cursor mode unless it is Disabled and disables it. */
 	void disableCursor();
 	/** After a text box or choice: a Disabled cursor becomes Walk so the player can click. */

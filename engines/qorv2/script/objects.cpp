@@ -118,6 +118,8 @@ int ScriptExecutor::opSetPickupFrames() {
 	const uint32 id = scriptReadValue();
 	const uint16 start = scriptReadWord();
 	const uint16 end = scriptReadWord();
+	debugC(1, kDebugScript, "SCRIPT::setPickupFrames(objectID=%d, frameStart=%u, frameEnd=%u)", (int)(id - 0x400),
+	       start, end);
 	if (GameObject *object = checkObject(id, true)) {
 		object->pickupFrameStart = start;
 		object->pickupFrameEnd = end;
@@ -150,20 +152,21 @@ int ScriptExecutor::opSetSnapToTarget() {
 	return kContinue;
 }
 
-int ScriptExecutor::setObjectFlag(bool GameObject::*flag) {
+int ScriptExecutor::setObjectFlag(bool GameObject::*flag, const char *name, const char *operand) {
 	const uint16 id = scriptReadWord();
 	const uint16 value = scriptReadWord();
+	debugC(1, kDebugScript, "SCRIPT::%s(objectID=%u, %s=%u)", name, (uint16)(id - 0x400), operand, value);
 	if (GameObject *object = checkObject(id, true))
 		object->*flag = value != 0;
 	return kContinue;
 }
 
 int ScriptExecutor::opSetObjectShading() {
-	return setObjectFlag(&GameObject::hasShading);
+	return setObjectFlag(&GameObject::hasShading, "setObjectShading", "hasShading");
 }
 
 int ScriptExecutor::opSetObjectScaling() {
-	return setObjectFlag(&GameObject::hasScaling);
+	return setObjectFlag(&GameObject::hasScaling, "setObjectScaling", "hasScaling");
 }
 
 int ScriptExecutor::storeObjectField(uint32 (*field)(const GameObject &)) {

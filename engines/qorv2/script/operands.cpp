@@ -7,6 +7,7 @@
 #include "debug_channels.h"
 #include "qorv2.h"
 #include "script/executor.h"
+#include "view/view1.h"
 #include "world.h"
 
 namespace Qorv2 {
@@ -67,8 +68,10 @@ void ScriptExecutor::setVariableValue(uint index, uint32 value) {
 	       _variables[index].a, _variables[index].b);
 }
 
-bool ScriptExecutor::readDestinationIndex(uint &index, bool checkKind) {
+bool ScriptExecutor::readDestinationIndex(uint &index, bool checkKind, byte *kindOut) {
 	const byte kind = _script->readByte();
+	if (kindOut)
+		*kindOut = kind;
 	if (checkKind && (kind == 0 || kind == 0xFF)) {
 		setScriptError(kErrorNotAVariable);
 		return false;
@@ -87,9 +90,10 @@ void ScriptExecutor::scriptSaveVariableHelper(uint32 value) {
 	if (!_script)
 		return;
 	uint index;
-	if (!readDestinationIndex(index, true))
+	byte kind = 0;
+	if (!readDestinationIndex(index, true, &kind))
 		return;
-	debugC(3, kDebugScript, "SCRIPT::saveVariable(variableID=%u, value=%u)", index, value);
+	debugC(3, kDebugScript, "SCRIPT::saveVariable(subOpcode=0x%02x, variableID=%u, value=%u)", kind, index, value);
 	setVariableValue(index, value);
 }
 
@@ -115,6 +119,11 @@ Common::Point ScriptExecutor::getCharPosition() const {
 
 uint16 ScriptExecutor::getAreaAtPoint(uint16 x, uint16 y) const {
 	return _engine ? _engine->_pathfinding.areaAt(x, y) : 0;
+}
+
+bool ScriptExecutor::panelBlocksTransfers() const {
+	const View1 *view = gameView();
+	return view && view->_panelState != 0;
 }
 
 uint32 ScriptExecutor::getSpecialValue(uint16 id) {
@@ -175,9 +184,9 @@ uint32 ScriptExecutor::getSpecialValue(uint16 id) {
 	case 0x29:
 		return _animFrameTestResult;
 	case 0x2A:
-		return !_panelOpen && _itemGiven;
+		return !panelBlocksTransfers() && _itemGiven;
 	case 0x2B:
-		return !_panelOpen && _itemTaken;
+		return !panelBlocksTransfers() && _itemTaken;
 	case 0x2C:
 		return _cursorMode == kMousePanelUse ? _interactionTarget1 : 0;
 	case 0x2D:

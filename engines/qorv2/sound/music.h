@@ -77,6 +77,8 @@ public:
 	bool songEnded() const { return _songFinished; }
 	bool isMidiPlaying() const { return _smfPlayer && _smfPlayer->isPlaying(); }
 	bool isDucked() const { return _smfDucked; }
+	/** The MIDI-file player's volume, 0-255; -1 while there is no player. */
+	int smfVolume() const { return _smfPlayer ? _smfPlayer->getVolume() : -1; }
 	uint16 attenuation() const { return _attenuation; }
 	const byte *registerShadow() const { return _registerShadow; }
 	uint numVoices() const { return _numVoices; }

@@ -1,16 +1,42 @@
 // The game's PCM sound resources and audio files on the host mixer.
 
 #include "audio/audiostream.h"
-#include "audio/decoders/raw.h"
 #include "common/debug.h"
-
-#include <cstdlib>
-#include <cstring>
 
 #include "debug_channels.h"
 #include "qorv2.h"
+#include "sound/qorv_audio_stream.h"
 
 namespace Qorv2 {
+
+QorvAudioStream::~QorvAudioStream() {
+	_data.clear();
+}
+
+int QorvAudioStream::readBuffer(int16 *buffer, const int count) {
+	const int64 size = (int64)_data.size();
+	if (count <= 0 || _pos >= size)
+		return 0;
+	int written = 0;
+	while (written < count && _pos < size) {
+		buffer[written++] = (int16)(((int)_data[(uint32)_pos] - 128) * 256);
+		_pos++;
+	}
+	return written;
+}
+
+bool QorvAudioStream::seek(const Audio::Timestamp &where) {
+	const int64 frame = (int64)where.msecs() * getRate() / 1000;
+	if (frame < 0 || frame > (int64)_data.size())
+		return false;
+	_pos = frame;
+	return true;
+}
+
+Audio::Timestamp QorvAudioStream::getLength() const {
+	const uint rate = (uint)getRate();
+	return Audio::Timestamp(0, _data.size(), rate);
+}
 
 void Qorv2Engine::setCurrentSoundData(const Common::Array<byte> &data, int rate, int start) {
 	stopSample();
@@ -26,22 +52,22 @@ void Qorv2Engine::clearCurrentSoundData() {
 	_currentSoundStart = 2;
 }
 
+QorvAudioStream *Qorv2Engine::makeSampleStream() const {
+	if (_currentSoundData.empty())
+		return nullptr;
+	const int64 start = MIN<int64>(_currentSoundStart, (int64)_currentSoundData.size());
+	return new QorvAudioStream(_currentSoundData, _currentSoundRate, start);
+}
+
 void Qorv2Engine::playSample() {
 	if (_currentSoundData.empty())
 		return;
 	stopSample();
 	if (!_mixer)
 		return;
-	const uint32 start = MIN<uint32>((uint32)_currentSoundStart, _currentSoundData.size());
-	const uint32 size = _currentSoundData.size() - start;
-	byte *copy = (byte *)malloc(size ? size : 1);
-	if (!copy)
-		return;
-	if (size)
-		memcpy(copy, _currentSoundData.data() + start, size);
-	Audio::SeekableAudioStream *stream =
-	    Audio::makeRawStream(copy, size, _currentSoundRate, Audio::FLAG_UNSIGNED, Common::DisposeAfterUse::YES);
-	_mixer->playStream(Audio::Mixer::kSFXSoundType, &_sfxHandle, stream);
+	QorvAudioStream *stream = makeSampleStream();
+	_mixer->playStream(Audio::Mixer::kSFXSoundType, &_sfxHandle, stream, -1, 255, 0, Common::DisposeAfterUse::YES,
+	                   false, false);
 }
 
 void Qorv2Engine::stopSample() {

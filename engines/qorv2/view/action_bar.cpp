@@ -319,7 +319,7 @@ void ActionBar::drawInventoryStrip(Graphics::ManagedSurface &s) {
 			continue;
 		GameObject *item = _items[_firstItem + slot];
 		if (AnimFrame *icon = _view->getInventoryIcon(item)) {
-			_view->drawSpriteFitted(Common::Rect(r.left + 1, r.top + 1, r.right - 1, r.bottom - 1), *icon, s);
+			_view->drawSpriteFitted(r, *icon, s, 1);
 			delete icon;
 		}
 		const char *marker = item == _view->_inventorySelection ? "*" : (int)slot == _hoveredSlot ? "." : nullptr;

@@ -88,8 +88,8 @@ void View1::drawSpriteScaled(int shade, uint8 depth, int16 x, int16 y, uint16 wi
 
 void View1::drawSpriteTransparent(int shade, uint8 depth, uint16 scale, int16 x, int16 y, uint16 width,
                                   uint16 height, const byte *pixels, Graphics::ManagedSurface &s, bool full) {
-	// The accumulators are signed 16-bit in the original arithmetic: a scale
-	// past 32,667 would never let them exceed it.
+	// The accumulators are signed 16-bit: a scale past 32,667 would never let
+	// them exceed it. A scale of 0 is no size at all.
 	if (!scale || scale > 32667 || !width || !height)
 		return;
 	const int bottom = clipsToGameArea() ? gameAreaBottom() : s.h;
@@ -143,28 +143,34 @@ void View1::drawDarkRectangle(Graphics::ManagedSurface &s, uint16 x, uint16 y, u
 		}
 }
 
-void View1::drawSpriteFitted(const Common::Rect &box, const AnimFrame &sprite, Graphics::ManagedSurface &s) {
+void View1::drawSpriteFitted(const Common::Rect &box, const AnimFrame &sprite, Graphics::ManagedSurface &s,
+                             uint16 margin) {
 	const int w = sprite.width, h = sprite.height;
-	if (w <= 0 || h <= 0 || box.isEmpty() || sprite.pixels.size() < (size_t)w * h)
+	if (w <= 0 || h <= 0 || sprite.pixels.empty() || sprite.pixels.size() < (uint32)w * h)
 		return;
-	if (w <= box.width() && h <= box.height()) {
-		drawSprite((int16)(box.left + (box.width() - w) / 2), (int16)(box.top + (box.height() - h) / 2), sprite, s,
-		           false, false, 0, false);
+	const Common::Rect inner(box.left + margin, box.top + margin, box.right - margin, box.bottom - margin);
+	const int innerW = inner.right - inner.left, innerH = inner.bottom - inner.top;
+	if (innerW < 1 || innerH < 1)
 		return;
-	}
-	// Shrink by the tighter of the two ratios, sampling the nearest source pixel.
-	const int64 num = MIN<int64>((int64)box.width() * h, (int64)box.height() * w);
-	const int dw = MAX(1, (int)(num / h)), dh = MAX(1, (int)(num / w));
-	const int left = box.left + (box.width() - dw) / 2, top = box.top + (box.height() - dh) / 2;
-	for (int y = 0; y < dh; y++)
+	// Scale in 8.8 fixed point by the tighter of the two ratios, keeping the aspect.
+	const int factor = MIN(innerW * 256 / w, innerH * 256 / h);
+	if (factor < 1)
+		return;
+	const int dw = MAX(1, factor * w / 256), dh = MAX(1, factor * h / 256);
+	const int left = inner.left + (innerW - dw) / 2, top = inner.top + (innerH - dh) / 2;
+	for (int y = 0; y < dh; y++) {
+		const int py = top + y;
+		if (py < inner.top || py >= inner.bottom || py < 0 || py >= s.h)
+			continue;
 		for (int x = 0; x < dw; x++) {
-			const int px = left + x, py = top + y;
-			if (px < 0 || py < 0 || px >= s.w || py >= s.h)
+			const int px = left + x;
+			if (px < inner.left || px >= inner.right || px < 0 || px >= s.w)
 				continue;
-			const byte c = sprite.pixels[(size_t)(y * h / dh) * w + (size_t)(x * w / dw)];
+			const byte c = sprite.pixels[(uint32)(y * h / dh) * w + (uint32)(x * w / dw)];
 			if (c)
-				*(byte *)s.getBasePtr(px, py) = c;
+				putPixel(s, px, py, c);
 		}
+	}
 }
 
 } // namespace Qorv2

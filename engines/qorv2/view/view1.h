@@ -81,6 +81,11 @@ public:
 	void drawSceneFrame(bool advance);
 	/** The object pass: updates (with `advance`) and, with a surface, draws the scene's objects. */
 	void drawAllCharacters(Graphics::ManagedSurface *surface, bool advance);
+	/**
+	 * Sets the object's refresh rectangle from where it was last drawn and, with a surface, repaints the
+	 * background there; a rectangle off the background or larger than 400 x 300 is forgotten instead.
+	 */
+	void restoreObjectBackground(GameObject &o, Graphics::ManagedSurface *surface);
 	/** Sorts entries first to last of `_sortedObjects` by the objects' y. */
 	void buildSortedObjectList(int first, int last);
 	void drawBackgroundAnimations(Graphics::ManagedSurface &surface);
@@ -101,14 +106,18 @@ public:
 	                bool clipToGameArea, uint8 depth, bool useDepth);
 	void drawSpriteScaled(int shade, uint8 depth, int16 x, int16 y, uint16 width, uint16 height, const byte *pixels,
 	                      Graphics::ManagedSurface &s, bool full);
-	/** Draws scaled by `scale` percent; nothing for a scale of 0 or above 32,667. */
+	/**
+	 * Draws scaled by `scale` percent. The step accumulators are 16-bit signed: a scale above 32,667 could
+	 * never be reached, so such an image is not drawn (rather than drawn without end); nor is one of scale 0.
+	 */
 	void drawSpriteTransparent(int shade, uint8 depth, uint16 scale, int16 x, int16 y, uint16 width, uint16 height,
 	                           const byte *pixels, Graphics::ManagedSurface &s, bool full);
 	void drawSpriteClipped(uint16 x, uint16 y, const Common::Rect &clip, uint16 width, uint16 height,
 	                       const byte *pixels, Graphics::ManagedSurface &s);
 	void drawDarkRectangle(Graphics::ManagedSurface &s, uint16 x, uint16 y, uint16 width, uint16 height);
-	/** Draws `sprite` centred in `box`, shrunk (keeping its shape) when it does not fit. */
-	void drawSpriteFitted(const Common::Rect &box, const AnimFrame &sprite, Graphics::ManagedSurface &s);
+	/** `sprite` scaled to fit `box` shrunk by `margin` on every side, centred, its aspect kept. */
+	void drawSpriteFitted(const Common::Rect &box, const AnimFrame &sprite, Graphics::ManagedSurface &s,
+	                      uint16 margin);
 
 	// ---- palette, fades and the cursor ---------------------------------------------------
 	void setViewPaletteSafely(const Graphics::Palette &palette);
@@ -136,6 +145,8 @@ public:
 	};
 	TextBoxMetrics textBoxMetrics() const;
 	Common::Point textBoxSize(const Common::Array<Common::String> &lines) const;
+	/** Colour A, B, C or D (`k` 0-3) of the Amiga text-box outline: the Info record's pen, else the default. */
+	byte amigaFrameColour(uint k) const;
 	void drawBorderHighlight(const Common::Point &p, int16 length, uint32 id, bool vertical,
 	                         Graphics::ManagedSurface &s);
 	void drawBorderSide(const Common::Point &pos, const Common::Point &size, Graphics::ManagedSurface &s);

@@ -5,6 +5,8 @@
 #include "common/debug.h"
 #include "common/textconsole.h"
 
+#include "amiga/amiga_archive.h"
+#include "amiga/amiga_records.h"
 #include "character.h"
 #include "debug_channels.h"
 #include "qorv2.h"
@@ -17,6 +19,28 @@ const View1::BorderStyle View1::kBorderRaised = {kBorderEdgeNone, kBorderEdgeLig
 const View1::BorderStyle View1::kBorderPressed = {kBorderEdgeNone, kBorderEdgeDark, kBorderEdgeLight};
 
 namespace {
+
+/** A one-pixel line from (x0, y0) to (x1, y1), both ends included; points off the surface are skipped. */
+void drawLine(Graphics::ManagedSurface &s, int x0, int y0, int x1, int y1, uint8 colour) {
+	const int dx = ABS(x1 - x0), dy = ABS(y1 - y0);
+	const int sx = x0 < x1 ? 1 : -1, sy = y0 < y1 ? 1 : -1;
+	int err = dx - dy;
+	for (;;) {
+		if (x0 >= 0 && y0 >= 0 && x0 < s.w && y0 < s.h)
+			*(byte *)s.getBasePtr(x0, y0) = colour;
+		if (x0 == x1 && y0 == y1)
+			break;
+		const int e2 = 2 * err;
+		if (e2 > -dy) {
+			err -= dy;
+			x0 += sx;
+		}
+		if (e2 < dx) {
+			err += dx;
+			y0 += sy;
+		}
+	}
+}
 
 const GlyphData *findGlyph(const GlyphData *glyphs, uint16 count, byte c) {
 	for (uint i = 0; i < count; i++)
@@ -93,7 +117,7 @@ View1::TextBoxMetrics View1::textBoxMetrics() const {
 Common::Point View1::textBoxSize(const Common::Array<Common::String> &lines) const {
 	const TextBoxMetrics m = textBoxMetrics();
 	return Common::Point((int16)(_engine->_text.measureStrings(lines) + m.widthMargin),
-	                     (int16)(lines.size() * m.lineHeight + m.heightMargin));
+	                     (int16)(_engine->_text.measureStringsVertically(lines, m.lineHeight) + m.heightMargin));
 }
 
 void View1::drawBorderHighlight(const Common::Point &p, int16 length, uint32 id, bool vertical,
@@ -152,17 +176,45 @@ void View1::drawNinePatchBorder(const Common::Point &pos, const Common::Point &s
 	drawBorderHighlight(Common::Point(x + w - 1, y + 1), h - 1, style.bottomRight, true, s);
 }
 
+byte View1::amigaFrameColour(uint k) const {
+	static const byte kCopperIndices[4] = {0x12, 0x13, 0x15, 0x16};
+	static const uint kPens[4] = {0, 1, 3, 4};
+	assert(k < 4);
+	const Qorv2AmigaArchive *archive = _engine->_amigaArchive;
+	if (archive && archive->_info.loaded && archive->_info.pens[kPens[k]])
+		return (byte)(archive->_info.pens[kPens[k]] & 0xFF);
+	return remapAmigaCopperIndexToStableUi(kCopperIndices[k]);
+}
+
 void View1::drawBorder(const Common::Point &pos, const Common::Point &size, Graphics::ManagedSurface &s) {
 	debugC(1, kDebugScript, "Render border: pos=(%d,%d) size=(%d,%d)", pos.x, pos.y, size.x, size.y);
 	const int16 x = pos.x, y = pos.y, w = size.x, h = size.y;
 	if (_engine->isAmiga()) {
-		// A checkerboard of the two interface fill colours.
-		if (w - 1 <= 0 || h - 1 <= 0)
+		const int w1 = w - 1, h1 = h - 1;
+		if (w1 <= 0 || h1 <= 0)
 			return;
-		for (int r = 0; r < h - 1; r++)
-			for (int c = 0; c < w - 1; c++)
+		// A checkerboard of the two interface fill colours.
+		byte fill[2];
+		for (int k = 0; k < 2; k++) {
+			fill[k] = remapAmigaCopperIndexToStableUi((byte)(0x15 + k));
+			if (fill[k] > 239)
+				fill[k] -= 16;
+		}
+		for (int r = 0; r < h1; r++)
+			for (int c = 0; c < w1; c++)
 				if (x + c >= 0 && y + r >= 0 && x + c < s.w && y + r < s.h)
-					*(byte *)s.getBasePtr(x + c, y + r) = ((c ^ r) & 1) ? 0x15 : 0x16;
+					*(byte *)s.getBasePtr(x + c, y + r) = ((c ^ r) & 1) ? fill[0] : fill[1];
+		// The outline: each side in two halves of different colours.
+		const byte a = amigaFrameColour(0), b = amigaFrameColour(1), c = amigaFrameColour(2), d = amigaFrameColour(3);
+		const int xm = x + w1 / 2, ym = y + h1 / 2, x1 = x + w1, y1 = y + h1;
+		drawLine(s, x, y, xm, y, a);
+		drawLine(s, x, y1, xm, y1, c);
+		drawLine(s, xm, y, x1, y, b);
+		drawLine(s, xm, y1, x1, y1, d);
+		drawLine(s, x, y, x, ym, a);
+		drawLine(s, x1, y, x1, ym, c);
+		drawLine(s, x, ym, x, y1, b);
+		drawLine(s, x1, ym, x1, y1, d);
 		return;
 	}
 	drawNinePatchBorder(pos, size, BorderStyle{kBorderEdgeNone, kBorderEdgeLight, kBorderEdgeDark}, true, true, s);

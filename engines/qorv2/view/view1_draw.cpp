@@ -234,6 +234,35 @@ void View1::flushPendingCharacterDeletes() {
 	_pendingCharacterDeletes.clear();
 }
 
+void View1::restoreObjectBackground(GameObject &o, Graphics::ManagedSurface *surface) {
+	const ObjectDrawnRect &last = o.lastDrawnRect;
+	ObjectRefreshRect &refresh = o.refreshRect;
+	refresh.left = last.left;
+	refresh.top = last.top;
+	refresh.right = (int16)(last.left + last.width + 1);
+	refresh.bottom = (int16)(last.top + last.height + 1);
+	if (!surface)
+		return;
+	const Graphics::ManagedSurface &bg = _sceneBackground;
+	const bool empty = refresh.left >= refresh.right || refresh.top >= refresh.bottom;
+	if (!empty && refresh.right > 0 && refresh.bottom > 0 && refresh.left < bg.w && refresh.top < bg.h) {
+		// The background under the rectangle, one more pixel to the right and below.
+		const int left = MAX<int>(refresh.left, 0), top = MAX<int>(refresh.top, 0);
+		const int right = MIN<int>(MIN<int>(refresh.right + 1, bg.w), surface->w);
+		const int bottom = MIN<int>(MIN<int>(refresh.bottom + 1, bg.h), surface->h);
+		for (int y = top; y < bottom; y++)
+			for (int x = left; x < right; x++)
+				*(byte *)surface->getBasePtr(x, y) = *(const byte *)bg.getBasePtr(x, y);
+		return;
+	}
+	const bool outside = last.left >= bg.w || last.top >= bg.h || last.left + last.width <= 0 ||
+	                     last.top + last.height <= 0;
+	if (outside || last.width > 400 || last.height > 300) {
+		o.lastDrawnRect = ObjectDrawnRect();
+		o.refreshRect = ObjectRefreshRect();
+	}
+}
+
 void View1::drawAllCharacters(Graphics::ManagedSurface *surface, bool advance) {
 	Script::ScriptExecutor &x = Script::ScriptExecutor::instance();
 	Qorv2Engine &e = *_engine;
@@ -243,7 +272,10 @@ void View1::drawAllCharacters(Graphics::ManagedSurface *surface, bool advance) {
 	if (advance) {
 		for (uint i = 1; i <= count; i++) {
 			GameObject *o = GameObjects::getObjectByIndex(_sortedObjects[i]);
-			Character *c = o ? getCharacterByIndex(o->index) : nullptr;
+			if (!o || o->index != _sortedObjects[i])
+				continue;
+			restoreObjectBackground(*o, surface);
+			Character *c = getCharacterByIndex(o->index);
 			if (!c || c->_removed || c->_object != o)
 				continue;
 			if (o->orientation == Character::kPickupAnim && !x._pickupActive)
@@ -351,8 +383,22 @@ bool View1::drawObject(GameObject &o, Graphics::ManagedSurface &surface, bool ad
 		drawSpriteScaled(shade, depth, dx, dy, frame.width, frame.height, pixels, surface, gen2);
 	else
 		drawSprite(dx, dy, frame.width, frame.height, pixels, surface, false, clipsToGameArea(), 0, false);
+	o.lastDrawnRect.left = (int16)left;
+	o.lastDrawnRect.top = (int16)top;
+	o.lastDrawnRect.width = (uint16)width;
+	o.lastDrawnRect.height = (uint16)height;
+	ObjectRefreshRect &refresh = o.refreshRect;
+	refresh.left = (int16)MIN<int>(refresh.left, left - 1);
+	refresh.top = (int16)MIN<int>(refresh.top, top - 1);
+	refresh.right = (int16)MAX<int>(refresh.right, left + 2 * (width >> 1) + 1);
+	refresh.bottom = (int16)MAX<int>(refresh.bottom, top + height + 1);
+	if (refresh.top < 0)
+		refresh.top = 0;
+	if (refresh.bottom < 0)
+		refresh.bottom = 0;
 	if (c && DebugMan.isChannelEnabled(kDebugSlots)) {
 		const Common::Point p = c->getPosition();
+		renderString(p.x, p.y, Common::String::format("%u", slot), surface);
 		if (p.x >= 0 && p.y >= 0 && p.x < e.screenWidth() && p.y < e.screenHeight() && p.x < surface.w &&
 		    p.y < surface.h)
 			*(byte *)surface.getBasePtr(p.x, p.y) = 255;
@@ -367,6 +413,9 @@ void View1::repeatRun() {
 		       x._walkWaitObject, x._frameWait, x._soundWait, x._musicWait, x._adlibWait);
 		return;
 	}
+	const Common::Point actor = x.getCharPosition();
+	debugC(1, kDebugScript, "repeatRun start: actor=(%d,%d) areaRepeatRun=%u var[122]=%u", actor.x, actor.y,
+	       x.getAreaAtPoint((uint16)actor.x, (uint16)actor.y), x.getVariableValue(122));
 	x.debugLogActorWalkState("repeatRun start");
 	x._requestedRun = true;
 	x.run(false);
