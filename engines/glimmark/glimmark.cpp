@@ -489,6 +489,8 @@ void GlimmarkEngine::updateOpening(GameState &state) {
 		break;
 	case 3:
 		state.countdown--;
+		if (state.countdown == 1)
+			_gfx->enqueueDrawCommands(_scd->makePtr(MemMapping::MEM_GFXDATA_10));
 		if (state.countdown == 0) {
 			state.modSubState = 0;
 			state.modResult = -1;
@@ -502,6 +504,7 @@ void GlimmarkEngine::updateOpening(GameState &state) {
 		state.modResult = 0;
 		state.modState = 7;
 		state.modSubState = 0;
+		_gfx->transitionCommand(0xFF);
 		_gfx->setVar(9, 1);
 		_gfx->reset(0x11);
 	}
