@@ -60,6 +60,19 @@ TEST(GlimmarkTransitions, ResetsAndIdleFrames) {
 	for (int n = 0; n < 5; n++)
 		EXPECT_TRUE(r.frame());
 	EXPECT_TRUE(r.out().rasterSettings);
+	// Both resets: the frame of the command hands the cleared scroll values over, once.
+	for (int command : {0xFF, 0xFC}) {
+		TransitionRig t;
+		t.tm.scroll_setSingleStep(2, 7);
+		t.tm.doCommand(1);
+		EXPECT_TRUE(t.frame());
+		ASSERT_EQ(t.out().hScrollB, 7);
+		t.tm.doCommand(command);
+		EXPECT_TRUE(t.frame()) << command;
+		EXPECT_EQ(t.out().hScrollB, 0) << command;
+		EXPECT_EQ(t.frame(), command == 0xFF) << "only 0xFF leaves the raster settings on, " << command;
+		EXPECT_EQ(t.out().hScrollB, 0) << command;
+	}
 	// Numbers without an updater are ignored.
 	TransitionRig q;
 	q.tm.doCommand(40);

@@ -188,7 +188,8 @@ bool TransitionManager_SCD::nextFrame() {
 		_out.lineScroll = _hScrollTable;
 		_out.lineScrollCount = _lineScrollCount;
 	}
-	if (scrolled || _currentCommand == 0xFF || _currentCommand == 0xFC || _lastCommand || _out.busy)
+	// A reset clears the command it runs for, but its frame still hands over the cleared values.
+	if (scrolled || reset || _lastCommand || _out.busy)
 		return true;
 	return _out.rasterSettings;
 }
