@@ -80,6 +80,26 @@ TEST(GlimmarkTransitions, ResetsAndIdleFrames) {
 	EXPECT_EQ(q.tm.activeTransition(), 0);
 }
 
+TEST(GlimmarkTransitions, AScrollResetStopsARunningRasterEffectInItsOwnFrame) {
+	// A scene reset (0xFC) while a shutter or a tab splits the screen: no raster handler runs on the cleared mode.
+	for (int transition : {7, 9, 12, 13}) {
+		TransitionRig r;
+		Graphics::SegaRenderer sr(&kAnimatorFormat);
+		r.tm.doCommand(transition);
+		for (int n = 0; n < 3; n++)
+			r.frame();
+		ASSERT_TRUE(r.out().rasterEnable) << transition;
+		r.tm.doCommand(0xFC);
+		EXPECT_TRUE(r.frame()) << transition;
+		EXPECT_FALSE(r.out().rasterEnable) << transition;
+		EXPECT_EQ(fatalMessage([&] {
+			for (int h = 0; h < 224; h++)
+				r.tm.hINTCallback(&sr);
+		}), "") << transition;
+		EXPECT_EQ(r.tm.activeTransition(), 0) << transition;
+	}
+}
+
 TEST(GlimmarkTransitions, TabsSlideInAndOut) {
 	struct Case {
 		int show, hide;
