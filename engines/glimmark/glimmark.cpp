@@ -134,7 +134,7 @@ Common::Error GlimmarkEngine::initialize() {
 		return Common::Error(Common::kUnsupported);
 	_actionSeq = new ActionSequenceHandler(this, _scd, _desc.version != 0);
 	_memHandler = new MemAccessHandler(this, _ui, _actionSeq, _saveLoad);
-	_script = new ScriptInterpreter(*_scd);
+	_script = new ScriptEngine(*_scd);
 	_script->setQueue(_cmdQueue);
 	_script->setUI(_ui);
 	_script->connect(_actionSeq, _memHandler);
@@ -329,7 +329,7 @@ void GlimmarkEngine::updateMainState(GameState &state) {
 				state.mainFlags |= 0x80;
 			}
 		} else if (!state.mainFlags) {
-			_script->runPass(state.script);
+			_script->run(state.script);
 			commitQueue();
 			state.mainFlags |= 0xC0;
 		}
