@@ -30,7 +30,7 @@ const uint32 kSubcodeBase = 0x0D400;
 Bytes subcodeImage() {
 	Glimmark::MemMapping::initMapping(0);
 	const uint32 table = Glimmark::MemMapping::MEM_RAWDATA_06 - kSubcodeBase;
-	Bytes image(table + 4 * Glimmark::ScriptInterpreter::kOpcodes, 0);
+	Bytes image(table + 4 * Glimmark::ScriptEngine::kOpcodes, 0);
 	auto type = [&](uint8 op, uint8 t0, uint8 t1) {
 		image[table + 4 * op] = t0;
 		image[table + 4 * op + 1] = (uint8)(t1 << 4);
@@ -78,21 +78,21 @@ void BM_ScriptPassOverVerbTree(benchmark::State &state) {
 	script.data.reset(new byte[tree.size()]);
 	memcpy(script.data.get(), tree.data(), tree.size());
 	script.size = (uint32)tree.size();
-	Glimmark::ScriptInterpreter interp(
+	Glimmark::ScriptEngine interp(
 	    Glimmark::ResourcePointer(subcode.data(), (uint32)subcode.size(), 0, kSubcodeBase, false));
 	uint16 unused = 0;
 	for (auto _ : state) {
-		while (interp.popArrayLastEntry(Glimmark::ScriptInterpreter::kOffers, unused)) {
+		while (interp.popArrayLastEntry(Glimmark::ScriptEngine::kOffers, unused)) {
 		}
-		while (interp.popArrayLastEntry(Glimmark::ScriptInterpreter::kSentence, unused)) {
+		while (interp.popArrayLastEntry(Glimmark::ScriptEngine::kSentence, unused)) {
 		}
-		interp.setArrayLastEntry(Glimmark::ScriptInterpreter::kSentence, 4);
+		interp.setArrayLastEntry(Glimmark::ScriptEngine::kSentence, 4);
 		script.pos = 0;
 		script.level = 0;
-		interp.runPass(script);
+		interp.run(script);
 		benchmark::DoNotOptimize(interp.postProcess(script));
 	}
-	if (interp.arrayCount(Glimmark::ScriptInterpreter::kOffers) != 10)
+	if (interp.arrayCount(Glimmark::ScriptEngine::kOffers) != 10)
 		state.SkipWithError("the pass did not offer the ten verbs of the chosen branch");
 }
 BENCHMARK(BM_ScriptPassOverVerbTree)->Unit(benchmark::kMicrosecond);

@@ -134,7 +134,7 @@ Common::Error GlimmarkEngine::initialize() {
 		return Common::Error(Common::kUnsupported);
 	_actionSeq = new ActionSequenceHandler(this, _scd, _desc.version != 0);
 	_memHandler = new MemAccessHandler(this, _ui, _actionSeq, _saveLoad);
-	_script = new ScriptInterpreter(*_scd);
+	_script = new ScriptEngine(*_scd);
 	_script->setQueue(_cmdQueue);
 	_script->setUI(_ui);
 	_script->connect(_actionSeq, _memHandler);
@@ -329,7 +329,7 @@ void GlimmarkEngine::updateMainState(GameState &state) {
 				state.mainFlags |= 0x80;
 			}
 		} else if (!state.mainFlags) {
-			_script->runPass(state.script);
+			_script->run(state.script);
 			commitQueue();
 			state.mainFlags |= 0xC0;
 		}
@@ -489,6 +489,8 @@ void GlimmarkEngine::updateOpening(GameState &state) {
 		break;
 	case 3:
 		state.countdown--;
+		if (state.countdown == 1)
+			_gfx->enqueueDrawCommands(_scd->makePtr(MemMapping::MEM_GFXDATA_10));
 		if (state.countdown == 0) {
 			state.modSubState = 0;
 			state.modResult = -1;
@@ -502,6 +504,7 @@ void GlimmarkEngine::updateOpening(GameState &state) {
 		state.modResult = 0;
 		state.modState = 7;
 		state.modSubState = 0;
+		_gfx->transitionCommand(0xFF);
 		_gfx->setVar(9, 1);
 		_gfx->reset(0x11);
 	}

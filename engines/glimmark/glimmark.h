@@ -17,7 +17,7 @@ class GraphicsEngine;
 class InputHandler;
 class MemAccessHandler;
 class SaveLoadManager;
-class ScriptInterpreter;
+class ScriptEngine;
 class SoundEngine;
 class UI;
 
@@ -79,7 +79,7 @@ public:
 	InputHandler *input() const { return _input; }
 	ActionSequenceHandler *actionSeq() const { return _actionSeq; }
 	MemAccessHandler *memHandler() const { return _memHandler; }
-	ScriptInterpreter *script() const { return _script; }
+	ScriptEngine *script() const { return _script; }
 	FanTranslationHandler *translator() const { return _translator; }
 	const VMInfo &vmInfo() const { return _vmInfo; }
 	bool settingsChanged() const { return _settingsChanged; }
@@ -121,7 +121,7 @@ private:
 	SoundEngine *_snd = nullptr;
 	CmdQueue *_cmdQueue = nullptr;
 	MemAccessHandler *_memHandler = nullptr;
-	ScriptInterpreter *_script = nullptr;
+	ScriptEngine *_script = nullptr;
 	FanTranslationHandler *_translator = nullptr;
 	InputHandler *_input = nullptr;
 	bool _lightGunEnabled = false;

@@ -40,14 +40,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	// Nine offers: texts of one, two and three characters.
 	static std::vector<byte> text;
 	text.clear();
-	Glimmark::ScriptInterpreter &script = *engine->script();
+	Glimmark::ScriptEngine &script = *engine->script();
 	uint16 value = 0;
-	while (script.popArrayLastEntry(Glimmark::ScriptInterpreter::kOffers, value)) {
+	while (script.popArrayLastEntry(Glimmark::ScriptEngine::kOffers, value)) {
 	}
-	while (script.popArrayLastEntry(Glimmark::ScriptInterpreter::kSentence, value)) {
+	while (script.popArrayLastEntry(Glimmark::ScriptEngine::kSentence, value)) {
 	}
 	for (int i = 0; i < 9; i++) {
-		script.setArrayLastEntry(Glimmark::ScriptInterpreter::kOffers, (uint16)text.size());
+		script.setArrayLastEntry(Glimmark::ScriptEngine::kOffers, (uint16)text.size());
 		for (int n = 0; n <= i % 3; n++)
 			text.push_back((byte)((letters ? 'A' : '1') + (i + n) % 9));
 		text.push_back(0xFF);

@@ -10,7 +10,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	if (!input.take(data, size, 0x4000))
 		return 0;
 	Glimmark::Script &script = input.script;
-	Glimmark::ScriptInterpreter &interp = *input.interp;
+	Glimmark::ScriptEngine &interp = *input.interp;
 	interp.setScript(script);
 	for (uint32 at = 0; at < script.size && at < 64; at++) {
 		try {

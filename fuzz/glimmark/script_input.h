@@ -14,7 +14,7 @@
 #include <vector>
 
 struct ScriptInput {
-	static const size_t kTable = 4 * Glimmark::ScriptInterpreter::kOpcodes;
+	static const size_t kTable = 4 * Glimmark::ScriptEngine::kOpcodes;
 
 	/** False when the input holds no script or is too large to be worth running. */
 	bool take(const uint8_t *data, size_t size, size_t maxSize) {
@@ -29,14 +29,14 @@ struct ScriptInput {
 		script.size = (uint32)(size - kTable);
 		script.data.reset(new byte[script.size]);
 		memcpy(script.data.get(), data + kTable, script.size);
-		interp = std::make_unique<Glimmark::ScriptInterpreter>(
+		interp = std::make_unique<Glimmark::ScriptEngine>(
 		    Glimmark::ResourcePointer(subcode.data(), (uint32)subcode.size(), 0, base, false));
 		return true;
 	}
 
 	std::vector<uint8> subcode;
 	Glimmark::Script script;
-	std::unique_ptr<Glimmark::ScriptInterpreter> interp;
+	std::unique_ptr<Glimmark::ScriptEngine> interp;
 };
 
 #endif

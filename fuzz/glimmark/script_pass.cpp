@@ -11,7 +11,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	if (!input.take(data, size, 0x2000))
 		return 0;
 	Glimmark::Script &script = input.script;
-	Glimmark::ScriptInterpreter &interp = *input.interp;
+	Glimmark::ScriptEngine &interp = *input.interp;
 	Glimmark::CmdQueue queue(nullptr);
 	Glimmark::UI ui;
 	interp.setQueue(&queue);
@@ -19,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	for (uint32 at = 0; at < script.size && at < 16; at++) {
 		try {
 			script.pos = (uint16)at;
-			interp.runPass(script);
+			interp.run(script);
 			if (interp.postProcess(script)) {
 				ui._result = 1;
 				interp.processInput();

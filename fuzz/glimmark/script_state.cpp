@@ -18,8 +18,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 		return 0;
 	Glimmark::MemMapping::initMapping(0);
 	const uint32 base = 0x0D400;
-	std::vector<uint8> subcode(Glimmark::MemMapping::MEM_RAWDATA_06 - base + 4 * Glimmark::ScriptInterpreter::kOpcodes, 0);
-	Glimmark::ScriptInterpreter interp(
+	std::vector<uint8> subcode(Glimmark::MemMapping::MEM_RAWDATA_06 - base + 4 * Glimmark::ScriptEngine::kOpcodes, 0);
+	Glimmark::ScriptEngine interp(
 	    Glimmark::ResourcePointer(subcode.data(), (uint32)subcode.size(), 0, base, false));
 	Glimmark::Script script;
 	const uint16 flags = data[0] & 3;
@@ -28,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 		if (interp.loadState(in, script, flags)) {
 			// Whatever was loaded must stay usable.
 			uint16 value = 0;
-			for (int a = 0; a < Glimmark::ScriptInterpreter::kArrays; a++) {
+			for (int a = 0; a < Glimmark::ScriptEngine::kArrays; a++) {
 				interp.getArrayLastEntry(a, value);
 				interp.setArrayLastEntry(a, 1);
 			}

@@ -14,14 +14,14 @@
 
 namespace GlimmarkTest {
 
-using Glimmark::ScriptInterpreter;
+using Glimmark::ScriptEngine;
 
 const uint32 kSubcodeBase = 0x0D400;
 
 /** An interpreter whose opcodes 1, 2 and 4 evaluate their first operand and 0 does nothing. */
-class TestInterpreter : public ScriptInterpreter {
+class TestInterpreter : public ScriptEngine {
 public:
-	explicit TestInterpreter(const Glimmark::ResourcePointer &subcode) : ScriptInterpreter(subcode) {
+	explicit TestInterpreter(const Glimmark::ResourcePointer &subcode) : ScriptEngine(subcode) {
 		for (uint8 op : {1, 2, 4, 5})
 			setHandler(op, static_cast<Handler>(&TestInterpreter::evaluate));
 		setHandler(0, static_cast<Handler>(&TestInterpreter::nothing));
@@ -76,7 +76,7 @@ struct ScriptRig {
 };
 
 /** The entries of array `arrNo`, low bytes. */
-inline Bytes arrayEntries(const ScriptInterpreter &in, int arrNo) {
+inline Bytes arrayEntries(const ScriptEngine &in, int arrNo) {
 	Bytes out;
 	uint16 value = 0;
 	for (uint8 i = 0; in.getArrayEntry(arrNo, i, value); i++)
@@ -85,7 +85,7 @@ inline Bytes arrayEntries(const ScriptInterpreter &in, int arrNo) {
 }
 
 /** Array `arrNo` holding exactly `values`. */
-inline void fillArray(ScriptInterpreter &in, int arrNo, const Bytes &values) {
+inline void fillArray(ScriptEngine &in, int arrNo, const Bytes &values) {
 	uint16 value = 0;
 	while (in.popArrayLastEntry(arrNo, value)) {
 	}

@@ -6,7 +6,9 @@
 #include "common/config-manager.h"
 #include "support/warning_capture.h"
 
+#include "gfx/animator_scd.h"
 #include "gfx/graphics.h"
+#include "gfx/transition_scd.h"
 #include "translations/fantranslations.h"
 #include "logic/logic.h"
 #include "saveload.h"
@@ -136,8 +138,13 @@ TEST_F(FrameLoopTest, SkippedOpeningFadesTenFramesThenEntersPlay) {
 	engine->updateModuleState(state);
 	EXPECT_EQ(state.modSubState, 3);
 	EXPECT_EQ(state.countdown, 10);
-	for (int frame = 1; frame < 10; frame++)
+	const Glimmark::Animator_SCD &animator = *engine->gfx()->animator();
+	const int slots = animator.busyDrawCommandSlots();
+	for (int frame = 1; frame < 10; frame++) {
 		engine->updateModuleState(state);
+		// The last picture of the fade is drawn when one frame is left.
+		EXPECT_EQ(animator.busyDrawCommandSlots(), slots + (state.countdown <= 1 ? 1 : 0)) << "countdown " << state.countdown;
+	}
 	EXPECT_EQ(state.modState, 2);
 	engine->updateModuleState(state);
 	EXPECT_EQ(state.modState, 7);
@@ -157,6 +164,33 @@ TEST_F(FrameLoopTest, FirstOpeningPlayedToTheEndGoesOnToTheSecond) {
 	state.modResult = 1;
 	engine->updateModuleState(state);
 	EXPECT_EQ(state.modState, 7) << "the second opening leads to play";
+}
+
+TEST_F(FrameLoopTest, LeavingTheOpeningStopsTheScrollingAndTransitions) {
+	struct Case {
+		int16 subState, result, modIndex;
+	};
+	// Skipped (the fade's last frame), or the second opening played to its end.
+	const Case cases[] = {{3, 0, 0}, {2, 1, 1}};
+	for (const Case &c : cases) {
+		Glimmark::TransitionManager_SCD &tm = *static_cast<Glimmark::TransitionManager_SCD *>(engine->gfx()->transitionManager());
+		tm.scroll_setSingleStep(0, 5);
+		engine->gfx()->transitionCommand(1);
+		tm.nextFrame();
+		ASSERT_EQ(tm.output().hScrollA, 5);
+		GameState s;
+		s.modState = 2;
+		s.modSubState = c.subState;
+		s.modResult = c.result;
+		s.modIndex = c.modIndex;
+		s.countdown = 1;
+		engine->updateModuleState(s);
+		EXPECT_EQ(s.modState, 7) << c.subState;
+		EXPECT_EQ(tm.output().hScrollA, 0) << "the scroll reset comes with the start of play, sub-state " << c.subState;
+		tm.nextFrame();
+		tm.nextFrame();
+		EXPECT_EQ(tm.output().hScrollA, 0) << "scrolling stays off, sub-state " << c.subState;
+	}
 }
 
 TEST_F(FrameLoopTest, TheStartMenuModuleComesWithItsScene) {

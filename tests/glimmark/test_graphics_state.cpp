@@ -4,7 +4,9 @@
 
 #include "common/memstream.h"
 
+#include "gfx/animator_scd.h"
 #include "gfx/graphics.h"
+#include "gfx/transition_scd.h"
 #include "gfx/palette.h"
 
 namespace {
@@ -131,6 +133,33 @@ TEST_F(SetupScriptTest, RecordsRunUntilTheEndMarker) {
 	image[10] = 9;
 	const Glimmark::ResourcePointer unended(image.data(), (uint32)image.size() - 1, 0, 0x28000, false);
 	EXPECT_NE(fatalMessage([&] { engine->gfx()->runScript(unended, 0); }), "");
+}
+
+TEST_F(GraphicsStateTest, SceneResetClearsDrawingAnimationsAndScrolling) {
+	Glimmark::GraphicsEngine &gfx = *engine->gfx();
+	auto &tm = *static_cast<Glimmark::TransitionManager_SCD *>(gfx.transitionManager());
+	tm.scroll_setSingleStep(0, 5);
+	gfx.transitionCommand(1);
+	tm.nextFrame();
+	ASSERT_EQ(tm.output().hScrollA, 5);
+	for (uint8 obj : {0, 5, 6})
+		gfx.setAnimParameter(obj, 0, 1);
+	gfx.setAnimParameter(6, 24, Glimmark::AnimObject::kProtected);
+	gfx.enqueueDrawCommands(engine->subcode()->makePtr(Glimmark::MemMapping::MEM_GFXDATA_00));
+	ASSERT_EQ(gfx.animator()->busyDrawCommandSlots(), 1);
+
+	gfx.reset(4);
+	EXPECT_EQ(gfx.animator()->busyDrawCommandSlots(), 0);
+	EXPECT_EQ(tm.output().hScrollA, 0) << "the scroll reset clears at once";
+	EXPECT_TRUE(tm.nextFrame()) << "and hands the cleared values over in its frame";
+	EXPECT_EQ(gfx.getAnimParameter(0, 0), 1) << "object 0 stays";
+	EXPECT_EQ(gfx.getAnimParameter(5, 0), 0);
+	EXPECT_EQ(gfx.getAnimParameter(6, 0), 1) << "a protected object stays";
+	EXPECT_EQ(gfx.getVar(0), 1) << "the planes are cleared";
+
+	// The transitions are cleared last: a reset with both bits leaves no scroll reset pending.
+	gfx.reset(0x24);
+	EXPECT_FALSE(tm.nextFrame());
 }
 
 } // namespace

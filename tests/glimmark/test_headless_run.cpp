@@ -121,7 +121,7 @@ TEST_F(HeadlessRunTest, FromTheBootLogoToTheFirstVerbPrompt) {
 	EXPECT_TRUE(sawOpening);
 	EXPECT_EQ(state.modState, 5);
 	EXPECT_EQ(state.script.fileNo, (int)Glimmark::kFileNewGameScript) << "SP06.BIN";
-	EXPECT_EQ(engine->script()->arrayCount(Glimmark::ScriptInterpreter::kOffers), 2);
+	EXPECT_EQ(engine->script()->arrayCount(Glimmark::ScriptEngine::kOffers), 2);
 
 	// With mouse control a click on the second line walks the highlight there and selects it.
 	state.config.mouseControl = 1;
@@ -134,10 +134,10 @@ TEST_F(HeadlessRunTest, FromTheBootLogoToTheFirstVerbPrompt) {
 	script.add(system->getMillis(), click);
 	system->setInputScript(script);
 	engine->runFrame(state);
-	for (int n = 0; n < 60 && engine->script()->arrayCount(Glimmark::ScriptInterpreter::kSentence) == 0; n++)
+	for (int n = 0; n < 60 && engine->script()->arrayCount(Glimmark::ScriptEngine::kSentence) == 0; n++)
 		frame(state, false);
 	uint16 chosen = 0;
-	ASSERT_TRUE(engine->script()->getArrayEntry(Glimmark::ScriptInterpreter::kSentence, 0, chosen));
+	ASSERT_TRUE(engine->script()->getArrayEntry(Glimmark::ScriptEngine::kSentence, 0, chosen));
 	EXPECT_EQ(chosen, 5) << "the second offer, TAKE";
 	engine->memHandler()->setGameState(nullptr);
 }

@@ -64,8 +64,8 @@ protected:
 			text.insert(text.end(), t.begin(), t.end());
 			text.push_back(0xFF);
 		}
-		fillArray(*engine->script(), Glimmark::ScriptInterpreter::kOffers, offers);
-		fillArray(*engine->script(), Glimmark::ScriptInterpreter::kSentence, {});
+		fillArray(*engine->script(), Glimmark::ScriptEngine::kOffers, offers);
+		fillArray(*engine->script(), Glimmark::ScriptEngine::kSentence, {});
 		ui().setScriptText(text.data(), (uint32)text.size(), 0);
 	}
 	/** Nine offers of digits, `answers` first. */

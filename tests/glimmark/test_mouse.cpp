@@ -246,7 +246,7 @@ TEST_F(MouseRegionsTest, AMouseMoveBecomesAPadPressInTheFrame) {
 
 TEST_F(UITest, TheFlashlightLayoutAlsoCarriesTheVerbsTab) {
 	Bytes text = {'A', 0xFF, 'B', 0xFF};
-	fillArray(*engine->script(), Glimmark::ScriptInterpreter::kOffers, {0, 2});
+	fillArray(*engine->script(), Glimmark::ScriptEngine::kOffers, {0, 2});
 	ui().setScriptText(text.data(), (uint32)text.size(), 0);
 	ui().setVerbInterfaceMode(1);
 	settle();

@@ -20,19 +20,19 @@ struct CommandRig : ScriptRig {
 		type(68, 4, 0, 0);
 		script.location = 0x0102;
 	}
-	ScriptInterpreter &run(const Bytes &code) {
+	ScriptEngine &run(const Bytes &code) {
 		load(code);
-		plain = std::make_unique<ScriptInterpreter>(
+		plain = std::make_unique<ScriptEngine>(
 		    Glimmark::ResourcePointer(subcode.data(), (uint32)subcode.size(), 0, kSubcodeBase, false));
 		plain->setQueue(&queue);
 		plain->setUI(&ui);
 		queue.reset();
-		plain->runPass(script);
+		plain->run(script);
 		return *plain;
 	}
 	CmdQueue queue;
 	Glimmark::UI ui;
-	std::unique_ptr<ScriptInterpreter> plain;
+	std::unique_ptr<ScriptEngine> plain;
 };
 
 TEST(GlimmarkScriptCommands, EachOpcodeQueuesItsCommand) {
@@ -92,11 +92,11 @@ TEST(GlimmarkScriptCommands, AModuleChangeRecordsTheNewLocation) {
 TEST(GlimmarkScriptCommands, OfferedVerbsHoldCommandsBack) {
 	CommandRig rig;
 	rig.load({70});
-	rig.plain = std::make_unique<ScriptInterpreter>(
+	rig.plain = std::make_unique<ScriptEngine>(
 	    Glimmark::ResourcePointer(rig.subcode.data(), (uint32)rig.subcode.size(), 0, kSubcodeBase, false));
 	rig.plain->setQueue(&rig.queue);
-	rig.plain->setArrayLastEntry(ScriptInterpreter::kOffers, 4);
-	rig.plain->runPass(rig.script);
+	rig.plain->setArrayLastEntry(ScriptEngine::kOffers, 4);
+	rig.plain->run(rig.script);
 	EXPECT_TRUE(rig.queue.words().empty());
 }
 
@@ -116,12 +116,12 @@ TEST(GlimmarkScriptCommands, TheGamesOwnSaveRecordsTheOutermostCaller) {
 		rig.script.fileNo = 0x3D;
 		rig.load(code);
 		rig.script.pos = 0x40;
-		rig.plain = std::make_unique<ScriptInterpreter>(
+		rig.plain = std::make_unique<ScriptEngine>(
 		    Glimmark::ResourcePointer(rig.subcode.data(), (uint32)rig.subcode.size(), 0, kSubcodeBase, false));
 		rig.plain->setQueue(&rig.queue);
-		fillArray(*rig.plain, ScriptInterpreter::kHistory, {7, 8});
-		fillArray(*rig.plain, ScriptInterpreter::kSubroutines, c.callers);
-		rig.plain->runPass(rig.script);
+		fillArray(*rig.plain, ScriptEngine::kHistory, {7, 8});
+		fillArray(*rig.plain, ScriptEngine::kSubroutines, c.callers);
+		rig.plain->run(rig.script);
 		EXPECT_EQ(rig.queue.words(), (std::vector<uint16>{30, 2}));
 		EXPECT_EQ(rig.script.savedPos, c.resumeAt);
 		EXPECT_EQ(rig.script.savedFileNo, 0x3D);
@@ -145,12 +145,12 @@ TEST(GlimmarkScriptCommands, SystemOperationsOnTheScriptAndTheInterface) {
 TEST(GlimmarkScriptCommands, ClearingTheLateFlagsKeepsTheFirst429Bits) {
 	CommandRig rig;
 	rig.load({65, 0, 12});
-	rig.plain = std::make_unique<ScriptInterpreter>(
+	rig.plain = std::make_unique<ScriptEngine>(
 	    Glimmark::ResourcePointer(rig.subcode.data(), (uint32)rig.subcode.size(), 0, kSubcodeBase, false));
 	// Every flag a selector reaches set, then the operation: a selector of one bit at offset n is n << 4.
-	for (uint16 bit = 0; bit < (ScriptInterpreter::kFlagAreaSize - 1) * 8; bit++)
+	for (uint16 bit = 0; bit < (ScriptEngine::kFlagAreaSize - 1) * 8; bit++)
 		rig.plain->setFlags((uint16)(bit << 4), 1);
-	rig.plain->runPass(rig.script);
+	rig.plain->run(rig.script);
 	for (uint16 bit : {0, 200, 427, 428})
 		EXPECT_EQ(rig.plain->getFlags((uint16)(bit << 4)), 1) << bit;
 	for (uint16 bit : {429, 430, 431, 432, 0x15E * 8 + 7})

@@ -12,7 +12,7 @@
 #include <cstring>
 
 using namespace GlimmarkTest;
-using Glimmark::ScriptInterpreter;
+using Glimmark::ScriptEngine;
 
 TEST(GlimmarkScriptFormat, OperandsAndSkips) {
 	struct Case {
@@ -29,7 +29,7 @@ TEST(GlimmarkScriptFormat, OperandsAndSkips) {
 	for (const Case &c : cases) {
 		ScriptRig r;
 		r.load(c.code).setFlags(0x004F, 0xA5C3);
-		r.interp->runPass(r.script);
+		r.interp->run(r.script);
 		EXPECT_EQ(r.interp->opResult(), c.result) << c.what;
 		EXPECT_EQ(r.skip(0), c.skipped) << c.what;
 	}
@@ -92,7 +92,7 @@ TEST(GlimmarkScriptFormat, DamagedScripts) {
 	};
 	for (const Case &c : cases) {
 		ScriptRig r;
-		EXPECT_EQ(fatalMessage([&] { r.load(c.code).runPass(r.script); }), c.fatal) << c.what;
+		EXPECT_EQ(fatalMessage([&] { r.load(c.code).run(r.script); }), c.fatal) << c.what;
 	}
 	ScriptRig r;
 	r.load({3, 0, 0});
@@ -149,13 +149,13 @@ namespace {
 using Glimmark::Script;
 
 /** The script state as a save of `flags` holds it. */
-Bytes savedState(const ScriptInterpreter &in, const Script &script, uint16 flags) {
+Bytes savedState(const ScriptEngine &in, const Script &script, uint16 flags) {
 	Common::MemoryWriteStreamDynamic out(Common::DisposeAfterUse::YES);
 	in.saveState(out, script, flags);
 	return Bytes(out.getData(), out.getData() + out.size());
 }
 
-bool loadedState(ScriptInterpreter &in, Script &script, const Bytes &data, uint16 flags) {
+bool loadedState(ScriptEngine &in, Script &script, const Bytes &data, uint16 flags) {
 	Common::MemoryReadStream stream(data.data(), (uint32)data.size());
 	return in.loadState(stream, script, flags);
 }
@@ -182,9 +182,9 @@ TEST(GlimmarkScriptState, ActionGate) {
 		ScriptRig r;
 		TestInterpreter &in = r.load({0});
 		in.setScript(r.script);
-		fillArray(in, ScriptInterpreter::kOffers, c.offers);
-		fillArray(in, ScriptInterpreter::kSentence, c.sentence);
-		fillArray(in, ScriptInterpreter::kSentenceBases, c.bases);
+		fillArray(in, ScriptEngine::kOffers, c.offers);
+		fillArray(in, ScriptEngine::kSentence, c.sentence);
+		fillArray(in, ScriptEngine::kSentenceBases, c.bases);
 		r.script.status = c.status;
 		r.script.level = c.level;
 		r.script.nextPos = c.nextPos;
@@ -206,17 +206,17 @@ TEST(GlimmarkScriptState, PassEndCommitsAndTrims) {
 		EXPECT_EQ(r.script.nextPos, 0xFFFF);
 		EXPECT_EQ(ui._lastVerb, 0);
 	}
-	EXPECT_EQ(arrayEntries(in, ScriptInterpreter::kHistory), (Bytes{0x10, 0x20, 0x30}));
+	EXPECT_EQ(arrayEntries(in, ScriptEngine::kHistory), (Bytes{0x10, 0x20, 0x30}));
 	// A pass without offers trims the sentence back to its base.
-	fillArray(in, ScriptInterpreter::kSentenceBases, {1});
-	fillArray(in, ScriptInterpreter::kSentence, {4, 5, 6});
+	fillArray(in, ScriptEngine::kSentenceBases, {1});
+	fillArray(in, ScriptEngine::kSentence, {4, 5, 6});
 	EXPECT_FALSE(in.postProcess(r.script));
-	EXPECT_EQ(arrayEntries(in, ScriptInterpreter::kSentence), (Bytes{4}));
+	EXPECT_EQ(arrayEntries(in, ScriptEngine::kSentence), (Bytes{4}));
 	// Offers open the verb menu and keep the sentence.
-	fillArray(in, ScriptInterpreter::kSentence, {4, 5});
-	fillArray(in, ScriptInterpreter::kOffers, {7, 8});
+	fillArray(in, ScriptEngine::kSentence, {4, 5});
+	fillArray(in, ScriptEngine::kOffers, {7, 8});
 	EXPECT_TRUE(in.postProcess(r.script));
-	EXPECT_EQ(arrayEntries(in, ScriptInterpreter::kSentence), (Bytes{4, 5}));
+	EXPECT_EQ(arrayEntries(in, ScriptEngine::kSentence), (Bytes{4, 5}));
 }
 
 TEST(GlimmarkScriptState, VerbChoice) {
@@ -236,21 +236,21 @@ TEST(GlimmarkScriptState, VerbChoice) {
 		TestInterpreter &in = r.load({0});
 		Glimmark::UI ui;
 		in.setUI(&ui);
-		fillArray(in, ScriptInterpreter::kOffers, {7, 8});
-		fillArray(in, ScriptInterpreter::kSentence, c.sentence);
-		fillArray(in, ScriptInterpreter::kSentenceBases, c.bases);
+		fillArray(in, ScriptEngine::kOffers, {7, 8});
+		fillArray(in, ScriptEngine::kSentence, c.sentence);
+		fillArray(in, ScriptEngine::kSentenceBases, c.bases);
 		ui._result = c.result;
 		in.processInput();
-		EXPECT_EQ(arrayEntries(in, ScriptInterpreter::kSentence), c.after) << int(c.result);
-		EXPECT_EQ(in.arrayCount(ScriptInterpreter::kOffers), 0);
+		EXPECT_EQ(arrayEntries(in, ScriptEngine::kSentence), c.after) << int(c.result);
+		EXPECT_EQ(in.arrayCount(ScriptEngine::kOffers), 0);
 	}
 }
 
 TEST(GlimmarkScriptState, SaveAndLoadEachKind) {
 	ScriptRig r;
 	TestInterpreter &in = r.load({0});
-	fillArray(in, ScriptInterpreter::kSentence, {4, 5});
-	fillArray(in, ScriptInterpreter::kHistory, {1, 2});
+	fillArray(in, ScriptEngine::kSentence, {4, 5});
+	fillArray(in, ScriptEngine::kHistory, {1, 2});
 	in.setFlags(0x0123, 0xF);
 	Script &s = r.script;
 	s.status = 1;
@@ -289,8 +289,8 @@ TEST(GlimmarkScriptState, SaveAndLoadEachKind) {
 		EXPECT_EQ(loaded.location, 0x0502);
 		EXPECT_EQ(loaded.pos, c.pos) << c.flags;
 		EXPECT_EQ(loaded.nextPos, 0xFFFF);
-		EXPECT_EQ(arrayEntries(out, ScriptInterpreter::kSentence), c.sentence) << c.flags;
-		EXPECT_EQ(arrayEntries(out, ScriptInterpreter::kHistory), c.history) << c.flags;
+		EXPECT_EQ(arrayEntries(out, ScriptEngine::kSentence), c.sentence) << c.flags;
+		EXPECT_EQ(arrayEntries(out, ScriptEngine::kHistory), c.history) << c.flags;
 		if (!(c.flags & Glimmark::kSaveFlagTempState)) {
 			EXPECT_EQ(out.getFlags(0x0123), 0xF);
 			EXPECT_EQ(loaded.status, 1);
@@ -317,8 +317,8 @@ TEST(GlimmarkScriptState, DamagedSaves) {
 	putBE16(normal, 4, 0xFFFF);
 	ASSERT_TRUE(loadedState(in, loaded, normal, 0));
 	EXPECT_EQ(in.arrayArea()[0], 8);
-	EXPECT_EQ(in.arrayCount(ScriptInterpreter::kSentenceBases), 8);
+	EXPECT_EQ(in.arrayCount(ScriptEngine::kSentenceBases), 8);
 	uint16 value = 0;
-	EXPECT_TRUE(in.getArrayLastEntry(ScriptInterpreter::kSentenceBases, value));
-	EXPECT_TRUE(in.setArrayLastEntry(ScriptInterpreter::kSentence, 1));
+	EXPECT_TRUE(in.getArrayLastEntry(ScriptEngine::kSentenceBases, value));
+	EXPECT_TRUE(in.setArrayLastEntry(ScriptEngine::kSentence, 1));
 }

@@ -24,7 +24,7 @@ struct OpcodeRig : ScriptRig {
 	TestInterpreter &run(const Bytes &code) {
 		TestInterpreter &in = load(code);
 		in.setQueue(&queue);
-		in.runPass(script);
+		in.run(script);
 		return in;
 	}
 	Glimmark::CmdQueue queue{nullptr};
@@ -68,7 +68,7 @@ TEST(GlimmarkScriptOpcodes, FlagsBehindTheGate) {
 		TestInterpreter &in = r.load(c.code);
 		in.setFlags(0x0107, c.before);
 		r.script.nextPos = c.nextPos;
-		in.runPass(r.script);
+		in.run(r.script);
 		EXPECT_EQ(in.flagArea()[2], c.after) << int(c.code[0]) << " " << int(c.before);
 	}
 }
@@ -130,7 +130,7 @@ TEST(GlimmarkScriptOpcodes, SubroutinesReturnToTheirCaller) {
 	TestInterpreter &in = r.run({12, 0, 4, 45, 12, 0, 8, 45, 20, 0x01, 0x23});
 	EXPECT_EQ(in.flagArea()[2], 0x3C);
 	EXPECT_EQ(r.script.pos, 0);
-	EXPECT_EQ(in.arrayCount(ScriptInterpreter::kSubroutines), 0);
+	EXPECT_EQ(in.arrayCount(ScriptEngine::kSubroutines), 0);
 	OpcodeRig self;
 	EXPECT_EQ(fatalMessage([&] { self.run({12, 0, 0}); }), "o_callSubroutine(): Subroutine stack full at offset 0");
 }
@@ -140,19 +140,19 @@ TEST(GlimmarkScriptOpcodes, VerbTree) {
 	const Bytes code = {56, 0, 7, 20, 0x01, 0x23};
 	OpcodeRig offer;
 	TestInterpreter &a = offer.run(code);
-	EXPECT_EQ(arrayEntries(a, ScriptInterpreter::kOffers), Bytes{7});
+	EXPECT_EQ(arrayEntries(a, ScriptEngine::kOffers), Bytes{7});
 	EXPECT_EQ(a.flagArea()[2], 0);
 	OpcodeRig chosen;
 	TestInterpreter &b = chosen.load(code);
-	fillArray(b, ScriptInterpreter::kSentence, {7});
-	b.runPass(chosen.script);
+	fillArray(b, ScriptEngine::kSentence, {7});
+	b.run(chosen.script);
 	EXPECT_EQ(b.flagArea()[2], 0x3C);
 	EXPECT_EQ(chosen.script.status, 0xFF);
 	EXPECT_EQ(chosen.script.level, 0);
 	OpcodeRig other;
 	TestInterpreter &c = other.load(code);
-	fillArray(c, ScriptInterpreter::kSentence, {8});
-	c.runPass(other.script);
+	fillArray(c, ScriptEngine::kSentence, {8});
+	c.run(other.script);
 	EXPECT_EQ(c.flagArea()[2], 0);
 	EXPECT_EQ(other.script.status, 0);
 }
@@ -178,7 +178,7 @@ TEST(GlimmarkScriptOpcodes, FunctionListsAndSwitches) {
 		r.type(20, 5, 0, 0);
 		TestInterpreter &in = r.load(c.code);
 		in.setFlags(0x0003, c.counter);
-		in.runPass(r.script);
+		in.run(r.script);
 		EXPECT_EQ(in.flagArea()[4], c.byte4) << c.what;
 		EXPECT_EQ(in.getFlags(0x0003), c.counterAfter) << c.what;
 	}
@@ -213,8 +213,8 @@ TEST(GlimmarkScriptOpcodes, HistoryAndSubroutineValues) {
 		OpcodeRig r;
 		r.type(60, 5, 0, 0);
 		TestInterpreter &in = r.load(c.code);
-		fillArray(in, ScriptInterpreter::kHistory, {0x10, 0x20});
-		fillArray(in, ScriptInterpreter::kSubroutines, {0x30});
+		fillArray(in, ScriptEngine::kHistory, {0x10, 0x20});
+		fillArray(in, ScriptEngine::kSubroutines, {0x30});
 		r.script.pos = 0x0100;
 		in.setScript(r.script);
 		in.setPos(0);

@@ -151,3 +151,56 @@ TEST_F(SoundDeviceTest, CDTimeAcrossAPause) {
 }
 
 } // namespace
+
+// ---- The player's volumes, from the settings to the chips --------------------------
+
+#include "audio/sega_sound_core.h"
+#include "engine_fixture.h"
+#include "sound/sound.h"
+
+namespace {
+
+using namespace GlimmarkTest;
+
+/** The left output of a constant PCM tone on channel `ch` of `core`: the chip's level times the channel's volume / 256. */
+int32 pcmToneLevel(Audio::SegaSoundCore &core, uint8 ch) {
+	static const uint8 kTone[2] = {0xFE, 0xFF}; // one sample, then the loop back to it
+	core.loadPCMData(0xF000, kTone, 2);
+	core.playPCMChannel(ch, 0xF0, 0xF000, 0x0800, 0x0F, 0xFF);
+	int32 out[2 * 4] = {};
+	core.renderPCM(out, 4);
+	core.stopPCMChannel(ch);
+	return out[2 * 3];
+}
+
+TEST_F(StartedEngine, SoundSettingsReachTheChipVolumes) {
+	struct Case {
+		int mute;       // -1: no key
+		int music, sfx; // -1: no key
+		int wantMusic, wantSfx;
+	};
+	const Case cases[] = {
+	    {0, 64, 32, 64, 32}, {-1, 256, 0, 256, 0}, {1, 200, 100, 0, 0}, {-1, -1, -1, 192, 192}, {0, 128, 256, 128, 256},
+	};
+	std::shared_ptr<Audio::SegaSoundCore> core = Audio::SegaSoundCore::acquire(system->getMixer());
+	// The sample 0xFE is level 126; volume 0xFF and pan 0x0F put it on the left: 126 × 255 × 15 / 32.
+	const auto level = [](int volume) { return (int32)((126 * 255 * volume * 15) >> 13); };
+	for (const Case &c : cases) {
+		ConfMan.removeKey("mute", kTarget);
+		ConfMan.removeKey("music_volume", kTarget);
+		ConfMan.removeKey("sfx_volume", kTarget);
+		if (c.mute >= 0)
+			ConfMan.setBool("mute", c.mute != 0, kTarget);
+		if (c.music >= 0)
+			ConfMan.setInt("music_volume", c.music, kTarget);
+		if (c.sfx >= 0)
+			ConfMan.setInt("sfx_volume", c.sfx, kTarget);
+		engine->syncSoundSettings();
+		// PCM channels 0-3 are the device's effect channels, 4-7 play at the music volume.
+		EXPECT_EQ(pcmToneLevel(*core, 4), level(c.wantMusic)) << "music " << c.music << " mute " << c.mute;
+		EXPECT_EQ(pcmToneLevel(*core, 0), level(c.wantSfx)) << "effects " << c.sfx << " mute " << c.mute;
+	}
+	Audio::SegaSoundCore::release(core);
+}
+
+} // namespace

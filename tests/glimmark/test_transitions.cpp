@@ -60,11 +60,44 @@ TEST(GlimmarkTransitions, ResetsAndIdleFrames) {
 	for (int n = 0; n < 5; n++)
 		EXPECT_TRUE(r.frame());
 	EXPECT_TRUE(r.out().rasterSettings);
+	// Both resets: the frame of the command hands the cleared scroll values over, once.
+	for (int command : {0xFF, 0xFC}) {
+		TransitionRig t;
+		t.tm.scroll_setSingleStep(2, 7);
+		t.tm.doCommand(1);
+		EXPECT_TRUE(t.frame());
+		ASSERT_EQ(t.out().hScrollB, 7);
+		t.tm.doCommand(command);
+		EXPECT_TRUE(t.frame()) << command;
+		EXPECT_EQ(t.out().hScrollB, 0) << command;
+		EXPECT_EQ(t.frame(), command == 0xFF) << "only 0xFF leaves the raster settings on, " << command;
+		EXPECT_EQ(t.out().hScrollB, 0) << command;
+	}
 	// Numbers without an updater are ignored.
 	TransitionRig q;
 	q.tm.doCommand(40);
 	EXPECT_FALSE(q.frame());
 	EXPECT_EQ(q.tm.activeTransition(), 0);
+}
+
+TEST(GlimmarkTransitions, AScrollResetStopsARunningRasterEffectInItsOwnFrame) {
+	// A scene reset (0xFC) while a shutter or a tab splits the screen: no raster handler runs on the cleared mode.
+	for (int transition : {7, 9, 12, 13}) {
+		TransitionRig r;
+		Graphics::SegaRenderer sr(&kAnimatorFormat);
+		r.tm.doCommand(transition);
+		for (int n = 0; n < 3; n++)
+			r.frame();
+		ASSERT_TRUE(r.out().rasterEnable) << transition;
+		r.tm.doCommand(0xFC);
+		EXPECT_TRUE(r.frame()) << transition;
+		EXPECT_FALSE(r.out().rasterEnable) << transition;
+		EXPECT_EQ(fatalMessage([&] {
+			for (int h = 0; h < 224; h++)
+				r.tm.hINTCallback(&sr);
+		}), "") << transition;
+		EXPECT_EQ(r.tm.activeTransition(), 0) << transition;
+	}
 }
 
 TEST(GlimmarkTransitions, TabsSlideInAndOut) {

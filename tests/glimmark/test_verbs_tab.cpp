@@ -25,14 +25,14 @@ class VerbsTabTest : public UITest {
 protected:
 	/** Offers `count` verbs, verb n's text at offset 4n of the script's texts; `sentence` verbs chosen so far. */
 	void offer(int count, int sentence = 0) {
-		Glimmark::ScriptInterpreter *script = engine->script();
+		Glimmark::ScriptEngine *script = engine->script();
 		Bytes offers, chosen;
 		for (int n = 0; n < count; n++)
 			offers.push_back((byte)(4 * n));
 		for (int n = 0; n < sentence; n++)
 			chosen.push_back(1);
-		fillArray(*script, Glimmark::ScriptInterpreter::kOffers, offers);
-		fillArray(*script, Glimmark::ScriptInterpreter::kSentence, chosen);
+		fillArray(*script, Glimmark::ScriptEngine::kOffers, offers);
+		fillArray(*script, Glimmark::ScriptEngine::kSentence, chosen);
 		text.assign(0x100, 0xFF);
 		for (int n = 0; n < count; n++)
 			text[4 * n] = (byte)('A' + n);

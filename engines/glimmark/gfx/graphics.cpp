@@ -301,8 +301,6 @@ bool GraphicsEngine::isVerbsTabActive() const {
 }
 
 void GraphicsEngine::reset(int bits) {
-	if (bits & 0x20)
-		_transition->clear();
 	if (bits & 0x04)
 		restoreDefaultsExt();
 	if (bits & 0x02)
@@ -313,6 +311,8 @@ void GraphicsEngine::reset(int bits) {
 		_animator->clearAnimations(0);
 	if (bits & 0x08)
 		_animator->clearDrawCommands();
+	if (bits & 0x20)
+		_transition->clear();
 }
 
 void GraphicsEngine::restoreDefaults() {
@@ -333,6 +333,9 @@ void GraphicsEngine::restoreDefaultsExt() {
 		_palette->setDefaults(1);
 		_state.setVar(5, 0);
 	}
+	_animator->clearDrawCommands();
+	_transition->doCommand(0xFC);
+	_animator->clearAnimations(1);
 	if (!(_state.getVar(4) & 2))
 		_state.setVar(0, 1);
 	_state.setVar(4, 0);

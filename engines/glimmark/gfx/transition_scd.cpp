@@ -178,9 +178,14 @@ bool TransitionManager_SCD::nextFrame() {
 			_currentCommand = _pendingCommand;
 		_pendingTransition = _pendingCommand = 0;
 	}
-	processTransition();
-	processTransitionRequest();
 	const bool reset = _currentCommand == 0xFF || _currentCommand == 0xFC;
+	// A reset ends the transitions in its own frame: their raster handlers must
+	// not run on the raster mode the reset is about to clear.
+	if (reset)
+		_out.rasterEnable = false;
+	else
+		processTransition();
+	processTransitionRequest();
 	const bool scrolled = _engineScrollFlags && !reset && engineScroll();
 	processCmdInternal();
 	_out.busy = _activeTransition != 0;
@@ -188,7 +193,8 @@ bool TransitionManager_SCD::nextFrame() {
 		_out.lineScroll = _hScrollTable;
 		_out.lineScrollCount = _lineScrollCount;
 	}
-	if (scrolled || _currentCommand == 0xFF || _currentCommand == 0xFC || _lastCommand || _out.busy)
+	// A reset clears the command it runs for, but its frame still hands over the cleared values.
+	if (scrolled || reset || _lastCommand || _out.busy)
 		return true;
 	return _out.rasterSettings;
 }

@@ -34,16 +34,16 @@ const uint8 kCondExecB = 53;
 
 namespace {
 
-const uint8 kArrayCapacities[ScriptInterpreter::kArrays] = {8, 31, 15, 18, 3, 16};
+const uint8 kArrayCapacities[ScriptEngine::kArrays] = {8, 31, 15, 18, 3, 16};
 
 } // namespace
 
-ScriptInterpreter::ScriptInterpreter(const ResourcePointer &subcode) : _opcodes(kOpcodes) {
+ScriptEngine::ScriptEngine(const ResourcePointer &subcode) : _opcodes(kOpcodes) {
 	for (int a = 0; a < kArrays; a++)
 		_arrayArea[arrayStart(a)] = kArrayCapacities[a];
 	ResourcePointer table = subcode.makePtr(MemMapping::MEM_RAWDATA_06);
 	for (int n = 0; n < kOpcodes; n++) {
-		Opcode &op = _opcodes[n];
+		ScriptEngineOpcode &op = _opcodes[n];
 		op.type0 = table[4 * n];
 		op.type1 = table[4 * n + 1] >> 4;
 		op.type2 = table[4 * n + 1] & 15;
@@ -53,7 +53,7 @@ ScriptInterpreter::ScriptInterpreter(const ResourcePointer &subcode) : _opcodes(
 
 // ---- Flags and arrays -----------------------------------------------------------------
 
-uint16 ScriptInterpreter::getFlags(uint16 selector) const {
+uint16 ScriptEngine::getFlags(uint16 selector) const {
 	const uint16 sel = selector;
 	assert(sel < 0xAF80);
 	const uint8 *w = &_flags[sel >> 7];
@@ -63,7 +63,7 @@ uint16 ScriptInterpreter::getFlags(uint16 selector) const {
 	return (uint16)((window >> (24 - k)) & ((1u << width) - 1));
 }
 
-void ScriptInterpreter::setFlags(uint16 selector, uint32 value) {
+void ScriptEngine::setFlags(uint16 selector, uint32 value) {
 	const uint16 sel = selector;
 	assert(sel < 0xAF80);
 	uint8 *w = &_flags[sel >> 7];
@@ -79,7 +79,7 @@ void ScriptInterpreter::setFlags(uint16 selector, uint32 value) {
 	_flags[kFlagAreaSize] = 0;
 }
 
-uint32 ScriptInterpreter::arrayStart(int arrNo) const {
+uint32 ScriptEngine::arrayStart(int arrNo) const {
 	assert(arrNo >= 0 && arrNo < kArrays);
 	uint32 start = 0;
 	for (int a = 0; a < arrNo; a++)
@@ -87,18 +87,18 @@ uint32 ScriptInterpreter::arrayStart(int arrNo) const {
 	return start;
 }
 
-uint8 ScriptInterpreter::arrayCount(int arrNo) const {
+uint8 ScriptEngine::arrayCount(int arrNo) const {
 	return _arrayArea[arrayStart(arrNo) + 1];
 }
 
-uint16 ScriptInterpreter::readArrayEntry(int arrNo, int index) const {
+uint16 ScriptEngine::readArrayEntry(int arrNo, int index) const {
 	if (index < 0 || index >= kArrayCapacities[arrNo])
 		error("ScriptArrayEntry::read: entry %d out of bounds", index);
 	const uint8 *e = &_arrayArea[arrayStart(arrNo) + 2 + 2 * index];
 	return (uint16)(e[0] | e[1] << 8);
 }
 
-void ScriptInterpreter::writeArrayEntry(int arrNo, int index, uint16 value) {
+void ScriptEngine::writeArrayEntry(int arrNo, int index, uint16 value) {
 	if (index < 0 || index >= kArrayCapacities[arrNo])
 		error("ScriptArrayEntry::write: entry %d out of bounds", index);
 	uint8 *e = &_arrayArea[arrayStart(arrNo) + 2 + 2 * index];
@@ -106,14 +106,14 @@ void ScriptInterpreter::writeArrayEntry(int arrNo, int index, uint16 value) {
 	e[1] = (uint8)(value >> 8);
 }
 
-bool ScriptInterpreter::getArrayEntry(int arrNo, uint8 index, uint16 &value) const {
+bool ScriptEngine::getArrayEntry(int arrNo, uint8 index, uint16 &value) const {
 	if (index >= arrayCount(arrNo))
 		return false;
 	value = readArrayEntry(arrNo, index);
 	return true;
 }
 
-bool ScriptInterpreter::getArrayLastEntry(int arrNo, uint16 &value) const {
+bool ScriptEngine::getArrayLastEntry(int arrNo, uint16 &value) const {
 	const uint8 count = arrayCount(arrNo);
 	if (!count)
 		return false;
@@ -121,14 +121,14 @@ bool ScriptInterpreter::getArrayLastEntry(int arrNo, uint16 &value) const {
 	return true;
 }
 
-bool ScriptInterpreter::popArrayLastEntry(int arrNo, uint16 &value) {
+bool ScriptEngine::popArrayLastEntry(int arrNo, uint16 &value) {
 	if (!getArrayLastEntry(arrNo, value))
 		return false;
 	_arrayArea[arrayStart(arrNo) + 1]--;
 	return true;
 }
 
-bool ScriptInterpreter::setArrayLastEntry(int arrNo, uint16 value) {
+bool ScriptEngine::setArrayLastEntry(int arrNo, uint16 value) {
 	const uint8 count = arrayCount(arrNo);
 	if (count >= kArrayCapacities[arrNo])
 		return false;
@@ -137,11 +137,11 @@ bool ScriptInterpreter::setArrayLastEntry(int arrNo, uint16 value) {
 	return true;
 }
 
-void ScriptInterpreter::setArrayCount(int arrNo, uint8 count) {
+void ScriptEngine::setArrayCount(int arrNo, uint8 count) {
 	_arrayArea[arrayStart(arrNo) + 1] = count;
 }
 
-uint16 ScriptInterpreter::sentenceBase() const {
+uint16 ScriptEngine::sentenceBase() const {
 	uint16 base = 0;
 	getArrayLastEntry(kSentenceBases, base);
 	return base;
@@ -149,7 +149,7 @@ uint16 ScriptInterpreter::sentenceBase() const {
 
 // ---- The end of a pass ----------------------------------------------------------------
 
-bool ScriptInterpreter::isActionEnabled() const {
+bool ScriptEngine::isActionEnabled() const {
 	assert(_script);
 	if (arrayCount(kOffers) || _script->nextPos != 0xFFFF)
 		return false;
@@ -159,7 +159,7 @@ bool ScriptInterpreter::isActionEnabled() const {
 	return !getArrayLastEntry(kSentenceBases, base) || _script->level > base;
 }
 
-bool ScriptInterpreter::postProcess(Script &script) {
+bool ScriptEngine::postProcess(Script &script) {
 	if (script.nextPos != 0xFFFF) {
 		uint16 unused = 0;
 		if (arrayCount(kHistory) == kArrayCapacities[kHistory]) {
@@ -182,7 +182,7 @@ bool ScriptInterpreter::postProcess(Script &script) {
 	return false;
 }
 
-void ScriptInterpreter::processInput() {
+void ScriptEngine::processInput() {
 	const uint8 result = _ui ? _ui->_result : 0x80;
 	if (result & 0x80) {
 		const uint8 count = arrayCount(kSentence);
@@ -204,7 +204,7 @@ const uint32 kStateMagic = MKTAG('G', 'L', 'M', 'K');
 
 } // namespace
 
-void ScriptInterpreter::saveState(Common::WriteStream &out, const Script &script, uint16 flags) const {
+void ScriptEngine::saveState(Common::WriteStream &out, const Script &script, uint16 flags) const {
 	out.writeUint32BE(kStateMagic);
 	const bool inGame = (flags & kSaveFlagInGame) != 0;
 	if (flags & kSaveFlagTempState) {
@@ -230,7 +230,7 @@ void ScriptInterpreter::saveState(Common::WriteStream &out, const Script &script
 	out.writeUint16BE(inGame ? 0xFFFF : script.nextPos);
 }
 
-bool ScriptInterpreter::loadState(Common::SeekableReadStream &in, Script &script, uint16 flags) {
+bool ScriptEngine::loadState(Common::SeekableReadStream &in, Script &script, uint16 flags) {
 	if (in.readUint32BE() != kStateMagic)
 		error("%s(): Save file invalid or corrupt", "loadState");
 	if (flags & kSaveFlagTempState) {
@@ -270,12 +270,12 @@ bool ScriptInterpreter::loadState(Common::SeekableReadStream &in, Script &script
 	return !in.eos() && !in.err();
 }
 
-void ScriptInterpreter::setHandler(uint8 op, Handler handler) {
+void ScriptEngine::setHandler(uint8 op, Handler handler) {
 	assert(op < kOpcodes);
 	_opcodes[op].handler = handler;
 }
 
-void ScriptInterpreter::runPass(Script &script) {
+void ScriptEngine::run(Script &script) {
 	_script = &script;
 	_pos = script.pos;
 	script.status = 0;
@@ -284,7 +284,7 @@ void ScriptInterpreter::runPass(Script &script) {
 	runOpcode();
 }
 
-uint8 ScriptInterpreter::getOpcode(uint32 at) const {
+uint8 ScriptEngine::getOpcode(uint32 at) const {
 	if (at >= _script->size)
 		error("%s(): Offset %d is out of bounds (data size %d)", "getOpcode", at, _script->size);
 	const uint8 op = _script->data[at];
@@ -293,13 +293,13 @@ uint8 ScriptInterpreter::getOpcode(uint32 at) const {
 	return op;
 }
 
-uint16 ScriptInterpreter::readWord(uint32 at, const char *who) const {
+uint16 ScriptEngine::readWord(uint32 at, const char *who) const {
 	if (at + 1 >= _script->size)
 		error("%s(): Offset %d is out of bounds (data size %d)", who, at, _script->size);
 	return (uint16)(_script->data[at] << 8 | _script->data[at + 1]);
 }
 
-void ScriptInterpreter::runOpcode() {
+void ScriptEngine::runOpcode() {
 	const uint8 op = getOpcode(_pos);
 	const Handler handler = _opcodes[op].handler;
 	if (!handler)
@@ -313,7 +313,7 @@ void ScriptInterpreter::runOpcode() {
 	(this->*handler)();
 }
 
-void ScriptInterpreter::runOpcodeOrReadVar(uint16 type, uint16 &value) {
+void ScriptEngine::runOpcodeOrReadVar(uint16 type, uint16 &value) {
 	switch (type) {
 	case 4: {
 		const uint32 start = _pos;
@@ -337,7 +337,7 @@ void ScriptInterpreter::runOpcodeOrReadVar(uint16 type, uint16 &value) {
 	}
 }
 
-void ScriptInterpreter::jump() {
+void ScriptEngine::jump() {
 	// A skip visits each instruction of the skipped one once; far more visits mean that jumps loop.
 	if (!_skipNesting)
 		_skipBudget = 4 * _script->size + 64;
@@ -352,7 +352,7 @@ void ScriptInterpreter::jump() {
 	if (!_skipBudget--)
 		error("%s(): Endless jump chain at offset %d", "jump", _skipPos);
 	_skipPos++;
-	const Opcode &o = _opcodes[op];
+	const ScriptEngineOpcode &o = _opcodes[op];
 	for (uint8 type : {o.type0, o.type1, o.type2}) {
 		if (type == 4)
 			jump();
@@ -361,18 +361,18 @@ void ScriptInterpreter::jump() {
 	}
 }
 
-void ScriptInterpreter::skipOnFlag8() {
+void ScriptEngine::skipOnFlag8() {
 	_skipPos += isJump(getOpcode(_skipPos)) ? 3 : 1;
 }
 
-void ScriptInterpreter::getOpcodeProperties(uint16 &type0, uint16 &type1, uint16 &type2) {
-	const Opcode &o = _opcodes[getOpcode(_skipPos)];
+void ScriptEngine::getOpcodeProperties(uint16 &type0, uint16 &type1, uint16 &type2) {
+	const ScriptEngineOpcode &o = _opcodes[getOpcode(_skipPos)];
 	type0 = o.type0;
 	type1 = o.type1;
 	type2 = o.type2;
 }
 
-uint16 ScriptInterpreter::functionOpWeight(uint8 op) const {
+uint16 ScriptEngine::functionOpWeight(uint8 op) const {
 	if (_opcodes[op].type0 != 4)
 		return 1;
 	const uint32 body = _skipPos + (isJump(op) ? 3 : 1);
@@ -384,7 +384,7 @@ uint16 ScriptInterpreter::functionOpWeight(uint8 op) const {
 	return readWord(body + 1, "stackOps_checkFor52");
 }
 
-void ScriptInterpreter::stepOverFunctionOp(uint8 op, const char *who, bool byType) {
+void ScriptEngine::stepOverFunctionOp(uint8 op, const char *who, bool byType) {
 	if (isJump(op)) {
 		_skipPos = readWord(_skipPos + 1, who);
 	} else if (!byType || _opcodes[op].type0 == 4) {
@@ -395,7 +395,7 @@ void ScriptInterpreter::stepOverFunctionOp(uint8 op, const char *who, bool byTyp
 	}
 }
 
-uint8 ScriptInterpreter::countFunctionOps() {
+uint8 ScriptEngine::countFunctionOps() {
 	uint8 count = 0;
 	// Every step moves to another function op; a list longer than the script loops.
 	for (uint32 steps = 0; steps <= _script->size; steps++) {
@@ -411,7 +411,7 @@ uint8 ScriptInterpreter::countFunctionOps() {
 	error("%s(): Endless function-op list at offset %d", "countFunctionOps", _skipPos);
 }
 
-void ScriptInterpreter::seekToFunctionOp(int count) {
+void ScriptEngine::seekToFunctionOp(int count) {
 	for (uint32 steps = 0; steps <= _script->size; steps++) {
 		const uint8 op = getOpcode(_skipPos);
 		if (!isFunctionOp(op))

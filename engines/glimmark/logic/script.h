@@ -26,7 +26,7 @@ class UI;
  * table read from the subcode image, the operand and skip cursors, operand
  * decoding, skipping whole instructions and the function-op lists.
  */
-class ScriptInterpreter {
+class ScriptEngine {
 public:
 	static const int kOpcodes = 75;
 	/** Nesting of instructions beyond which a script is taken to loop. */
@@ -34,18 +34,18 @@ public:
 	/** Instructions one pass may run before the script is taken to loop. */
 	static const uint32 kMaxPassInstructions = 100000;
 
-	typedef void (ScriptInterpreter::*Handler)();
-	struct Opcode {
+	typedef void (ScriptEngine::*Handler)();
+	struct ScriptEngineOpcode {
 		uint8 type0 = 0, type1 = 0, type2 = 0;
 		Handler handler = nullptr;
 	};
 
 	/** Reads the operand types of the 75 opcodes from the subcode image. */
-	explicit ScriptInterpreter(const ResourcePointer &subcode);
-	virtual ~ScriptInterpreter() = default;
+	explicit ScriptEngine(const ResourcePointer &subcode);
+	virtual ~ScriptEngine() = default;
 
 	/** One pass: the instruction at the script's position with everything nested in it. */
-	void runPass(Script &script);
+	void run(Script &script);
 	/** The script the cursors read, without running anything. */
 	void setScript(Script &script) { _script = &script; }
 	void runOpcode();
@@ -62,7 +62,7 @@ public:
 	static const uint32 kArrayAreaSize = 256;
 	static const int kArrays = 6;
 	/** The six arrays. */
-	enum ArrayNo {
+	enum ScriptArray {
 		kSentenceBases = 0, ///< levels of the sentence; the last is the base it is never trimmed below
 		kOffers = 1,        ///< verbs offered during a pass
 		kSentence = 2,      ///< the verbs chosen so far, one per level
@@ -105,7 +105,7 @@ public:
 	void setPos(uint32 pos) { _pos = pos; }
 	void setSkipPos(uint32 pos) { _skipPos = pos; }
 	uint16 opResult() const { return _opResult; }
-	const Opcode &opcode(uint8 op) const { return _opcodes[op]; }
+	const ScriptEngineOpcode &opcode(uint8 op) const { return _opcodes[op]; }
 
 protected:
 	uint8 getOpcode(uint32 at) const;
@@ -132,7 +132,7 @@ protected:
 	int _skipNesting = 0;
 	/** Instructions a skip may still visit. */
 	uint32 _skipBudget = 0;
-	std::vector<Opcode> _opcodes;
+	std::vector<ScriptEngineOpcode> _opcodes;
 	/** The flag area, and a spare zero byte behind it that the last selectors' windows reach. */
 	uint8 _flags[kFlagAreaSize + 1] = {};
 	uint8 _arrayArea[kArrayAreaSize] = {};

@@ -13,83 +13,83 @@
 
 namespace Glimmark {
 
-void ScriptInterpreter::connect(ActionSequenceHandler *actionSeq, MemAccessHandler *memHandler) {
+void ScriptEngine::connect(ActionSequenceHandler *actionSeq, MemAccessHandler *memHandler) {
 	_actionSeq = actionSeq;
 	_memHandler = memHandler;
 }
 
-void ScriptInterpreter::queue(std::initializer_list<uint16> words) {
+void ScriptEngine::queue(std::initializer_list<uint16> words) {
 	if (!_queue)
 		return;
 	for (uint16 w : words)
 		_queue->writeUInt16(w);
 }
 
-void ScriptInterpreter::queueWithWord(uint16 cmd, const char *who) {
+void ScriptEngine::queueWithWord(uint16 cmd, const char *who) {
 	if (isActionEnabled())
 		queue({cmd, operandWord(1, who)});
 }
 
-void ScriptInterpreter::queueOnly(uint16 cmd) {
+void ScriptEngine::queueOnly(uint16 cmd) {
 	if (isActionEnabled())
 		queue({cmd});
 }
 
-void ScriptInterpreter::o_animOps() {
+void ScriptEngine::o_animOps() {
 	if (isActionEnabled())
 		queue({kCmdAnimOps, operandWord(1, "o_animOps"), operandWord(3, "o_animOps")});
 }
 
-void ScriptInterpreter::o_chatWithPortraitAnim() {
+void ScriptEngine::o_chatWithPortraitAnim() {
 	queueWithWord(kCmdChatWithPortraitAnim, "o_chatWithPortraitAnim");
 }
 
-void ScriptInterpreter::o_pcmSound() {
+void ScriptEngine::o_pcmSound() {
 	queueWithWord(kCmdPcmSound, "o_pcmSound");
 }
 
-void ScriptInterpreter::o_fmMusicStart() {
+void ScriptEngine::o_fmMusicStart() {
 	queueWithWord(kCmdFmMusicStart, "o_fmMusicStart");
 }
 
-void ScriptInterpreter::o_cdaPlay() {
+void ScriptEngine::o_cdaPlay() {
 	queueWithWord(kCmdCdaPlay, "o_cdaPlay");
 }
 
-void ScriptInterpreter::o_fmSoundEffect() {
+void ScriptEngine::o_fmSoundEffect() {
 	queueWithWord(kCmdFmSoundEffect, "o_fmSoundEffect");
 }
 
-void ScriptInterpreter::o_waitFrames() {
+void ScriptEngine::o_waitFrames() {
 	queueWithWord(kCmdWaitFrames, "o_waitFrames");
 }
 
-void ScriptInterpreter::o_animWait() {
+void ScriptEngine::o_animWait() {
 	if (isActionEnabled())
 		queue({kCmdAnimOps, 3, operandWord(1, "o_animWait")});
 }
 
-void ScriptInterpreter::o_pcmSoundWait() {
+void ScriptEngine::o_pcmSoundWait() {
 	queueOnly(kCmdPcmWait);
 }
 
-void ScriptInterpreter::o_fmMusicWait() {
+void ScriptEngine::o_fmMusicWait() {
 	queueOnly(kCmdFmMusicWait);
 }
 
-void ScriptInterpreter::o_cdaWait() {
+void ScriptEngine::o_cdaWait() {
 	queueOnly(kCmdCdaWait);
 }
 
-void ScriptInterpreter::o_fmSfxWait() {
+void ScriptEngine::o_fmSfxWait() {
 	queueOnly(kCmdFmSfxWait);
 }
 
-bool ScriptInterpreter::longForm() const {
+bool ScriptEngine::longForm() const {
 	return _opcodes[getOpcode(_pos)].type0 == 4;
 }
 
-void ScriptInterpreter::o_displayDialog() {
+void ScriptEngine::o_displayDialog() {
 	if (!isActionEnabled())
 		return;
 	if (longForm())
@@ -98,7 +98,7 @@ void ScriptInterpreter::o_displayDialog() {
 		queue({kCmdDisplayDialog, 0, operandWord(1, "o_displayDialog")});
 }
 
-void ScriptInterpreter::o_loadModuleAndStartGfx() {
+void ScriptEngine::o_loadModuleAndStartGfx() {
 	if (!isActionEnabled())
 		return;
 	const uint16 location = operandWord(1, "o_loadModuleAndStartGfx");
@@ -115,7 +115,7 @@ void ScriptInterpreter::o_loadModuleAndStartGfx() {
 	_script->location = location;
 }
 
-void ScriptInterpreter::recordSavePoint() {
+void ScriptEngine::recordSavePoint() {
 	Script &s = *_script;
 	s.savedPos = s.pos;
 	getArrayEntry(kSubroutines, 0, s.savedPos);
@@ -128,7 +128,7 @@ void ScriptInterpreter::recordSavePoint() {
 	}
 }
 
-void ScriptInterpreter::o_sysOps() {
+void ScriptEngine::o_sysOps() {
 	if (!isActionEnabled())
 		return;
 	const char *who = "o_sysOps";

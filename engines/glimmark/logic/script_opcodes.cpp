@@ -12,58 +12,58 @@
 
 namespace Glimmark {
 
-void ScriptInterpreter::installHandlers() {
+void ScriptEngine::installHandlers() {
 	struct Range {
 		uint8 first, last;
 		Handler handler;
 	};
 	static const Range kTable[] = {
-	    {1, 3, &ScriptInterpreter::o_evalAdd},
-	    {6, 9, &ScriptInterpreter::o_evalAnd},
-	    {11, 11, &ScriptInterpreter::o_runSubScript},
-	    {12, 12, &ScriptInterpreter::o_callSubroutine},
-	    {14, 14, &ScriptInterpreter::o_incrCounter},
-	    {16, 18, &ScriptInterpreter::o_evalEquals},
-	    {19, 19, &ScriptInterpreter::o_clearFlags},
-	    {20, 20, &ScriptInterpreter::o_setFlags},
-	    {21, 21, &ScriptInterpreter::o_getPrevPosition},
-	    {22, 22, &ScriptInterpreter::o_evalLess},
-	    {23, 23, &ScriptInterpreter::o_evalLessOrEqual},
-	    {24, 25, &ScriptInterpreter::o_doEitherOr},
-	    {26, 27, &ScriptInterpreter::o_doIf},
-	    {28, 29, &ScriptInterpreter::o_setResult},
-	    {30, 39, &ScriptInterpreter::o_runFunction},
-	    {40, 41, &ScriptInterpreter::o_evalGreater},
-	    {42, 42, &ScriptInterpreter::o_evalGreaterOrEqual},
-	    {43, 44, &ScriptInterpreter::o_break},
-	    {45, 45, &ScriptInterpreter::o_nop},
-	    {46, 47, &ScriptInterpreter::o_evalTrue},
-	    {48, 48, &ScriptInterpreter::o_start},
-	    {49, 51, &ScriptInterpreter::o_evalOr},
-	    {52, 53, &ScriptInterpreter::o_condExec},
-	    {54, 55, &ScriptInterpreter::o_sentenceRecurseBegin},
-	    {56, 56, &ScriptInterpreter::o_verbOps},
-	    {57, 57, &ScriptInterpreter::o_sentenceRecurseEnd},
-	    {58, 58, &ScriptInterpreter::o_returnFromSubScript},
-	    {59, 60, &ScriptInterpreter::o_checkSubRecurseState},
-	    {62, 62, &ScriptInterpreter::o_randomSwitch},
-	    {63, 63, &ScriptInterpreter::o_sequentialSwitch},
-	    {64, 64, &ScriptInterpreter::o_nop},
-	    {0, 0, &ScriptInterpreter::o_animOps},
-	    {4, 4, &ScriptInterpreter::o_chatWithPortraitAnim},
-	    {5, 5, &ScriptInterpreter::o_pcmSound},
-	    {10, 10, &ScriptInterpreter::o_fmMusicStart},
-	    {13, 13, &ScriptInterpreter::o_cdaPlay},
-	    {15, 15, &ScriptInterpreter::o_fmSoundEffect},
-	    {61, 61, &ScriptInterpreter::o_loadModuleAndStartGfx},
-	    {65, 66, &ScriptInterpreter::o_sysOps},
-	    {67, 68, &ScriptInterpreter::o_displayDialog},
-	    {69, 69, &ScriptInterpreter::o_animWait},
-	    {70, 70, &ScriptInterpreter::o_pcmSoundWait},
-	    {71, 71, &ScriptInterpreter::o_fmMusicWait},
-	    {72, 72, &ScriptInterpreter::o_cdaWait},
-	    {73, 73, &ScriptInterpreter::o_fmSfxWait},
-	    {74, 74, &ScriptInterpreter::o_waitFrames},
+	    {1, 3, &ScriptEngine::o_evalAdd},
+	    {6, 9, &ScriptEngine::o_evalAnd},
+	    {11, 11, &ScriptEngine::o_runSubScript},
+	    {12, 12, &ScriptEngine::o_callSubroutine},
+	    {14, 14, &ScriptEngine::o_incrCounter},
+	    {16, 18, &ScriptEngine::o_evalEquals},
+	    {19, 19, &ScriptEngine::o_clearFlags},
+	    {20, 20, &ScriptEngine::o_setFlags},
+	    {21, 21, &ScriptEngine::o_getPrevPosition},
+	    {22, 22, &ScriptEngine::o_evalLess},
+	    {23, 23, &ScriptEngine::o_evalLessOrEqual},
+	    {24, 25, &ScriptEngine::o_doEitherOr},
+	    {26, 27, &ScriptEngine::o_doIf},
+	    {28, 29, &ScriptEngine::o_setResult},
+	    {30, 39, &ScriptEngine::o_runFunction},
+	    {40, 41, &ScriptEngine::o_evalGreater},
+	    {42, 42, &ScriptEngine::o_evalGreaterOrEqual},
+	    {43, 44, &ScriptEngine::o_break},
+	    {45, 45, &ScriptEngine::o_nop},
+	    {46, 47, &ScriptEngine::o_evalTrue},
+	    {48, 48, &ScriptEngine::o_start},
+	    {49, 51, &ScriptEngine::o_evalOr},
+	    {52, 53, &ScriptEngine::o_condExec},
+	    {54, 55, &ScriptEngine::o_sentenceRecurseBegin},
+	    {56, 56, &ScriptEngine::o_verbOps},
+	    {57, 57, &ScriptEngine::o_sentenceRecurseEnd},
+	    {58, 58, &ScriptEngine::o_returnFromSubScript},
+	    {59, 60, &ScriptEngine::o_checkSubRecurseState},
+	    {62, 62, &ScriptEngine::o_randomSwitch},
+	    {63, 63, &ScriptEngine::o_sequentialSwitch},
+	    {64, 64, &ScriptEngine::o_nop},
+	    {0, 0, &ScriptEngine::o_animOps},
+	    {4, 4, &ScriptEngine::o_chatWithPortraitAnim},
+	    {5, 5, &ScriptEngine::o_pcmSound},
+	    {10, 10, &ScriptEngine::o_fmMusicStart},
+	    {13, 13, &ScriptEngine::o_cdaPlay},
+	    {15, 15, &ScriptEngine::o_fmSoundEffect},
+	    {61, 61, &ScriptEngine::o_loadModuleAndStartGfx},
+	    {65, 66, &ScriptEngine::o_sysOps},
+	    {67, 68, &ScriptEngine::o_displayDialog},
+	    {69, 69, &ScriptEngine::o_animWait},
+	    {70, 70, &ScriptEngine::o_pcmSoundWait},
+	    {71, 71, &ScriptEngine::o_fmMusicWait},
+	    {72, 72, &ScriptEngine::o_cdaWait},
+	    {73, 73, &ScriptEngine::o_fmSfxWait},
+	    {74, 74, &ScriptEngine::o_waitFrames},
 	};
 	for (const Range &r : kTable)
 		for (int op = r.first; op <= r.last; op++)
@@ -72,8 +72,8 @@ void ScriptInterpreter::installHandlers() {
 
 // ---- Values -------------------------------------------------------------------------------
 
-void ScriptInterpreter::evalOperands(uint16 &a, uint16 &b, bool two) {
-	const Opcode &op = _opcodes[getOpcode(_pos)];
+void ScriptEngine::evalOperands(uint16 &a, uint16 &b, bool two) {
+	const ScriptEngineOpcode &op = _opcodes[getOpcode(_pos)];
 	_skipPos = _pos;
 	_pos++;
 	runOpcodeOrReadVar(op.type0, a);
@@ -83,7 +83,7 @@ void ScriptInterpreter::evalOperands(uint16 &a, uint16 &b, bool two) {
 	}
 }
 
-void ScriptInterpreter::evalBinary(uint16 (*op)(uint16 a, uint16 b)) {
+void ScriptEngine::evalBinary(uint16 (*op)(uint16 a, uint16 b)) {
 	uint16 a = 0, b = 0;
 	evalOperands(a, b, true);
 	_opResult = op(a, b);
@@ -98,45 +98,45 @@ uint16 truth(bool value) {
 } // namespace
 
 // Comparisons set the second operand against the first.
-void ScriptInterpreter::o_evalAdd() {
+void ScriptEngine::o_evalAdd() {
 	evalBinary([](uint16 a, uint16 b) { return (uint16)(a + b); });
 }
-void ScriptInterpreter::o_evalAnd() {
+void ScriptEngine::o_evalAnd() {
 	evalBinary([](uint16 a, uint16 b) { return (uint16)(a & b); });
 }
-void ScriptInterpreter::o_evalOr() {
+void ScriptEngine::o_evalOr() {
 	evalBinary([](uint16 a, uint16 b) { return (uint16)(a | b); });
 }
-void ScriptInterpreter::o_evalEquals() {
+void ScriptEngine::o_evalEquals() {
 	evalBinary([](uint16 a, uint16 b) { return truth(b == a); });
 }
-void ScriptInterpreter::o_evalLess() {
+void ScriptEngine::o_evalLess() {
 	evalBinary([](uint16 a, uint16 b) { return truth(b < a); });
 }
-void ScriptInterpreter::o_evalLessOrEqual() {
+void ScriptEngine::o_evalLessOrEqual() {
 	evalBinary([](uint16 a, uint16 b) { return truth(b <= a); });
 }
-void ScriptInterpreter::o_evalGreater() {
+void ScriptEngine::o_evalGreater() {
 	evalBinary([](uint16 a, uint16 b) { return truth(b > a); });
 }
-void ScriptInterpreter::o_evalGreaterOrEqual() {
+void ScriptEngine::o_evalGreaterOrEqual() {
 	evalBinary([](uint16 a, uint16 b) { return truth(b >= a); });
 }
 
-void ScriptInterpreter::o_evalTrue() {
+void ScriptEngine::o_evalTrue() {
 	uint16 a = 0, unused = 0;
 	evalOperands(a, unused, false);
 	_opResult = truth(a == 0);
 }
 
-void ScriptInterpreter::o_getPrevPosition() {
+void ScriptEngine::o_getPrevPosition() {
 	const uint8 n = (uint8)operandWord(1, "o_getPrevPosition");
 	const uint8 i = (uint8)(arrayCount(kHistory) - n);
 	if (!getArrayEntry(kHistory, i, _opResult))
 		_opResult = 0xFFFF;
 }
 
-void ScriptInterpreter::o_checkSubRecurseState() {
+void ScriptEngine::o_checkSubRecurseState() {
 	const uint16 v = operandWord(1, "o_checkSubRecurseState");
 	_skipPos = _pos;
 	const uint8 count = arrayCount(kSubroutines);
@@ -155,12 +155,12 @@ void ScriptInterpreter::o_checkSubRecurseState() {
 
 // ---- Flow ---------------------------------------------------------------------------------
 
-void ScriptInterpreter::o_start() {
+void ScriptEngine::o_start() {
 	_pos++;
 	runOpcode();
 }
 
-void ScriptInterpreter::o_doIf() {
+void ScriptEngine::o_doIf() {
 	uint16 cond = 0, unused = 0;
 	evalOperands(cond, unused, false);
 	if (cond) {
@@ -169,7 +169,7 @@ void ScriptInterpreter::o_doIf() {
 	}
 }
 
-void ScriptInterpreter::o_doEitherOr() {
+void ScriptEngine::o_doEitherOr() {
 	const uint8 type = _opcodes[getOpcode(_pos)].type0;
 	const uint16 elsePos = operandWord(1, "o_doEitherOr");
 	_skipPos = _pos;
@@ -180,14 +180,14 @@ void ScriptInterpreter::o_doEitherOr() {
 	runOpcode();
 }
 
-void ScriptInterpreter::o_condExec() {
+void ScriptEngine::o_condExec() {
 	if (_opcodes[getOpcode(_skipPos)].type1 == 7)
 		return;
 	_pos += 3;
 	runOpcode();
 }
 
-void ScriptInterpreter::o_runFunction() {
+void ScriptEngine::o_runFunction() {
 	const uint32 start = _pos;
 	_skipPos = start;
 	const int count = countFunctionOps();
@@ -199,7 +199,7 @@ void ScriptInterpreter::o_runFunction() {
 	}
 }
 
-void ScriptInterpreter::o_sequentialSwitch() {
+void ScriptEngine::o_sequentialSwitch() {
 	const uint32 start = _pos;
 	const uint16 counter = operandWord(1, "o_sequentialSwitch");
 	_skipPos = start + 3;
@@ -213,7 +213,7 @@ void ScriptInterpreter::o_sequentialSwitch() {
 		setFlags(counter, k);
 }
 
-void ScriptInterpreter::o_randomSwitch() {
+void ScriptEngine::o_randomSwitch() {
 	const uint32 start = _pos;
 	const uint16 result = operandWord(1, "o_randomSwitch");
 	_skipPos = start + 3;
@@ -228,7 +228,7 @@ void ScriptInterpreter::o_randomSwitch() {
 
 // ---- Flags --------------------------------------------------------------------------------
 
-void ScriptInterpreter::o_setResult() {
+void ScriptEngine::o_setResult() {
 	if (!isActionEnabled())
 		return;
 	const uint16 dest = operandWord(1, "o_setResult");
@@ -240,17 +240,17 @@ void ScriptInterpreter::o_setResult() {
 	setFlags(dest, value);
 }
 
-void ScriptInterpreter::o_setFlags() {
+void ScriptEngine::o_setFlags() {
 	if (isActionEnabled())
 		setFlags(operandWord(1, "o_setFlags"), 0xFFFF);
 }
 
-void ScriptInterpreter::o_clearFlags() {
+void ScriptEngine::o_clearFlags() {
 	if (isActionEnabled())
 		setFlags(operandWord(1, "o_clearFlags"), 0);
 }
 
-void ScriptInterpreter::o_incrCounter() {
+void ScriptEngine::o_incrCounter() {
 	if (!isActionEnabled())
 		return;
 	const uint16 sel = operandWord(1, "o_incrCounter");
@@ -261,7 +261,7 @@ void ScriptInterpreter::o_incrCounter() {
 
 // ---- Positions, sub-scripts and subroutines ------------------------------------------------
 
-void ScriptInterpreter::queueScriptLoad(uint16 file) {
+void ScriptEngine::queueScriptLoad(uint16 file) {
 	if (!_queue)
 		return;
 	_queue->writeUInt16(kCmdLoadResource);
@@ -269,7 +269,7 @@ void ScriptInterpreter::queueScriptLoad(uint16 file) {
 	_queue->writeUInt16(file);
 }
 
-void ScriptInterpreter::o_break() {
+void ScriptEngine::o_break() {
 	if (!isActionEnabled())
 		return;
 	uint16 target = 0;
@@ -286,7 +286,7 @@ void ScriptInterpreter::o_break() {
 	_script->nextPos = target;
 }
 
-void ScriptInterpreter::o_runSubScript() {
+void ScriptEngine::o_runSubScript() {
 	if (!isActionEnabled())
 		return;
 	const bool local = _opcodes[getOpcode(_pos)].type0 == 5;
@@ -304,7 +304,7 @@ void ScriptInterpreter::o_runSubScript() {
 	_script->nextPos = target;
 }
 
-void ScriptInterpreter::o_returnFromSubScript() {
+void ScriptEngine::o_returnFromSubScript() {
 	uint16 back = 0;
 	popArrayLastEntry(kSubScripts, back);
 	_script->nextPos = back;
@@ -316,7 +316,7 @@ void ScriptInterpreter::o_returnFromSubScript() {
 	}
 }
 
-void ScriptInterpreter::o_callSubroutine() {
+void ScriptEngine::o_callSubroutine() {
 	const uint16 target = operandWord(1, "o_callSubroutine");
 	const uint16 saved = _script->pos;
 	// A caller that could not be recorded could never be returned to.
@@ -332,7 +332,7 @@ void ScriptInterpreter::o_callSubroutine() {
 
 // ---- The verb tree ------------------------------------------------------------------------
 
-void ScriptInterpreter::o_verbOps() {
+void ScriptEngine::o_verbOps() {
 	if (_script->nextPos != 0xFFFF)
 		return;
 	const uint16 verb = operandWord(1, "o_verbOps");
@@ -357,7 +357,7 @@ void ScriptInterpreter::o_verbOps() {
 	_script->level--;
 }
 
-void ScriptInterpreter::o_sentenceRecurseBegin() {
+void ScriptEngine::o_sentenceRecurseBegin() {
 	if (!isActionEnabled() || _script->level <= sentenceBase())
 		return;
 	setArrayLastEntry(kSentenceBases, _script->level);
@@ -370,7 +370,7 @@ void ScriptInterpreter::o_sentenceRecurseBegin() {
 	}
 }
 
-void ScriptInterpreter::o_sentenceRecurseEnd() {
+void ScriptEngine::o_sentenceRecurseEnd() {
 	uint16 unused = 0;
 	if (isActionEnabled())
 		popArrayLastEntry(kSentenceBases, unused);

@@ -881,8 +881,11 @@ ZorvathMCDAudioDriver::ZorvathMCDAudioDriver(Audio::Mixer *mixer, MessageHandler
 }
 
 ZorvathMCDAudioDriver::~ZorvathMCDAudioDriver() {
-	// No callback may run once the channels go.
-	_sai.reset();
+	// No callback may run once the channels go. The interface's destructor
+	// stops them, and until it has, a running callback still writes through
+	// _sai: the pointer is let go only after the interface is gone.
+	std::default_delete<SegaAudioInterface>()(_sai.get());
+	(void)_sai.release();
 }
 
 bool ZorvathMCDAudioDriver::initChip() {

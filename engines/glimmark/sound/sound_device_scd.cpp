@@ -123,6 +123,16 @@ void SegaSoundDevice::releaseGameSound() {
 	_driver = nullptr;
 }
 
+void SegaSoundDevice::setMusicVolume(int volume) {
+	if (_sai)
+		_sai->setMusicVolume(volume);
+}
+
+void SegaSoundDevice::setSoundEffectVolume(int volume) {
+	if (_sai)
+		_sai->setSoundEffectVolume(volume);
+}
+
 // ---- CD audio -------------------------------------------------------------------
 
 bool SegaSoundDevice::startTrack(int track, uint32 frame) {

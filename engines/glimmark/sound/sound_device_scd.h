@@ -89,8 +89,9 @@ public:
 	int16 pcmGetResourceId() const override { return _pcmResourceNumber; }
 
 	void reduceVolume2(bool reduce) override { _reducedVolume = reduce; }
-	void setMusicVolume(int volume) override {}
-	void setSoundEffectVolume(int volume) override {}
+	/** The player's volumes (0-256), for the device's own chip interface. */
+	void setMusicVolume(int volume) override;
+	void setSoundEffectVolume(int volume) override;
 
 	/** Speech starts and ends: the music goes down to the speech level and back. */
 	void duck() { _faderFlags = (uint8)((_faderFlags & ~kUnduck) | kDuck); }

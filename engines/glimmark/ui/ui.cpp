@@ -57,11 +57,11 @@ void UI::setScriptText(const byte *data, uint32 size, uint32 textOffset) {
 }
 
 uint8 UI::offerCount() const {
-	return _script ? _script->arrayCount(ScriptInterpreter::kOffers) : 0;
+	return _script ? _script->arrayCount(ScriptEngine::kOffers) : 0;
 }
 
 bool UI::sentenceEmpty() const {
-	return !_script || !_script->arrayCount(ScriptInterpreter::kSentence);
+	return !_script || !_script->arrayCount(ScriptEngine::kSentence);
 }
 
 uint8 UI::verbAreaType() const {
@@ -83,7 +83,7 @@ void UI::commit() {
 
 const byte *UI::offerText(uint8 index, byte *own, uint32 max, uint32 &length, const char *caller) const {
 	uint16 offset = 0;
-	if (!_script || !_script->getArrayEntry(ScriptInterpreter::kOffers, index, offset))
+	if (!_script || !_script->getArrayEntry(ScriptEngine::kOffers, index, offset))
 		error("%s(): Offer %d does not exist", caller, index);
 	// The text lies in the loaded script: it is read no further than the script's end.
 	const uint32 at = _scriptTextResource + offset;

@@ -19,7 +19,7 @@ class CmdQueue;
 class FanTranslationHandler;
 class GraphicsEngine;
 class ResourcePointer;
-class ScriptInterpreter;
+class ScriptEngine;
 struct InputState;
 
 class UI {
@@ -31,7 +31,7 @@ public:
 	UI &operator=(const UI &) = delete;
 
 	/** The interpreter whose offered verbs and sentence the tab shows. */
-	void setScript(const ScriptInterpreter *script) { _script = script; }
+	void setScript(const ScriptEngine *script) { _script = script; }
 	/** The loaded script, whose texts the verbs, dialogues and keyboard show. */
 	void setScriptText(const byte *data, uint32 size, uint32 textOffset);
 
@@ -157,7 +157,7 @@ private:
 	CmdQueue *_queue = nullptr;
 	ResourcePointer *_scd = nullptr;
 	FanTranslationHandler *_translator = nullptr;
-	const ScriptInterpreter *_script = nullptr;
+	const ScriptEngine *_script = nullptr;
 	const byte *_scriptData = nullptr;
 	uint32 _scriptSize = 0;
 	uint32 _scriptTextResource = 0;
