@@ -11,7 +11,9 @@
 #include "backend/system.h"
 #include "common/config-manager.h"
 #include "common/events.h"
+#include "common/archive.h"
 #include "common/file.h"
+#include "common/fs.h"
 #include "graphics/cursorman.h"
 
 #include "gfx/screen.h"
@@ -46,6 +48,16 @@ const int16 kInventoryBarBottom = 81;
 
 BrimlockEngine::BrimlockEngine(OSystem *syst, const ADGameDescription *gameDesc)
     : Engine(syst), _gameDescription(gameDesc) {
+	// The movies live in the game folder's "video" folder, or in the language's own (added by run()).
+	addGameSubfolders("video");
+	if (!_mixer || !_mixer->isReady())
+		warning("Sound initialization failed.");
+	if (_mixer) {
+		if (ConfMan.hasKey("sfx_volume"))
+			_mixer->setVolumeForSoundType(Audio::Mixer::kSFXSoundType, ConfMan.getInt("sfx_volume"));
+		if (ConfMan.hasKey("music_volume"))
+			_mixer->setVolumeForSoundType(Audio::Mixer::kMusicSoundType, ConfMan.getInt("music_volume"));
+	}
 	_digitalMusic = !ConfMan.hasKey("midi_music") || !ConfMan.getBool("midi_music");
 	for (int16 &slot : _menuPanelCacheSlots)
 		slot = -1;
@@ -83,6 +95,11 @@ BrimlockEngine::~BrimlockEngine() {
 	delete _screen;
 }
 
+void BrimlockEngine::addGameSubfolders(const Common::String &pattern) {
+	if (ConfMan.hasKey("path"))
+		SearchMan.addSubDirectoryMatching(Common::FSNode(ConfMan.getPath("path")), pattern, true, 0, 1, false);
+}
+
 char BrimlockEngine::languageLetterFor(const ADGameDescription *gameDesc) {
 	const char *file = gameDesc ? gameDesc->filesDescriptions[0].fileName : nullptr;
 	if (!file || !*file)
@@ -106,6 +123,7 @@ Common::Error BrimlockEngine::run() {
 	initGraphics(kScreenWidth, kScreenHeight);
 	_languageLetter = languageLetterFor(_gameDescription);
 	setupResources(new BrimlockResourceLoader(_languageLetter));
+	addGameSubfolders(Common::String::format("%c_video", (char)tolower((unsigned char)_languageLetter)));
 	setupAudio();
 	loadStartupResources();
 	loadDisplaySettings();
@@ -145,61 +163,103 @@ int BrimlockEngine::clickKeyButton(int keyCode) {
 }
 
 void BrimlockEngine::updateEvents() {
-	Common::Event event;
-	_keyCode = 0;
-	_keyAscii = 0;
-	// A press and its release within one frame still count as a press for that frame.
+	// A key or click that came and went within the last poll was seen by one frame.
+	if (_keyReleasePending) {
+		_keyCode = 0;
+		_keyHostCode = 0;
+		_keyReleasePending = false;
+	}
+	_buttons &= ~_mouseButtonsReleased;
+	_mouseButtonsReleased = 0;
+	bool keyWentDown = false;
 	int pressed = 0;
+	Common::Event event;
 	while (g_system->getEventManager()->pollEvent(event)) {
 		switch (event.type) {
 		case Common::EVENT_KEYDOWN:
 			_lastInputTicks = getTicks();
-			if (const int bit = clickKeyButton(event.kbd.keycode); bit && !isDeleteForSaveList(event.kbd.keycode)) {
-				// Insert and Delete (and their keypad twins) click once per press.
-				pressed |= bit;
-				break;
-			}
-			_keyCode = event.kbd.ascii && event.kbd.ascii < 128 ? tolower(event.kbd.ascii) : (int)event.kbd.keycode;
 			_keyAscii = event.kbd.ascii;
-			_keyHeld = true;
-			_shiftHeld = (event.kbd.flags & Common::KBD_SHIFT) != 0;
+			_keyCode = event.kbd.ascii && event.kbd.ascii < 128 ? tolower(event.kbd.ascii) : (int)event.kbd.keycode;
 			if (event.kbd.keycode == Common::KEYCODE_RETURN || event.kbd.keycode == Common::KEYCODE_ESCAPE)
 				_keyCode = event.kbd.keycode;
+			_keyHostCode = event.kbd.keycode;
+			_shiftHeld = (event.kbd.flags & Common::KBD_SHIFT) != 0;
+			_keyReleasePending = false;
+			keyWentDown = true;
 			break;
 		case Common::EVENT_KEYUP:
-			_keyHeld = false;
-			_waitReleaseKeys = false;
+			if (keyWentDown) {
+				_keyReleasePending = true;
+			} else {
+				_keyCode = 0;
+				_keyHostCode = 0;
+				_waitReleaseKeys = false;
+			}
+			break;
+		case Common::EVENT_MOUSEMOVE:
+			_lastInputTicks = getTicks();
 			break;
 		case Common::EVENT_LBUTTONDOWN:
 		case Common::EVENT_RBUTTONDOWN: {
 			const int bit = event.type == Common::EVENT_LBUTTONDOWN ? 1 : 2;
-			_heldButtons |= bit;
+			_lastInputTicks = getTicks();
 			pressed |= bit;
+			_buttons |= bit;
+			_mouseButtonsReleased &= ~bit;
 			break;
 		}
 		case Common::EVENT_LBUTTONUP:
-			_heldButtons &= ~1;
+		case Common::EVENT_RBUTTONUP: {
+			const int bit = event.type == Common::EVENT_LBUTTONUP ? 1 : 2;
+			if (pressed & bit) {
+				_mouseButtonsReleased |= bit;
+			} else {
+				_buttons &= ~bit;
+				if (!_buttons)
+					_waitReleaseButtons = false;
+			}
 			break;
-		case Common::EVENT_RBUTTONUP:
-			_heldButtons &= ~2;
-			break;
+		}
 		default:
 			break;
 		}
-		if (event.type == Common::EVENT_MOUSEMOVE || event.type == Common::EVENT_LBUTTONDOWN ||
-		    event.type == Common::EVENT_RBUTTONDOWN)
-			_lastInputTicks = getTicks();
 		if (Common::eventCarriesMousePosition(event.type)) {
 			_mouseX = event.mouse.x;
 			_mouseY = event.mouse.y;
 		}
 	}
-	// With no key down a wait for its release is over.
-	if (!_keyHeld && !_keyCode)
-		_waitReleaseKeys = false;
-	_buttons = _heldButtons | pressed;
-	if (!_heldButtons && !pressed)
+}
+
+void BrimlockEngine::getInputStatus(int &keyCode, int &buttons) {
+	buttons = _buttons;
+	if (_waitReleaseButtons) {
+		if (_buttons) {
+			// Held buttons stay unseen until all are up; the key is reported without its click meaning.
+			buttons = 0;
+			keyCode = _keyCode;
+			if (!_waitReleaseKeys)
+				return;
+			endKeyWaitRelease(keyCode);
+			return;
+		}
 		_waitReleaseButtons = false;
+	}
+	keyCode = _keyCode;
+	if (!_waitReleaseKeys) {
+		const int bit = isDeleteForSaveList(_keyHostCode) ? 0 : clickKeyButton(_keyHostCode);
+		if (!bit)
+			return; // any other key is reported every frame while it is held
+		// Insert and Delete (and their keypad twins) click once per press.
+		buttons |= bit;
+		_waitReleaseKeys = true;
+	}
+	endKeyWaitRelease(keyCode);
+}
+
+void BrimlockEngine::endKeyWaitRelease(int &keyCode) {
+	if (_keyCode == 0)
+		_waitReleaseKeys = false;
+	keyCode = 0;
 }
 
 bool BrimlockEngine::isDeleteForSaveList(int keyCode) const {
@@ -371,6 +431,8 @@ void BrimlockEngine::loadStartupResources() {
 void BrimlockEngine::setupAudio() {
 	initializeMidi();
 	_soundSlots = new SoundSlotTable(_resourceManager, _mixer);
+	// An unloaded sound takes the actor frame sounds that play it along.
+	_soundSlots->_onUnloadSound = [this](int16 slot) { clearActorFrameSoundsBySoundIndex(slot); };
 	_musicSlots = new MusicSlotTable(_resourceManager, _mixer, _midiPlayer, _digitalMusic);
 	_talkie = new TalkieSpeech(_resourceManager, _mixer, _screen, _languageLetter);
 	_talkie->_getTicks = [this]() { return getTicks(); };
@@ -437,11 +499,20 @@ void BrimlockEngine::playMux(Common::String filename) {
 	debug("playMux('%s')", filename.c_str());
 	filename = findMuxFile(filename);
 	_muxInterrupted = false;
+	// A movie that a module script (or the quit box) plays ends the game: the whole module goes first.
+	// The screensaver's movies never end the game, even when it starts while a module script runs.
+	const bool endsGame = _moduleScriptRunning && !_screensaverRunning;
+	if (endsGame) {
+		_nextModule = -1;
+		leaveScene();
+	}
 	if (!_screensaverRunning) {
 		if (_musicSlots)
 			_musicSlots->suspendMusics();
 		if (_soundSlots)
 			_soundSlots->suspendSounds();
+		if (_talkie)
+			_talkie->setVoicesMuted(true);
 	}
 	CursorMan.showMouse(false);
 	if (_muxClearScreenBefore)
@@ -454,54 +525,43 @@ void BrimlockEngine::playMux(Common::String filename) {
 		_muxPlaying = false;
 		player.close();
 	}
-	if (_muxClearScreenAfter)
+	if (_muxClearScreenAfter) {
+		_backgroundParam = 0;
 		_screen->clear();
+	}
 	if (!_screensaverRunning) {
 		if (_soundSlots)
 			_soundSlots->resumeSounds();
 		if (_musicSlots)
 			_musicSlots->resumeMusics();
+		if (_talkie)
+			_talkie->setVoicesMuted(false);
+	}
+	if (endsGame) {
+		// Back to the main menu with no game in progress.
+		_menuActive = true;
+		_gameStarted = false;
+		_screen->clear();
 	}
 	_screen->setFullPalette(_basePalette);
 	CursorMan.showMouse(true);
+	// The time spent in the movie is no game time.
+	resetFrameValues();
 }
 
 bool BrimlockEngine::handleMuxInput() {
-	int keyCode = 0;
-	bool button = false;
-	Common::Event event;
-	while (g_system->getEventManager()->pollEvent(event)) {
-		switch (event.type) {
-		case Common::EVENT_KEYDOWN:
-			if (!_waitReleaseKeys)
-				keyCode = event.kbd.ascii ? tolower(event.kbd.ascii) : (int)event.kbd.keycode;
-			break;
-		case Common::EVENT_KEYUP:
-			_waitReleaseKeys = false;
-			break;
-		case Common::EVENT_LBUTTONDOWN:
-		case Common::EVENT_RBUTTONDOWN:
-			if (!_waitReleaseButtons)
-				button = true;
-			break;
-		case Common::EVENT_LBUTTONUP:
-		case Common::EVENT_RBUTTONUP:
-			_waitReleaseButtons = false;
-			break;
-		default:
-			break;
-		}
-	}
+	updateEvents();
+	int keyCode = 0, buttons = 0;
+	getInputStatus(keyCode, buttons);
 	if (_gameJustLoaded || shouldQuit())
 		return true;
 	if (_introKeyMatches == 3)
 		return false;
-	if (!keyCode && !button)
+	if (!keyCode && !buttons)
 		return false;
 	_introKeyCode = keyCode;
 	_muxInterrupted = true;
-	_waitReleaseKeys = true;
-	_waitReleaseButtons = true;
+	inpSetWaitRelease(true);
 	return true;
 }
 

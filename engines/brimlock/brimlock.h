@@ -198,13 +198,25 @@ public:
 	void drawTextEx(int16 x1, int16 x2, int16 y1, int16 y2, const Common::String &text);
 
 	// Input as the menus read it.
-	void getInputStatus(int &keyCode, int &buttons) const;
+	/**
+	 * The key and buttons to act on now: a held key or button is reported every
+	 * frame until a handler sets its wait-release; Insert and keypad 0 click the
+	 * left button, Delete and keypad period the right one, once per press.
+	 */
+	void getInputStatus(int &keyCode, int &buttons);
+	void endKeyWaitRelease(int &keyCode);
 	void inpMouseSetWaitRelease(bool wait) { _waitReleaseButtons = wait; }
 	void inpKeybSetWaitRelease(bool wait) { _waitReleaseKeys = wait; }
+	void inpSetWaitRelease(bool wait) {
+		_waitReleaseKeys = wait;
+		_waitReleaseButtons = wait;
+	}
 	/** The mouse button a key stands for: 1 left for Insert and keypad 0, 2 right for Delete and keypad period, else 0. */
 	static int clickKeyButton(int keyCode);
 	/** In the save and load list Delete asks to delete the selected game instead of clicking. */
 	bool isDeleteForSaveList(int keyCode) const;
+	/** Adds the game folder's subfolders matching `pattern` (any case) to the search paths. */
+	static void addGameSubfolders(const Common::String &pattern);
 	/** Polls the host events into the key, button and mouse state. */
 	void updateEvents();
 	/** Menu and game frames until the player quits. */
@@ -384,6 +396,8 @@ public:
 	void setPalette(const Common::String &pakName, int16 pakSlot);
 
 	// Frames.
+	/** Restarts the frame clock after a loaded game: the next frame has a delta of 0. */
+	void initFrameTime();
 	void resetFrameValues();
 	/** Measures the ticks since the previous frame into `_frameTicks`. */
 	void updateFrameClock();
@@ -813,11 +827,15 @@ public:
 	int _keyCode = 0;
 	/** The character of the last key, as typed (0 for none). */
 	int _keyAscii = 0;
+	/** Buttons down: bit 0 left, bit 1 right. */
 	int _buttons = 0;
+	/** Buttons pressed and released within one poll: they go from `_buttons` at the next poll. */
+	int _mouseButtonsReleased = 0;
+	/** The host key code of the key down (0 none), whatever `_keyCode` made of it. */
+	int _keyHostCode = 0;
+	/** The key went down and up within one poll: it is cleared at the next poll. */
+	bool _keyReleasePending = false;
 	bool _shiftHeld = false;
-	/** A key is down (its release has not come yet). */
-	bool _keyHeld = false;
-	int _heldButtons = 0;
 	int16 _mouseX = 0;
 	int16 _mouseY = 0;
 

@@ -774,7 +774,7 @@ Common::Error BrimlockEngine::loadGameStream(Common::SeekableReadStream *stream)
 	}
 	_sceneActive = true;
 	_gameStarted = true;
-	resetFrameValues();
+	initFrameTime();
 	updateBackground(true);
 	_backgroundParam = 4;
 	_inventoryEnabled = true;

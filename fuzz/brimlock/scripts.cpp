@@ -56,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 			engine.startScript(0, i);
 		engine._frameTicks = 3;
 		for (int frame = 0; frame < 12; frame++) {
-			engine._heldButtons = frame & 1;
+			engine._buttons = frame & 1;
 			engine.runScripts(0);
 			engine.runScripts(1);
 			engine._muxPending = false;

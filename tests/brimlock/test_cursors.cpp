@@ -81,6 +81,13 @@ TEST_F(MenuFixture, CursorFollowsTheMenuAndAnimatesByTicks) {
 	engine->_zoneCursor = 11;
 	engine->updateMouseCursor();
 	EXPECT_EQ(engine->_cursorNumber, 3);
+	EXPECT_EQ(engine->_animatedMouseCursor, 3);
+	// The dialogue cursor stands still, as the menu's does.
+	engine->_dialogRunning = true;
+	engine->updateMouseCursor();
+	EXPECT_EQ(engine->_cursorNumber, 8);
+	EXPECT_EQ(engine->_animatedMouseCursor, -1);
+	engine->_dialogRunning = false;
 }
 
 TEST_F(MenuFixture, MainMenuItemsAreClickBoxes) {

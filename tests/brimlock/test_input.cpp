@@ -14,6 +14,13 @@ void push(Common::EventType type, Common::KeyCode code = Common::KEYCODE_INVALID
 	g_system->getEventManager()->pushEvent(event);
 }
 
+int polledKey(Brimlock::BrimlockEngine *engine) {
+	engine->updateEvents();
+	int key = 0, buttons = 0;
+	engine->getInputStatus(key, buttons);
+	return key;
+}
+
 } // namespace
 
 TEST_F(MenuFixture, ClickKeysAndShortClicksActOncePerPress) {
@@ -67,4 +74,77 @@ TEST_F(MenuFixture, DeleteInTheSaveListIsAKeyNotAClick) {
 	engine->updateEvents();
 	engine->getInputStatus(key, buttons);
 	EXPECT_EQ(buttons, 2);
+}
+
+TEST_F(MenuFixture, AHeldKeyIsReportedEveryFrameUntilAHandlerWaitsForItsRelease) {
+	push(Common::EVENT_KEYDOWN, Common::KEYCODE_RIGHT);
+	for (int frame = 0; frame < 3; frame++)
+		EXPECT_EQ(polledKey(engine), (int)Common::KEYCODE_RIGHT) << frame;
+	engine->inpKeybSetWaitRelease(true);
+	EXPECT_EQ(polledKey(engine), 0);
+	EXPECT_EQ(polledKey(engine), 0);
+	push(Common::EVENT_KEYUP, Common::KEYCODE_RIGHT);
+	EXPECT_EQ(polledKey(engine), 0);
+	EXPECT_FALSE(engine->_waitReleaseKeys) << "the release ends the wait";
+	push(Common::EVENT_KEYDOWN, Common::KEYCODE_a, 'a');
+	EXPECT_EQ(polledKey(engine), 'a');
+
+	// A key that goes down and up within one poll is seen by exactly that frame.
+	push(Common::EVENT_KEYUP, Common::KEYCODE_a, 'a');
+	engine->updateEvents();
+	push(Common::EVENT_KEYDOWN, Common::KEYCODE_b, 'b');
+	push(Common::EVENT_KEYUP, Common::KEYCODE_b, 'b');
+	EXPECT_EQ(polledKey(engine), 'b');
+	EXPECT_EQ(polledKey(engine), 0);
+
+	// A held button is reported every frame too, until a handler waits for its release.
+	push(Common::EVENT_LBUTTONDOWN);
+	for (int frame = 0; frame < 2; frame++) {
+		engine->updateEvents();
+		int key = 0, buttons = 0;
+		engine->getInputStatus(key, buttons);
+		EXPECT_EQ(buttons, 1) << frame;
+	}
+	engine->inpMouseSetWaitRelease(true);
+	engine->updateEvents();
+	int key = 0, buttons = 0;
+	engine->getInputStatus(key, buttons);
+	EXPECT_EQ(buttons, 0);
+}
+
+TEST_F(MenuFixture, WaitingForInputTakesButtonsAndTheClickKeysButNotDuringAFade) {
+	const struct {
+		Common::EventType type;
+		Common::KeyCode key;
+		uint16 ascii;
+		bool fading;
+		bool expected;
+	} cases[] = {
+	    {Common::EVENT_LBUTTONDOWN, Common::KEYCODE_INVALID, 0, false, true},
+	    {Common::EVENT_RBUTTONDOWN, Common::KEYCODE_INVALID, 0, false, true},
+	    {Common::EVENT_KEYDOWN, Common::KEYCODE_INSERT, 0, false, true},
+	    {Common::EVENT_KEYDOWN, Common::KEYCODE_KP0, '0', false, true},
+	    {Common::EVENT_KEYDOWN, Common::KEYCODE_DELETE, 127, false, true},
+	    {Common::EVENT_KEYDOWN, Common::KEYCODE_KP_PERIOD, '.', false, true},
+	    {Common::EVENT_KEYDOWN, Common::KEYCODE_a, 'a', false, false},
+	    {Common::EVENT_KEYDOWN, Common::KEYCODE_INSERT, 0, true, false},
+	    {Common::EVENT_LBUTTONDOWN, Common::KEYCODE_INVALID, 0, true, false},
+	};
+	engine->_menuActive = false;
+	for (const auto &c : cases) {
+		SCOPED_TRACE(testing::Message() << c.type << " " << c.key << " fading " << c.fading);
+		engine->_paletteTasks[3].active = c.fading;
+		push(c.type, c.key, c.ascii);
+		engine->updateEvents();
+		EXPECT_EQ(engine->waitForInput(), c.expected);
+		engine->updateEvents();
+		EXPECT_EQ(engine->waitForInput(), c.expected) << "still held";
+		push(c.type == Common::EVENT_KEYDOWN ? Common::EVENT_KEYUP
+		     : c.type == Common::EVENT_LBUTTONDOWN ? Common::EVENT_LBUTTONUP
+		                                          : Common::EVENT_RBUTTONUP,
+		     c.key, c.ascii);
+		engine->updateEvents();
+		engine->_paletteTasks[3].active = false;
+		EXPECT_FALSE(engine->waitForInput()) << "released";
+	}
 }

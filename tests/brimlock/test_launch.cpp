@@ -78,6 +78,17 @@ TEST(BrimlockLaunch, StartsHeadlessAndANewGameEntersTheFirstModule) {
 	EXPECT_NE(newGame.find("module script 9 does not exist"), std::string::npos) << newGame;
 	EXPECT_EQ(newGame.find("ResourceManager"), std::string::npos) << newGame;
 
+	// The start-up movies are found in the game's video folder and in the language's own, in any case.
+	const Bytes movie = buildMux(4, 2, 0, 0, {{muxVideoChunk(Bytes(8, 1), nullptr, false), {5, {}}}});
+	home.write("game/VIDEO/Sintro.mux", movie);
+	home.write("game/E_Video/Secredits.mux", movie);
+	const std::string movies = run(common + "--headless --savepath '" + (home.path() / "saves").string() +
+	                               "' --engine brimlock --gameid brimlock --frames 5 '" +
+	                               (home.path() / "game").string() + "'");
+	EXPECT_EQ(movies.find("Video 'Sintro.mux' not found"), std::string::npos) << movies;
+	EXPECT_EQ(movies.find("Video 'Scredits.mux' not found"), std::string::npos) << movies;
+	EXPECT_NE(movies.find("Video 'Stitre.mux' not found"), std::string::npos) << movies;
+
 	// A save slot that loads nothing leaves the main menu, without the start-up movies.
 	const std::string fromSave = run(common + "--headless --savepath '" + (home.path() / "saves").string() +
 	                                 "' --save-slot 5 --engine brimlock --gameid brimlock --frames 5 '" +

@@ -73,6 +73,26 @@ TEST_F(MuxPlayerFixture, FramesAreDueOnTheClock) {
 	player.close();
 }
 
+TEST_F(MuxPlayerFixture, AMovieWhoseSoundEndsFirstRunsOnTheHostClock) {
+	// Six frames of 1470 / (4 x 11025) s = 33 ms; the sound of frame 0 lasts 9 ms, frame 3 brings 9 ms more.
+	std::vector<std::vector<MuxChunk>> frames;
+	for (int i = 0; i < 6; i++) {
+		frames.push_back({muxVideoChunk(Bytes(8, (uint8_t)(i + 1)), nullptr, false), {5, {}}});
+		if (i == 0 || i == 3)
+			frames.back().insert(frames.back().begin(), MuxChunk{6, Bytes(100, 0x90)});
+	}
+	Brimlock::MuxPlayer player(nullptr);
+	ASSERT_TRUE(player.open(streamOf(buildMux(4, 2, 11025, 1470, frames))));
+	const uint32 start = system->getMillis();
+	// Nothing is pressed: a movie that waited for a key would run into this limit.
+	player._stopRequested = [&] { return system->getMillis() - start > 3000; };
+	EXPECT_TRUE(player.play());
+	const uint32 elapsed = system->getMillis() - start;
+	EXPECT_GE(elapsed, 166u) << "the last frame is due at 5 x 33 ms";
+	EXPECT_LT(elapsed, 200u);
+	player.close();
+}
+
 TEST_F(MuxPlayerFixture, AKeyStopsAMovieButNotTheHiddenOne) {
 	Brimlock::MuxPlayer player(engine);
 	ASSERT_TRUE(player.open(streamOf(movie(0, 0))));

@@ -203,6 +203,25 @@ TEST(BrimlockScreen, ElementsCommandsAndBadIndices) {
 	EXPECT_TRUE(warnings.saw("element 4 outside the 4 elements"));
 }
 
+TEST(BrimlockScreen, OneDrawDecodesAtMostFourScreens) {
+	TestSupport::WarningCapture warnings;
+	// Element 0 draws the full-screen cel 0 five times, then the one-pixel cel 1 in the corner.
+	std::vector<CommandSpec> commands(5, CommandSpec{1, 0, {{0, 479}}});
+	commands.push_back({1, 1, {{0, 0}}});
+	Brimlock::AnimationResource anim;
+	loadResource(anim, buildAnimation({{0, commands}, {0, {{1, 1, {{0, 0}}}}}},
+	                                  {{640, 480, encodeCel(640, 480, Bytes(640 * 480, 1))}, {1, 1, encodeCel(1, 1, {2})}},
+	                                  {}));
+	Screen screen(nullptr);
+	screen.drawAnimationElement(&anim, 0, 0, 0, 0);
+	EXPECT_EQ(screen.getPixel(0, 0), 1);
+	EXPECT_EQ(screen.getPixel(639, 479), 1);
+	EXPECT_EQ(warnings.count("decodes more than"), 1u);
+	// The next draw has its own budget.
+	screen.drawAnimationElement(&anim, 1, 0, 0, 0);
+	EXPECT_EQ(screen.getPixel(0, 0), 2);
+}
+
 TEST(BrimlockScreen, CelDecodedToABitmap) {
 	Brimlock::AnimationResource anim;
 	loadResource(anim, buildCelAnimation({{3, 2, encodeCel(3, 2, {0, 4, 0, 5, 5, 5})}}));

@@ -93,16 +93,24 @@ TEST_F(ScreenTextFixture, ActorTextsSitAboveTheActorInItsColours) {
 	EXPECT_LE(text(index).top + text(index).textHeight, 398);
 }
 
-TEST_F(ScreenTextFixture, AFourthTextIsFatalAndMissingItemsShowAnEmptyPage) {
+TEST_F(ScreenTextFixture, AFourthTextIsFatalAndMissingItemsEndAtOnce) {
 	enterScene();
 	Common::String missing = "NOPE";
-	const int16 index = engine->addLooseScreenText(100, 200, loadText(), missing);
-	EXPECT_EQ(text(index).pageCount, 1);
-	EXPECT_EQ(text(index).lineCount, 0);
-	gameFrames(1);
-	engine->addLooseScreenText(100, 200, loadText(), missing);
-	engine->addLooseScreenText(100, 200, loadText(), missing);
-	EXPECT_THROW(engine->addLooseScreenText(100, 200, loadText(), missing), Common::FatalError);
+	const int16 slot = loadText();
+	const int refs = engine->_resourceManager->getRefCount(slot);
+	const int16 index = engine->addLooseScreenText(100, 200, slot, missing);
+	EXPECT_FALSE(text(index).used) << "nothing to show: no page waits for a click";
+	EXPECT_FALSE(engine->_screenTextActive);
+	EXPECT_EQ(engine->_resourceManager->getRefCount(slot), refs - 1) << "the text's reference is given back";
+	using namespace Op;
+	runProgram({Code().add(looseText(300, 250, "NOPE")).add(setGlobal(7, k(1))).add(stopSelf(1))});
+	gameFrames(4);
+	EXPECT_EQ(engine->_globalScriptVars[7], 1) << "a script waiting for it goes on without a click";
+	Common::String key = "TWO";
+	engine->addLooseScreenText(100, 200, loadText(), key);
+	engine->addLooseScreenText(100, 200, loadText(), key);
+	engine->addLooseScreenText(100, 200, loadText(), key);
+	EXPECT_THROW(engine->addLooseScreenText(100, 200, loadText(), key), Common::FatalError);
 }
 
 TEST_F(ScreenTextFixture, ScriptsWaitForTheirTextAndClicksTurnItsPages) {

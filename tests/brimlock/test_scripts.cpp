@@ -145,7 +145,7 @@ TEST_F(ScriptFixture, WaitingForInputRetriesOncePerFrameEvenWhenRunningOn) {
 	engine->startScript(0, 1);
 	frames(3); // no hang: the retry ends the frame's run
 	EXPECT_EQ(var(1), 0);
-	engine->_heldButtons = 1;
+	engine->_buttons = 1;
 	frames(2);
 	EXPECT_EQ(var(1), 1);
 }

@@ -2,12 +2,19 @@
 
 #include "world_fixture.h"
 
+#include "audio/audiostream.h"
+#include "audio/decoders/raw.h"
+#include "audio/mixer.h"
+#include "common/archive.h"
+#include "common/events.h"
+#include "common/fs.h"
 #include "common/memstream.h"
 #include "common/savefile.h"
 #include "gfx/screen.h"
 #include "resources/animation_resource.h"
 #include "resources/resource_manager.h"
 #include "sound/audio_slots.h"
+#include "sound/talkie.h"
 #include "support/warning_capture.h"
 
 using namespace BrimlockTest;
@@ -52,6 +59,169 @@ TEST_F(WorldFixture, AClickOutsideZonesWalksStraightAndTheCameraFollowsNothing) 
 	EXPECT_EQ(mainSprite().frameListIndex, 2) << "facing right, where it walked";
 }
 
+namespace {
+
+void pushKey(Common::EventType type, Common::KeyCode code, byte flags = 0) {
+	Common::Event event(type);
+	event.kbd = Common::KeyState(code, 0, flags);
+	g_system->getEventManager()->pushEvent(event);
+}
+
+} // namespace
+
+TEST_F(WorldFixture, AHeldShiftArrowWalksTheMainActorOverManyFrames) {
+	enterScene();
+	gameFrames(2);
+	ASSERT_EQ(engine->_cursorNumber, 0);
+	// Game frames as the main loop runs them: the host events first.
+	const auto frames = [&](int count) {
+		for (int i = 0; i < count; i++) {
+			system->delayMillis(10);
+			engine->updateEvents();
+			engine->runGameFrame();
+		}
+	};
+	pushKey(Common::EVENT_KEYDOWN, Common::KEYCODE_RIGHT, Common::KBD_SHIFT);
+	frames(30);
+	EXPECT_TRUE(engine->_keyWalkActive);
+	EXPECT_GT(mainSprite().x, 30) << "one walk of 10 pixels after another while the key is held";
+	EXPECT_EQ(mainSprite().y, 200);
+	frames(30);
+	const int16 held = mainSprite().x;
+	EXPECT_GT(held, 60);
+
+	pushKey(Common::EVENT_KEYUP, Common::KEYCODE_RIGHT);
+	frames(20);
+	EXPECT_FALSE(engine->_keyWalkActive);
+	EXPECT_EQ(mainActor().pathLength, 0) << "the walk stops once the key is let go";
+	// The walk ordered in the frame the key went up (the actors move before the input is read) is the last.
+	EXPECT_LE(mainSprite().x, held + 20);
+	const int16 stopped = mainSprite().x;
+	frames(10);
+	EXPECT_EQ(mainSprite().x, stopped);
+	EXPECT_EQ(engine->_mouseX, 300) << "with Shift the arrow walks; the pointer stays";
+}
+
+TEST_F(WorldFixture, AFailedWalkTurnsUnlessAZoneActionIsPending) {
+	enterScene();
+	gameFrames(2);
+	engine->_pathSystem->clearPathWalker(); // no walk graph: every walk fails
+	const struct {
+		int16 state, type;
+		bool turns;
+	} cases[] = {{0, 0, true}, {0, 2, true}, {1, 2, false}, {2, 0, false}};
+	for (const auto &c : cases) {
+		SCOPED_TRACE(testing::Message() << "state " << c.state << " type " << c.type);
+		Brimlock::ActorSprite &sprite = engine->_actorSprites[engine->_mainActorIndex];
+		engine->setActorSpriteFrameListIndex(&sprite, 0, true);
+		engine->_queuedZoneAction.state = c.state;
+		engine->_queuedZoneAction.type = c.type; // a type left from a finished action is no pending action
+		engine->actorWalkToPoint(engine->_mainActorIndex, (int16)(sprite.x + 50), sprite.y);
+		EXPECT_EQ(mainActor().pathLength, 0);
+		EXPECT_EQ(sprite.frameListIndex, c.turns ? 2 : 0);
+	}
+}
+
+TEST_F(WorldFixture, AMovieFromAModuleScriptEndsTheGameInTheMainMenu) {
+	enterScene();
+	gameFrames(2);
+	// The last case ends the game, so it comes last.
+	const struct {
+		bool moduleScript, screensaver, endsGame;
+	} cases[] = {{false, false, false}, {true, true, false}, {true, false, true}};
+	for (const auto &c : cases) {
+		SCOPED_TRACE(testing::Message() << "module script " << c.moduleScript << " screensaver " << c.screensaver);
+		engine->_moduleScriptRunning = c.moduleScript;
+		engine->_screensaverRunning = c.screensaver;
+		engine->_muxClearScreenBefore = engine->_muxClearScreenAfter = true;
+		engine->_backgroundParam = 1;
+		engine->_frameTicks = 7;
+		engine->_lastFrameTicks = 0;
+		engine->_moduleScriptVars[5] = 9;
+		// A missing movie still takes every other step.
+		engine->playMux("vnothing.mux");
+		EXPECT_EQ(engine->_sceneActive, !c.endsGame);
+		EXPECT_EQ(engine->_menuActive, c.endsGame);
+		EXPECT_EQ(engine->_gameStarted, !c.endsGame);
+		EXPECT_EQ(engine->_backgroundParam, 0) << "cleared with the screen after the movie";
+		EXPECT_EQ(engine->_frameTicks, 0) << "the movie's time is no game time";
+		EXPECT_EQ(engine->_lastFrameTicks, engine->getTicks());
+		EXPECT_EQ(engine->_moduleScriptVars[5], c.endsGame ? -1 : 9) << "the whole module was left";
+		if (c.endsGame)
+			EXPECT_EQ(engine->_nextModule, -1);
+	}
+	engine->_moduleScriptRunning = engine->_screensaverRunning = false;
+}
+
+TEST_F(WorldFixture, AMovieSilencesTheVoicesWhileItPlays) {
+	enterScene();
+	saves.write("movies/Stalk.mux", buildMux(4, 2, 0, 0, std::vector<std::vector<MuxChunk>>(
+	                                                       6, {muxVideoChunk(Bytes(8, 1), nullptr, false), {5, {}}})));
+	SearchMan.addDirectory("brimlock-test-movies", Common::FSNode(Common::Path((saves.path() / "movies").string())));
+	// A voice that speaks all the time on the speech channel.
+	byte *samples = (byte *)malloc(1000);
+	memset(samples, 0xF0, 1000);
+	Audio::SeekableAudioStream *voice = Audio::makeRawStream(samples, 1000, 11025, Audio::FLAG_UNSIGNED);
+	system->getMixer()->playStream(Audio::Mixer::kSpeechSoundType, &engine->_talkie->_speechSoundHandle,
+	                               Audio::makeLoopingAudioStream(voice, 0));
+	system->setAudioCapture(true);
+	system->delayMillis(100);
+	const size_t before = system->capturedAudio().size();
+	engine->playMux("vtalk.mux"); // six frames at twelve a second
+	const size_t after = system->capturedAudio().size();
+	system->delayMillis(100);
+	system->setAudioCapture(false);
+	SearchMan.remove("brimlock-test-movies");
+
+	const std::vector<int16> &audio = system->capturedAudio();
+	ASSERT_GT(after - before, 2u * 44100 / 4) << "the movie took its time";
+	const auto loudest = [&](size_t from, size_t to) {
+		int peak = 0;
+		for (size_t i = from; i < to; i++)
+			peak = MAX(peak, abs((int)audio[i]));
+		return peak;
+	};
+	EXPECT_GT(loudest(0, before), 1000) << "the voice speaks before";
+	EXPECT_LT(loudest(before + 2 * 441 * 5, after), 50) << "silent while the movie plays";
+	EXPECT_GT(loudest(after + 2 * 441 * 5, audio.size()), 1000) << "and speaks again after";
+	system->getMixer()->stopHandle(engine->_talkie->_speechSoundHandle);
+}
+
+TEST_F(WorldFixture, NewGameLeavesTheOldModuleAtOnce) {
+	enterScene();
+	gameFrames(2);
+	engine->_menuActive = true;
+	engine->_moduleScriptVars[5] = 9;
+	engine->dialogActionNewGame();
+	EXPECT_FALSE(engine->_sceneActive);
+	EXPECT_EQ(engine->_moduleScriptVars[5], -1) << "the old module's program and variables are gone";
+	EXPECT_FALSE(engine->isActorInUse(0));
+	EXPECT_EQ(engine->_currentModule, -1);
+	EXPECT_EQ(engine->_currentScene, -1);
+	EXPECT_EQ(engine->_nextModule, 2);
+	EXPECT_EQ(engine->_nextScene, 39);
+	EXPECT_FALSE(engine->_menuActive);
+	EXPECT_TRUE(engine->_gameStarted);
+}
+
+TEST_F(WorldFixture, OnlyStoppingALocalScriptEndsTheRunningZoneAction) {
+	enterScene();
+	gameFrames(2);
+	engine->_curScriptProgramIndex = 0;
+	engine->_curScriptIndex = 1;
+	engine->_queuedZoneAction.state = 2;
+	engine->_queuedZoneAction.scriptIndex = 1;
+	engine->_queuedZoneAction.sourceActionIndex = 0;
+	engine->_mainActorFacesPointer = false;
+	engine->stopScriptProgram(1);
+	EXPECT_EQ(engine->_queuedZoneAction.state, 2) << "stopping a whole program leaves the action";
+	engine->stopLocalScript(1);
+	EXPECT_EQ(engine->_queuedZoneAction.state, 0);
+	EXPECT_EQ(engine->_queuedZoneAction.scriptIndex, -1);
+	EXPECT_EQ(engine->_queuedZoneAction.sourceActionIndex, -1);
+	EXPECT_TRUE(engine->_mainActorFacesPointer);
+}
+
 TEST_F(WorldFixture, SaveLoadSaveKeepsActorsZonesAndTheWalkGraph) {
 	enterScene();
 	gameFrames(2);
@@ -71,6 +241,7 @@ TEST_F(WorldFixture, SaveLoadSaveKeepsActorsZonesAndTheWalkGraph) {
 	EXPECT_TRUE(engine->_pathSystem->_nodes[5].used);
 	ASSERT_NE(mainActor().pathPoints, nullptr);
 	EXPECT_EQ(engine->_actorSpriteDrawQueue.size(), 1u);
+	EXPECT_EQ(engine->_frameTicks, 0);
 
 	// The walk goes on to the node and the action runs.
 	gameFrames(200, 170, 130);
@@ -217,6 +388,14 @@ TEST_F(WorldFixture, FrameSoundsFireOncePerPassThroughTheirFrame) {
 	EXPECT_EQ(engine->_actorFrameSoundCount, 2);
 	engine->removeActorFrameSound(other);
 	EXPECT_EQ(engine->_actorFrameSoundCount, 1);
+
+	// Unloading a sound removes the frame sounds that play it, and only those.
+	engine->_soundSlots->loadSound("SOUNDTST", 2, false);
+	const int16 second = engine->addActorFrameSound(0, 1, 80, -1, 1);
+	engine->_soundSlots->unloadSound(0);
+	EXPECT_EQ(engine->_actorFrameSounds[any].actorIndex, -1);
+	EXPECT_EQ(engine->_actorFrameSounds[second].actorIndex, 0);
+	EXPECT_EQ(engine->_actorFrameSoundCount, 2) << "the bulk removal leaves the count";
 }
 
 TEST_F(WorldFixture, LockedInputShowsTheWaitCursorAndAnAutosaveGoesToSlotZero) {

@@ -105,6 +105,7 @@ void BrimlockEngine::updateMouseCursor() {
 		animated = false;
 	} else if (_dialogRunning) {
 		number = kDialogCursor;
+		animated = false;
 	} else if (_screenTextActive) {
 		// Either text cursor stays for the whole text.
 		if (_cursorNumber == kTextCursor || _cursorNumber == kSilentTextCursor)

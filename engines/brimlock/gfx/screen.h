@@ -1,6 +1,7 @@
 #ifndef BRIMLOCK_GFX_SCREEN_H
 #define BRIMLOCK_GFX_SCREEN_H
 
+#include "common/array.h"
 #include "common/str.h"
 #include "graphics/surface.h"
 
@@ -25,6 +26,15 @@ const uint16 kDrawDataFlags = 0x00A0;
 const int kMaxElementNesting = 16;
 /** How many commands one element draw may run, references included. */
 const int kMaxCommandsPerDraw = 4096;
+/**
+ * How much work one element, command or cel draw may do, counted in pixels
+ * decoded (rows stepped over count their bytes, a command a short row):
+ * four full screens.
+ */
+const int kMaxDrawWorkPerDraw = 4 * kScreenWidth * kScreenHeight;
+const int kDrawWorkPerCommand = 64;
+/** How many faults of the data one draw reports. */
+const int kMaxWarningsPerDraw = 8;
 
 /**
  * The 640 x 480 8-bit work surface every frame is composed on, with the clip
@@ -64,6 +74,9 @@ public:
 	                          uint16 flags);
 	void drawAnimationCelSprite(const AnimationCel &cel, int16 x, int16 y, uint16 flags);
 
+	/** The work (pixels decoded) the last element, command or cel draw took. */
+	int64 lastDrawWork() const { return kMaxDrawWorkPerDraw - _drawWorkBudget; }
+
 	Graphics::Surface *getSurface() { return _surface; }
 	const byte *getPaletteTransTable() const { return _paletteTransTable; }
 	byte getPixel(int x, int y) const { return *(const byte *)_surface->getBasePtr(x, y); }
@@ -84,10 +97,26 @@ private:
 	byte _transTablePercent = 0;
 	bool _transTableBuilt = false;
 	int _commandBudget = 0;
+	int64 _drawWorkBudget = 0;
+	bool _drawWorkWarned = false;
+	int _drawWarningCount = 0;
+	/** The decoded window of a cel row, and the source column of each visible column of a scaled cel. */
+	Common::Array<byte> _celRow;
+	Common::Array<int> _celColumns;
 
 	void drawElementAt(const AnimationResource *anim, int16 element, int16 x, int16 y, uint16 flags, int depth);
 	void drawCommandAt(const AnimationResource *anim, const AnimationCommand *cmd, int16 x, int16 y, uint16 flags,
 	                   int depth);
+	void drawCelAt(const AnimationCel &cel, int16 x, int16 y, uint16 flags);
+	void resetDrawWork() {
+		_drawWorkBudget = kMaxDrawWorkPerDraw;
+		_drawWorkWarned = false;
+		_drawWarningCount = 0;
+	}
+	/** True for the first few faults of one draw, which are reported. */
+	bool drawWarningAllowed();
+	/** True (with one warning per draw) once the draw has used up its work. */
+	bool drawWorkSpent();
 };
 
 /** Decodes a cel into a new CLUT8 surface of its size (transparent pixels 0), as the cursor code needs it. */

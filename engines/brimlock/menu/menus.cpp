@@ -133,19 +133,17 @@ void BrimlockEngine::setInput(int keyCode, int buttons, int16 mouseX, int16 mous
 	if (keyCode || buttons || mouseX != _mouseX || mouseY != _mouseY)
 		_lastInputTicks = getTicks();
 	_keyCode = keyCode;
+	_keyHostCode = keyCode;
+	_keyReleasePending = false;
 	_keyAscii = keyAscii >= 0 ? keyAscii : (keyCode < 256 ? keyCode : 0);
 	_buttons = buttons;
+	_mouseButtonsReleased = 0;
 	_mouseX = mouseX;
 	_mouseY = mouseY;
 	if (!keyCode)
 		_waitReleaseKeys = false;
 	if (!buttons)
 		_waitReleaseButtons = false;
-}
-
-void BrimlockEngine::getInputStatus(int &keyCode, int &buttons) const {
-	keyCode = _waitReleaseKeys ? 0 : _keyCode;
-	buttons = _waitReleaseButtons ? 0 : _buttons;
 }
 
 // ---- the panels and the menu state ----
@@ -349,6 +347,7 @@ void BrimlockEngine::dialogActionNewGame() {
 	_pauseToken.clear();
 	_menuActive = false;
 	_nextModule = -1;
+	leaveScene(); // with no next module the whole old module goes now
 	_currentModule = -1;
 	_currentScene = -1;
 	resetGlobalScriptVars();
@@ -362,10 +361,8 @@ void BrimlockEngine::dialogActionExit() {
 	_moduleScriptRunning = true;
 	_muxClearScreenBefore = true;
 	_muxClearScreenAfter = true;
+	// The movie leaves the scene before it and returns to the main menu after it.
 	playMux("vtitre.mux");
-	_moduleScriptRunning = false;
-	_menuActive = true;
-	_gameStarted = false;
 	_quitRequested = true;
 }
 

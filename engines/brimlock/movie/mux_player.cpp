@@ -89,15 +89,36 @@ bool MuxPlayer::play() {
 		_audioPlaying = true;
 	}
 
+	// The movie's own sound is the clock while the mixer plays some of it; once the queued sound has run
+	// out (a movie whose sound ends before its frames, or one without sound) the host clock carries on
+	// from where the sound left off, so the remaining frames still come when they are due.
+	uint64 elapsed = 0, lastAudio = 0;
+	uint32 lastHost = startTime;
+	bool lastWasAudio = true;
+	const auto clock = [&]() {
+		const uint32 now = g_system->getMillis();
+		const bool audioClock = _audioPlaying && mixer->isSoundHandleActive(_soundHandle) &&
+		                        _audioStream->numQueuedStreams() > 0;
+		if (audioClock) {
+			// Back from the host clock, the sound's clock counts on from here.
+			const uint64 audio = mixer->getSoundElapsedTime(_soundHandle);
+			if (lastWasAudio && audio >= lastAudio)
+				elapsed += audio - lastAudio;
+			lastAudio = audio;
+		} else {
+			elapsed += (uint32)(now - lastHost);
+		}
+		lastHost = now;
+		lastWasAudio = audioClock;
+		return elapsed;
+	};
+
 	bool finished = true;
 	for (uint32 i = 0; i < _decoder.getFrameCount() && finished; i++) {
 		if (!_decoder.readFrame(i))
 			break;
 		for (;;) {
-			const bool audioClock = _audioPlaying && mixer->isSoundHandleActive(_soundHandle);
-			const uint64 elapsed =
-			    audioClock ? mixer->getSoundElapsedTime(_soundHandle) : (uint64)(g_system->getMillis() - startTime);
-			if (elapsed * clockFactor >= (uint64)i * frameLength * 1000)
+			if (clock() * clockFactor >= (uint64)i * frameLength * 1000)
 				break;
 			if (_stopRequested && _stopRequested()) {
 				finished = false;

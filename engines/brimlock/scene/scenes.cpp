@@ -203,6 +203,11 @@ void BrimlockEngine::resetFrameValues() {
 	_frameTicks = 0;
 }
 
+void BrimlockEngine::initFrameTime() {
+	_lastFrameTicks = getTicks();
+	_frameTicks = 0;
+}
+
 void BrimlockEngine::updateFrameClock() {
 	const uint32 now = getTicks();
 	// A long host pause gives the largest step, not a wrapped one.

@@ -99,12 +99,6 @@ void BrimlockEngine::stopOneScript(Script &script) {
 	if (isActorInUse(script.waitActorIndex) && _actors[script.waitActorIndex].pathLength > 0)
 		resetActorPathWalk(script.waitActorIndex);
 	script.waitActorIndex = -1;
-	if (_queuedZoneAction.scriptIndex == _curScriptIndex) {
-		_queuedZoneAction.state = 0;
-		_queuedZoneAction.sourceActionIndex = -1;
-		_queuedZoneAction.scriptIndex = -1;
-		_mainActorFacesPointer = true;
-	}
 }
 
 void BrimlockEngine::stopScriptProgram(int16 program) {
@@ -123,11 +117,20 @@ void BrimlockEngine::stopLocalScript(int16 script) {
 		return;
 	}
 	stopOneScript(_scriptPrograms[_curScriptProgramIndex].scripts[script]);
+	// The zone action whose script is the one running (not necessarily the one stopped) ends.
+	if (_queuedZoneAction.scriptIndex == _curScriptIndex) {
+		_queuedZoneAction.state = 0;
+		_queuedZoneAction.sourceActionIndex = -1;
+		_queuedZoneAction.scriptIndex = -1;
+		_mainActorFacesPointer = true;
+	}
 	debug(1, "stopLocalScript(%d) OK", script);
 }
 
 bool BrimlockEngine::waitForInput() const {
-	return !isFadeRunning() && (_heldButtons & 3) != 0;
+	if (isFadeRunning())
+		return false;
+	return (_buttons & 3) != 0 || clickKeyButton(_keyHostCode) != 0;
 }
 
 void BrimlockEngine::runCurrentScript() {

@@ -328,7 +328,8 @@ void BrimlockEngine::actorWalkToPoint(int16 actor, int16 x, int16 y) {
 		a.pathNodeIndex = a.pathEdgeIndex = a.pathPolygonIndex = -1;
 	}
 	a.pathLength = a.pathPointIndex = 0;
-	if ((x == s.x && y == s.y) || _queuedZoneAction.type != 0)
+	// A pending zone action keeps the actor as it stands.
+	if ((x == s.x && y == s.y) || _queuedZoneAction.state != 0)
 		return;
 	faceWalkTarget(actor);
 }

@@ -80,8 +80,14 @@ void BrimlockEngine::addScreenText(ScreenText *text, int16 textCacheSlot, Common
 		warning("BrimlockEngine::addScreenText() the text has no item '%s'", identifier.c_str());
 	else
 		item = &resource->getText((uint)text->textItemIndex);
-	// A missing item shows one empty page, so a click still ends it.
-	text->pageCount = item ? (int16)item->_pages.size() : 1;
+	if (!item || item->_pages.empty()) {
+		// Nothing to show: the text ends at once with its reference, and a script waiting for it goes on.
+		text->used = 0;
+		_resourceManager->unload(textCacheSlot);
+		text->textCacheSlot = -1;
+		return;
+	}
+	text->pageCount = (int16)item->_pages.size();
 	_screenTextHasSpeech = item && item->_hasSpeech;
 	text->speechSample = _screenTextHasSpeech ? item->_speechPakSlot : -1;
 	_screenTextActive = true;
