@@ -214,6 +214,25 @@ TEST_F(FanTranslationTest, CollectingGathersTextsUpToTheirEndAndWritesATemplate)
 	EXPECT_NE(written.find("[[ PLATFORM: SEGACD ] [ LANGUAGE: FR ]]"), std::string::npos);
 }
 
+TEST_F(FanTranslationTest, WithoutATranslationFileTheTemplateIsTheCommentsAndTheVersion) {
+	writeGameFile(Detection::kFileName, Bytes());
+	ConfMan.set("extrapath", (home.path() / "game").string(), kTarget);
+	{ FanTranslationHandler handler(Common::kPlatformSegaCD, Common::EN_ANY, Common::UNK_LANG, Detection::kCollect); }
+	const std::string written = TestSupport::readFile((home.path() / "game" / FanTranslationHandler::kNewFileName).string());
+	const std::string version = "[ VERSION: 0001 ]\n";
+	ASSERT_GE(written.size(), version.size());
+	EXPECT_EQ(written.substr(written.size() - version.size()), version) << "no language, so no group follows";
+	const std::string comments = written.substr(0, written.size() - version.size());
+	EXPECT_EQ(comments.size(), 1781u);
+	EXPECT_EQ(comments.rfind("; This file is used for Glimmark fan translations.\n", 0), 0u);
+	EXPECT_EQ(comments.substr(comments.size() - 2), "\n\n") << "the last paragraph is followed by an empty line";
+	size_t start = 0;
+	for (size_t end; (end = comments.find('\n', start)) != std::string::npos; start = end + 1) {
+		const std::string line = comments.substr(start, end - start);
+		EXPECT_TRUE(line.empty() || line.rfind("; ", 0) == 0) << line;
+	}
+}
+
 TEST(FanTranslationHandlerModes, RefusedModes) {
 	EXPECT_EQ(fatalMessage([] {
 		          FanTranslationHandler h(Common::kPlatformSegaCD, Common::EN_ANY, Common::UNK_LANG, Detection::kDetect);

@@ -171,6 +171,33 @@ TEST_F(KeyboardTest, TheLineEndsAtItsLastCellAndEraseStepsBack) {
 	EXPECT_EQ(typed(), "2222222");
 }
 
+TEST_F(KeyboardTest, ALineOfSpacesIsShownAsTypedAndAnswersAsOneSpace) {
+	Bytes map = digitsMap();
+	map[45] = ' ';
+	pokeSubcode(*engine, MemMapping::MEM_UIDATA_01, map);
+	const struct {
+		const char *what;
+		int spaces;
+		std::string shown;
+	} cases[] = {
+	    {"nothing typed", 0, " \xFF"},
+	    {"one space", 1, " \xFF"},
+	    {"three spaces", 3, "   \xFF"},
+	};
+	for (const auto &c : cases) {
+		SCOPED_TRACE(c.what);
+		offerDigits({"9", "  ", " "});
+		settle();
+		for (int n = 0; n < c.spaces; n++)
+			press(kSelect);
+		if (c.spaces) {
+			const byte *line = ui().dialogPrintJob() + 9;
+			EXPECT_EQ(std::string((const char *)line, c.shown.size()), c.shown) << "the reprinted line";
+		}
+		EXPECT_EQ(answer(kStart), 3) << "spaces only answer as one space";
+	}
+}
+
 TEST_F(KeyboardTest, AFirstLetterAnswerAnswersTheNextQuestionExactly) {
 	offerDigits({"9", "12", "3"});
 	ui()._selectMode = 1;

@@ -426,7 +426,7 @@ void UI::virtKeybStart() {
 	_progress2 |= kWaitSprite | kMatchAfterWait;
 }
 
-uint32 UI::writeTypedText() {
+uint32 UI::writeTypedText(bool collapseSpaces) {
 	byte *d = _textBuffer + kTypedAt;
 	bool spacesOnly = true;
 	for (int i = 0; i < kLineCells; i++) {
@@ -435,7 +435,8 @@ uint32 UI::writeTypedText() {
 		*d++ = _typed[i];
 		spacesOnly = spacesOnly && _typed[i] == ' ';
 	}
-	if (spacesOnly) {
+	// An empty line is shown as one space; an answer of spaces only is one space.
+	if (d == _textBuffer + kTypedAt || (collapseSpaces && spacesOnly)) {
 		d = _textBuffer + kTypedAt;
 		*d++ = ' ';
 	}
@@ -455,7 +456,7 @@ void UI::virtKeybPrint() {
 		commit();
 		break;
 	case 1:
-		writeTypedText();
+		writeTypedText(false);
 		queueAddress(kCmdPrintText, MemMapping::MEM_VERBDATA_05);
 		commit();
 		break;
@@ -485,7 +486,7 @@ void UI::virtKeybPrint() {
 }
 
 void UI::verbSelect2setResult() {
-	writeTypedText();
+	writeTypedText(true);
 	const byte *typed = _textBuffer + kTypedAt;
 	const uint8 offers = offerCount();
 	for (uint8 i = 0; i < offers; i++) {

@@ -149,7 +149,7 @@ private:
 	void blink();
 	void eraseCell();
 	/** The typed cells, without gaps, into the text buffer from byte 9; the bytes written. */
-	uint32 writeTypedText();
+	uint32 writeTypedText(bool collapseSpaces);
 	void saveKeySprite();
 	void confirmationSound();
 
