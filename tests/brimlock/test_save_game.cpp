@@ -257,3 +257,20 @@ TEST_F(SaveGameFixture, WriteFuzzSeed) {
 	startGame();
 	writeSeed({"brimlock_savegame", "running_scene", save()});
 }
+
+// Saving only reads the game: the countdowns of the running palette tasks (an autosave happens in the
+// middle of play) go on from where they were instead of firing at the next frame.
+TEST_F(SaveGameFixture, SavingLeavesThePaletteTaskCountdownsRunning) {
+	startGame();
+	engine->startPaletteTask(3, 1, 2, 40);
+	int16 counters[Brimlock::kPaletteTaskCount];
+	for (int i = 0; i < Brimlock::kPaletteTaskCount; i++) {
+		engine->_paletteTasks[i].counter = (int16)(25 + i);
+		counters[i] = engine->_paletteTasks[i].counter;
+	}
+	save();
+	for (int i = 0; i < Brimlock::kPaletteTaskCount; i++)
+		EXPECT_EQ(engine->_paletteTasks[i].counter, counters[i]) << "task " << i;
+	// The stream is the same however often the game is saved.
+	EXPECT_EQ(save(), save());
+}
