@@ -444,7 +444,7 @@ bool BrimlockEngine::canLoadGameStateCurrently(Common::U32String *) {
 }
 
 bool BrimlockEngine::canSaveGameStateCurrently(Common::U32String *msg) {
-	return _gameStarted && _currentModule != -1 && _currentScene != -1 && _nextModule == -1 && _nextScene == -1 &&
+	return _gameStarted && _sceneActive && _currentModule != -1 && _currentScene != -1 && _nextModule == -1 && _nextScene == -1 &&
 	       canLoadGameStateCurrently(msg);
 }
 

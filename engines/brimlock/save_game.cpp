@@ -668,7 +668,9 @@ void BrimlockEngine::syncGameState(Common::Serializer &s) {
 		s.syncAsSint16LE(task.value1);
 		s.syncAsSint16LE(task.value2);
 		s.syncAsSint16LE(task.value3);
-		task.counter = 0;
+		// The countdown is not saved; a loaded task starts it afresh, a save leaves it running.
+		if (s.isLoading())
+			task.counter = 0;
 	}
 	if (s.isLoading() && canLoadSavedRecords(s))
 		restartPaletteTasks();

@@ -251,3 +251,32 @@ TEST(BrimlockPathGraph, AWideBandStaysWithinTheLinkTables) {
 	EXPECT_TRUE(paths.findPath(25, 110, 560, 150));
 	EXPECT_GE(paths.resultCount(), 2);
 }
+
+// The scale on a triangle or an edge runs from its upper end's to its lower end's, whichever way round the
+// corners or ends were given; the division truncates the same way for both orders.
+TEST(BrimlockPathGraph, ScaleRunsFromTheUpperToTheLowerEnd) {
+	struct Case {
+		const char *name;
+		GraphNode a, b;
+		int16 y, expected;
+	} cases[] = {
+	    {"upper end first", {0, 0, 100}, {30, 3, 50}, 1, 83},
+	    {"lower end first", {30, 3, 50}, {0, 0, 100}, 1, 83},
+	    {"lower end first, growing", {30, 3, 100}, {0, 0, 50}, 1, 67},
+	    {"upper end first, growing", {0, 0, 50}, {30, 3, 100}, 1, 67},
+	    {"equal scales", {30, 3, 70}, {0, 0, 70}, 1, 70},
+	};
+	for (const Case &c : cases) {
+		PathSystem paths;
+		// A free-standing edge, then a triangle with the same two ends and a third corner between them.
+		paths.addPathNode(0, (int16)c.a.x, (int16)c.a.y, (int16)c.a.scale);
+		paths.addPathNode(1, (int16)c.b.x, (int16)c.b.y, (int16)c.b.scale);
+		paths.addPathNode(2, 100, 2, (int16)((c.a.scale + c.b.scale) / 2));
+		paths.addPathEdge(0, 0, 1, true);
+		paths.addPathEdge(1, 1, 2, true);
+		paths.addPathEdge(2, 2, 0, true);
+		EXPECT_EQ(paths.edgeScaleAt(0, c.y), c.expected) << c.name;
+		ASSERT_TRUE(paths.addPathPolygon(0, 0, 1, 2, true));
+		EXPECT_EQ(paths.polygonScaleAt(0, c.y), c.expected) << c.name;
+	}
+}

@@ -13,6 +13,7 @@
 #include "support/warning_capture.h"
 
 #include <algorithm>
+#include <functional>
 
 using namespace BrimlockTest;
 
@@ -256,4 +257,55 @@ TEST_F(SaveGameFixture, WriteFuzzSeed) {
 		GTEST_SKIP() << "BRIMLOCK_SEED_DIR not set";
 	startGame();
 	writeSeed({"brimlock_savegame", "running_scene", save()});
+}
+
+// Saving only reads the game: the countdowns of the running palette tasks (an autosave happens in the
+// middle of play) go on from where they were instead of firing at the next frame.
+TEST_F(SaveGameFixture, SavingLeavesThePaletteTaskCountdownsRunning) {
+	startGame();
+	engine->startPaletteTask(3, 1, 2, 40);
+	int16 counters[Brimlock::kPaletteTaskCount];
+	for (int i = 0; i < Brimlock::kPaletteTaskCount; i++) {
+		engine->_paletteTasks[i].counter = (int16)(25 + i);
+		counters[i] = engine->_paletteTasks[i].counter;
+	}
+	save();
+	for (int i = 0; i < Brimlock::kPaletteTaskCount; i++)
+		EXPECT_EQ(engine->_paletteTasks[i].counter, counters[i]) << "task " << i;
+	// The stream is the same however often the game is saved.
+	EXPECT_EQ(save(), save());
+}
+
+// When the game may be saved or loaded: each case changes one thing of a running scene.
+TEST_F(SaveGameFixture, SavingAndLoadingAreRefusedWhileTheGameIsNotSteady) {
+	startGame();
+	struct Case {
+		const char *name;
+		std::function<void(Brimlock::BrimlockEngine &)> change;
+		bool canSave, canLoad;
+	} cases[] = {
+	    {"a running scene", [](Brimlock::BrimlockEngine &) {}, true, true},
+	    {"a scene change pending", [](Brimlock::BrimlockEngine &e) { e._nextScene = 40; }, false, true},
+	    {"a module change pending", [](Brimlock::BrimlockEngine &e) { e._nextModule = 3; }, false, true},
+	    {"no game started", [](Brimlock::BrimlockEngine &e) { e._gameStarted = false; }, false, true},
+	    {"no scene entered yet", [](Brimlock::BrimlockEngine &e) { e._currentScene = -1; }, false, true},
+	    {"the scene left", [](Brimlock::BrimlockEngine &e) { e._sceneActive = false; }, false, true},
+	    {"a movie playing", [](Brimlock::BrimlockEngine &e) { e._muxPlaying = true; }, false, false},
+	    {"a movie queued", [](Brimlock::BrimlockEngine &e) { e._muxPending = true; }, false, false},
+	    {"the screensaver", [](Brimlock::BrimlockEngine &e) { e._screensaverRunning = true; }, false, false},
+	    {"the message box", [](Brimlock::BrimlockEngine &e) { e._dialogMenuOpen = true; }, false, false},
+	    {"the inventory screen", [](Brimlock::BrimlockEngine &e) { e._inventoryLoopRunning = true; }, false, false},
+	};
+	for (const Case &c : cases) {
+		Brimlock::BrimlockEngine &e = *engine;
+		const int16 nextModule = e._nextModule, nextScene = e._nextScene, scene = e._currentScene;
+		c.change(e);
+		EXPECT_EQ(e.canSaveGameStateCurrently(), c.canSave) << c.name;
+		EXPECT_EQ(e.canLoadGameStateCurrently(), c.canLoad) << c.name;
+		e._nextModule = nextModule;
+		e._nextScene = nextScene;
+		e._currentScene = scene;
+		e._gameStarted = e._sceneActive = true;
+		e._muxPlaying = e._muxPending = e._screensaverRunning = e._dialogMenuOpen = e._inventoryLoopRunning = false;
+	}
 }

@@ -37,6 +37,7 @@ protected:
 	/** Opens the screen as a game in progress would. */
 	void open(bool isSave) {
 		engine->_gameStarted = true;
+		engine->_sceneActive = true;
 		engine->_currentModule = 2;
 		engine->_currentScene = 39;
 		engine->openSaveLoadScreen(isSave);

@@ -3,6 +3,7 @@
 #include "menu_fixture.h"
 #include "script_assembler.h"
 
+#include "common/debug.h"
 #include "gfx/screen.h"
 #include "resources/basic_resources.h"
 #include "script/script_opcodes.h"
@@ -404,4 +405,36 @@ TEST_F(ScriptFixture, TheFirstRoomShowsItsBackgroundAndPalette) {
 	EXPECT_TRUE(engine->_backgroundIsSmall);
 	EXPECT_EQ(engine->_screen->getPixel(160, 141), 200);
 	EXPECT_EQ(engine->_screen->getPixel(639, 141), 9);
+}
+
+// Every operand a handler reads is traced at level 1 with its form and name, string operands included.
+TEST_F(ScriptFixture, StringOperandsAreTracedWithTheirNames) {
+	using namespace Op;
+	engine->_screenTextActive = true; // the text opcodes read their operands and show nothing
+	const std::vector<std::string> text = {"pakName() pakName = ", "evaluate() pakSlot = 2",
+	                                       "string() identifier = HELLO"};
+	struct Case {
+		const char *name;
+		Code code;
+		std::vector<std::string> lines;
+	} cases[] = {
+	    {"actor text", Code().w({0x34}).add(k(0)).str("tsay.txt").add(k(2)).str("HELLO"), text},
+	    {"actor message", Code().w({0x6F}).add(k(0)).str("tsay").add(k(2)).str("HELLO"), text},
+	    {"loose text", Code().w({0x7A}).add(k(5)).add(k(6)).str("tsay").add(k(2)).str("HELLO"), text},
+	    {"loose message", Code().w({0x7D}).add(k(5)).add(k(6)).str("tsay").add(k(2)).str("HELLO"), text},
+	    // An actor that is not in use: the operands are read and traced, nothing is shown.
+	    {"talking actor",
+	     Code().w({0x81}).add(k(0)).str("tsay").add(k(2)).str("HELLO").str("face.anm").add(k(3)).add(k(1)).add(k(4))
+	         .add(k(10)).add(k(20)),
+	     {"pakName() textPakName = ", "evaluate() textPakSlot = 2", "string() identifier = HELLO",
+	      "pakNameS() animPakName = SFACE", "evaluate() animPakSlot = 3", "evaluate() maxTicks = 20"}},
+	};
+	DebugMan.setDebugLevel(1);
+	for (const Case &c : cases) {
+		TestSupport::WarningCapture log;
+		EXPECT_EQ(eval(c.code), 0) << c.name;
+		for (const std::string &line : c.lines)
+			EXPECT_TRUE(log.saw(line)) << c.name << ": " << line << "\n" << log.all();
+	}
+	DebugMan.setDebugLevel(-1);
 }

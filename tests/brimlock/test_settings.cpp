@@ -184,3 +184,23 @@ TEST_F(SettingsFixture, VolumePanelPlaysTestSoundsAndCancelRestores) {
 	EXPECT_EQ(ConfMan.getInt("music_volume"), 128);
 	EXPECT_FALSE(ConfMan.getBool("music_mute"));
 }
+
+// Volumes the player never changed come from the host's defaults: the panel opens on them, not on silence,
+// and OK stores them back unchanged in percent steps.
+TEST_F(SettingsFixture, VolumePanelOpensOnTheHostDefaultVolumes) {
+	struct Case {
+		const char *key;
+		int hostDefault, level;
+	} cases[] = {{"sfx_volume", 192, 75}, {"music_volume", 128, 50}, {"speech_volume", 256, 100}};
+	for (const Case &c : cases) {
+		ConfMan.removeKey(c.key, ConfMan.getActiveDomainName());
+		ConfMan.registerDefault(c.key, c.hostDefault);
+	}
+	engine->loadVolumeMenu();
+	for (int i = 0; i < 3; i++)
+		EXPECT_EQ(engine->_volumeMenuLevels[i], cases[i].level) << cases[i].key;
+	frame(kReturn);
+	EXPECT_EQ(ConfMan.getInt("sfx_volume"), 192);
+	EXPECT_EQ(ConfMan.getInt("music_volume"), 128);
+	EXPECT_EQ(ConfMan.getInt("speech_volume"), 256);
+}

@@ -377,7 +377,8 @@ void BrimlockEngine::loadVolumeMenu() {
 	_menuIndex = kMenuVolume;
 	_volumeMenuSelection = 0;
 	for (int i = 0; i < 3; i++) {
-		const int volume = ConfMan.hasKey(kVolumeKeys[i]) ? ConfMan.getInt(kVolumeKeys[i]) : 0;
+		// The host's own default counts as the volume the player hears.
+		const int volume = ConfMan.getInt(kVolumeKeys[i]);
 		_volumeMenuLevels[i] = (int16)CLIP((volume * 100 / 256 + 2) / 5 * 5, 0, 100);
 	}
 	_volumeMenuEnabled[0] = !configFlag("sfx_mute");

@@ -28,7 +28,10 @@ int16 halve(int32 sum, bool &roundUp) {
 	return (int16)half;
 }
 
-/** A scale that runs linearly from (y1, s1) to (y2, s2); the first end's scale where they share a height. */
+/**
+ * A scale that runs linearly from (y1, s1) at the top to (y2, s2) at the bottom, counted from the bottom end;
+ * the first end's scale where they share a height.
+ */
 int16 interpolateScale(int16 y1, int16 s1, int16 y2, int16 s2, int16 y) {
 	if (s1 == s2 || y1 == y2)
 		return s1;
@@ -460,7 +463,10 @@ int16 PathSystem::polygonScaleAt(int16 polygon, int16 y) const {
 int16 PathSystem::edgeScaleAt(int16 edge, int16 y) const {
 	const PathNode &a = _nodes[_edges[edge].nodeA];
 	const PathNode &b = _nodes[_edges[edge].nodeB];
-	return interpolateScale(a.y, a.scale, b.y, b.scale, y);
+	// From the upper end to the lower one, as on a triangle: the truncation depends on the order.
+	const PathNode &upper = b.y < a.y ? b : a;
+	const PathNode &lower = b.y < a.y ? a : b;
+	return interpolateScale(upper.y, upper.scale, lower.y, lower.scale, y);
 }
 
 int16 PathSystem::findNodeAt(int16 x, int16 y) const {

@@ -294,18 +294,24 @@ Common::String ScriptOpcodes::readString(Script *script) {
 	return text;
 }
 
-Common::String ScriptOpcodes::readPakName(Script *script, bool withLanguageLetter) {
-	Common::String name = cutPakName(readString(script));
-	if (withLanguageLetter)
-		name = _vm->makeLanguageString(name);
-	debug(1, "pakName() pakName = %s", name.c_str());
-	return name;
+Common::String ScriptOpcodes::readString(Script *script, const char *name) {
+	const Common::String text = readString(script);
+	debug(1, "string() %s = %s", name, text.c_str());
+	return text;
 }
 
-Common::String ScriptOpcodes::readPakNameS(Script *script) {
-	const Common::String name = "S" + cutPakName(readString(script));
-	debug(1, "pakNameS() pakName = %s", name.c_str());
-	return name;
+Common::String ScriptOpcodes::readPakName(Script *script, bool withLanguageLetter, const char *name) {
+	Common::String pak = cutPakName(readString(script));
+	if (withLanguageLetter)
+		pak = _vm->makeLanguageString(pak);
+	debug(1, "pakName() %s = %s", name, pak.c_str());
+	return pak;
+}
+
+Common::String ScriptOpcodes::readPakNameS(Script *script, const char *name) {
+	const Common::String pak = "S" + cutPakName(readString(script));
+	debug(1, "pakNameS() %s = %s", name, pak.c_str());
+	return pak;
 }
 
 // ---- expressions ----

@@ -39,9 +39,9 @@ public:
 	/** Reads an opcode word and returns what that opcode gives. */
 	int16 evaluate(Script *script);
 	/** A string operand cut at its first '\\' or '.', upper case, with the language letter in front or not. */
-	Common::String readPakName(Script *script, bool withLanguageLetter);
+	Common::String readPakName(Script *script, bool withLanguageLetter, const char *name = "pakName");
 	/** "S" and the string operand cut and upper-cased as above. */
-	Common::String readPakNameS(Script *script);
+	Common::String readPakNameS(Script *script, const char *name = "pakName");
 
 	uint size() const { return _opcodes.size(); }
 	/** Opcodes run so far, and string bytes read in units of `kStringBytesPerWork`: how much the scripts did. */
@@ -63,6 +63,8 @@ private:
 	static Common::String cutPakName(const Common::String &text);
 	/** A string operand, counted as work. */
 	Common::String readString(Script *script);
+	/** A string operand, traced with its name. */
+	Common::String readString(Script *script, const char *name);
 
 	// Expressions, variables and control flow.
 	int16 op_returnNegOne(Script *script);

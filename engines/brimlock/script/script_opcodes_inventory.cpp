@@ -29,7 +29,7 @@ int16 ScriptOpcodes::op_addItemZone(Script *script) {
 	const int16 cursor = readEvaluate(script, "mouseCursor");
 	const Common::String pak = readPakName(script, false);
 	const int16 pakSlot = readEvaluate(script, "pakSlot");
-	const Common::String identifier = readString(script);
+	const Common::String identifier = readString(script, "identifier");
 	if (sceneItem < 0)
 		return -1;
 	const bool valid = sceneItem < kSceneItemCount && _vm->isActorInUse(_vm->_sceneItems[sceneItem].actorIndex);

@@ -22,7 +22,7 @@ int16 ScriptOpcodes::op_gotoScene(Script *script) {
 }
 
 int16 ScriptOpcodes::op_playMux(Script *script) {
-	const Common::String filename = readString(script);
+	const Common::String filename = readString(script, "muxFilename");
 	const int16 before = readEvaluate(script, "muxClearScreenBefore");
 	const int16 after = readEvaluate(script, "muxClearScreenAfter");
 	_vm->playMuxSoon(filename, before != 0, after != 0);

@@ -20,7 +20,7 @@ int16 ScriptOpcodes::op_addActorScreenText(Script *script) {
 	const int16 actor = readEvaluate(script, "actorIndex");
 	Common::String pak = readPakName(script, false);
 	const int16 pakSlot = readEvaluate(script, "pakSlot");
-	Common::String identifier = readString(script);
+	Common::String identifier = readString(script, "identifier");
 	if (_vm->_screenTextActive)
 		return 0;
 	const int16 text = _vm->loadTextResource(pak, pakSlot);
@@ -32,7 +32,7 @@ int16 ScriptOpcodes::op_interactActorMessage(Script *script) {
 	const int16 actor = readEvaluate(script, "actorIndex");
 	Common::String pak = readPakName(script, false);
 	const int16 pakSlot = readEvaluate(script, "pakSlot");
-	const Common::String identifier = readString(script);
+	const Common::String identifier = readString(script, "identifier");
 	if (_vm->_screenTextActive)
 		return 0;
 	int16 slot = -1;
@@ -46,7 +46,7 @@ int16 ScriptOpcodes::op_addLooseScreenText(Script *script) {
 	const int16 y = readEvaluate(script, "y");
 	Common::String pak = readPakName(script, false);
 	const int16 pakSlot = readEvaluate(script, "pakSlot");
-	Common::String identifier = readString(script);
+	Common::String identifier = readString(script, "identifier");
 	if (_vm->_screenTextActive)
 		return 0;
 	const int16 text = _vm->loadTextResource(pak, pakSlot);
@@ -58,7 +58,7 @@ int16 ScriptOpcodes::op_interactScreenMessage(Script *script) {
 	const int16 y = readEvaluate(script, "y");
 	Common::String pak = readPakName(script, false);
 	const int16 pakSlot = readEvaluate(script, "pakSlot");
-	const Common::String identifier = readString(script);
+	const Common::String identifier = readString(script, "identifier");
 	if (_vm->_screenTextActive)
 		return 0;
 	int16 slot = -1;
@@ -70,13 +70,13 @@ int16 ScriptOpcodes::op_interactScreenMessage(Script *script) {
 int16 ScriptOpcodes::op_addScreenText2(Script *script) {
 	const int16 lipSyncX = readEvaluate(script, "lipSyncX");
 	const int16 lipSyncY = readEvaluate(script, "lipSyncY");
-	const Common::String animPak = readPakNameS(script);
+	const Common::String animPak = readPakNameS(script, "animPakName");
 	const int16 animPakSlot = readEvaluate(script, "animPakSlot");
 	const int16 x = readEvaluate(script, "textX");
 	const int16 y = readEvaluate(script, "textY");
-	Common::String textPak = readPakName(script, false);
+	Common::String textPak = readPakName(script, false, "textPakName");
 	const int16 textPakSlot = readEvaluate(script, "textPakSlot");
-	Common::String identifier = readString(script);
+	Common::String identifier = readString(script, "identifier");
 	const int16 text = _vm->loadTextResource(textPak, textPakSlot);
 	waitForScreenText(script, _vm->addLooseScreenText(x, y, text, identifier), kScriptWaitScreenText);
 	if (_vm->_talkie)
@@ -86,10 +86,10 @@ int16 ScriptOpcodes::op_addScreenText2(Script *script) {
 
 int16 ScriptOpcodes::op_actorText21704(Script *script) {
 	const int16 actor = readEvaluate(script, "actorIndex");
-	Common::String textPak = readPakName(script, false);
+	Common::String textPak = readPakName(script, false, "textPakName");
 	const int16 textPakSlot = readEvaluate(script, "textPakSlot");
-	Common::String identifier = readString(script);
-	const Common::String animPak = readPakNameS(script);
+	Common::String identifier = readString(script, "identifier");
+	const Common::String animPak = readPakNameS(script, "animPakName");
 	const int16 animPakSlot = readEvaluate(script, "animPakSlot");
 	const int16 firstFrameList = readEvaluate(script, "firstFrameListIndex");
 	const int16 lastFrameList = readEvaluate(script, "lastFrameListIndex");

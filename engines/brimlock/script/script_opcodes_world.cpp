@@ -461,7 +461,7 @@ int16 ScriptOpcodes::op_addActorZone(Script *script) {
 	const int16 cursor = readEvaluate(script, "mouseCursor");
 	const Common::String pak = readPakName(script, false);
 	const int16 pakSlot = readEvaluate(script, "pakSlot");
-	const Common::String identifier = readString(script);
+	const Common::String identifier = readString(script, "identifier");
 	if (!checkActor(actor, "op_addActorZone"))
 		return -1;
 	script->actorIndex = actor;
@@ -513,7 +513,7 @@ int16 ScriptOpcodes::op_addTextZone(Script *script) {
 	const int16 cursor = readEvaluate(script, "mouseCursor");
 	const Common::String pak = readPakName(script, false);
 	const int16 pakSlot = readEvaluate(script, "pakSlot");
-	const Common::String identifier = readString(script);
+	const Common::String identifier = readString(script, "identifier");
 	return _vm->addZone(x1, y1, x2, y2, cursor, &pak, pakSlot, &identifier);
 }
 
@@ -625,7 +625,7 @@ int16 ScriptOpcodes::op_death(Script *) {
 int16 ScriptOpcodes::op_autoSave(Script *script) {
 	const Common::String pak = readPakName(script, false);
 	const int16 pakSlot = readEvaluate(script, "pakSlot");
-	const Common::String key = readString(script);
+	const Common::String key = readString(script, "identifier");
 	_vm->requestAutoSave(pak, pakSlot, key);
 	return 0;
 }
