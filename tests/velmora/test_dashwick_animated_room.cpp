@@ -136,6 +136,29 @@ TEST_F(AnimatedRoomTest, TheWaysOutAndHotspot3) {
 		EXPECT_EQ(room->nextRoom, c.room);
 	}
 
+	// 65 steps: the opening frame twice, up to 31, back to 20 and up again, then down from 19.
+	std::vector<uint> expected(2, 0);
+	for (uint f = 1; f <= 31; ++f)
+		expected.push_back(f);
+	for (uint f = 20; f <= 31; ++f)
+		expected.push_back(f);
+	for (int f = 19; f >= 0; --f)
+		expected.push_back((uint)f);
+	ASSERT_EQ(expected.size(), 65u);
+	{
+		// The upper part of the scene layer shows the animation's frame at each step.
+		auto steps = start<Scene6250>(6250, town({{kRoom6250Remark, 1}}));
+		ASSERT_TRUE(steps);
+		play(*steps, 400);
+		steps->execute(304, true);
+		std::vector<uint> shown;
+		for (int i = 0; i < 2000 && steps->animationAction() == 404; ++i) {
+			if (steps->animationIndex() == shown.size())
+				shown.push_back(steps->sceneLayerFrame() - 112);
+			play(*steps, 1);
+		}
+		EXPECT_EQ(shown, expected);
+	}
 	auto room = start<Scene6250>(6250, town({{kRoom6250Remark, 1}}));
 	ASSERT_TRUE(room);
 	play(*room, 400);

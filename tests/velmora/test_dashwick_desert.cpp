@@ -3,6 +3,7 @@
 
 #include "dashwick_desert_fixture.h"
 
+#include "dashwick/state/desert_bytes.h"
 #include "dashwick/state/save_state.h"
 
 #include <cstring>
@@ -151,7 +152,7 @@ TEST_F(DashwickDesertStationTest, ThePassageSpeaksOnceThenPlaysOrIsSkipped) {
 	for (const auto &c : cases) {
 		SCOPED_TRACE(::testing::Message() << c.used << c.skipping);
 		DashwickRoomStory story;
-		story.desert[1] = c.used;
+		story.desert[kDesertPassageUsed] = c.used;
 		auto room = start<Dashwick::Scene5020>(5020, story);
 		ASSERT_TRUE(room);
 		EXPECT_EQ(room->canSkipExit(6), c.used);
@@ -161,7 +162,7 @@ TEST_F(DashwickDesertStationTest, ThePassageSpeaksOnceThenPlaysOrIsSkipped) {
 			room->execute(309, true);
 		EXPECT_EQ(room->animationAction() == 309, c.animation);
 		EXPECT_EQ(play(*room, 200), c.said);
-		EXPECT_EQ(room->story().desert[1], 1);
+		EXPECT_EQ(room->story().desert[kDesertPassageUsed], 1);
 		EXPECT_EQ(room->nextRoom, 5031);
 	}
 }
@@ -457,7 +458,7 @@ TEST_F(DashwickDesertSpot2Test, Items12And14WorkTheMechanismIntoThePlan) {
 	EXPECT_EQ(inventory.desertStates[9], 1);
 	EXPECT_FALSE(inventory.contains(14));
 	EXPECT_TRUE(inventory.contains(23)); // the plan is reviewed
-	EXPECT_EQ(room->story().desert[52], 1);
+	EXPECT_EQ(room->story().desert[kDesertPlanReviewed], 1);
 	EXPECT_EQ(marks(*room), (std::vector<uint16>{0x0707, 0x0808, 0x3636}));
 }
 

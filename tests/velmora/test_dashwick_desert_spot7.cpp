@@ -125,6 +125,40 @@ TEST_F(DashwickDesertSpot7Test, Item25IsPlacedTransformedAndTakenBack) {
 	EXPECT_EQ(play(*room, 50), std::vector<std::string>{stageLine(17, 3)});
 }
 
+TEST_F(DashwickDesertSpot7Test, Items17And25AnswerToTheItemPlacedNotToTheLook) {
+	const struct {
+		const char *what;
+		uint8 objectStage, placedStage, tried;
+		uint16 action;
+		std::string line;
+		uint16 animation;
+	} cases[] = {
+	    {"looked at, tried, empty: item 25 goes in", 1, 0, 1, 322, stageLine(21, 1), 322},
+	    {"looked at, empty: item 17 finds nothing to set off", 1, 0, 0, 317, stageLine(17, 0), 0},
+	    {"not looked at, placed: item 17 transforms", 0, 1, 1, 317, stageLine(17, 1), 317},
+	    {"looked at, placed: item 17 transforms", 1, 1, 1, 317, stageLine(17, 1), 317},
+	    {"placed: no second item 25", 1, 1, 1, 322, stageLine(17, 3), 0},
+	    {"transformed: item 17 again", 2, 2, 1, 317, stageLine(17, 3), 0},
+	    {"taken back: item 17 again", 2, 3, 1, 317, stageLine(17, 3), 0},
+	    {"taken back: item 25 again", 2, 3, 1, 322, stageLine(17, 3), 0},
+	};
+	for (const auto &c : cases) {
+		SCOPED_TRACE(c.what);
+		inventory.add(25, false);
+		auto room = start<Spot7>(
+		    5110, visited({{kObjectStage, c.objectStage}, {kPlacedStage, c.placedStage}, {kObjectTried, c.tried}}));
+		ASSERT_TRUE(room);
+		play(*room, 50);
+		room->execute(c.action, true);
+		EXPECT_EQ(room->animationAction(), c.animation);
+		const std::vector<std::string> said = play(*room, 5);
+		ASSERT_FALSE(said.empty());
+		EXPECT_EQ(said.front(), c.line);
+		EXPECT_EQ(room->story().desert[kObjectTried], 1);
+		EXPECT_EQ(room->story().desert[kObjectStage], c.objectStage);
+	}
+}
+
 TEST_F(DashwickDesertSpot7Test, Items7And18AreTakenOnce) {
 	auto room = start<Spot7>(5110, visited());
 	ASSERT_TRUE(room);

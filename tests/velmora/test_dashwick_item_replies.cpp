@@ -4,6 +4,7 @@
 #include "common/random.h"
 
 #include "dashwick/sound/audio.h"
+#include "dashwick/state/desert_bytes.h"
 #include "dashwick/state/save_state.h"
 #include "dashwick/text/strings.h"
 #include "dashwick/ui/inventory.h"
@@ -106,6 +107,8 @@ TEST_F(DashwickItemTest, ExaminationRepliesByChapter) {
 	    {"museum 19", 2, 19, [](auto &i, auto &) { i.museumStates[8] = 1; }, make(114, 1)},
 	    {"desert cloth", 3, 1, [](auto &i, auto &) { i.clothState = 2; }, make(150, 2)},
 	    {"desert 26 flag", 3, 26, [](auto &, auto &s) { s.desert[kDesertItem26ReplyFlag] = 1; }, make(176, 1)},
+	    {"desert 26 after the plan review", 3, 26, [](auto &, auto &s) { s.desert[kDesertPlanReviewed] = 1; },
+	     make(176)},
 	    {"desert 24", 3, 24, nullptr, make(155)},
 	    {"town 16 from its stage", 4, 16, nullptr, [] {
 		     Reply r = make(5);

@@ -5,6 +5,7 @@
 
 #include "dashwick/film/sequence.h"
 #include "dashwick/rooms/room_scene.h"
+#include "dashwick/state/desert_bytes.h"
 #include "dashwick/sound/audio.h"
 #include "dashwick/state/save_state.h"
 #include "dashwick/text/strings.h"
@@ -827,7 +828,7 @@ TEST_F(DashwickDesertTest, ThePlanHandsOverItsItemAndHoldsTheRoomUntilItsRemarks
 			inventory.desertStates[i] = complete ? 1 : 0;
 		room->deferDesertAction(350);
 		room->reviewDesertPlan(2);
-		EXPECT_EQ(room->story().desert[52], 1);
+		EXPECT_EQ(room->story().desert[kDesertPlanReviewed], 1);
 		EXPECT_EQ(inventory.pickupItem(), 23);
 		EXPECT_EQ(room->inventoryPresentation(), 1);
 		inventory.endPickup();

@@ -7,6 +7,7 @@
 #include "common/textconsole.h"
 
 #include "dashwick/rooms/chapter3/scene5030.h"
+#include "dashwick/state/desert_bytes.h"
 #include "dashwick/sound/audio.h"
 #include "dashwick/state/save_state.h"
 #include "dashwick/text/strings.h"
@@ -416,6 +417,29 @@ TEST_F(DashwickShackTest, TheFullGameStirsTheHelmetAndTurnsTheHead) {
 }
 
 TEST_F(DashwickShackTest, TheFullGameLeavesForTheDesertAndCanSkipTheExit) {
+	// Only the byte room 5020 sets when its passage was taken makes the hatch exit skippable.
+	const struct {
+		int desertByte;
+		bool skippable;
+	} cases[] = {{-1, false}, {11, false}, {(int)kDesertPassageUsed, true}};
+	for (const auto &c : cases) {
+		SCOPED_TRACE(c.desertByte);
+		std::unique_ptr<Scene5030> scene = make(kDashwickFullGame);
+		ASSERT_TRUE(scene->load(5032));
+		DashwickSaveState state;
+		state.gameType = kDashwickFullGame;
+		state.room = 5032;
+		state.scene5030Flags[3] = 1;
+		state.scene5030Stage = 2;
+		state.scene5030Outcome = 3;
+		if (c.desertByte >= 0)
+			state.desert[c.desertByte] = 1;
+		state.position[0] = 1215;
+		state.position[1] = 542;
+		ASSERT_TRUE(scene->restoreState(state, now, true));
+		scene->resume();
+		EXPECT_EQ(scene->canSkipExit(6), c.skippable);
+	}
 	std::unique_ptr<Scene5030> scene = make(kDashwickFullGame);
 	ASSERT_TRUE(scene->load(5032));
 	DashwickSaveState state;
@@ -424,7 +448,7 @@ TEST_F(DashwickShackTest, TheFullGameLeavesForTheDesertAndCanSkipTheExit) {
 	state.scene5030Flags[3] = 1;
 	state.scene5030Stage = 2;
 	state.scene5030Outcome = 3;
-	state.desert[11] = 1;
+	state.desert[kDesertPassageUsed] = 1;
 	state.position[0] = 1215;
 	state.position[1] = 542;
 	ASSERT_TRUE(scene->restoreState(state, now, true));

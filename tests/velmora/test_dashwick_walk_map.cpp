@@ -117,6 +117,70 @@ TEST(DashwickWalkMap, PixelSearchFindsTheReachableNearestAndStraightensIt) {
 	}
 }
 
+/** A floor drawn by a rule: the region byte of each pixel (region 1 is floor, 2 is not). */
+struct RuledFloor {
+	const char *name;
+	int width, height;
+	byte (*region)(int x, int y);
+};
+
+const RuledFloor kRuledFloors[] = {
+    {"a wall with a gap at the top", 260, 60, [](int x, int y) -> byte { return (x == 129 || x == 130) && y >= 4 ? 0 : 1; }},
+    {"a corridor winding down", 41, 21,
+     [](int x, int y) -> byte { return y % 5 == 4 && x != ((y / 5) % 2 == 0 ? 39 : 1) ? 0 : 1; }},
+    {"pillars and a diagonal of another region without floor", 50, 30,
+     [](int x, int y) -> byte {
+	     return (x % 7 == 3 || x % 7 == 4) && (y % 6 == 2 || y % 6 == 3) ? 0 : x == y + 10 ? 2 : 1;
+     }},
+    {"a walled yard", 30, 20,
+     [](int x, int y) -> byte {
+	     return (x >= 10 && x <= 20 && y >= 5 && y <= 14) && (x == 10 || x == 20 || y == 5 || y == 14) ? 0 : 1;
+     }},
+};
+
+// The waypoints of these searches were recorded from the first, plain
+// implementation of the search (one parent index per pixel, a growing
+// array as the queue, a division per point of every straight line); the
+// compact search must keep every one of them.
+TEST(DashwickWalkMap, PixelSearchKeepsTheRecordedWaypoints) {
+	const struct {
+		int floor;
+		Common::Point from, to;
+		std::vector<Common::Point> path;
+	} cases[] = {
+    {0, {5, 55}, {255, 55}, {{129, 3}, {255, 55}}},
+    {0, {255, 0}, {0, 59}, {{53, 6}, {0, 59}}},
+    {0, {128, 30}, {131, 30}, {{129, 3}, {131, 4}, {131, 30}}},
+    {0, {10, 10}, {300, -40}, {{129, 3}, {259, 0}}},
+    {1, {0, 0}, {0, 20}, {{39, 4}, {38, 5}, {1, 9}, {2, 10}, {39, 14}, {38, 15}, {1, 19}, {0, 20}}},
+    {1, {20, 2}, {40, 17}, {{39, 4}, {38, 5}, {1, 9}, {2, 10}, {39, 14}, {40, 17}}},
+    {1, {5, 19}, {35, 4}, {{6, 18}, {39, 14}, {38, 13}, {1, 9}, {2, 8}, {35, 5}}},
+    {1, {39, 4}, {1, 9}, {{38, 5}, {1, 9}}},
+    {2, {0, 0}, {49, 29}, {{10, 1}, {11, 0}, {45, 28}, {49, 29}}},
+    {2, {49, 0}, {0, 29}, {{24, 11}, {22, 13}, {4, 28}, {0, 29}}},
+    {2, {3, 2}, {45, 27}, {{4, 1}, {11, 0}, {44, 27}}},
+    {2, {12, 2}, {30, 20}, {{13, 2}, {26, 14}, {30, 19}}},
+    {3, {0, 0}, {15, 10}, {{10, 15}, {15, 15}}},
+    {3, {29, 19}, {0, 0}, {{9, 14}, {0, 0}}},
+    {3, {15, 10}, {25, 19}, {{19, 13}}},
+    {3, {5, 10}, {29, 10}, {{10, 15}, {25, 14}, {29, 10}}},
+	};
+	for (const auto &c : cases) {
+		const RuledFloor &f = kRuledFloors[c.floor];
+		Common::Array<byte> mask;
+		for (int y = 0; y < f.height; ++y) {
+			for (int x = 0; x < f.width; ++x)
+				mask.push_back(f.region(x, y));
+		}
+		Common::Array<byte> table;
+		table.resize(1536);
+		table[1] = 1;
+		const DashwickWalkMap map(f.width, f.height, mask, table, nullptr);
+		EXPECT_EQ(pathOf(map, c.from, c.to), c.path)
+		    << f.name << ": (" << c.from.x << "," << c.from.y << ") to (" << c.to.x << "," << c.to.y << ")";
+	}
+}
+
 /** Zone data with boundary points and routes; unlisted lists are empty. */
 struct Zones {
 	Common::Array<byte> bytes;

@@ -9,7 +9,8 @@
 #include <climits>
 #include <cmath>
 #include <cstdlib>
-#include <vector>
+#include <cstring>
+#include <memory>
 
 namespace Velmora {
 
@@ -185,6 +186,65 @@ bool DashwickWalkMap::findZonePath(Common::Point from, Common::Point to, Common:
 	}
 }
 
+namespace {
+
+// The pixel search works on a grid with a one-pixel wall around the room, so
+// that no step needs a bounds test. A cell holds the step (1..8) by which the
+// search first reached it, or the start mark; the high bit marks a pixel that
+// is not floor. An unreached floor cell is 0.
+const uint8 kUnreached = 0;
+const uint8 kStartCell = 9;
+const uint8 kWallCell = 0x80;
+const uint8 kStepMask = 0x0F;
+
+// The neighbours in the order the search visits them.
+const int kStepX[8] = {1, -1, 0, 0, 1, 1, -1, -1};
+const int kStepY[8] = {0, 0, 1, -1, 1, -1, 1, -1};
+
+/**
+ * The straight line of `clearPath` on the search grid: every point from `a`
+ * to `b` (both inside the room) lies on floor. The points are the same:
+ * k x d / n truncated toward zero, counted up without a division.
+ */
+bool lineOnFloor(const uint8 *grid, int32 pitch, Common::Point a, Common::Point b) {
+	const int dx = b.x - a.x, dy = b.y - a.y;
+	const int adx = std::abs(dx), ady = std::abs(dy);
+	const int32 stepX = dx < 0 ? -1 : 1, stepY = dy < 0 ? -pitch : pitch;
+	// One coordinate moves by one at every point; the other carries a remainder.
+	const bool alongX = adx >= ady;
+	const int n = std::max(1, alongX ? adx : ady);
+	const int minor = alongX ? ady : adx;
+	const int32 majorStep = alongX ? stepX : stepY, minorStep = alongX ? stepY : stepX;
+	int32 cell = (a.y + 1) * pitch + a.x + 1;
+	if (grid[cell] & kWallCell)
+		return false;
+	int rest = 0;
+	for (int k = 1; k <= n; ++k) {
+		rest += minor;
+		const int carry = rest >= n ? 1 : 0;
+		rest -= n & -carry;
+		cell += majorStep + (minorStep & -carry);
+		if (grid[cell] & kWallCell)
+			return false;
+	}
+	return true;
+}
+
+/**
+ * Doubles the search's ring of packed pixels, which holds `count` pixels
+ * from `head` on; they move to the front of the bigger ring.
+ */
+void growRing(std::unique_ptr<uint32[]> &ring, uint32 &capacity, uint32 &head, uint32 count) {
+	std::unique_ptr<uint32[]> bigger(new uint32[capacity * 2]);
+	for (uint32 i = 0; i < count; ++i)
+		bigger[i] = ring[(head + i) & (capacity - 1)];
+	ring = std::move(bigger);
+	capacity *= 2;
+	head = 0;
+}
+
+} // namespace
+
 void DashwickWalkMap::findPath(Common::Point from, Common::Point to, Common::Array<Common::Point> &out) const {
 	out.clear();
 	if (!usable())
@@ -194,50 +254,91 @@ void DashwickWalkMap::findPath(Common::Point from, Common::Point to, Common::Arr
 	out.clear();
 	if (from.x < 0 || from.y < 0 || from.x >= _width || from.y >= _height)
 		return;
+	// Waypoints are 16-bit points and the queue packs x and y into 16 bits each.
+	if (_width > 0x8000 || _height > 0x8000)
+		return;
 
-	static const int kNeighbours[8][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}, {1, 1}, {1, -1}, {-1, 1}, {-1, -1}};
-	const uint32 pixels = (uint32)_width * (uint32)_height;
-	std::vector<int32> parent(pixels, -1);
-	std::vector<int32> queue;
-	queue.reserve(8);
-	const int32 start = from.y * _width + from.x;
-	parent[start] = start;
-	queue.push_back(start);
-	int32 best = start;
+	const int32 pitch = _width + 2;
+	const uint32 cells = (uint32)pitch * (uint32)(_height + 2);
+	std::unique_ptr<uint8[]> grid(new uint8[cells]);
+	uint8 *const g = grid.get();
+	memset(g, kWallCell, (size_t)pitch);
+	memset(g + cells - (uint32)pitch, kWallCell, (size_t)pitch);
+	const byte *mask = _mask.data();
+	const byte *walkZone = _regionTable.data();
+	for (int y = 0; y < _height; ++y) {
+		uint8 *row = g + (uint32)(y + 1) * (uint32)pitch;
+		const byte *source = mask + (uint32)y * (uint32)_width;
+		row[0] = kWallCell;
+		row[_width + 1] = kWallCell;
+		for (int x = 0; x < _width; ++x)
+			row[x + 1] = walkZone[source[x]] ? kUnreached : kWallCell;
+	}
+
+	int32 stepCell[8];
+	uint32 stepPacked[8];
+	for (int k = 0; k < 8; ++k) {
+		stepCell[k] = kStepY[k] * pitch + kStepX[k];
+		stepPacked[k] = (uint32)kStepX[k] + ((uint32)kStepY[k] << 16);
+	}
+
+	// The queue of packed pixels (x | y << 16) is a ring that starts with 8
+	// entries and doubles when full: it holds the search's front, not the room.
+	uint32 capacity = 8, head = 0, count = 0;
+	std::unique_ptr<uint32[]> ring(new uint32[capacity]);
+	const uint32 start = (uint32)from.x | ((uint32)from.y << 16);
+	g[(from.y + 1) * pitch + from.x + 1] |= kStartCell;
+	ring[count++] = start;
+	uint32 best = start;
 	int32 bestDistance = INT_MAX;
-	for (size_t head = 0; head < queue.size(); ++head) {
-		const int32 index = queue[head];
-		const int x = index % _width, y = index / _width;
+	while (count) {
+		const uint32 packed = ring[head];
+		head = (head + 1) & (capacity - 1);
+		--count;
+		const int x = (int)(packed & 0xFFFF), y = (int)(packed >> 16);
 		const int32 d = squaredDistance(x, y, to.x, to.y);
 		if (d < bestDistance) {
 			bestDistance = d;
-			best = index;
+			best = packed;
 			if (d == 0)
 				break;
 		}
-		for (const auto &n : kNeighbours) {
-			const int nx = x + n[0], ny = y + n[1];
-			if (nx < 0 || ny < 0 || nx >= _width || ny >= _height)
+		if (capacity - count < 8)
+			growRing(ring, capacity, head, count);
+		uint32 *const slots = ring.get();
+		const uint32 wrap = capacity - 1;
+		const int32 cell = (y + 1) * pitch + x + 1;
+		for (int k = 0; k < 8; ++k) {
+			uint8 &next = g[cell + stepCell[k]];
+			if (next != kUnreached)
 				continue;
-			const int32 ni = ny * _width + nx;
-			if (parent[ni] != -1 || !_regionTable[_mask[ni]])
-				continue;
-			parent[ni] = index;
-			queue.push_back(ni);
+			next = (uint8)(k + 1);
+			slots[(head + count) & wrap] = packed + stepPacked[k];
+			++count;
 		}
 	}
+	ring.reset();
 	if (best == start)
 		return;
 
+	// The pixels from the best one back to the one next to the start.
 	Common::Array<Common::Point> trail;
-	for (int32 i = best; i != start; i = parent[i])
-		trail.push_back(Common::Point((int16)(i % _width), (int16)(i / _width)));
+	const int bx = (int)(best & 0xFFFF), by = (int)(best >> 16);
+	for (int x = bx, y = by;;) {
+		const uint8 step = g[(y + 1) * pitch + x + 1] & kStepMask;
+		if (step == kStartCell)
+			break;
+		trail.push_back(Common::Point((int16)x, (int16)y));
+		x -= kStepX[step - 1];
+		y -= kStepY[step - 1];
+	}
 
+	// Straightening: from each anchor, the reachable trail pixel nearest the end.
 	Common::Point anchor = from;
 	int i = (int)trail.size() - 1;
 	while (i > 0) {
 		int j = 0;
-		while (j < i && !clearPath(anchor, trail[j]))
+		while (j < i && !lineOnFloor(g, pitch, anchor, trail[j]))
 			++j;
 		out.push_back(trail[j]);
 		anchor = trail[j];
@@ -245,8 +346,8 @@ void DashwickWalkMap::findPath(Common::Point from, Common::Point to, Common::Arr
 	}
 	if (i == 0)
 		out.push_back(trail[0]);
-	debugC(1, kDebugWalking, "Dashwick floor search: walk to %d,%d, reachable %d,%d, %u waypoints", to.x, to.y,
-	       best % _width, best / _width, (uint)out.size());
+	debugC(1, kDebugWalking, "Dashwick floor search: walk to %d,%d, reachable %d,%d, %u waypoints", to.x, to.y, bx,
+	       by, (uint)out.size());
 }
 
 uint8 dashwickFacingTo(Common::Point from, Common::Point to) {

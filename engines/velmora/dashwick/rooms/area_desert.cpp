@@ -4,6 +4,7 @@
 
 #include "common/textconsole.h"
 
+#include "dashwick/state/desert_bytes.h"
 #include "dashwick/ui/inventory.h"
 
 namespace Velmora {
@@ -68,7 +69,7 @@ void DashwickRoomScene::leaveDesertRoom(uint16 room) {
 }
 
 void DashwickRoomScene::reviewDesertPlan(uint8 variant) {
-	_story.desert[52] = 1;
+	_story.desert[kDesertPlanReviewed] = 1;
 	pickUp(23, 65535, 0, false, 255, 0);
 	_inventoryPresentation = true;
 	say(174, 0);

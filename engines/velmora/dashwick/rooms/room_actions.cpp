@@ -5,6 +5,7 @@
 
 #include "dashwick/actor/walk_map.h"
 #include "dashwick/sound/audio.h"
+#include "dashwick/state/desert_bytes.h"
 #include "dashwick/text/strings.h"
 #include "debug_channels.h"
 
@@ -322,7 +323,7 @@ bool DashwickRoomScene::canSkipExit(uint8 id) const {
 	case 4030:
 		return !s.flags[1];
 	case 5020:
-		return id != 6 || s.desert[1];
+		return id != 6 || s.desert[kDesertPassageUsed];
 	case 5080:
 		return id == 1 || s.desert[20];
 	case 6180:

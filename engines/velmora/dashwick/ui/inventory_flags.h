@@ -10,8 +10,12 @@ namespace Velmora {
 
 /** `hospital` byte: the hero has learnt what the chapter-1 item 19 is for. */
 static const uint kHospitalItem19ReplyFlag = 19;
-/** `desert` byte: the line the chapter-3 item 26 is examined with. */
-static const uint kDesertItem26ReplyFlag = 52;
+/**
+ * `desert` byte: the line the chapter-3 item 26 is examined with. No room of
+ * the desert writes this byte; in particular it is not the byte the plan
+ * review sets (`kDesertPlanReviewed`), which says nothing about item 26.
+ */
+static const uint kDesertItem26ReplyFlag = 50;
 /** `town` bytes: the line of the town's item 27, and the three steps of the stone's story. */
 static const uint kTownItem27ReplyFlag = 91;
 static const uint kTownStoneFlagA = 49;

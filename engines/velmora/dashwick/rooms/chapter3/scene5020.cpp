@@ -7,6 +7,7 @@
 
 #include "dashwick/rooms/animation_set.h"
 #include "dashwick/sound/audio.h"
+#include "dashwick/state/desert_bytes.h"
 
 namespace Velmora {
 namespace Dashwick {
@@ -20,8 +21,7 @@ const DashwickAnimationChunk kStation5020Animations[Scene5020::kAmbientAnimation
 };
 
 // The desert bytes of the station.
-const uint kSentOn = 0;      ///< the hero went on from the arrival once
-const uint kPassageUsed = 1; ///< the passage of hotspot 6 was taken once
+const uint kSentOn = 0; ///< the hero went on from the arrival once
 const uint kItem25Taken = 2;
 
 const uint8 kStationSpot = 1;
@@ -133,8 +133,8 @@ int Scene5020::dispatchCustomSceneAction(uint16 action) {
 		leaveDesertRoom(5010);
 		return 1;
 	case 309:
-		if (!_story.desert[kPassageUsed]) {
-			_story.desert[kPassageUsed] = 1;
+		if (!_story.desert[kDesertPassageUsed]) {
+			_story.desert[kDesertPassageUsed] = 1;
 			say(8, 0, false);
 		} else if (skippingExit()) {
 			leaveDesertRoom(5031);

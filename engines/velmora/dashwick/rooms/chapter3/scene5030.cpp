@@ -8,6 +8,7 @@
 #include "dashwick/actor/walk_map.h"
 #include "dashwick/resources/loaders.h"
 #include "dashwick/sound/audio.h"
+#include "dashwick/state/desert_bytes.h"
 #include "dashwick/state/save_state.h"
 #include "dashwick/text/strings.h"
 #include "debug_channels.h"
@@ -485,7 +486,7 @@ bool Scene5030::restoreState(const DashwickSaveState &state, uint32 now, bool re
 		_taken[h] = state.scene5030TableA[h] != 0;
 		_examined[h] = state.scene5030TableB[h] != 0;
 	}
-	_hatchExitSkippable = state.desert[11] != 0;
+	_hatchExitSkippable = state.desert[kDesertPassageUsed] != 0;
 	if (!loadRoomGraphics())
 		return false;
 	_interrogation.stop();

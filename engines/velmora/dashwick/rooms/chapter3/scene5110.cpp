@@ -143,10 +143,11 @@ int Scene5110::dispatchCustomSceneAction(uint16 action) {
 		desert[kObjectTried] = 1;
 		return 1;
 	case 317:
-		if (stage == 0) {
+		// Item 17 sets off the item placed in the object, not the object looked at.
+		if (desert[kPlacedStage] == 0) {
 			say(17, 0, false);
 			desert[kObjectTried] = 1;
-		} else if (stage == 1) {
+		} else if (desert[kPlacedStage] == 1) {
 			say(17, 1, false);
 			Common::Array<uint8> list;
 			appendFrameRange(list, 30, 30);
@@ -198,7 +199,7 @@ int Scene5110::dispatchCustomSceneAction(uint16 action) {
 	case 322:
 		if (!desert[kObjectTried]) {
 			say(21, 0, false);
-		} else if (stage) {
+		} else if (desert[kPlacedStage]) {
 			say(17, 3, false);
 		} else {
 			say(21, 1, false);

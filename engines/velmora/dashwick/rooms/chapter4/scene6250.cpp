@@ -146,8 +146,9 @@ int Scene6250::dispatchCustomSceneAction(uint16 action) {
 		say(9, 12, false);
 		return 1;
 	case 304: {
+		// The opening frame shows twice: 65 steps, effect 47 on the twenty-first.
 		Common::Array<uint8> order;
-		appendFrameRange(order, 0, 0);
+		appendFrameRange(order, 0, 0, 2);
 		appendFrameRange(order, 1, 31);
 		appendFrameRange(order, 20, 31);
 		appendFrameRange(order, 19, 0);
