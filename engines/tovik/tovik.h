@@ -124,6 +124,7 @@ public:
 		int lineStart;
 		int heroLeft; // the hero frame's left column, relative to x before the scroll's shift
 		int heroRise; // the frame's top row, above y
+		bool restartTicks = true; // `_gameTicks` := 8 first; else the steps go on the room's own count
 	};
 	/** `_walkData`[0] := the hero at (x, y), full size. */
 	void placeHero(int x, int y, int facing, int frame);

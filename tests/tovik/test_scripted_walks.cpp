@@ -102,3 +102,50 @@ TEST_F(LateStory, TheDeanFallingAsleepLeavesALoadedGameItsTalkMode) {
 }
 
 } // namespace
+
+namespace {
+
+using namespace TovikFixtures;
+
+TEST_F(LateStory, GardenScrollsStartOnTheRoomsOwnTickCount) {
+	// Started on a tick of 16, the garden's scrolls take their first step
+	// before the first frame wait; the street's restart the count at 8 and
+	// take it one frame later.
+	struct Case {
+		const char *name;
+		int code, action;
+		bool firstStepAtOnce;
+	};
+	const Case cases[] = {
+	    {"the garden to the left", 100, 108, true},
+	    {"the garden to the right", 110, 108, true},
+	    {"the street to the right", 50, 102, false},
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.name);
+		TovikEngine &e = startStory();
+		std::vector<uint8> view;
+		bool armed = false, stepped = false;
+		PollHook first([&](Common::Event &) {
+			if (armed) {
+				armed = false;
+				stepped = memcmp(view.data(), e._roomMaskLayer, view.size()) != 0;
+			}
+			return false;
+		});
+		Hooked hook(first);
+		play(e, c.code,
+		     {{c.code / 10 * 10, c.code / 10 * 10 + 2, c.action,
+		       [&](TovikEngine &e) {
+			       e._gameTicks = 0;
+			       view.assign(e._roomMaskLayer, e._roomMaskLayer + Tovik::kRoomSize);
+			       armed = true;
+		       },
+		       nullptr, "scroll"}},
+		     {0, 999});
+		EXPECT_FALSE(armed);
+		EXPECT_EQ(stepped, c.firstStepAtOnce);
+	}
+}
+
+} // namespace

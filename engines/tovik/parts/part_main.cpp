@@ -880,7 +880,8 @@ bool TovikEngine::runScroll(const ScrollSpec &spec, int &x, int &y) {
 	x = spec.startX;
 	y = 0;
 	int f = CLIP<int>(_walkFrame, 0, 8);
-	_gameTicks = 8;
+	if (spec.restartTicks)
+		_gameTicks = 8;
 	bool finished = true;
 	for (int s = 1; s <= spec.steps;) {
 		if (_gameTicks % 16 == 0) {
