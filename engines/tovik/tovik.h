@@ -124,6 +124,7 @@ public:
 		int lineStart;
 		int heroLeft; // the hero frame's left column, relative to x before the scroll's shift
 		int heroRise; // the frame's top row, above y
+		bool restartTicks = true; // `_gameTicks` := 8 first; else the steps go on the room's own count
 	};
 	/** `_walkData`[0] := the hero at (x, y), full size. */
 	void placeHero(int x, int y, int facing, int frame);
@@ -135,6 +136,8 @@ public:
 	bool sceneFrame();
 	/** One walk leg from where the hero stands; false once interrupted. */
 	bool walkHero(int x1, int y1, int x2, int y2, bool force = false);
+	/** walkHero() on a way out of the room: the hero stays in his last walking pose. */
+	bool walkHeroOut(int x1, int y1, int x2, int y2);
 	/** The hero enters at (x, y) and walks to (toX, toY); false once interrupted. */
 	bool walkHeroIn(int x, int y, int facing, int toX, int toY);
 	/** Pictures of w x h drawn one after another, each when (`_gameTicks` & tickMask) is 0. */
@@ -150,8 +153,11 @@ public:
 	void drawBankFrameTo(uint8 *dst, int dataBase, int table, int k, bool transparent = true);
 	/** The hero rises on the spot at (x, y) out of an opening below, in ten poses. */
 	bool climbUp(int x, int y, int dyRows = 0);
-	/** The hero sinks on the spot at (x, y) into an opening below, in ten poses. */
-	bool climbDown(int x, int y, int facing = 3, int poses = 10);
+	/**
+	 * The hero sinks on the spot at (x, y) into an opening below, in ten poses;
+	 * with `walkCycle` his walk frame starts at 1 and runs on with the poses.
+	 */
+	bool climbDown(int x, int y, int facing = 3, int poses = 10, bool walkCycle = false);
 	/** A picture drawn to the screen, then a wait of `ticks`; false once interrupted. */
 	bool showAndWait(int dstOffset, int srcOffset, int w, int h, int ticks, AnimBlend blend = kAnimBlendCopy);
 	/** The hero says the lines and the scene waits for their end; false once interrupted. */

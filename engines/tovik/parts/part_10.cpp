@@ -138,7 +138,7 @@ void TovikEngine::part10ExecuteAction(int action) {
 
 void TovikEngine::part10ScrollLeft() {
 	int x = 0, y = 0;
-	if (!runScroll({910, 0, 329, false, 40, 8, kScreenWidth, 260, -10, 50}, x, y))
+	if (!runScroll({910, 0, 329, false, 40, 8, kScreenWidth, 260, -10, 50, false}, x, y))
 		return;
 	placeHero(x + 5, y, 4, 0);
 	_currentPart = 110;

@@ -142,7 +142,7 @@ void TovikEngine::part11ExecuteAction(int action) {
 
 void TovikEngine::part11ScrollRight() {
 	int x = 0, y = 0;
-	if (!runScroll({911, 0, 310, true, 40, 8, kScreenWidth, 260, -10, 49}, x, y))
+	if (!runScroll({911, 0, 310, true, 40, 8, kScreenWidth, 260, -10, 49, false}, x, y))
 		return;
 	placeHero(x - 315, y, 2, 0);
 	_currentPart = 102;

@@ -55,7 +55,9 @@ bool TovikEngine::part13Steps(bool up) {
 		if (!part13Pose(189, 143, up ? 1 : 3, frame, false, height, up ? 0 : 3, 15))
 			return false;
 	}
-	_walkFrame = 1;
+	// The climb ends standing; the way down leaves the walk frame where the poses took it.
+	if (up)
+		_walkFrame = 1;
 	return true;
 }
 

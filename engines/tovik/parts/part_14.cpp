@@ -209,7 +209,7 @@ void TovikEngine::part14EnterMaze() {
 		return;
 	part14ShadeHero(true);
 	_walkDataCurrentIndex = 0;
-	if (!climbDown(164, 111, 1))
+	if (!climbDown(164, 111, 1, 10, true))
 		return;
 	_objectStates[72 - 1] = 0;
 	_currentPart = 670;
@@ -318,7 +318,7 @@ void TovikEngine::part14ExecuteAction(int action) {
 		break;
 	case 105:
 		_walkDataCurrentIndex = 0;
-		if (climbDown(182, 143))
+		if (climbDown(182, 143, 3, 10, true))
 			_currentPart = 131;
 		break;
 	case 106:

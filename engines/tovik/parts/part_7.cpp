@@ -187,7 +187,7 @@ void TovikEngine::part7ExecuteAction(int action) {
 			break;
 		for (int a : {11, 12, 13})
 			_roomObjectAreas[a].area = 3;
-		if (walkHero(77, 114, 46, 111))
+		if (walkHeroOut(77, 114, 46, 111))
 			_currentPart = 80;
 		break;
 	case 112:

@@ -39,7 +39,7 @@ void TovikEngine::part73Cutscene() {
 	if (sceneInterrupted() || !sayAndWait({{203, 1, 929}, {204, 2, 930}}))
 		return;
 	cutsceneSayWithCallback(170, 50, 63, 14, 19, Common::Array<DialogueText>{{206, 2, 931}, {208, 2, 932}}, head);
-	if (sceneInterrupted() || !sayAndWait({{210, 1, 933}, {211, 1, 934}}) || !walkHero(195, 107, 319, 123))
+	if (sceneInterrupted() || !sayAndWait({{210, 1, 933}, {211, 1, 934}}) || !walkHeroOut(195, 107, 319, 123))
 		return;
 	objectState(8) = 1;
 	partMainUpdateObjectState(8);

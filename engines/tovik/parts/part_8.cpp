@@ -166,7 +166,7 @@ void TovikEngine::part8ExecuteAction(int action) {
 void TovikEngine::part8Leave() {
 	for (int a : {10, 11, 13, 14})
 		_roomObjectAreas[a].area = 4;
-	if (!walkHero(242, 121, 270, 108))
+	if (!walkHeroOut(242, 121, 270, 108))
 		return;
 	if (_objectStates[31 - 1] != 0) {
 		if (!isFloppy())
@@ -330,7 +330,9 @@ bool TovikEngine::part8DeanPassesOut() {
 		waitForTimer(255, true, 0);
 		done = !sceneInterrupted();
 	}
-	_gameState.talkMode = talkMode;
+	// A game loaded meanwhile brought its own setting.
+	if (!_loadPending)
+		_gameState.talkMode = talkMode;
 	return done;
 }
 

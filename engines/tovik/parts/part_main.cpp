@@ -797,6 +797,15 @@ bool TovikEngine::walkHero(int x1, int y1, int x2, int y2, bool force) {
 	return !sceneInterrupted();
 }
 
+bool TovikEngine::walkHeroOut(int x1, int y1, int x2, int y2) {
+	retreatWalkDataLastIndex();
+	buildWalkPath(x1, y1, x2, y2);
+	_walkDataCurrentIndex = 1;
+	_gameState.walkInProgress = true;
+	waitForTovikMove(nullptr, false, false, -1);
+	return !sceneInterrupted();
+}
+
 bool TovikEngine::walkHeroIn(int x, int y, int facing, int toX, int toY) {
 	placeHero(x, y, facing, 0);
 	_walkDataLastIndex = 0;
@@ -871,7 +880,8 @@ bool TovikEngine::runScroll(const ScrollSpec &spec, int &x, int &y) {
 	x = spec.startX;
 	y = 0;
 	int f = CLIP<int>(_walkFrame, 0, 8);
-	_gameTicks = 8;
+	if (spec.restartTicks)
+		_gameTicks = 8;
 	bool finished = true;
 	for (int s = 1; s <= spec.steps;) {
 		if (_gameTicks % 16 == 0) {
@@ -942,10 +952,14 @@ bool TovikEngine::climbUp(int x, int y, int dyRows) {
 	return true;
 }
 
-bool TovikEngine::climbDown(int x, int y, int facing, int poses) {
+bool TovikEngine::climbDown(int x, int y, int facing, int poses, bool walkCycle) {
 	// Standing first, then the walking frames 1-6 over and over, 3 rows shorter each pose.
+	if (walkCycle)
+		_walkFrame = 1;
 	for (int i = 0; i < poses; i++) {
 		const int frame = i == 0 ? 0 : (i - 1) % 6 + 1;
+		if (walkCycle && i > 0)
+			_walkFrame = (uint8)(frame == 6 ? 1 : frame + 1);
 		placeHero(x, y, facing, frame);
 		_walkData[0].scaledHeight = (uint16)(50 - 3 * i);
 		_walkData[0].dyPos = 3;
