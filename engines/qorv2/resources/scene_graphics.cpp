@@ -136,7 +136,7 @@ bool Qorv2Engine::loadSceneGraphicsV1(uint scene) {
 		updateBackgroundAnimationDepthMap(i);
 
 	const uint16 nodes = stream->readUint16LE();
-	_pathfinding._nodeCount = nodes > Pathfinding::kNodeCount ? Pathfinding::kNodeCount : nodes;
+	_pathfinding._nodeCount = nodes; // the route search uses no more than the 16 nodes it has
 	stream->readUint16LE();
 	stream->readUint16LE();
 	_perspectiveHorizonY = stream->readUint16LE();
