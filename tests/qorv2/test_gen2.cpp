@@ -204,3 +204,20 @@ TEST_F(Qorv2Gen2, AButtonWithoutAStepFrameTakesItsFirstFrameFromTheFile) {
 	EXPECT_EQ(e._hudButtons[0].normalImage.height, 1);
 	EXPECT_EQ(e._hudButtons[0].normalImage.pixels, Common::Array<byte>({9, 9}));
 }
+
+TEST_F(Qorv2Gen2, AnimationRecordLengthsOutsideTheBlobRangeCarryNoBlob) {
+	// Lengths 0 and 16 MiB (one past the largest blob) read no blob bytes: the
+	// record's last six bytes follow the length word directly.
+	for (uint32_t length : {0u, 0x1000000u}) {
+		Writer w;
+		w.le16(1).le16(0x8064).le16(5).le32(length).le16(0).u8(0).u8(1).u8(0).u8(0).u8(0).le16(0xBEEF);
+		Common::MemoryReadStream stream(w.data.data(), (uint32)w.size());
+		Qorv2Engine &e = makeEngine();
+		ASSERT_TRUE(e.readBackgroundAnimationsV2(&stream)) << length;
+		ASSERT_EQ(e._backgroundAnimations.size(), 1u);
+		EXPECT_TRUE(e._backgroundAnimationBlobs[0].blob.empty()) << length;
+		EXPECT_TRUE(e._backgroundAnimations[0].frames.empty()) << length;
+		EXPECT_EQ(e._backgroundAnimations[0].x, 201) << length;
+		EXPECT_EQ(stream.readUint16LE(), 0xBEEF) << length;
+	}
+}

@@ -262,7 +262,8 @@ bool Qorv2Engine::readBackgroundAnimationsV2(Common::SeekableReadStream *stream)
 		const uint16 storedX = stream->readUint16LE();
 		const uint16 storedY = stream->readUint16LE();
 		const uint32 length = stream->readUint32LE();
-		if (length >= 1 && length <= kMaxBlobSize) {
+		// A length of 16 MiB or more is no blob: the record goes on without one.
+		if (length >= 1 && length < kMaxBlobSize) {
 			if (stream->size() - stream->pos() < (int64)length)
 				return false;
 			blob.blob.resize(length, 0);
