@@ -13,6 +13,7 @@
 #include "debug_channels.h"
 #include "qorv2.h"
 #include "script/executor.h"
+#include "view/view1.h"
 #include "sound/music.h"
 #include "view/view1.h"
 #include "world.h"
@@ -461,7 +462,14 @@ int ScriptExecutor::opPlayDeltaAnim() {
 		_textLines.clear();
 		return kContinue;
 	}
-	return waitWithDisabledCursor(_deltaWait);
+	return waitForDelta(_deltaWait);
+}
+
+int ScriptExecutor::waitForDelta(bool &flag) {
+	// The view shows the background the playback draws into from its first frame on.
+	if (View1 *view = _engine->findGameView())
+		view->_sceneBackground.copyFrom(_engine->_sceneBackground);
+	return waitWithDisabledCursor(flag);
 }
 
 int ScriptExecutor::opRemoveDeltaAnim() {
@@ -488,7 +496,7 @@ int ScriptExecutor::startDelta(byte resource, uint16 start, uint16 end, uint16 s
 		_textLines.clear();
 		return kContinue;
 	}
-	return waitWithDisabledCursor(_deltaSpeedWait);
+	return waitForDelta(_deltaSpeedWait);
 }
 
 int ScriptExecutor::opPlayDiskDelta() {
