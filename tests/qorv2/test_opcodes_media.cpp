@@ -473,3 +473,14 @@ TEST_F(Qorv2MediaOpcodes, ScenesThatSendEachOtherOnStopAtTheNestingLimit) {
 }
 
 } // namespace
+
+TEST_F(Qorv2MediaOpcodes, DeltaOpcodesWithoutOperandsSkipTheRestOfTheirInstruction) {
+	for (byte opcode : {(byte)kRemoveDeltaAnim, (byte)kClearDeltaRange, (byte)kClearDeltaSfxList}) {
+		world(true);
+		ScriptAsm a(true);
+		a.op(opcode, {a.u8(0xEE), a.u8(0xEE)}).setVar(1, a.imm(1));
+		runScene(a);
+		EXPECT_EQ(exec().scriptError(), 0) << "opcode " << (int)opcode;
+		EXPECT_EQ(exec().getVariableValue(1), 1u) << "opcode " << (int)opcode;
+	}
+}

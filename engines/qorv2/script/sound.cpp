@@ -474,6 +474,7 @@ int ScriptExecutor::waitForDelta(bool &flag) {
 
 int ScriptExecutor::opRemoveDeltaAnim() {
 	debugC(1, kDebugScript, "SCRIPT::removeDeltaAnim()");
+	scriptSkipOpcodeRemainder(_currentOpcode);
 	if (_engine)
 		_engine->clearDeltaAnim();
 	_deltaWait = false;
@@ -541,6 +542,7 @@ int ScriptExecutor::opSetDeltaRange() {
 
 int ScriptExecutor::opClearDeltaRange() {
 	debugC(1, kDebugScript, "SCRIPT::clearDeltaRange()");
+	scriptSkipOpcodeRemainder(_currentOpcode);
 	if (_engine)
 		_engine->_deltaState.frameRange =
 		    Common::Rect(0, 0, (int16)(_engine->screenWidth() - 1), (int16)(_engine->screenHeight() - 1));
@@ -570,6 +572,7 @@ int ScriptExecutor::opAddDeltaSfx() {
 
 int ScriptExecutor::opClearDeltaSfxList() {
 	debugC(1, kDebugScript, "SCRIPT::clearDeltaSfxList()");
+	scriptSkipOpcodeRemainder(_currentOpcode);
 	if (_engine)
 		_engine->_deltaState.sfxEvents.clear();
 	return kContinue;
