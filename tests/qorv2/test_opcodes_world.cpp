@@ -435,3 +435,32 @@ TEST_F(Qorv2AnimOpcodes, ItemTransfersReadAsZeroWhileAPanelIsOpen) {
 }
 
 } // namespace
+
+TEST_F(Qorv2WalkOpcodes, ClearActorInventoryEmptiesTheShownInventoryAndTheCursor) {
+	// Source the actor: the strip is re-read and the held item leaves the cursor.
+	// Source another holder: its items stay, and so does the held one of them.
+	for (uint16 source : {1, 2}) {
+		world(false);
+		GameObject *hero = actor(1, 1, Common::Point(10, 10));
+		GameObject *chest = actor(2, 1, Common::Point(20, 10));
+		GameObject *key = makeObject(3, {});
+		key->owner = 0x401;
+		GameObject *coin = makeObject(4, {});
+		coin->owner = 0x402;
+		View1 &v = view();
+		v.setInventorySource(source == 1 ? hero : chest);
+		v._inventorySelection = source == 1 ? key : coin;
+		ScriptAsm a(false);
+		a.op(0x4C);
+		runScene(a);
+		EXPECT_EQ(key->owner, 0) << source;
+		EXPECT_EQ(coin->owner, 0x402) << source;
+		if (source == 1) {
+			EXPECT_TRUE(v._inventoryItems.empty());
+			EXPECT_EQ(v._inventorySelection, nullptr);
+		} else {
+			EXPECT_EQ(v._inventoryItems.size(), 1u);
+			EXPECT_EQ(v._inventorySelection, coin);
+		}
+	}
+}
