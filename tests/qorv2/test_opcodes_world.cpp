@@ -132,8 +132,14 @@ TEST_F(Qorv2WalkOpcodes, MoveObject) {
 
 	ScriptAsm back(false);
 	back.op(kMoveObject, {back.imm(0x403), back.imm(1), back.imm(70), back.imm(80)});
+	item->lastDrawnRect = {5, 6, 7, 8};
+	item->refreshRect = {1, 2, 3, 4};
 	runScene(back);
 	EXPECT_EQ(item->position, Common::Point(70, 80));
+	EXPECT_EQ(item->lastDrawnRect.width, 0) << "its old place is not repainted";
+	EXPECT_EQ(item->lastDrawnRect.left, 0);
+	EXPECT_EQ(item->refreshRect.right, 0);
+	EXPECT_EQ(item->refreshRect.left, 0);
 	EXPECT_TRUE(view()._inventoryItems.empty());
 	ASSERT_TRUE(view().getCharacterByIndex(3));
 	EXPECT_EQ(view().getCharacterByIndex(3)->_walkTarget, Common::Point(70, 80));
