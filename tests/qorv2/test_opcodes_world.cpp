@@ -470,3 +470,14 @@ TEST_F(Qorv2WalkOpcodes, ClearActorInventoryEmptiesTheShownInventoryAndTheCursor
 		}
 	}
 }
+
+TEST_F(Qorv2AnimOpcodes, SetPathfindingRemapLeavesNoTrace) {
+	world(false);
+	ScriptAsm a(false);
+	a.op(0x4D, {immediates(a, {205, 210})});
+	ScriptTraces traces;
+	runScene(a);
+	EXPECT_EQ(exec().scriptError(), 0);
+	EXPECT_EQ(engine->_pathfinding._areaRemap[5], 210);
+	EXPECT_EQ(traces.log.all().find("SCRIPT::setPathfindingRemap"), std::string::npos) << traces.log.all();
+}
