@@ -481,3 +481,44 @@ TEST_F(Qorv2AnimOpcodes, SetPathfindingRemapLeavesNoTrace) {
 	EXPECT_EQ(engine->_pathfinding._areaRemap[5], 210);
 	EXPECT_EQ(traces.log.all().find("SCRIPT::setPathfindingRemap"), std::string::npos) << traces.log.all();
 }
+
+TEST_F(Qorv2WalkOpcodes, APickedUpItemLeavesTheSceneAndTheCursor) {
+	// The inventory shown is the picker's (the item joins its end) or another
+	// holder's (the item leaves it).
+	for (uint16 source : {1, 2}) {
+		Qorv2::destroyWorld();
+		world(false);
+		GameObject *hero = actor(1, 1, Common::Point(10, 10));
+		GameObject *chest = actor(2, 1, Common::Point(20, 10));
+		GameObject *other = makeObject(4, {});
+		other->owner = 0x401;
+		GameObject *item = actor(3, 1, Common::Point(30, 10));
+		item->bounds.active = true;
+		item->bounds.parent = 2;
+		View1 &v = view();
+		Character *c = exec().getOrCreateCharacter(3);
+		ASSERT_TRUE(c);
+		v._inventorySource = source == 1 ? hero : chest;
+		v._inventoryItems.clear();
+		v._inventoryItems.push_back(source == 1 ? other : item);
+		v._inventorySelection = item;
+		engine->setCursorMode(Script::kMouseUseInventory);
+		exec()._pickupActor = 1;
+		v.transferPickupTarget(item);
+		EXPECT_EQ(item->owner, 0x401) << source;
+		EXPECT_FALSE(item->bounds.active) << source;
+		EXPECT_EQ(v.getCharacterByIndex(3), nullptr) << source;
+		EXPECT_EQ(v.getCharacterArrayIndex(c), -1) << source;
+		ASSERT_EQ(v._pendingCharacterDeletes.size(), 1u) << source;
+		EXPECT_TRUE(c->_removed);
+		if (source == 1) {
+			ASSERT_EQ(v._inventoryItems.size(), 2u);
+			EXPECT_EQ(v._inventoryItems[1], item) << "the item joins the end of the strip";
+		} else {
+			EXPECT_TRUE(v._inventoryItems.empty());
+		}
+		EXPECT_EQ(v._inventorySelection, nullptr) << source;
+		EXPECT_EQ(exec()._cursorMode, Script::kMouseUse) << source;
+		v.flushPendingCharacterDeletes();
+	}
+}
