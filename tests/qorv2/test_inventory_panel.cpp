@@ -136,6 +136,16 @@ TEST_F(Qorv2InventoryPanel, AblegenWithoutATakerDoesNothing) {
 	EXPECT_FALSE(exec()._itemGiven);
 }
 
+TEST_F(Qorv2InventoryPanel, AblegenWithoutATakerLeavesAnEarlierGiftStanding) {
+	View1 &v = panel(1);
+	chest->animSlotBlobs.resize(19);
+	click(cell(0));
+	exec()._itemGiven = true;
+	click(buttonAt(4));
+	EXPECT_EQ(v._inventorySelection, GameObjects::getObjectByIndex(2));
+	EXPECT_TRUE(exec()._itemGiven);
+}
+
 TEST_F(Qorv2InventoryPanel, TheCloseButtonKeepsAHeldItem) {
 	View1 &v = panel(2);
 	v._savedCursorMode = Script::kMouseWalk;

@@ -343,7 +343,8 @@ bool View1::handleInventoryClick(const Common::Point &pos, bool container) {
 					if (!to && o && !(o->owner & 0x8000) && o->owner == Scenes::instance().currentScene &&
 					    o->animSlotBlobs.size() >= 20 && !o->animSlotBlobs[19].empty())
 						to = o;
-				x._itemGiven = to != nullptr;
+				if (to)
+					x._itemGiven = true;
 			} else if (protagonist) {
 				to = protagonist;
 				x._itemTaken = true;
@@ -392,6 +393,8 @@ bool View1::handleInventoryClick(const Common::Point &pos, bool container) {
 		setUseInventoryCursorImage(item);
 		_engine->setCursorMode(Script::kMouseUseInventory);
 		updateCursor(nullptr);
+		if (container && _actionBar && hasPersistentActionBar())
+			_actionBar->syncInventory();
 		break;
 	case Script::kMouseUseInventory:
 		if (!container && _inventorySelection) {
