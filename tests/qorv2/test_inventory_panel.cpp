@@ -68,6 +68,24 @@ TEST_F(Qorv2InventoryPanel, ButtonsSetModesAndScroll) {
 	EXPECT_EQ(v._inventoryScroll, 0);
 }
 
+TEST_F(Qorv2InventoryPanel, ButtonCellsFollowTheLargestImageInBothDirections) {
+	View1 &v = panel(1);
+	engine->_cursorImages.resize(33);
+	AnimFrame wide;
+	wide.width = 20;
+	wide.height = 8;
+	wide.pixels.resize(160, 3);
+	engine->_cursorImages[29] = wide;
+	for (uint i = 0; i < 6; i++)
+		engine->_actionBarInventoryIcons[i] = 30;
+	Graphics::ManagedSurface s(320, 200);
+	v.drawInventory(s);
+	const Common::Rect first = v._inventoryButtonRects[0];
+	EXPECT_EQ(first.width(), 26);
+	EXPECT_EQ(first.height(), 14) << "the image height, not its width, sets the cell height";
+	EXPECT_EQ(v._inventoryButtonRects[1].left, first.left + 30);
+}
+
 TEST_F(Qorv2InventoryPanel, ItemClicksByCursorMode) {
 	View1 &v = panel(3);
 	Script::ScriptExecutor &x = exec();
