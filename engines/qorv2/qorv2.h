@@ -397,8 +397,9 @@ private:
 	/** The objects the hotspot overlay lists: present, loaded, shown and in the current scene. */
 	Common::Array<HotspotSnapshot::SceneObjectEntry> overlayObjects() const;
 	/** Reads the six panel pictures; false (after a fatal error) never returns. */
-	void readPanelPicturesV2(Common::SeekableReadStream *stream);
+	bool readPanelPicturesV2(Common::SeekableReadStream *stream);
 	void readHudRecordsV2(Common::SeekableReadStream *stream);
+	bool readFirstFrameV2(Common::SeekableReadStream *stream, int64 blobStart, AnimFrame &frame);
 	bool readFontBlockV2(Common::SeekableReadStream *stream, GlyphTable &font);
 	void createSceneSurfaces(int width, int height);
 	/** Empties both background-animation lists and makes them `count` fresh entries long. */

@@ -202,3 +202,21 @@ TEST_F(Qorv2ActionBar, DrawsTheBandInTheFrame) {
 }
 
 } // namespace
+
+TEST_F(Qorv2ActionBar, TakingAContainerItemOnTheCursorResyncsTheStrip) {
+	ActionBar &b = bar(12);
+	GameObject *chest = actor(20, 1, Common::Point(200, 150));
+	actor(21, 0x400 + 20, Common::Point(0, 0));
+	for (uint16 n = 2; n <= 11; n++)
+		GameObjects::getObjectByIndex(n)->owner = 0; // the actor now carries two items
+	View1 &v = view();
+	v.openInventory(chest);
+	Graphics::ManagedSurface s(320, 264);
+	v.drawInventory(s);
+	b._firstItem = 4; // as the strip stood while the actor carried twelve
+	engine->setCursorMode(Script::kMouseUse);
+	const Common::Point cell((int16)v._inventoryGridX, (int16)v._inventoryGridY);
+	v.handleInput(MouseDownMessage(0, cell));
+	EXPECT_EQ(v._inventorySelection, GameObjects::getObjectByIndex(21));
+	EXPECT_EQ(b._firstItem, 0) << "the strip follows what the actor carries";
+}

@@ -50,7 +50,7 @@ protected:
 			{kAmigaFont, 0, pp(amigaMxff(9, 9, 32, {{'A', 0, 8}, {'B', 1, 4}}, strip))},
 			{kAmigaScene, 7, pp(sceneRecord(0))},
 			{kAmigaScene, 40, sceneRecord(1)},
-			{kAmigaObjectSound, 3, Bytes({1, 2, 3}), 1}, // too small to register
+			{kAmigaObjectSound, 3, Bytes({1, 2, 3}), 1}, // listed, but too small to read
 		};
 		writeAmigaArchive(folder, sceneTable(), members);
 		if (withInfo) {
@@ -68,10 +68,11 @@ TEST_F(Qorv2Amiga, ArchiveServesUnpackedMembers) {
 	TestSupport::WarningCapture log;
 	Qorv2AmigaArchive archive;
 	ASSERT_TRUE(archive.open());
-	EXPECT_TRUE(log.has("Qorv2 Amiga: bad payload size for OS_0003"));
+	EXPECT_FALSE(log.has("Qorv2 Amiga: bad payload size for OS_0003")) << "only an empty payload is refused";
 	EXPECT_TRUE(archive.hasResource(kAmigaObject, 23));
 	EXPECT_TRUE(archive.hasFile(Common::Path("oo_0023")));
-	EXPECT_FALSE(archive.hasResource(kAmigaObjectSound, 3));
+	EXPECT_TRUE(archive.hasResource(kAmigaObjectSound, 3));
+	EXPECT_EQ(archive.createReadStreamForResource(kAmigaObjectSound, 3), nullptr) << "3 bytes read as nothing";
 	const std::string cursor = TestSupport::readAll(archive.createReadStreamForResource(kAmigaObject, 23));
 	const Bytes plain = amigaSimpleSprite(4, 2, Bytes(8, 3));
 	EXPECT_EQ(Bytes(cursor.begin(), cursor.end()), plain) << "the PP20 member comes out unpacked";
@@ -79,7 +80,7 @@ TEST_F(Qorv2Amiga, ArchiveServesUnpackedMembers) {
 	EXPECT_EQ(table.substr(0, 4), "MXOO");
 	EXPECT_EQ(TestSupport::readAll(archive.createReadStreamForMember(Common::Path("Info"))).size(), 90u);
 	Common::ArchiveMemberList list;
-	EXPECT_EQ(archive.listMembers(list), 10) << "8 members, the scene table and Info";
+	EXPECT_EQ(archive.listMembers(list), 11) << "9 members, the scene table and Info";
 	EXPECT_TRUE(archive._info.loaded);
 	EXPECT_EQ(archive._info.startScene, 7);
 	EXPECT_EQ(archive._info.menuMode, 0);

@@ -152,7 +152,8 @@ TEST_F(Qorv2Resources, StringsAreDescrambledTextByText) {
 	const int third = 2 + 9 + 2;
 	EXPECT_EQ(e.computeStringIndex(&stream, 0), 0);
 	EXPECT_EQ(e.computeStringIndex(&stream, 11), 1);
-	EXPECT_EQ(e.computeStringIndex(&stream, third), 2) << "the empty entry counts like any other";
+	EXPECT_EQ(e.computeStringIndex(&stream, third), 1) << "an empty entry before the offset stops the count";
+	EXPECT_EQ(e.computeStringIndex(&stream, third + 2 + 32), 1) << "and no entry after it is counted";
 	EXPECT_EQ(stringKey(1), stringKey(257));
 }
 

@@ -145,21 +145,20 @@ TEST_F(Qorv2Gen2, BadPanelGeometryAndFontsWarn) {
 	EXPECT_EQ(e._text._systemFont.count, 2);
 }
 
-TEST_F(Qorv2Gen2, ABrokenPanelPictureFailsTheStartUp) {
+TEST_F(Qorv2Gen2, ABrokenPanelPictureEndsTheAssetBlockWithAWarning) {
 	Gen2Layout layout = gen2Game();
 	layout.panelPictures = {Bytes(), Writer().le16(3000).data};
 	writeFile("RESOURCE.QRV", buildGen2(layout));
+	TestSupport::WarningCapture log;
 	Qorv2Engine &e = makeEngine();
-	EXPECT_THROW(
-	    {
-		    try {
-			    e.readResourceFile();
-		    } catch (const Common::FatalError &err) {
-			    EXPECT_STREQ(err.what(), "readGlobalAssetsV2: failed loading UI megapic 1");
-			    throw;
-		    }
-	    },
-	    Common::FatalError);
+	// No objects and no start scene are read, so entering the scene then fails.
+	EXPECT_THROW(e.readResourceFile(), Common::FatalError);
+	EXPECT_TRUE(log.has("readGlobalAssetsV2: failed loading UI megapic 1"));
+	EXPECT_TRUE(e._hudButtons.empty()) << "the records after the pictures are not read";
+	EXPECT_EQ(e._text._dialogueFont.count, 0);
+	EXPECT_EQ(e._text._systemFont.count, 0);
+	for (uint i = 1; i <= 512; i++)
+		EXPECT_EQ(GameObjects::getObjectByIndex((uint16)i), nullptr) << "object " << i;
 }
 
 TEST_F(Qorv2Gen2, MasksFromResourcesAreDoubledOnRequest) {
@@ -188,4 +187,37 @@ TEST_F(Qorv2Gen2, MasksFromResourcesAreDoubledOnRequest) {
 	EXPECT_FALSE(e.loadMaskFromResource(5, 0, mask, 320, 200, false));
 	delete e._resourceStream; // it reads `file`, which goes first
 	e._resourceStream = nullptr;
+}
+
+TEST_F(Qorv2Gen2, AButtonWithoutAStepFrameTakesItsFirstFrameFromTheFile) {
+	// A 12-byte blob (header only, no commands): its first frame record starts
+	// 14 bytes after the blob and is read from the file as it stands, here the
+	// next record's last words (width 2, height 1, pixels 9 and 9).
+	Gen2Layout layout = gen2Game();
+	Bytes header(12, 0);
+	layout.hud = {{10, 20, 1, 0, 0, 'd', 3, header}, {0, 0, 0, 0, 2, 1, 0x0909, Bytes()}};
+	writeFile("RESOURCE.QRV", buildGen2(layout));
+	Qorv2Engine &e = makeEngine();
+	e.readResourceFile();
+	ASSERT_EQ(e._hudButtons.size(), 1u);
+	EXPECT_EQ(e._hudButtons[0].normalImage.width, 2);
+	EXPECT_EQ(e._hudButtons[0].normalImage.height, 1);
+	EXPECT_EQ(e._hudButtons[0].normalImage.pixels, Common::Array<byte>({9, 9}));
+}
+
+TEST_F(Qorv2Gen2, AnimationRecordLengthsOutsideTheBlobRangeCarryNoBlob) {
+	// Lengths 0 and 16 MiB (one past the largest blob) read no blob bytes: the
+	// record's last six bytes follow the length word directly.
+	for (uint32_t length : {0u, 0x1000000u}) {
+		Writer w;
+		w.le16(1).le16(0x8064).le16(5).le32(length).le16(0).u8(0).u8(1).u8(0).u8(0).u8(0).le16(0xBEEF);
+		Common::MemoryReadStream stream(w.data.data(), (uint32)w.size());
+		Qorv2Engine &e = makeEngine();
+		ASSERT_TRUE(e.readBackgroundAnimationsV2(&stream)) << length;
+		ASSERT_EQ(e._backgroundAnimations.size(), 1u);
+		EXPECT_TRUE(e._backgroundAnimationBlobs[0].blob.empty()) << length;
+		EXPECT_TRUE(e._backgroundAnimations[0].frames.empty()) << length;
+		EXPECT_EQ(e._backgroundAnimations[0].x, 201) << length;
+		EXPECT_EQ(stream.readUint16LE(), 0xBEEF) << length;
+	}
 }

@@ -68,6 +68,24 @@ TEST_F(Qorv2InventoryPanel, ButtonsSetModesAndScroll) {
 	EXPECT_EQ(v._inventoryScroll, 0);
 }
 
+TEST_F(Qorv2InventoryPanel, ButtonCellsFollowTheLargestImageInBothDirections) {
+	View1 &v = panel(1);
+	engine->_cursorImages.resize(33);
+	AnimFrame wide;
+	wide.width = 20;
+	wide.height = 8;
+	wide.pixels.resize(160, 3);
+	engine->_cursorImages[29] = wide;
+	for (uint i = 0; i < 6; i++)
+		engine->_actionBarInventoryIcons[i] = 30;
+	Graphics::ManagedSurface s(320, 200);
+	v.drawInventory(s);
+	const Common::Rect first = v._inventoryButtonRects[0];
+	EXPECT_EQ(first.width(), 26);
+	EXPECT_EQ(first.height(), 14) << "the image height, not its width, sets the cell height";
+	EXPECT_EQ(v._inventoryButtonRects[1].left, first.left + 30);
+}
+
 TEST_F(Qorv2InventoryPanel, ItemClicksByCursorMode) {
 	View1 &v = panel(3);
 	Script::ScriptExecutor &x = exec();
@@ -134,6 +152,16 @@ TEST_F(Qorv2InventoryPanel, AblegenWithoutATakerDoesNothing) {
 	EXPECT_EQ(GameObjects::getObjectByIndex(2)->owner, 0x401);
 	EXPECT_EQ(v._inventorySelection, GameObjects::getObjectByIndex(2));
 	EXPECT_FALSE(exec()._itemGiven);
+}
+
+TEST_F(Qorv2InventoryPanel, AblegenWithoutATakerLeavesAnEarlierGiftStanding) {
+	View1 &v = panel(1);
+	chest->animSlotBlobs.resize(19);
+	click(cell(0));
+	exec()._itemGiven = true;
+	click(buttonAt(4));
+	EXPECT_EQ(v._inventorySelection, GameObjects::getObjectByIndex(2));
+	EXPECT_TRUE(exec()._itemGiven);
 }
 
 TEST_F(Qorv2InventoryPanel, TheCloseButtonKeepsAHeldItem) {

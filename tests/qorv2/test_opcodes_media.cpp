@@ -153,9 +153,15 @@ TEST_F(Qorv2MediaOpcodes, DeltaAnimations) {
 	ScriptAsm play(true);
 	play.op(kClearDeltaRange).op(kPlayDeltaAnim, {play.imm(2), play.imm(0), play.imm(0), play.imm(0)});
 	play.setVar(2, play.imm(1));
+	e._sceneBackground.create(640, 400);
+	e._sceneBackground.clear(0);
+	e._sceneBackground.setPixel(5, 5, 77);
+	e.findGameView()->_sceneBackground.create(640, 400);
+	e.findGameView()->_sceneBackground.clear(0);
 	runScene(play);
 	EXPECT_EQ(e._deltaState.frameRange, Common::Rect(0, 0, 639, 399));
 	EXPECT_TRUE(exec()._deltaWait);
+	EXPECT_EQ(pixelAt(e.findGameView()->_sceneBackground, 5, 5), 77) << "the view's background copy is refreshed";
 	EXPECT_EQ(exec().getVariableValue(2), 0u);
 	EXPECT_FALSE(e.tickDeltaPlayback()) << "the last frame ends the playback";
 	exec()._deltaWait = false;
@@ -467,3 +473,14 @@ TEST_F(Qorv2MediaOpcodes, ScenesThatSendEachOtherOnStopAtTheNestingLimit) {
 }
 
 } // namespace
+
+TEST_F(Qorv2MediaOpcodes, DeltaOpcodesWithoutOperandsSkipTheRestOfTheirInstruction) {
+	for (byte opcode : {(byte)kRemoveDeltaAnim, (byte)kClearDeltaRange, (byte)kClearDeltaSfxList}) {
+		world(true);
+		ScriptAsm a(true);
+		a.op(opcode, {a.u8(0xEE), a.u8(0xEE)}).setVar(1, a.imm(1));
+		runScene(a);
+		EXPECT_EQ(exec().scriptError(), 0) << "opcode " << (int)opcode;
+		EXPECT_EQ(exec().getVariableValue(1), 1u) << "opcode " << (int)opcode;
+	}
+}

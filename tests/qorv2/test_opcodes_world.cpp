@@ -132,8 +132,14 @@ TEST_F(Qorv2WalkOpcodes, MoveObject) {
 
 	ScriptAsm back(false);
 	back.op(kMoveObject, {back.imm(0x403), back.imm(1), back.imm(70), back.imm(80)});
+	item->lastDrawnRect = {5, 6, 7, 8};
+	item->refreshRect = {1, 2, 3, 4};
 	runScene(back);
 	EXPECT_EQ(item->position, Common::Point(70, 80));
+	EXPECT_EQ(item->lastDrawnRect.width, 0) << "its old place is not repainted";
+	EXPECT_EQ(item->lastDrawnRect.left, 0);
+	EXPECT_EQ(item->refreshRect.right, 0);
+	EXPECT_EQ(item->refreshRect.left, 0);
 	EXPECT_TRUE(view()._inventoryItems.empty());
 	ASSERT_TRUE(view().getCharacterByIndex(3));
 	EXPECT_EQ(view().getCharacterByIndex(3)->_walkTarget, Common::Point(70, 80));
@@ -435,3 +441,84 @@ TEST_F(Qorv2AnimOpcodes, ItemTransfersReadAsZeroWhileAPanelIsOpen) {
 }
 
 } // namespace
+
+TEST_F(Qorv2WalkOpcodes, ClearActorInventoryEmptiesTheShownInventoryAndTheCursor) {
+	// Source the actor: the strip is re-read and the held item leaves the cursor.
+	// Source another holder: its items stay, and so does the held one of them.
+	for (uint16 source : {1, 2}) {
+		world(false);
+		GameObject *hero = actor(1, 1, Common::Point(10, 10));
+		GameObject *chest = actor(2, 1, Common::Point(20, 10));
+		GameObject *key = makeObject(3, {});
+		key->owner = 0x401;
+		GameObject *coin = makeObject(4, {});
+		coin->owner = 0x402;
+		View1 &v = view();
+		v.setInventorySource(source == 1 ? hero : chest);
+		v._inventorySelection = source == 1 ? key : coin;
+		ScriptAsm a(false);
+		a.op(0x4C);
+		runScene(a);
+		EXPECT_EQ(key->owner, 0) << source;
+		EXPECT_EQ(coin->owner, 0x402) << source;
+		if (source == 1) {
+			EXPECT_TRUE(v._inventoryItems.empty());
+			EXPECT_EQ(v._inventorySelection, nullptr);
+		} else {
+			EXPECT_EQ(v._inventoryItems.size(), 1u);
+			EXPECT_EQ(v._inventorySelection, coin);
+		}
+	}
+}
+
+TEST_F(Qorv2AnimOpcodes, SetPathfindingRemapLeavesNoTrace) {
+	world(false);
+	ScriptAsm a(false);
+	a.op(0x4D, {immediates(a, {205, 210})});
+	ScriptTraces traces;
+	runScene(a);
+	EXPECT_EQ(exec().scriptError(), 0);
+	EXPECT_EQ(engine->_pathfinding._areaRemap[5], 210);
+	EXPECT_EQ(traces.log.all().find("SCRIPT::setPathfindingRemap"), std::string::npos) << traces.log.all();
+}
+
+TEST_F(Qorv2WalkOpcodes, APickedUpItemLeavesTheSceneAndTheCursor) {
+	// The inventory shown is the picker's (the item joins its end) or another
+	// holder's (the item leaves it).
+	for (uint16 source : {1, 2}) {
+		Qorv2::destroyWorld();
+		world(false);
+		GameObject *hero = actor(1, 1, Common::Point(10, 10));
+		GameObject *chest = actor(2, 1, Common::Point(20, 10));
+		GameObject *other = makeObject(4, {});
+		other->owner = 0x401;
+		GameObject *item = actor(3, 1, Common::Point(30, 10));
+		item->bounds.active = true;
+		item->bounds.parent = 2;
+		View1 &v = view();
+		Character *c = exec().getOrCreateCharacter(3);
+		ASSERT_TRUE(c);
+		v._inventorySource = source == 1 ? hero : chest;
+		v._inventoryItems.clear();
+		v._inventoryItems.push_back(source == 1 ? other : item);
+		v._inventorySelection = item;
+		engine->setCursorMode(Script::kMouseUseInventory);
+		exec()._pickupActor = 1;
+		v.transferPickupTarget(item);
+		EXPECT_EQ(item->owner, 0x401) << source;
+		EXPECT_FALSE(item->bounds.active) << source;
+		EXPECT_EQ(v.getCharacterByIndex(3), nullptr) << source;
+		EXPECT_EQ(v.getCharacterArrayIndex(c), -1) << source;
+		ASSERT_EQ(v._pendingCharacterDeletes.size(), 1u) << source;
+		EXPECT_TRUE(c->_removed);
+		if (source == 1) {
+			ASSERT_EQ(v._inventoryItems.size(), 2u);
+			EXPECT_EQ(v._inventoryItems[1], item) << "the item joins the end of the strip";
+		} else {
+			EXPECT_TRUE(v._inventoryItems.empty());
+		}
+		EXPECT_EQ(v._inventorySelection, nullptr) << source;
+		EXPECT_EQ(exec()._cursorMode, Script::kMouseUse) << source;
+		v.flushPendingCharacterDeletes();
+	}
+}

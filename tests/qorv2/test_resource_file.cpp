@@ -117,7 +117,8 @@ TEST_F(Qorv2Gen1, StartUpReachesTheStartScene) {
 	EXPECT_EQ(r, expandComponent6To8(63)) << "the working palette holds 8-bit components";
 	EXPECT_EQ(e._darkColourTable[0], 255);
 	EXPECT_EQ(e._sceneHotspotCount, 16) << "clamped to the table";
-	EXPECT_EQ(e._pathfinding._nodeCount, 16) << "clamped to the nodes";
+	EXPECT_EQ(e._pathfinding._nodeCount, 99) << "generation 1 keeps the stored count";
+	EXPECT_EQ(e._pathfinding.activeNodeCount(), 16u) << "the route search uses the 16 nodes there are";
 	ASSERT_EQ(e._pathfinding._nodes.size(), 16u);
 	EXPECT_EQ(e._pathfinding._nodes[0].links, Common::Array<byte>({1, 2, 3, 4}));
 	EXPECT_EQ(e._pathfinding._nodes[1].links, Common::Array<byte>({5, 6}));

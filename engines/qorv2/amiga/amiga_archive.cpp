@@ -151,8 +151,7 @@ bool Qorv2AmigaArchive::loadMdir() {
 			warning("Qorv2 Amiga: Mdir/Data mismatch for %s", name.c_str());
 			continue;
 		}
-		// Payloads of fewer than 4 bytes can hold neither packed data nor a record.
-		if (payload < 4 || (uint64)record.offset + 8 + payload > volume.size) {
+		if (payload == 0 || (uint64)record.offset + 8 + payload > volume.size) {
 			warning("Qorv2 Amiga: bad payload size for %s", name.c_str());
 			continue;
 		}

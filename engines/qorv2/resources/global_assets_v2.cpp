@@ -5,6 +5,8 @@
 #include "common/endian.h"
 #include "common/textconsole.h"
 
+#include <utility>
+
 #include "debug_channels.h"
 #include "qorv2.h"
 
@@ -58,13 +60,6 @@ bool frameAtStep(const Common::Array<byte> &blob, uint16 step, AnimFrame &frame)
 	return offset != 0 && cutFrame(blob, offset, frame);
 }
 
-/** The first frame record of the blob, found through its command count. */
-bool firstFrame(const Common::Array<byte> &blob, AnimFrame &frame) {
-	if (blob.size() < 12)
-		return false;
-	return cutFrame(blob, 14 + (uint32)READ_LE_UINT16(blob.data() + 10), frame);
-}
-
 } // namespace
 
 void Qorv2Engine::loadResourceFileV2() {
@@ -104,7 +99,10 @@ void Qorv2Engine::loadResourceFileV2() {
 		_panelTop = 280;
 		_panelHeight = 146;
 	}
-	readPanelPicturesV2(stream);
+	// Without a panel picture nothing else of the block can be placed: the
+	// rest of it is not read and no objects are made.
+	if (!readPanelPicturesV2(stream))
+		return;
 	readHudRecordsV2(stream);
 
 	uint16 unused = 0;
@@ -142,16 +140,40 @@ void Qorv2Engine::loadResourceFileV2() {
 	bootstrapQrvActorsObjectsAndScene();
 }
 
-void Qorv2Engine::readPanelPicturesV2(Common::SeekableReadStream *stream) {
+bool Qorv2Engine::readPanelPicturesV2(Common::SeekableReadStream *stream) {
 	for (uint k = 0; k < kPanelPictures; k++) {
 		if (stream->readUint16LE() == 0)
 			continue;
-		// Without its panel pictures the game has no interface and no objects:
-		// the start-up cannot go on.
-		if (!readMegaPicImage(stream, 640, _panelHeight, _pageBackgrounds[k]))
-			error("readGlobalAssetsV2: failed loading UI megapic %d", (int)k);
+		if (!readMegaPicImage(stream, 640, _panelHeight, _pageBackgrounds[k])) {
+			warning("readGlobalAssetsV2: failed loading UI megapic %d", (int)k);
+			return false;
+		}
 		_pageHasBackground[k] = true;
 	}
+	return true;
+}
+
+bool Qorv2Engine::readFirstFrameV2(Common::SeekableReadStream *stream, int64 blobStart, AnimFrame &frame) {
+	// The first frame record is found through the blob's command count and
+	// read from the file as it stands there.
+	stream->seek(blobStart + 10);
+	const uint16 commands = stream->readUint16LE();
+	stream->seek(blobStart + commands + 14);
+	stream->skip(6);
+	const uint16 width = stream->readUint16LE();
+	const uint16 height = stream->readUint16LE();
+	if (stream->eos() || width < 1 || width > 640 || height < 1 || height > 400)
+		return false;
+	const uint32 size = (uint32)width * height;
+	Common::Array<byte> pixels;
+	pixels.resize(size, 0);
+	if (stream->read(pixels.data(), size) != size)
+		return false;
+	frame.width = width;
+	frame.height = height;
+	frame.pixels = std::move(pixels);
+	frame.anchorX = frame.anchorY = 0;
+	return true;
 }
 
 void Qorv2Engine::readHudRecordsV2(Common::SeekableReadStream *stream) {
@@ -180,7 +202,7 @@ void Qorv2Engine::readHudRecordsV2(Common::SeekableReadStream *stream) {
 		const uint16 step = button.step ? button.step : 1;
 		bool hasImage = frameAtStep(blob, step, button.normalImage);
 		if (!hasImage)
-			hasImage = firstFrame(blob, button.normalImage);
+			hasImage = readFirstFrameV2(stream, start, button.normalImage);
 		if (button.activeStep && button.activeStep != step)
 			frameAtStep(blob, button.activeStep, button.activeImage);
 		if (button.hoverStep && button.hoverStep != step)

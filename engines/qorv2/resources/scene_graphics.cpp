@@ -136,7 +136,7 @@ bool Qorv2Engine::loadSceneGraphicsV1(uint scene) {
 		updateBackgroundAnimationDepthMap(i);
 
 	const uint16 nodes = stream->readUint16LE();
-	_pathfinding._nodeCount = nodes > Pathfinding::kNodeCount ? Pathfinding::kNodeCount : nodes;
+	_pathfinding._nodeCount = nodes; // the route search uses no more than the 16 nodes it has
 	stream->readUint16LE();
 	stream->readUint16LE();
 	_perspectiveHorizonY = stream->readUint16LE();
@@ -262,7 +262,8 @@ bool Qorv2Engine::readBackgroundAnimationsV2(Common::SeekableReadStream *stream)
 		const uint16 storedX = stream->readUint16LE();
 		const uint16 storedY = stream->readUint16LE();
 		const uint32 length = stream->readUint32LE();
-		if (length >= 1 && length <= kMaxBlobSize) {
+		// A length of 16 MiB or more is no blob: the record goes on without one.
+		if (length >= 1 && length < kMaxBlobSize) {
 			if (stream->size() - stream->pos() < (int64)length)
 				return false;
 			blob.blob.resize(length, 0);

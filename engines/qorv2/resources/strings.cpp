@@ -74,10 +74,10 @@ int Qorv2Engine::computeStringIndex(Common::MemoryReadStream *block, int offset)
 	const bool amiga = isAmiga();
 	block->seek(0);
 	int ordinal = 0;
-	// Every entry counts, an empty one too, as decodeStrings reads them.
+	// An entry of length 0 ends the numbered entries: the count stops there.
 	while (block->pos() < offset && block->pos() < block->size()) {
 		const uint16 length = readLength(block, amiga);
-		if (block->eos())
+		if (block->eos() || length == 0)
 			break;
 		ordinal++;
 		block->skip(length);

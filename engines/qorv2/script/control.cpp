@@ -4,7 +4,9 @@
 #include "common/textconsole.h"
 
 #include "debug_channels.h"
+#include "qorv2.h"
 #include "script/executor.h"
+#include "view/view1.h"
 #include "world.h"
 
 namespace Qorv2 {
@@ -268,6 +270,14 @@ int ScriptExecutor::opClearActorInventory() {
 	for (GameObject *object : GameObjects::instance().objects)
 		if (object && object->owner == holder)
 			object->owner = 0;
+	// The view shows what its source holds now; an item that left it leaves the cursor.
+	View1 *view = _engine ? _engine->findGameView() : nullptr;
+	if (view && view->_inventorySource) {
+		view->setInventorySource(view->_inventorySource);
+		const GameObject *held = view->_inventorySelection;
+		if (held && held->owner != 0x400 + view->_inventorySource->index)
+			view->_inventorySelection = nullptr;
+	}
 	return kContinue;
 }
 

@@ -481,6 +481,7 @@ private:
 	/** The operands of playMusicSlot and stopMusicSlot; false (after script error 0x27) for a bad slot. */
 	bool readMusicSlotOperands(const char *name, uint16 &slot, uint16 &immediate, uint16 &fadeStep);
 	/** Discards the instruction's text lines and waits with the Disabled cursor. */
+	int waitForDelta(bool &flag);
 	int waitWithDisabledCursor(bool &flag);
 	int startDelta(byte resource, uint16 start, uint16 end, uint16 speed, bool fullRate, bool installPalette,
 	               const char *who);

@@ -104,7 +104,6 @@ int ScriptExecutor::opSetPathfinding() {
 int ScriptExecutor::opSetPathfindingRemap() {
 	const uint16 from = scriptReadWord();
 	const uint16 to = scriptReadWord();
-	debugC(3, kDebugScript, "SCRIPT::setPathfindingRemap(from=%u, to=%u)", from, to);
 	if (from < 200 || from > 239 || to < 200 || to > 239) {
 		setScriptError(kErrorPathfindingArea);
 		return kContinue;

@@ -13,6 +13,7 @@
 #include "debug_channels.h"
 #include "qorv2.h"
 #include "script/executor.h"
+#include "view/view1.h"
 #include "sound/music.h"
 #include "view/view1.h"
 #include "world.h"
@@ -461,11 +462,19 @@ int ScriptExecutor::opPlayDeltaAnim() {
 		_textLines.clear();
 		return kContinue;
 	}
-	return waitWithDisabledCursor(_deltaWait);
+	return waitForDelta(_deltaWait);
+}
+
+int ScriptExecutor::waitForDelta(bool &flag) {
+	// The view shows the background the playback draws into from its first frame on.
+	if (View1 *view = _engine->findGameView())
+		view->_sceneBackground.copyFrom(_engine->_sceneBackground);
+	return waitWithDisabledCursor(flag);
 }
 
 int ScriptExecutor::opRemoveDeltaAnim() {
 	debugC(1, kDebugScript, "SCRIPT::removeDeltaAnim()");
+	scriptSkipOpcodeRemainder(_currentOpcode);
 	if (_engine)
 		_engine->clearDeltaAnim();
 	_deltaWait = false;
@@ -488,7 +497,7 @@ int ScriptExecutor::startDelta(byte resource, uint16 start, uint16 end, uint16 s
 		_textLines.clear();
 		return kContinue;
 	}
-	return waitWithDisabledCursor(_deltaSpeedWait);
+	return waitForDelta(_deltaSpeedWait);
 }
 
 int ScriptExecutor::opPlayDiskDelta() {
@@ -533,6 +542,7 @@ int ScriptExecutor::opSetDeltaRange() {
 
 int ScriptExecutor::opClearDeltaRange() {
 	debugC(1, kDebugScript, "SCRIPT::clearDeltaRange()");
+	scriptSkipOpcodeRemainder(_currentOpcode);
 	if (_engine)
 		_engine->_deltaState.frameRange =
 		    Common::Rect(0, 0, (int16)(_engine->screenWidth() - 1), (int16)(_engine->screenHeight() - 1));
@@ -562,6 +572,7 @@ int ScriptExecutor::opAddDeltaSfx() {
 
 int ScriptExecutor::opClearDeltaSfxList() {
 	debugC(1, kDebugScript, "SCRIPT::clearDeltaSfxList()");
+	scriptSkipOpcodeRemainder(_currentOpcode);
 	if (_engine)
 		_engine->_deltaState.sfxEvents.clear();
 	return kContinue;

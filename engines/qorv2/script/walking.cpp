@@ -266,7 +266,10 @@ int ScriptExecutor::opMoveObject() {
 			c->setPosition(p);
 			resetCharacterWalkPath(c);
 		}
+		// Nothing of its old place is repainted for it.
 		object->savedWalk = SavedWalk();
+		object->refreshRect = ObjectRefreshRect();
+		object->lastDrawnRect = ObjectDrawnRect();
 	} else if (n == actor) {
 		dropCharacter();
 	}

@@ -76,12 +76,42 @@ void View1::transferPickupTarget(GameObject *target) {
 	Script::ScriptExecutor &x = Script::ScriptExecutor::instance();
 	if (!target || !x._pickupActor)
 		return;
-	target->owner = (uint16)(0x400 + x._pickupActor);
-	if (Character *c = getCharacterByIndex(target->index))
-		c->_removed = true;
-	rebuildCharacterLookupTable();
-	if (_inventorySource)
-		setInventorySource(_inventorySource);
+	const uint16 holder = x._pickupActor;
+	target->owner = (uint16)(0x400 + holder);
+	target->bounds = ObjectBounds();
+	if (Character *c = getCharacterByIndex(target->index)) {
+		x.saveWalkRuntime(c, target);
+		const int i = getCharacterArrayIndex(c);
+		if (i >= 0) {
+			// The characters are being updated: this one is freed after the pass over them.
+			c->_removed = true;
+			_characters.remove_at(i);
+			if (_speaker == c)
+				_speaker = nullptr;
+			_pendingCharacterDeletes.push_back(c);
+			rebuildCharacterLookupTable();
+		}
+	}
+	int shown = -1;
+	for (uint i = 0; i < _inventoryItems.size() && shown < 0; i++)
+		if (_inventoryItems[i] && _inventoryItems[i]->index == target->index)
+			shown = (int)i;
+	if (!_inventorySource || _inventorySource->index == holder) {
+		if (shown < 0)
+			_inventoryItems.push_back(target);
+	} else if (shown >= 0) {
+		_inventoryItems.remove_at((uint)shown);
+	}
+	if (_inventorySelection == target) {
+		_inventorySelection = nullptr;
+		if (x._cursorMode == Script::kMouseUseInventory) {
+			_engine->setCursorMode(Script::kMouseUse);
+			updateCursor(nullptr);
+		}
+	}
+	if (_actionBar && hasPersistentActionBar())
+		_actionBar->syncInventory();
+	redraw();
 }
 
 void View1::setInventorySource(GameObject *source) {

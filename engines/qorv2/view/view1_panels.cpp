@@ -252,7 +252,8 @@ void View1::drawInventory(Graphics::ManagedSurface &s) {
 			bw = MAX<int>(bw, f->width);
 			bh = MAX<int>(bh, f->height);
 		}
-	const int buttonCell = bw + 6, buttonRowWidth = 6 * (bw + 6) + 28, buttonRowHeight = bh + 22;
+	const int buttonCellW = bw + 6, buttonCellH = bh + 6, buttonRowWidth = 6 * (bw + 6) + 28,
+	          buttonRowHeight = bh + 22;
 	int iw = 32, ih = 32;
 	for (const GameObject *item : _inventoryItems) {
 		AnimFrame *icon = getInventoryIcon(item);
@@ -272,17 +273,17 @@ void View1::drawInventory(Graphics::ManagedSurface &s) {
 	drawBorderSide(Common::Point((int16)left, (int16)top), Common::Point((int16)width, (int16)height), s);
 	drawNinePatchBorder(Common::Point((int16)left, (int16)top), Common::Point((int16)width, (int16)height),
 	                    kBorderRaised, false, false, s);
-	int x = W / 2 - 10 - 3 * buttonCell;
+	int x = W / 2 - 10 - 3 * buttonCellW;
 	const int y = top + height - 10 - bh;
-	for (uint i = 0; i < 6; i++, x += buttonCell + 4) {
+	for (uint i = 0; i < 6; i++, x += buttonCellW + 4) {
 		if (i == 4 && hasPersistentActionBar() && !own)
 			continue;
-		const Common::Rect cell((int16)x, (int16)y, (int16)(x + buttonCell), (int16)(y + buttonCell));
-		drawNinePatchBorder(Common::Point(cell.left, cell.top), Common::Point((int16)buttonCell, (int16)buttonCell),
+		const Common::Rect cell((int16)x, (int16)y, (int16)(x + buttonCellW), (int16)(y + buttonCellH));
+		drawNinePatchBorder(Common::Point(cell.left, cell.top), Common::Point((int16)buttonCellW, (int16)buttonCellH),
 		                    _pressedPanelButton == i + 1 ? kBorderPressed : kBorderRaised, false, false, s);
 		if (const AnimFrame *f = image(i))
-			drawSprite((int16)(x + buttonCell / 2 - f->width / 2), (int16)(y + buttonCell / 2 - f->height / 2), *f, s,
-			           false, false, 0, false);
+			drawSprite((int16)(x + buttonCellW / 2 - f->width / 2), (int16)(y + buttonCellH / 2 - f->height / 2), *f,
+			           s, false, false, 0, false);
 		_inventoryButtonRects[i] = cell;
 	}
 	const int x0 = W / 2 - (5 * cellW + 24) / 2;
@@ -343,7 +344,8 @@ bool View1::handleInventoryClick(const Common::Point &pos, bool container) {
 					if (!to && o && !(o->owner & 0x8000) && o->owner == Scenes::instance().currentScene &&
 					    o->animSlotBlobs.size() >= 20 && !o->animSlotBlobs[19].empty())
 						to = o;
-				x._itemGiven = to != nullptr;
+				if (to)
+					x._itemGiven = true;
 			} else if (protagonist) {
 				to = protagonist;
 				x._itemTaken = true;
@@ -392,6 +394,8 @@ bool View1::handleInventoryClick(const Common::Point &pos, bool container) {
 		setUseInventoryCursorImage(item);
 		_engine->setCursorMode(Script::kMouseUseInventory);
 		updateCursor(nullptr);
+		if (container && _actionBar && hasPersistentActionBar())
+			_actionBar->syncInventory();
 		break;
 	case Script::kMouseUseInventory:
 		if (!container && _inventorySelection) {
