@@ -300,6 +300,28 @@ TEST_F(DashwickRoom8410Test, TheGrabHoldsTheRoomFor660MsShowingTheActionFrames) 
 	EXPECT_TRUE(inventory.contains(15));
 }
 
+TEST_F(DashwickRoom8410Test, AGameLoadedDuringTheTakeWritesNothingMore) {
+	auto room = enter({{kRoom8380Progress, 3}, {kRoom8410Progress, 1}});
+	ASSERT_TRUE(room);
+	play(*room, 5);
+	DashwickSaveState saved;
+	room->captureState(saved);
+	saved.gameType = kDashwickFullGame;
+	room->execute(304, true);
+	play(*room, 10);
+	ASSERT_TRUE(room->busy());
+
+	// Loading makes the room anew from the saved game; the take's steps go with the old one.
+	room = begin(std::make_unique<Scene8410>(audio, inventory, strings, kDashwickFullGame), 8410,
+	             DashwickRoomStory());
+	ASSERT_TRUE(room);
+	ASSERT_TRUE(room->restoreState(saved, now, false));
+	play(*room, 200);
+	EXPECT_FALSE(room->grabbing());
+	EXPECT_EQ(room->story().finale[kRoom8410Progress], 1);
+	EXPECT_FALSE(inventory.contains(15));
+}
+
 TEST_F(DashwickRoom8410Test, TheShelfIsNamedAfterItsItemOnceSeenAndGoneOnceTaken) {
 	const struct {
 		uint8 progress;
