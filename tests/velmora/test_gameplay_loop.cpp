@@ -87,6 +87,27 @@ TEST_F(GameplayLoopTest, InventoryGridCellsAndTheirRightEdges) {
 	}
 }
 
+TEST_F(GameplayLoopTest, AnOwnerByteAboveOneReadsAsOwnerZeroInTheGrid) {
+	GameplayState &state = engine->gameplayState();
+	for (uint8 ownerByte : {uint8(2), uint8(0xFF)}) {
+		state.inventoryOwner = ownerByte;
+		EXPECT_EQ(loop->inventoryItemAtPanelPosition(50, 338), state.inventorySlots[0][1]) << int(ownerByte);
+		EXPECT_EQ(loop->inventoryItemAtPanelPosition(50, 338 + 68), state.inventorySlots[0][9]) << int(ownerByte);
+	}
+	// A click on the first slot dispatches owner 0's item as owner 0.
+	state.inventoryOwner = 2;
+	state.inventoryFixedActions[state.inventorySlots[0][1] * 8 + 4] = 470;
+	moveTo(300, 479);
+	moveTo(190, 310); // "Look at"
+	loop->handleLeftClick();
+	moveTo(60, 350);
+	loop->handleLeftClick();
+	ASSERT_EQ(room.clicks.size(), 1u);
+	EXPECT_EQ(room.clicks[0].item, state.inventorySlots[0][1]);
+	EXPECT_EQ(room.clicks[0].owner, 0);
+	EXPECT_EQ(room.clicks[0].actionId, 470);
+}
+
 TEST_F(GameplayLoopTest, InventoryPanelSwitchesToUseAndBack) {
 	moveTo(300, 479);
 	ASSERT_TRUE(loop->panel().inventoryPanelOpen);

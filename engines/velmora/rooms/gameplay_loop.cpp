@@ -320,9 +320,7 @@ uint8 GameplayLoop::inventorySlotAtPanelPosition(uint16 x, uint16 y) const {
 	const uint16 dx = x - kGridLeft - kGridPitch * col, dy = y - kGridTop - kGridPitch * row;
 	if (dx >= kGridCell || dy >= kGridCell)
 		return 0;
-	const uint8 owner = _engine->gameplayState().inventoryOwner;
-	if (owner > 1)
-		return 0;
+	const uint8 owner = inventoryOwner();
 	const GameplayState &state = _engine->gameplayState();
 	uint32 pos = inventoryPageStart() + kGridColumns * row + col;
 	const uint32 count = state.inventoryCounts[owner];
@@ -335,8 +333,8 @@ uint8 GameplayLoop::inventorySlotAtPanelPosition(uint16 x, uint16 y) const {
 uint8 GameplayLoop::inventoryItemAtPanelPosition(uint16 x, uint16 y) const {
 	const uint8 pos = inventorySlotAtPanelPosition(x, y);
 	const GameplayState &state = _engine->gameplayState();
-	const uint8 owner = state.inventoryOwner;
-	if (pos == 0 || pos > kInventoryMaxItemId || owner > 1 || pos > state.inventoryCounts[owner])
+	const uint8 owner = inventoryOwner();
+	if (pos == 0 || pos > kInventoryMaxItemId || pos > state.inventoryCounts[owner])
 		return 0;
 	return state.inventorySlots[owner][pos];
 }
