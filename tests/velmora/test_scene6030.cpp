@@ -124,6 +124,28 @@ TEST_F(Scene6030Test, TheSaxophoneIsTakenOnce) {
 	EXPECT_FALSE(other.overlayPlayer().replacesActor);
 }
 
+TEST_F(Scene6030Test, EscapeStopsThePickUpAndSpaceHurriesIt) {
+	struct Case {
+		Common::KeyCode key;
+		bool taken;
+	};
+	const Case cases[] = {{Common::KEYCODE_ESCAPE, false}, {Common::KEYCODE_SPACE, true}};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(int(c.key));
+		Scene6030 &r = load();
+		Common::Event key;
+		key.type = Common::EVENT_KEYDOWN;
+		key.kbd.keycode = c.key;
+		script({{100, key}});
+		const uint32 start = system->getMillis();
+		EXPECT_TRUE(r.dispatchCustomSceneAction(305));
+		EXPECT_LT(system->getMillis() - start, 400u) << "the twelve 75 ms frames are cut short";
+		EXPECT_EQ(holds(92), c.taken);
+		EXPECT_EQ(flag(239), c.taken ? 1 : 0);
+		EXPECT_FALSE(r.overlayPlayer().active);
+	}
+}
+
 TEST_F(Scene6030Test, HannoverLooksUpForOneStep) {
 	Scene6030 &r = load();
 	uint8 previous = 0;

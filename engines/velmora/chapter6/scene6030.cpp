@@ -354,13 +354,14 @@ void Scene6030::runSaxophonePickupSequence() {
 			return;
 		}
 		_overlayPlayer.setFrame(frame);
-		if (!waitForAnimationFrame(75, false))
+		if (!waitForAnimationFrame(75, true))
 			continue;
 		if (!consumeAnimationFastForwardRequest()) {
 			_overlayPlayer.finish(previous);
 			return;
 		}
-		_overlayPlayer.setFrame(11);
+		for (uint8 rest = (uint8)(frame + 1); rest < 12; rest++)
+			_overlayPlayer.setFrame(rest);
 		break;
 	}
 	_overlayPlayer.finish(previous);
