@@ -8,6 +8,7 @@
 #include "rooms/gameplay_loop.h"
 #include "rooms/hotspot_table.h"
 #include "velmora.h"
+#include "support/warning_capture.h"
 
 #include <gtest/gtest.h>
 
@@ -32,10 +33,12 @@ public:
 		return Common::String::format(" item%u", item);
 	}
 	void handleInventoryItemClick(const GameplayLoopCursorState &state) override { clicks.push_back(state); }
+	void refreshTranslatedText() override { translationRefreshes++; }
 
 	SceneHotspotTable table;
 	Graphics::Surface surface;
 	int frames = 0;
+	int translationRefreshes = 0;
 	std::vector<uint32> scrollDirections;
 	std::vector<GameplayLoopCursorState> clicks;
 };
@@ -106,6 +109,17 @@ TEST_F(GameplayLoopTest, AnOwnerByteAboveOneReadsAsOwnerZeroInTheGrid) {
 	EXPECT_EQ(room.clicks[0].item, state.inventorySlots[0][1]);
 	EXPECT_EQ(room.clicks[0].owner, 0);
 	EXPECT_EQ(room.clicks[0].actionId, 470);
+}
+
+TEST_F(GameplayLoopTest, TheOptionsMenuGivesTheInMenuFlagItsOldValueBack) {
+	// Without the menu's files the menu ends at once.
+	TestSupport::WarningCapture warnings;
+	for (bool before : {false, true}) {
+		engine->setInGameplayMenu(before);
+		loop->handleKeyDown(Common::KeyState(Common::KEYCODE_ESCAPE));
+		EXPECT_EQ(before, engine->inGameplayMenu());
+		EXPECT_EQ(0, room.translationRefreshes) << "the language did not change";
+	}
 }
 
 TEST_F(GameplayLoopTest, InventoryPanelSwitchesToUseAndBack) {

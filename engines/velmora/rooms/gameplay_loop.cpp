@@ -518,28 +518,28 @@ void GameplayLoop::handleKeyDown(const Common::KeyState &key) {
 
 void GameplayLoop::openOptionsMenu() {
 	_engine->drawSceneHotspots(nullptr);
+	const Common::String languageBefore = _engine->textTranslation().languageCode();
 	const bool inventoryWasOpen = _panel.inventoryPanelOpen;
 	const bool verbWasOpen = _panel.verbPanelOpen && !inventoryWasOpen;
 	_engine->captureLastGameplayThumbnail();
 	VelmoraCursor &cursor = _engine->cursor();
 	cursor.leaveInteractiveMode();
 	_delegate->suspendAudioForOptionsMenu();
-	bool languageChanged = false;
 	{
+		Common::Array<uint8> palette;
+		_delegate->prepareOptionsMenuPalette(palette);
 		GameplayOptionsMenu menu(_engine);
 		uint16 sampleId = 0;
 		const bool hasPreview = _delegate->optionsMenuSpeechPreviewSampleId(sampleId);
 		menu.setAudioContext(_delegate->optionsMenuSoundBank0ArchiveName(), hasPreview, sampleId);
-		Common::Array<uint8> palette;
-		_delegate->prepareOptionsMenuPalette(palette);
+		const bool wasInMenu = _engine->inGameplayMenu();
 		_engine->setInGameplayMenu(true);
 		menu.run(palette);
-		_engine->setInGameplayMenu(false);
-		languageChanged = menu.languageChanged();
+		_engine->setInGameplayMenu(wasInMenu);
 	}
 	if (_engine->shouldLeaveCurrentFlow())
 		return;
-	if (languageChanged)
+	if (_engine->textTranslation().languageCode() != languageBefore)
 		_delegate->refreshTranslatedText();
 	_delegate->invalidatePresentationPalette();
 	_leftButtonHeld = _rightButtonHeld = _verbPanelHeldByKey = false;
