@@ -127,6 +127,15 @@ TEST_F(ChapterSixCardTest, AShortPaletteChunkIsNotWhitenedAfterPadding) {
 	EXPECT_EQ(40, scene.palette()[597]);
 }
 
+TEST_F(ChapterSixCardTest, AGameLoadedDuringTheCardKeepsItsState) {
+	state().gameplayState = 4321;
+	engine->requestLeaveCurrentFlow();
+	Scene6000 scene(engine.get());
+	ASSERT_TRUE(scene.play());
+	EXPECT_EQ(4321, state().gameplayState);
+	EXPECT_EQ(0, scene.titleAnimationStep());
+}
+
 TEST_F(ChapterSixCardTest, AMissingStripRefusesTheCard) {
 	ChunkArchiveBuilder archive;
 	archive.chunk(0, filled(kPresentationBufferBytes, kBackground));

@@ -47,7 +47,8 @@ bool ChapterIntroScene::play() {
 	_music.stop();
 	std::fill(_palette.begin(), _palette.end(), 0);
 	presentFrame();
-	if (_engine->shouldQuit())
+	// A quit, or a game loaded meanwhile, keeps its own state.
+	if (_engine->shouldLeaveCurrentFlow())
 		return true;
 	_engine->gameplayState().gameplayState = nextState();
 	return true;
