@@ -146,6 +146,28 @@ TEST_F(Scene6030Test, EscapeStopsThePickUpAndSpaceHurriesIt) {
 	}
 }
 
+TEST_F(Scene6030Test, AKeyEndsHannoversShortMovement) {
+	// The bathroom exit starts with the 17 waits of frames 45 to 61; a key
+	// ends them, Space with the movement's last frame and Escape where it is.
+	uint32 spent[3] = {};
+	const Common::KeyCode keys[3] = {Common::KEYCODE_INVALID, Common::KEYCODE_SPACE, Common::KEYCODE_ESCAPE};
+	for (int i = 0; i < 3; i++) {
+		Scene6030 &r = load();
+		if (keys[i] != Common::KEYCODE_INVALID) {
+			Common::Event key;
+			key.type = Common::EVENT_KEYDOWN;
+			key.kbd.keycode = keys[i];
+			script({{100, key}});
+		}
+		const uint32 start = system->getMillis();
+		r.runHannoverBathroomExitSequence();
+		spent[i] = system->getMillis() - start;
+		EXPECT_EQ(flag(240), 1) << i;
+	}
+	EXPECT_LE(spent[1] + 900, spent[0]);
+	EXPECT_LE(spent[2] + 900, spent[0]);
+}
+
 TEST_F(Scene6030Test, HannoverLooksUpForOneStep) {
 	Scene6030 &r = load();
 	uint8 previous = 0;

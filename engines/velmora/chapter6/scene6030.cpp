@@ -111,7 +111,7 @@ void Scene6030::runShortMovement(uint8 first, uint8 last, uint8 then) {
 	bool finished = true;
 	for (uint8 f = first; f < last; f++) {
 		_layerStack.setLayerFrame(kHannoverLayer, f);
-		if (!waitForAnimationFrame(75, false))
+		if (!waitForAnimationFrame(75, true))
 			continue;
 		finished = consumeAnimationFastForwardRequest();
 		break;
