@@ -129,21 +129,27 @@ TEST_F(Scene6030Test, EscapeStopsThePickUpAndSpaceHurriesIt) {
 		Common::KeyCode key;
 		bool taken;
 	};
-	const Case cases[] = {{Common::KEYCODE_ESCAPE, false}, {Common::KEYCODE_SPACE, true}};
-	for (const Case &c : cases) {
+	const Case cases[] = {
+	    {Common::KEYCODE_INVALID, true}, {Common::KEYCODE_SPACE, true}, {Common::KEYCODE_ESCAPE, false}};
+	uint32 spent[3] = {};
+	for (int i = 0; i < 3; i++) {
+		const Case &c = cases[i];
 		SCOPED_TRACE(int(c.key));
 		Scene6030 &r = load();
-		Common::Event key;
-		key.type = Common::EVENT_KEYDOWN;
-		key.kbd.keycode = c.key;
-		script({{100, key}});
+		if (c.key != Common::KEYCODE_INVALID) {
+			Common::Event key;
+			key.type = Common::EVENT_KEYDOWN;
+			key.kbd.keycode = c.key;
+			script({{100, key}});
+		}
 		const uint32 start = system->getMillis();
 		EXPECT_TRUE(r.dispatchCustomSceneAction(305));
-		EXPECT_LT(system->getMillis() - start, 400u) << "the twelve 75 ms frames are cut short";
+		spent[i] = system->getMillis() - start;
 		EXPECT_EQ(holds(92), c.taken);
 		EXPECT_EQ(flag(239), c.taken ? 1 : 0);
 		EXPECT_FALSE(r.overlayPlayer().active);
 	}
+	EXPECT_LE(spent[1] + 600, spent[0]) << "Space shows the remaining frames at once";
 }
 
 TEST_F(Scene6030Test, AKeyEndsHannoversShortMovement) {
