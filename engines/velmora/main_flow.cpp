@@ -242,14 +242,14 @@ Common::Error VelmoraEngine::startNewGame() {
 
 	switch (start.kind) {
 	case kBootDemoEnding:
-		return playSpanishDemoEnding(this, start.endCardOnly) ? Common::Error(Common::kNoError) : sceneFailure();
+		return playSpanishDemoEnding(this, start.endCardOnly) ? Common::kNoError : Common::kReadingFailed;
 
 	case kBootTableState:
 		if (!isDemo()) {
 			// Every debug start of the full game stands on the second
 			// character's set-up, as the real chapter 7 does.
 			if (runGameplayScene(this, kChapter7Bootstrap) != kScenePlayed)
-				return sceneFailure();
+				return Common::kReadingFailed;
 			if (start.value != kChapter7Bootstrap) {
 				_gameplayState.gameplayState = (uint16)gameplayStateForBootParam(start.value);
 				prepareGameplayStateForBootParam(_gameplayState, start.value, false);
@@ -258,7 +258,7 @@ Common::Error VelmoraEngine::startNewGame() {
 			_gameplayState.gameplayState = (uint16)gameplayStateForBootParam(start.value);
 			prepareGameplayStateForBootParam(_gameplayState, start.value, true);
 			if (runGameplayScene(this, _gameplayState.gameplayState) != kScenePlayed)
-				return sceneFailure();
+				return Common::kReadingFailed;
 		}
 		return runMainLoop();
 
@@ -278,10 +278,10 @@ Common::Error VelmoraEngine::runIntroChain(int entry) {
 	for (uint16 scene : introChainScenes(entry, isDemo())) {
 		const bool played = scene == 9010 ? playIntroScenes9010And9030(this) : playIntroScene(this, scene);
 		if (!played)
-			return sceneFailure();
+			return Common::kReadingFailed;
 	}
 	if (runGameplayScene(this, introChainFinalState(isDemo())) != kScenePlayed)
-		return sceneFailure();
+		return Common::kReadingFailed;
 	return Common::kNoError;
 }
 
@@ -291,30 +291,18 @@ Common::Error VelmoraEngine::runMainLoop() {
 		const uint16 state = _gameplayState.gameplayState;
 		if (state == kTravelScreenState) {
 			if (!runTravelStep())
-				return sceneFailure();
+				return Common::kReadingFailed;
 			continue;
 		}
 		const GameplaySceneResult result = runGameplayScene(this, state);
 		if (result == kSceneFailed)
-			return sceneFailure();
+			return Common::kReadingFailed;
 		if (result == kSceneNotInTable)
 			break;
 	}
 	debugC(1, kDebugEngine, "Gameplay preview completed; current main-flow state is 0x%04x",
 	       _gameplayState.gameplayState);
 	return Common::kNoError;
-}
-
-void VelmoraEngine::reportUnavailable(const Common::String &part) {
-	warning("%s is not available in this build", part.c_str());
-	if (_unavailablePart.empty())
-		_unavailablePart = part;
-}
-
-Common::Error VelmoraEngine::sceneFailure() const {
-	if (!_unavailablePart.empty())
-		return Common::Error(Common::kNotAvailable, _unavailablePart);
-	return Common::kReadingFailed;
 }
 
 bool VelmoraEngine::runTravelStep() {

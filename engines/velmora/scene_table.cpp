@@ -93,13 +93,11 @@
 #include "scenes/scene9160.h"
 #include "scenes/scene9170.h"
 #include "scenes/scene9180.h"
-#include "scenes/unbuilt_scenes.h"
 
 namespace Velmora {
 
-// Runners of scenes not in this build stand in as playUnbuiltScene<N>; a
-// built scene's row names playScene<SceneN> (9101 plays Scene9100's
-// dialogue branch through a runner of its own).
+// Each row names playScene<SceneN> (9101 plays Scene9100's dialogue branch
+// through a runner of its own).
 const GameplaySceneRow kGameplaySceneTable[kGameplaySceneCount] = {
 	{1000, 1000, 1000, playScene<Scene1000>},
 	{1010, 1019, 1012, playScene<Scene1010>},

@@ -108,16 +108,6 @@ public:
 	/** Whether the running scene should end: the leave request or the host's quit. */
 	bool shouldLeaveCurrentFlow() const { return _leaveCurrentFlow || shouldQuit(); }
 
-	// --- Parts missing from this build -------------------------------------------
-
-	/** Warns that `part` ("Scene 1010") cannot be played by this build and remembers it. */
-	void reportUnavailable(const Common::String &part);
-	/**
-	 * The error a failed scene ends the game with: "<part> is not available in
-	 * this build" when the failure was a missing part, else reading failed.
-	 */
-	Common::Error sceneFailure() const;
-
 	/** Schedules the console's puzzle solution for room `scene` (0 = none). */
 	void setDebugSolveSceneNumber(uint16 scene) { _debugSolveSceneNumber = scene; }
 	uint16 debugSolveSceneNumber() const { return _debugSolveSceneNumber; }
@@ -178,7 +168,6 @@ private:
 	Graphics::Surface _lastGameplayThumbnail;
 	bool _hasLastGameplayThumbnail;
 	bool _leaveCurrentFlow;
-	Common::String _unavailablePart;
 	uint16 _debugSolveSceneNumber;
 	uint8 _rescueEntryToggle;
 	bool _inGameplayMenu;

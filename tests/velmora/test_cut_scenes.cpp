@@ -10,6 +10,7 @@
 #include "support/warning_capture.h"
 
 #include <cmath>
+#include <functional>
 
 using namespace Velmora;
 using namespace VelmoraTest;
@@ -296,6 +297,50 @@ TEST_F(OfficeTest, TheChainRunsFromTheClipsToTheEndOfTheFlow) {
 	EXPECT_GE(millis(), 400000u);
 	EXPECT_FALSE(engine->presentationMusic().isPlaying());
 	EXPECT_EQ(0, system->getPresentedPalette()[0]);
+}
+
+} // namespace
+
+namespace {
+
+// A game loaded while a cut-scene plays keeps the state it brought: the
+// scene hands over to its next state only when the flow goes on.
+TEST_F(CutSceneTest, ALoadedGameKeepsItsStateOverEveryCutScene) {
+	struct Case {
+		const char *name;
+		std::function<void()> write;
+		std::function<bool()> play;
+	};
+	const Case cases[] = {
+	    {"9130",
+	     [&] {
+		     folder->write("RESOURCE.I13", clipArchive().build());
+		     folder->write("RESOURCE.003", stageWith(912, {{{5, 0}, Cue{500, 1, 0}}}));
+	     },
+	     [&] { return Scene9130(engine.get()).play(); }},
+	    {"9140",
+	     [&] {
+		     folder->write("RESOURCE.I14", dialogueArchive().build());
+		     folder->write("RESOURCE.003", stageWith(913, {{{0, 0}, Cue{500, 1, 0}}}));
+	     },
+	     [&] { return Scene9140(engine.get()).play(); }},
+	    {"9150",
+	     [&] {
+		     folder->write("RESOURCE.I15", clipsArchive().build());
+		     folder->write("RESOURCE.003", staticSpeech());
+	     },
+	     [&] { return Scene9150(engine.get()).play(); }},
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.name);
+		TearDown();
+		SetUp();
+		c.write();
+		state().gameplayState = 4321; // the loaded game's state
+		engine->requestLeaveCurrentFlow();
+		ASSERT_TRUE(c.play());
+		EXPECT_EQ(4321, state().gameplayState);
+	}
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "rooms/gameplay_loop.h"
 #include "rooms/hotspot_table.h"
 #include "velmora.h"
+#include "support/warning_capture.h"
 
 #include <gtest/gtest.h>
 
@@ -32,10 +33,12 @@ public:
 		return Common::String::format(" item%u", item);
 	}
 	void handleInventoryItemClick(const GameplayLoopCursorState &state) override { clicks.push_back(state); }
+	void refreshTranslatedText() override { translationRefreshes++; }
 
 	SceneHotspotTable table;
 	Graphics::Surface surface;
 	int frames = 0;
+	int translationRefreshes = 0;
 	std::vector<uint32> scrollDirections;
 	std::vector<GameplayLoopCursorState> clicks;
 };
@@ -84,6 +87,38 @@ TEST_F(GameplayLoopTest, InventoryGridCellsAndTheirRightEdges) {
 	};
 	for (const Case &c : cases) {
 		EXPECT_EQ(loop->inventoryItemAtPanelPosition(c.x, c.y), c.item) << c.x << "," << c.y;
+	}
+}
+
+TEST_F(GameplayLoopTest, AnOwnerByteAboveOneReadsAsOwnerZeroInTheGrid) {
+	GameplayState &state = engine->gameplayState();
+	for (uint8 ownerByte : {uint8(2), uint8(0xFF)}) {
+		state.inventoryOwner = ownerByte;
+		EXPECT_EQ(loop->inventoryItemAtPanelPosition(50, 338), state.inventorySlots[0][1]) << int(ownerByte);
+		EXPECT_EQ(loop->inventoryItemAtPanelPosition(50, 338 + 68), state.inventorySlots[0][9]) << int(ownerByte);
+	}
+	// A click on the first slot dispatches owner 0's item as owner 0.
+	state.inventoryOwner = 2;
+	state.inventoryFixedActions[state.inventorySlots[0][1] * 8 + 4] = 470;
+	moveTo(300, 479);
+	moveTo(190, 310); // "Look at"
+	loop->handleLeftClick();
+	moveTo(60, 350);
+	loop->handleLeftClick();
+	ASSERT_EQ(room.clicks.size(), 1u);
+	EXPECT_EQ(room.clicks[0].item, state.inventorySlots[0][1]);
+	EXPECT_EQ(room.clicks[0].owner, 0);
+	EXPECT_EQ(room.clicks[0].actionId, 470);
+}
+
+TEST_F(GameplayLoopTest, TheOptionsMenuGivesTheInMenuFlagItsOldValueBack) {
+	// Without the menu's files the menu ends at once.
+	TestSupport::WarningCapture warnings;
+	for (bool before : {false, true}) {
+		engine->setInGameplayMenu(before);
+		loop->handleKeyDown(Common::KeyState(Common::KEYCODE_ESCAPE));
+		EXPECT_EQ(before, engine->inGameplayMenu());
+		EXPECT_EQ(0, room.translationRefreshes) << "the language did not change";
 	}
 }
 

@@ -789,3 +789,28 @@ TEST(SceneLayers, TransitionEndsOnItsFinalFrame) {
 }
 
 } // namespace
+
+namespace {
+
+/** The test room with its walk state open to the test. */
+class WalkingTestRoom : public TestRoom {
+public:
+	using TestRoom::TestRoom;
+	/** A concurrent walk with no frames left: the next tick ends it. */
+	void walkEndingNextTick() { _concurrentPathActive = _activeActorWalking = true; }
+};
+
+TEST_F(PlayableSceneTest, TheTickMovesTheFaceBeforeTheWalk) {
+	VelmoraEngine &engine = startEngine();
+	WalkingTestRoom room(&engine);
+	ASSERT_TRUE(room.load());
+	room.initializePreviewState();
+	room.walkEndingNextTick();
+	room.speech().faceElapsedMs = 0;
+	room.advanceGameplayLoop(100);
+	EXPECT_EQ(0u, room.speech().faceElapsedMs) << "the face step saw the actor still walking";
+	room.advanceGameplayLoop(100);
+	EXPECT_EQ(100u, room.speech().faceElapsedMs) << "the next tick sees him standing";
+}
+
+} // namespace

@@ -88,6 +88,28 @@ TEST_F(Scene1020Test, InterruptedOverlaysCommitNothing) {
 	}
 }
 
+TEST_F(Scene1020Test, AQuitDuringALineOfTheHurriedOverlayFiresNoLaterEvent) {
+	// Space hurries action 322's overlay; its first line (step 5) is a silent
+	// cue of over a second, and the player quits during it: the take of item
+	// 30 (step 12) and the commit of flag 90 (step 34) must not follow.
+	RoomFixtures::RoomFiles files = chapterRoomFiles(1020);
+	files.resource003 = conversationStageText({102}, {21});
+	installChapterRoom(folder, 1020, files);
+	makeEngine(VelmoraTest::fullGame()).gameplayState().gameplayState = 1020;
+	room = std::make_unique<TestScene1020>(engine.get());
+	loadForActions(*room);
+	flag(89) = 2;
+	state().addInventoryItem(0, 30);
+	Common::Event space;
+	space.type = Common::EVENT_KEYDOWN;
+	space.kbd.keycode = Common::KEYCODE_SPACE;
+	script({{200, space}, {900, quitEvent()}});
+	EXPECT_TRUE(act(322));
+	EXPECT_TRUE(engine->shouldQuit());
+	EXPECT_TRUE(holds(30));
+	EXPECT_EQ(flag(90), 0);
+}
+
 TEST_F(Scene1020Test, TheGrateCutsceneRunsOnceWithoutItsText) {
 	VelmoraEngine &e = startRoom(1020, 1021);
 	quitAfter(60000);

@@ -2,6 +2,7 @@
 // door, the entries and the gorilla's idle loop.
 
 #include "chapter_room_fixture.h"
+#include "sound_fixture.h"
 
 #include "chapter1/scene1040.h"
 #include "rooms/room_skeleton.h"
@@ -143,6 +144,31 @@ TEST_F(Scene1040Test, TheGorillaLeavesItsLoopOnlyAtFrame13AndResumesAt6) {
 		previousMode = r.gorillaMode();
 	}
 	EXPECT_TRUE(sawMove);
+}
+
+TEST_F(Scene1040Test, TheGorillaGruntsOncePerLoopWhereItMayLeaveIt) {
+	Scene1040 &r = load();
+	VelmoraFixtures::OffsetTableBuilder bank(1000);
+	for (uint32 sample = 18; sample <= 20; sample++)
+		bank.body(sample, VelmoraFixtures::Bytes(4000, 0x80));
+	folder.write("RESOURCE.S01", bank.build());
+	int grunts = 0, loopsGoneOn = 0;
+	for (int i = 0; i < 3000; i++) {
+		const uint8 before = r.layerStack().activeLayer(0)->sprite.frame;
+		const uint8 modeBefore = r.gorillaMode();
+		r.soundPlayer(0).stop();
+		r.advanceGorillaAnimation(75);
+		const bool stayedInLoop = modeBefore == 0 && before == 13 && r.gorillaMode() == 0;
+		if (stayedInLoop)
+			loopsGoneOn++;
+		if (r.soundPlayer(0).isPlaying()) {
+			grunts++;
+			ASSERT_TRUE(stayedInLoop) << "a grunt at frame " << (int)before << " in mode " << (int)modeBefore;
+			ASSERT_EQ(14, r.layerStack().activeLayer(0)->sprite.frame);
+		}
+	}
+	EXPECT_GT(grunts, 50);
+	EXPECT_EQ(grunts, loopsGoneOn);
 }
 
 TEST_F(Scene1040Test, OutOfRangeCordValuesRebuildWithoutHarm) {

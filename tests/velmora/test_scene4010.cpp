@@ -108,6 +108,22 @@ TEST_F(Scene4010Test, EntriesByState) {
 	}
 }
 
+TEST_F(Scene4010Test, HeckerGreetsWithTextNinetySevenInTheFirstMeeting) {
+	// Each text with a cue is a silent line of at least a second; a text
+	// without one passes at once. Only the meeting's own text may be heard.
+	uint32 spent[2] = {};
+	const uint32 texts[2] = {97, 99};
+	for (int i = 0; i < 2; i++) {
+		load(4010, VelmoraTest::fullGame(),
+		     [&](RoomFixtures::RoomFiles &f) { f.resource003 = conversationStageText({401}, {texts[i]}); });
+		const uint32 start = system->getMillis();
+		room->runCustomEntrySequence();
+		spent[i] = system->getMillis() - start;
+		EXPECT_EQ(1, flag(C4::kFlagHeckerMet));
+	}
+	EXPECT_GE(spent[0], spent[1] + 4 * 1000) << "Hecker's four lines of the meeting are text 97";
+}
+
 TEST_F(Scene4010Test, EntriesCutShortWriteNothing) {
 	for (uint16 entryState : {4010, 4011}) {
 		for (bool leave : {false, true}) {

@@ -112,6 +112,30 @@ TEST_F(ChapterSixCardTest, AShortPaletteKeepsItsLastEntry) {
 		ASSERT_EQ(b, 40);
 }
 
+TEST_F(ChapterSixCardTest, AShortPaletteChunkIsNotWhitenedAfterPadding) {
+	// The loader pads the 600 bytes with black; entry 255 stays black.
+	ChunkArchiveBuilder archive = cardArchive();
+	archive.chunk(1, filled(600, 40));
+	folder->write("RESOURCE.F00", archive.build());
+	script("1000 key ESCAPE");
+	PaletteProbe scene(engine.get());
+	ASSERT_TRUE(scene.play());
+	ASSERT_EQ(scene.palette().size(), 768u);
+	EXPECT_EQ(0, scene.palette()[765]);
+	EXPECT_EQ(0, scene.palette()[766]);
+	EXPECT_EQ(0, scene.palette()[767]);
+	EXPECT_EQ(40, scene.palette()[597]);
+}
+
+TEST_F(ChapterSixCardTest, AGameLoadedDuringTheCardKeepsItsState) {
+	state().gameplayState = 4321;
+	engine->requestLeaveCurrentFlow();
+	Scene6000 scene(engine.get());
+	ASSERT_TRUE(scene.play());
+	EXPECT_EQ(4321, state().gameplayState);
+	EXPECT_EQ(0, scene.titleAnimationStep());
+}
+
 TEST_F(ChapterSixCardTest, AMissingStripRefusesTheCard) {
 	ChunkArchiveBuilder archive;
 	archive.chunk(0, filled(kPresentationBufferBytes, kBackground));

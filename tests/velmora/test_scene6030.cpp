@@ -124,6 +124,56 @@ TEST_F(Scene6030Test, TheSaxophoneIsTakenOnce) {
 	EXPECT_FALSE(other.overlayPlayer().replacesActor);
 }
 
+TEST_F(Scene6030Test, EscapeStopsThePickUpAndSpaceHurriesIt) {
+	struct Case {
+		Common::KeyCode key;
+		bool taken;
+	};
+	const Case cases[] = {
+	    {Common::KEYCODE_INVALID, true}, {Common::KEYCODE_SPACE, true}, {Common::KEYCODE_ESCAPE, false}};
+	uint32 spent[3] = {};
+	for (int i = 0; i < 3; i++) {
+		const Case &c = cases[i];
+		SCOPED_TRACE(int(c.key));
+		Scene6030 &r = load();
+		if (c.key != Common::KEYCODE_INVALID) {
+			Common::Event key;
+			key.type = Common::EVENT_KEYDOWN;
+			key.kbd.keycode = c.key;
+			script({{100, key}});
+		}
+		const uint32 start = system->getMillis();
+		EXPECT_TRUE(r.dispatchCustomSceneAction(305));
+		spent[i] = system->getMillis() - start;
+		EXPECT_EQ(holds(92), c.taken);
+		EXPECT_EQ(flag(239), c.taken ? 1 : 0);
+		EXPECT_FALSE(r.overlayPlayer().active);
+	}
+	EXPECT_LE(spent[1] + 600, spent[0]) << "Space shows the remaining frames at once";
+}
+
+TEST_F(Scene6030Test, AKeyEndsHannoversShortMovement) {
+	// The bathroom exit starts with the 17 waits of frames 45 to 61; a key
+	// ends them, Space with the movement's last frame and Escape where it is.
+	uint32 spent[3] = {};
+	const Common::KeyCode keys[3] = {Common::KEYCODE_INVALID, Common::KEYCODE_SPACE, Common::KEYCODE_ESCAPE};
+	for (int i = 0; i < 3; i++) {
+		Scene6030 &r = load();
+		if (keys[i] != Common::KEYCODE_INVALID) {
+			Common::Event key;
+			key.type = Common::EVENT_KEYDOWN;
+			key.kbd.keycode = keys[i];
+			script({{100, key}});
+		}
+		const uint32 start = system->getMillis();
+		r.runHannoverBathroomExitSequence();
+		spent[i] = system->getMillis() - start;
+		EXPECT_EQ(flag(240), 1) << i;
+	}
+	EXPECT_LE(spent[1] + 900, spent[0]);
+	EXPECT_LE(spent[2] + 900, spent[0]);
+}
+
 TEST_F(Scene6030Test, HannoverLooksUpForOneStep) {
 	Scene6030 &r = load();
 	uint8 previous = 0;

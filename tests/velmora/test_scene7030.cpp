@@ -124,6 +124,23 @@ TEST_F(Scene7030Test, InterruptedChainsWriteNothingAfterTheirWaits) {
 	}
 }
 
+TEST_F(Scene7030Test, ALineCutShortByALoadedGameWritesNoFlag) {
+	// Actions 306, 309 and 315 speak first and then set their flag.
+	struct Case {
+		uint16 action;
+		uint16 flag;
+	};
+	const Case cases[] = {{306, kFlagFigure}, {309, kFlagSpot}, {315, kFlagSpot}};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.action);
+		load({{kFlagFigure, 1}, {kFlagSpot, 1}});
+		engine->requestLeaveCurrentFlow();
+		act(c.action);
+		EXPECT_EQ(flag(c.flag), 1);
+		EXPECT_FALSE(razHolds(12));
+	}
+}
+
 TEST_F(Scene7030Test, ThePreviewPutsTheItemBackWhileNoneOfItsFormsIsHeld) {
 	struct Case {
 		uint8 spot;

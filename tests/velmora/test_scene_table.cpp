@@ -7,7 +7,6 @@
 
 #include "scene_table.h"
 #include "scenes/inventory_action_tables.h"
-#include "scenes/unbuilt_scenes.h"
 #include "support/warning_capture.h"
 
 #include <gtest/gtest.h>
@@ -94,16 +93,6 @@ TEST_F(VelmoraSceneRunners, StateOutsideTheTablePlaysNothing) {
 	EXPECT_EQ(runGameplayScene(&e, 65535), kSceneNotInTable);
 	EXPECT_EQ(runGameplayScene(&e, 255), kSceneNotInTable);
 	EXPECT_TRUE(warnings.warnings().empty());
-}
-
-TEST_F(VelmoraSceneRunners, SceneMissingFromTheBuildFailsNamingItself) {
-	// Tried on its own: the table may have no unbuilt room left.
-	VelmoraEngine &e = makeEngine(VelmoraTest::fullGame());
-	TestSupport::WarningCapture warnings;
-	EXPECT_FALSE(playUnbuiltScene<7100>(&e));
-	EXPECT_TRUE(warnings.has("Scene 7100 is not available in this build"));
-	EXPECT_EQ(e.sceneFailure().getCode(), Common::kNotAvailable);
-	EXPECT_EQ(e.gameplayState().gameplayState, 0); // runners never write the state
 }
 
 TEST_F(VelmoraSceneRunners, ChapterSevenBootstrapHandsOverToRaz) {

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -31,6 +33,8 @@ public:
 
 	void beginSharedInventorySpeechLine(uint16 textId, uint8 variant) override {
 		lines.push_back(Line(textId, variant));
+		if (quitDuringLine == (int)lines.size())
+			engine->quitGame();
 	}
 	uint8 randomSharedInventorySpeechFrame(uint8 limit) override {
 		limits.push_back(limit);
@@ -62,6 +66,7 @@ public:
 	int tapes = 0;
 	bool mediaShown = true;
 	bool quitDuringMedia = false;
+	int quitDuringLine = 0; ///< the line (counted from 1) during which the player quits; 0 = none
 	bool leaving = false;
 };
 
@@ -364,6 +369,52 @@ TEST_F(SharedActionTest, APanelActionThatLeavesKeepsTheCursorHidden) {
 	cursor.fromInventoryPanel = true;
 	EXPECT_TRUE(dispatchInventoryFixedAction(engine.get(), &room, cursor));
 	EXPECT_FALSE(engine->cursor().isInteractive());
+}
+
+} // namespace
+
+namespace {
+
+// A row that speaks before it changes anything changes nothing when the
+// player quits during that line.
+TEST_F(SharedActionTest, AQuitDuringALineWritesNothingAfterIt) {
+	struct Case {
+		const char *name;
+		uint8 owner;
+		uint16 id;
+		int quitDuringLine;
+		std::function<void(GameplayState &)> setUp;
+	};
+	const Case cases[] = {
+	    {"59", kOwnerVuv, 59, 1, [](GameplayState &s) { s.sceneFlags[6] = 5; s.addInventoryItem(kOwnerVuv, 71); }},
+	    {"62", kOwnerVuv, 62, 1, [](GameplayState &s) { s.addInventoryItem(kOwnerVuv, 27); s.addInventoryItem(kOwnerVuv, 61); }},
+	    {"69 line", kOwnerVuv, 69, 1, [](GameplayState &s) { s.sceneFlags[6] = 3; }},
+	    {"69 last line", kOwnerVuv, 69, 2, [](GameplayState &s) { s.sceneFlags[6] = 3; }},
+	    {"85", kOwnerVuv, 85, 1, [](GameplayState &) {}},
+	    {"86", kOwnerVuv, 86, 2, [](GameplayState &s) { s.sceneFlags[7] = 2; }},
+	    {"202", kOwnerVuv, 202, 1, [](GameplayState &) {}},
+	    {"225", kOwnerVuv, 225, 1, [](GameplayState &s) { s.sceneFlags[9] = 4; }},
+	    {"owner 1, 68", kOwnerRaz, 68, 1, [](GameplayState &s) { s.addInventoryItem(kOwnerRaz, 8); s.addInventoryItem(kOwnerRaz, 15); }},
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.name);
+		TearDown();
+		SetUp();
+		room.lines.clear();
+		c.setUp(state());
+		if (c.id == 69 && c.quitDuringLine == 2)
+			state().addInventoryItem(kOwnerVuv, 104); // the add went through before the last line
+		const GameplayState before = state();
+		room.quitDuringLine = c.quitDuringLine;
+		EXPECT_TRUE(dispatch(c.id, c.owner));
+		EXPECT_EQ((int)room.lines.size(), c.quitDuringLine);
+		EXPECT_EQ(0, memcmp(before.sceneFlags, state().sceneFlags, sizeof(before.sceneFlags)));
+		for (uint8 owner : {kOwnerVuv, kOwnerRaz}) {
+			EXPECT_EQ(before.inventoryCounts[owner], state().inventoryCounts[owner]);
+			for (uint8 item = 1; item <= 120; item++)
+				EXPECT_EQ(before.holdsInventoryItem(owner, item), state().holdsInventoryItem(owner, item)) << (int)item;
+		}
+	}
 }
 
 } // namespace

@@ -95,10 +95,14 @@ void Scene1040::advanceGorillaAnimation(uint32 elapsedMillis) {
 		if (_gorillaMode == 0) {
 			if (frame >= 21) {
 				_layerStack.setLayerFrame(0, 0);
-			} else if (frame == 13 && roomChance(*this, 15)) {
+			} else if (frame != 13) {
+				_layerStack.setLayerFrame(0, frame + 1);
+			} else if (roomChance(*this, 15)) {
 				_gorillaMode = 1;
 				_layerStack.setLayerFrame(0, 22);
 			} else {
+				// Once a loop, where the long move may start: a sample restarts
+				// the effects player, so grunting every step would cut each off.
 				playRoomSample(*this, (uint16)(18 + roomRandom(*this, 2)), 50);
 				_layerStack.setLayerFrame(0, frame + 1);
 			}

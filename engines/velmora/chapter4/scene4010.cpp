@@ -29,7 +29,8 @@ const uint8 kHeckerTalkFrame = 31;
 const uint8 kHeckerAltTalkFrame = 20;
 const uint32 kHeckerRestWaits = 96;
 
-const uint16 kHeckerText = 99;
+const uint16 kHeckerText = 99;        ///< Hecker's lines of the conversation
+const uint16 kHeckerMeetingText = 97; ///< his lines of the first meeting
 const uint16 kDialogueText = 98;
 const uint16 kHeckerX = 340, kHeckerY = 190;
 const uint8 kHeckerColour[3] = {32, 48, 63};
@@ -496,7 +497,7 @@ void Scene4010::runFirstEntrySequence() {
 		presentFrame(nullptr, nullptr, true);
 		runHeckerFrameSequence(kHeckerTurnFrames, sizeof(kHeckerTurnFrames));
 		_heckerIdlePhase = 6;
-		beginHeckerSpeechLine(0);
+		beginHeckerSpeechLine(0, kHeckerMeetingText);
 		if (roomInterrupted(*this))
 			return;
 		runEntryPath(200, 430, 1, kDefaultPose.x, kDefaultPose.y);
@@ -508,7 +509,7 @@ void Scene4010::runFirstEntrySequence() {
 		for (uint8 v = 0; v < 3 && !roomInterrupted(*this); v++) {
 			beginSecondarySpeechLine(96, v);
 			if (!roomInterrupted(*this))
-				beginHeckerSpeechLine((uint8)(v + 1));
+				beginHeckerSpeechLine((uint8)(v + 1), kHeckerMeetingText);
 		}
 		returnHeckerToRest();
 		if (roomInterrupted(*this))
@@ -705,8 +706,8 @@ void Scene4010::unlockDestinationFromRoomAction() {
 
 // --- Sequences ---------------------------------------------------------------------------------
 
-void Scene4010::beginHeckerSpeechLine(uint8 variant) {
-	beginPrimarySpeechLine(kHeckerText, variant, kHeckerX, kHeckerY, kHeckerColour[0], kHeckerColour[1],
+void Scene4010::beginHeckerSpeechLine(uint8 variant, uint16 textId) {
+	beginPrimarySpeechLine(textId, variant, kHeckerX, kHeckerY, kHeckerColour[0], kHeckerColour[1],
 	                       kHeckerColour[2]);
 }
 
@@ -725,7 +726,7 @@ void Scene4010::runHeckerDialogue() {
 	if (started && !roomInterrupted(*this))
 		waitForRealtimeSpeech(true);
 	if (!roomInterrupted(*this))
-		beginHeckerSpeechLine(opening);
+		beginHeckerSpeechLine(opening, kHeckerText);
 	if (!roomInterrupted(*this)) {
 		faceHeckerToPlayer();
 		if (first && !roomInterrupted(*this)) {
@@ -738,7 +739,7 @@ void Scene4010::runHeckerDialogue() {
 		hooks.playerSays = [this](uint8 line) { beginSecondarySpeechLine(kDialogueText, line); };
 		hooks.otherSays = [this](uint8 reply, uint8) {
 			chooseHeckerPose();
-			beginHeckerSpeechLine(reply);
+			beginHeckerSpeechLine(reply, kHeckerText);
 		};
 		hooks.runEffect = [this, &records](uint8 effect, uint32 index) {
 			if (dialogueNavigation(records[index]) != 0)
@@ -749,7 +750,7 @@ void Scene4010::runHeckerDialogue() {
 			beginSecondarySpeechLine(kDialogueText, 6);
 			if (roomInterrupted(*this))
 				return;
-			beginHeckerSpeechLine(6);
+			beginHeckerSpeechLine(6, kHeckerText);
 			if (!roomInterrupted(*this))
 				faceHeckerToPlayer();
 		};

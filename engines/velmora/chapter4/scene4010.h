@@ -77,7 +77,8 @@ public:
 	void takeThrownItem();
 	void unlockDestinationFromRoomAction();
 
-	void beginHeckerSpeechLine(uint8 variant);
+	/** Hecker says text `textId` (97 in the first meeting, 99 in the conversation) in `variant`. */
+	void beginHeckerSpeechLine(uint8 variant, uint16 textId);
 	static void initializeHeckerDialogueRecords(Common::Array<DialogueChoiceRecord> &records);
 	void runHeckerDialogue();
 	void runProgressiveExitSpeech();

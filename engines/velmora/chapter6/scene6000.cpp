@@ -41,7 +41,7 @@ Scene6000::Scene6000(VelmoraEngine *engine) : ChapterIntroScene(engine, "scene 6
 Scene6000::~Scene6000() {}
 
 void Scene6000::adjustPaletteAfterLoad() {
-	if (_fadeTargetPalette.size() < 768)
+	if (!loadedPaletteIsFull())
 		return;
 	for (uint32 i = 765; i < 768; i++)
 		_fadeTargetPalette[i] = 63;

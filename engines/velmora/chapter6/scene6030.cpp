@@ -111,7 +111,7 @@ void Scene6030::runShortMovement(uint8 first, uint8 last, uint8 then) {
 	bool finished = true;
 	for (uint8 f = first; f < last; f++) {
 		_layerStack.setLayerFrame(kHannoverLayer, f);
-		if (!waitForAnimationFrame(75, false))
+		if (!waitForAnimationFrame(75, true))
 			continue;
 		finished = consumeAnimationFastForwardRequest();
 		break;
@@ -354,13 +354,14 @@ void Scene6030::runSaxophonePickupSequence() {
 			return;
 		}
 		_overlayPlayer.setFrame(frame);
-		if (!waitForAnimationFrame(75, false))
+		if (!waitForAnimationFrame(75, true))
 			continue;
 		if (!consumeAnimationFastForwardRequest()) {
 			_overlayPlayer.finish(previous);
 			return;
 		}
-		_overlayPlayer.setFrame(11);
+		for (uint8 rest = (uint8)(frame + 1); rest < 12; rest++)
+			_overlayPlayer.setFrame(rest);
 		break;
 	}
 	_overlayPlayer.finish(previous);

@@ -314,11 +314,15 @@ bool Scene7030::dispatchCustomSceneAction(uint16 actionId) {
 			return true;
 		}
 		beginSecondarySpeechLine(4, 0);
+		if (roomInterrupted(*this))
+			return true;
 		_roomScratchFlags[kStateFigure] = game.sceneFlags[kFlagFigure] = 2;
 		applySceneStateToHotspotsAndPatches(0);
 		return true;
 	case 309:
 		beginSecondarySpeechLine(7, 0);
+		if (roomInterrupted(*this))
+			return true;
 		_roomScratchFlags[kStateItemSpot] = game.sceneFlags[kFlagItemSpot] = 2;
 		applySceneStateToHotspotsAndPatches(kSceneStateSpot);
 		return true;
@@ -396,6 +400,8 @@ void Scene7030::handleActionHandler315PickupItem0C() {
 	GameplayState &game = _engine->gameplayState();
 	if (_roomScratchFlags[kStateItemSpot] == 1) {
 		beginSecondarySpeechLine(7, 0);
+		if (roomInterrupted(*this))
+			return;
 		_roomScratchFlags[kStateItemSpot] = game.sceneFlags[kFlagItemSpot] = 2;
 		applySceneStateToHotspotsAndPatches(kSceneStateSpot);
 	}

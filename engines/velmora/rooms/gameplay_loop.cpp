@@ -320,9 +320,7 @@ uint8 GameplayLoop::inventorySlotAtPanelPosition(uint16 x, uint16 y) const {
 	const uint16 dx = x - kGridLeft - kGridPitch * col, dy = y - kGridTop - kGridPitch * row;
 	if (dx >= kGridCell || dy >= kGridCell)
 		return 0;
-	const uint8 owner = _engine->gameplayState().inventoryOwner;
-	if (owner > 1)
-		return 0;
+	const uint8 owner = inventoryOwner();
 	const GameplayState &state = _engine->gameplayState();
 	uint32 pos = inventoryPageStart() + kGridColumns * row + col;
 	const uint32 count = state.inventoryCounts[owner];
@@ -335,8 +333,8 @@ uint8 GameplayLoop::inventorySlotAtPanelPosition(uint16 x, uint16 y) const {
 uint8 GameplayLoop::inventoryItemAtPanelPosition(uint16 x, uint16 y) const {
 	const uint8 pos = inventorySlotAtPanelPosition(x, y);
 	const GameplayState &state = _engine->gameplayState();
-	const uint8 owner = state.inventoryOwner;
-	if (pos == 0 || pos > kInventoryMaxItemId || owner > 1 || pos > state.inventoryCounts[owner])
+	const uint8 owner = inventoryOwner();
+	if (pos == 0 || pos > kInventoryMaxItemId || pos > state.inventoryCounts[owner])
 		return 0;
 	return state.inventorySlots[owner][pos];
 }
@@ -520,28 +518,28 @@ void GameplayLoop::handleKeyDown(const Common::KeyState &key) {
 
 void GameplayLoop::openOptionsMenu() {
 	_engine->drawSceneHotspots(nullptr);
+	const Common::String languageBefore = _engine->textTranslation().languageCode();
 	const bool inventoryWasOpen = _panel.inventoryPanelOpen;
 	const bool verbWasOpen = _panel.verbPanelOpen && !inventoryWasOpen;
 	_engine->captureLastGameplayThumbnail();
 	VelmoraCursor &cursor = _engine->cursor();
 	cursor.leaveInteractiveMode();
 	_delegate->suspendAudioForOptionsMenu();
-	bool languageChanged = false;
 	{
+		Common::Array<uint8> palette;
+		_delegate->prepareOptionsMenuPalette(palette);
 		GameplayOptionsMenu menu(_engine);
 		uint16 sampleId = 0;
 		const bool hasPreview = _delegate->optionsMenuSpeechPreviewSampleId(sampleId);
 		menu.setAudioContext(_delegate->optionsMenuSoundBank0ArchiveName(), hasPreview, sampleId);
-		Common::Array<uint8> palette;
-		_delegate->prepareOptionsMenuPalette(palette);
+		const bool wasInMenu = _engine->inGameplayMenu();
 		_engine->setInGameplayMenu(true);
 		menu.run(palette);
-		_engine->setInGameplayMenu(false);
-		languageChanged = menu.languageChanged();
+		_engine->setInGameplayMenu(wasInMenu);
 	}
 	if (_engine->shouldLeaveCurrentFlow())
 		return;
-	if (languageChanged)
+	if (_engine->textTranslation().languageCode() != languageBefore)
 		_delegate->refreshTranslatedText();
 	_delegate->invalidatePresentationPalette();
 	_leftButtonHeld = _rightButtonHeld = _verbPanelHeldByKey = false;

@@ -390,6 +390,11 @@ void PlayableScene::presentAnimationFrame() {
 }
 
 void PlayableScene::handleAnimationFrameEvent(const AnimationFrameEvent &event, uint32 frame) {
+	// After a quit or a game loaded meanwhile (during a blocking event of an
+	// earlier frame, or before the frames were applied at once) an event
+	// writes nothing more; only a sound is still stopped.
+	if (animationPlaybackShouldStop() && event.kind != AnimationFrameEvent::kStopMainSound)
+		return;
 	switch (event.kind) {
 	case AnimationFrameEvent::kSceneState:
 		// The patch code runs through the room hook once; the default
@@ -485,11 +490,11 @@ void PlayableScene::advanceTransitionAnimation(uint32 elapsedMs) {
 // --- The room's tick --------------------------------------------------------------
 
 void PlayableScene::advanceGameplayLoop(uint32 elapsedMs) {
+	advanceSecondaryActorFacialAnimation(elapsedMs);
 	advanceConcurrentActorPath(elapsedMs);
 	advanceCustomGameplayLoop(elapsedMs);
 	advanceRealtimeSpeech(elapsedMs);
 	_animationTracks.advance(elapsedMs, _random);
-	advanceSecondaryActorFacialAnimation(elapsedMs);
 	advancePrimarySpeechAnimation(elapsedMs);
 	advanceAmbientAudio(elapsedMs);
 	advanceViewportScroll(elapsedMs);

@@ -138,6 +138,11 @@ public:
 	}
 	/** Whether the player quit or the room was left while something blocked. */
 	bool interrupted() const { return _engine->shouldQuit() || _delegate->shouldExitGameplayLoop(); }
+	/** Says a line; true when play goes on after it (no quit, no game loaded meanwhile). */
+	bool sayAndGoOn(uint16 line, uint8 variant) {
+		say(line, variant);
+		return !interrupted();
+	}
 
 	GameplayLoopDelegate *delegate() { return _delegate; }
 	VelmoraEngine *engine() { return _engine; }
@@ -257,7 +262,8 @@ bool runRonAction(SharedActionContext &c, uint16 id) {
 			c.sayRandom(1, 2);
 			return true;
 		}
-		c.say(55, 0);
+		if (!c.sayAndGoOn(55, 0))
+			return true;
 		c.remove(71);
 		c.add(6);
 		c.sound();
@@ -270,7 +276,8 @@ bool runRonAction(SharedActionContext &c, uint16 id) {
 		c.soundAndDone(56);
 		return true;
 	case 62:
-		c.say(58, 0);
+		if (!c.sayAndGoOn(58, 0))
+			return true;
 		c.remove(27);
 		c.remove(61);
 		c.add(107);
@@ -304,10 +311,12 @@ bool runRonAction(SharedActionContext &c, uint16 id) {
 		} else if (c.flag(kFlagChangingItemState) != 3) {
 			c.sayRandom(1, 2);
 		} else if (c.flag(kFlagNoteStill) == 0) {
-			c.say(65, 0);
+			if (!c.sayAndGoOn(65, 0))
+				return true;
 			c.add(104);
 			c.soundAndDone();
-			c.flag(kFlagNoteStill) = 1;
+			if (!c.interrupted())
+				c.flag(kFlagNoteStill) = 1;
 		} else {
 			c.sayRandom(218, 1);
 		}
@@ -316,11 +325,11 @@ bool runRonAction(SharedActionContext &c, uint16 id) {
 		c.delegate()->showTravelScreenViewer();
 		return true;
 	case 85: {
-		uint8 &tape = c.flag(kFlagTapeRecorderState);
-		if (tape <= 2)
-			c.say(80, tape);
+		const uint8 tape = c.flag(kFlagTapeRecorderState);
+		if (tape <= 2 && !c.sayAndGoOn(80, tape))
+			return true;
 		if (tape == 0)
-			tape = 1;
+			c.flag(kFlagTapeRecorderState) = 1;
 		return true;
 	}
 	case 86: {
@@ -332,8 +341,8 @@ bool runRonAction(SharedActionContext &c, uint16 id) {
 		if (first)
 			c.say(81, 0);
 		if (c.delegate()->playZivTapeRecording() && !c.interrupted()) {
-			if (first)
-				c.say(81, 9);
+			if (first && !c.sayAndGoOn(81, 9))
+				return true;
 			c.flag(kFlagTapeHeard) = 1;
 			c.flag(kFlagTapeUsed) = 1;
 		}
@@ -421,7 +430,8 @@ bool runRonAction(SharedActionContext &c, uint16 id) {
 			c.nothingToDo();
 			return true;
 		}
-		c.say(189, 0);
+		if (!c.sayAndGoOn(189, 0))
+			return true;
 		c.add(103);
 		c.sound();
 		return true;
@@ -498,8 +508,8 @@ bool runRonRemark(SharedActionContext &c, uint16 id) {
 		return true;
 	case 225: {
 		uint8 &counter = c.flag(kFlagRemarkCounter);
-		c.say(212, counter);
-		++counter;
+		if (c.sayAndGoOn(212, counter))
+			++counter;
 		return true;
 	}
 	default:
@@ -535,7 +545,8 @@ bool runRazAction(SharedActionContext &c, uint16 id) {
 		c.soundAndDone(65);
 		return true;
 	case 68:
-		c.say(67, 0);
+		if (!c.sayAndGoOn(67, 0))
+			return true;
 		c.remove(8);
 		c.remove(15);
 		c.add(6);

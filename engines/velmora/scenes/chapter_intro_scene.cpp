@@ -16,6 +16,7 @@ const uint8 kFadeTop = 63;
 const uint32 kFadeSteps = 22;
 const uint32 kFadeStepMillis = 20;
 const uint8 kMusicVolume = 100;
+const uint32 kPaletteChunk = 1;
 
 } // namespace
 
@@ -46,7 +47,8 @@ bool ChapterIntroScene::play() {
 	_music.stop();
 	std::fill(_palette.begin(), _palette.end(), 0);
 	presentFrame();
-	if (_engine->shouldQuit())
+	// A quit, or a game loaded meanwhile, keeps its own state.
+	if (_engine->shouldLeaveCurrentFlow())
 		return true;
 	_engine->gameplayState().gameplayState = nextState();
 	return true;
@@ -58,7 +60,7 @@ bool ChapterIntroScene::load() {
 	if (!validateChunkRange(0, sceneArenaLastChunk()))
 		return false;
 	if (!loadFixedChunk(0, _baseFrame, kPresentationBufferBytes) ||
-	    !loadFixedChunk(1, _fadeTargetPalette, kPresentationPaletteBytes))
+	    !loadFixedChunk(kPaletteChunk, _fadeTargetPalette, kPresentationPaletteBytes))
 		return false;
 	// A palette chunk shorter than 768 bytes leaves the rest of the target black.
 	_fadeTargetPalette.resize(kPresentationPaletteBytes, 0);
@@ -121,6 +123,12 @@ void ChapterIntroScene::drawClipFrameDelta(uint32 chunk, uint32 frameCount, uint
 		return;
 	drawResourceDeltaClipFrame(_resources.arena, _resources.slotOffset(chunk), _resources.slotSize(chunk), frameCount,
 	                           frameIndex, _sceneBuffer.data(), _sceneBuffer.byteSize);
+}
+
+bool ChapterIntroScene::loadedPaletteIsFull() const {
+	const ResourceChunkTable &table = _resources.chunkTable;
+	return table.count > kPaletteChunk && table.sizes[kPaletteChunk] >= kPresentationPaletteBytes &&
+	       _fadeTargetPalette.size() >= kPresentationPaletteBytes;
 }
 
 void ChapterIntroScene::writeChapterFields() {

@@ -63,6 +63,11 @@ public:
 protected:
 	/** Writes the chapter, owner and music cue of the card into the gameplay state. */
 	void writeChapterFields();
+	/**
+	 * Whether the archive's palette chunk held all 768 bytes. The loader pads a
+	 * shorter one with black, so the target palette's size does not tell.
+	 */
+	bool loadedPaletteIsFull() const;
 
 	MusicPlayer _music;
 	Common::Array<byte> _fadeTargetPalette;

@@ -7,15 +7,12 @@
 #include "scenes/scene9100.h"
 #include "scenes/scene9110.h"
 #include "scenes/scene9120.h"
-#include "scenes/unbuilt_scenes.h"
 
 #include "common/textconsole.h"
 #include "scene_table.h"
 #include "velmora.h"
 
 namespace Velmora {
-
-// Scenes of the chain not in this build report themselves unavailable.
 
 bool playIntroScene(VelmoraEngine *vm, uint16 scene) {
 	switch (scene) {
@@ -29,9 +26,9 @@ bool playIntroScene(VelmoraEngine *vm, uint16 scene) {
 		return playScene<Scene9110>(vm);
 	case 9120:
 		return playScene<Scene9120>(vm);
-	default:
-		return reportUnbuiltScene(vm, scene);
 	}
+	// The chain holds no other scene.
+	return false;
 }
 
 bool playIntroScenes9010And9030(VelmoraEngine *vm) {

@@ -9,7 +9,6 @@ namespace Velmora {
 
 namespace {
 
-const uint32 kPaletteChunk = 1;
 const uint32 kTwinkleChunk = 2;
 const uint16 kTwinkleFrames = 30;
 const uint8 kTwinkleFramesEach = 5;
@@ -67,9 +66,7 @@ Scene2000::~Scene2000() {
 }
 
 void Scene2000::adjustPaletteAfterLoad() {
-	// The loader pads a short palette with black: only a full one is changed.
-	const ResourceChunkTable &table = _resources.chunkTable;
-	if (table.count <= kPaletteChunk || table.sizes[kPaletteChunk] < 768 || _fadeTargetPalette.size() < 768)
+	if (!loadedPaletteIsFull())
 		return;
 	_fadeTargetPalette[765] = 0;
 	_fadeTargetPalette[766] = 0;

@@ -484,7 +484,7 @@ bool Scene9090::play() {
 	_ambience.stop();
 	std::fill(_palette.begin(), _palette.end(), 0);
 	presentFrame();
-	if (!_engine->shouldQuit())
+	if (!_engine->shouldLeaveCurrentFlow())
 		_engine->gameplayState().gameplayState = kNextState;
 	return true;
 }

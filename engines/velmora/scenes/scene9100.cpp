@@ -874,7 +874,7 @@ bool Scene9100::playDialogueBranch() {
 	if (!stopping())
 		closing();
 	finish();
-	if (!_engine->shouldQuit()) {
+	if (!_engine->shouldLeaveCurrentFlow()) {
 		GameplayState &state = _engine->gameplayState();
 		prepareGameplayStateForBootParam(state, 0, _engine->isDemo());
 		state.chapterIndex = 9;

@@ -196,7 +196,7 @@ bool Scene9130::play() {
 	std::fill(_palette.begin(), _palette.end(), 0);
 	presentFrame();
 	_speech.stop();
-	if (!_engine->shouldQuit())
+	if (!_engine->shouldLeaveCurrentFlow())
 		_engine->gameplayState().gameplayState = kNextState;
 	return true;
 }

@@ -224,7 +224,7 @@ bool Scene9140::play() {
 	_speech.stop();
 	std::fill(_palette.begin(), _palette.end(), 0);
 	presentFrame();
-	if (!_engine->shouldQuit())
+	if (!_engine->shouldLeaveCurrentFlow())
 		state.gameplayState = state.scene9140NextState ? state.scene9140NextState : kDefaultReturnState;
 	return true;
 }

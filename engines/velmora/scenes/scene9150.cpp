@@ -119,7 +119,7 @@ bool Scene9150::play() {
 	_sceneBuffer.clear(0);
 	std::fill(_palette.begin(), _palette.end(), 0);
 	presentFrame();
-	if (!_engine->shouldQuit())
+	if (!_engine->shouldLeaveCurrentFlow())
 		_engine->gameplayState().gameplayState = kNextState;
 	return true;
 }

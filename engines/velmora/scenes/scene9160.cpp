@@ -138,7 +138,7 @@ bool Scene9160::play() {
 	_music->stop();
 	std::fill(_palette.begin(), _palette.end(), 0);
 	presentFrame();
-	if (!_engine->shouldQuit())
+	if (!_engine->shouldLeaveCurrentFlow())
 		_engine->gameplayState().gameplayState = _stopRequested ? kEndOfFlow : kFinalScene;
 	return true;
 }

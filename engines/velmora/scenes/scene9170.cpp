@@ -546,7 +546,7 @@ bool Scene9170::play() {
 	_viewRow = 0;
 	composeFrame();
 	presentFrame();
-	if (!_engine->shouldQuit())
+	if (!_engine->shouldLeaveCurrentFlow())
 		_engine->gameplayState().gameplayState = kNextState;
 	return true;
 }

@@ -283,7 +283,7 @@ bool Scene9180::play() {
 	stopAudio();
 	std::fill(_palette.begin(), _palette.end(), 0);
 	presentFrame();
-	if (!_engine->shouldQuit())
+	if (!_engine->shouldLeaveCurrentFlow())
 		_engine->gameplayState().gameplayState = 255;
 	return true;
 }

@@ -76,15 +76,7 @@
 namespace Velmora {
 namespace Dashwick {
 
-// Each playable room has its own class on the room base; a room whose logic
-// is not written yet gets one that behaves as the base does.
-#define DASHWICK_ROOM_CLASS(number)                                                                                   \
-	class Scene##number : public DashwickRoomScene {                                                                   \
-	public:                                                                                                            \
-		using DashwickRoomScene::DashwickRoomScene;                                                                    \
-	};
-
-// The rooms written so far, each with its own header above.
+// Every playable room has its own class on the room base, with its own header above.
 #define DASHWICK_OWN_ROOMS(X) \
 	X(2020) X(2060) X(2080) X(4030) X(4050) X(4060) X(4070) X(4090) X(4100) X(4140) X(5010) X(5020) X(5050) \
 	X(5060) X(5070) X(5080) X(5100) X(5110) X(5130) X(5140) X(5160) X(5170) X(6030) X(6080) X(6090) X(6130) \
@@ -92,12 +84,6 @@ namespace Dashwick {
 	X(6300) X(6350) X(6370) X(6390) X(7010) X(7020) X(7030) X(7040) X(7050) X(8090) X(8100) X(8130) X(8180) \
 	X(8190) X(8200) X(8210) X(8220) X(8226) X(8230) X(8240) X(8260) X(8263) X(8290) X(8300) X(8350) X(8370) \
 	X(8380) X(8400) X(8410) X(8420)
-
-// The rooms that still behave as the base does.
-#define DASHWICK_ROOMS(X) \
-
-
-DASHWICK_ROOMS(DASHWICK_ROOM_CLASS)
 
 } // namespace Dashwick
 } // namespace Velmora
