@@ -117,8 +117,11 @@ TEST_F(Scene3090Test, PickupsAndTheirInterruptions) {
 		else if (c.quitAt == 0)
 			engine->requestLeaveCurrentFlow();
 		EXPECT_TRUE(r.dispatchCustomSceneAction(c.action));
+		// The flag is set before the animation (Part 19.112), so the salt shaker's
+		// foreground is drawn without it while it is taken; the item only comes
+		// when the animation was not cut short by a quit or a loaded game.
 		const bool taken = c.quitAt < 0;
-		EXPECT_EQ(taken ? 1 : 0, flag(c.flagIndex));
+		EXPECT_EQ(1, flag(c.flagIndex));
 		EXPECT_EQ(taken, holds(c.item));
 	}
 }

@@ -273,7 +273,9 @@ TEST_F(Scene4030Test, WalkTargetsFindTheFloor) {
 	struct Case {
 		int x, y, toX, toY;
 	};
-	const Case cases[] = {{1000, 100, 895, 200}, {300, 100, 300, 200}, {300, 479, 300, 479}, {300, 300, 300, 300}};
+	// The search starts one row below the target: a target on the floor ends a row lower.
+	const Case cases[] = {{1000, 100, 895, 200}, {300, 100, 300, 200}, {300, 479, 300, 479}, {300, 300, 300, 301},
+	                      {300, 478, 300, 479}, {300, -7, 300, 200}};
 	for (const Case &c : cases) {
 		SCOPED_TRACE(testing::Message() << c.x << "," << c.y);
 		int x = c.x, y = c.y;

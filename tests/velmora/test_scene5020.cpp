@@ -21,13 +21,13 @@ const uint8 kPlankColour = RoomFixtures::kDoorColour;
 class Scene5020Test : public Chapter5RoomTest {
 protected:
 	/** The door colour names the plank (hotspot item 4); items 1..9 are named " item0" .. " item8". */
-	VelmoraEngine &start(bool leftFloorWalkable = true) {
+	VelmoraEngine &start(bool leftFloorWalkable = true, int namedItems = 9) {
 		RoomFixtures::RoomFiles files = roomFiles(5020);
 		files.chunks[3][256 + kPlankColour] = 4;
 		if (!leftFloorWalkable)
 			files.chunks[3][RoomFixtures::kLeftFloorColour] = 0;
 		std::vector<std::string> rows;
-		for (int i = 0; i < 9; i++)
+		for (int i = 0; i < namedItems; i++)
 			rows.push_back(" item" + std::to_string(i));
 		files.resource003 = chapterStageText({502}, rows);
 		return startChapter5Room(5020, 5020, files);
@@ -127,6 +127,16 @@ TEST_F(Scene5020Test, TheRemarkChangesVariantAndRenamesItemSeven) {
 	EXPECT_EQ(1, flag(kFlagRemark));
 	EXPECT_STREQ(" item7", room.hotspotTable().itemName(7).c_str());
 	EXPECT_EQ(0, room.hotspotTable().verbActionRecord(7, 4).movementMode); // record 60
+}
+
+TEST_F(Scene5020Test, TheRenameNeedsOnlyTheRowsUpToItemEight) {
+	// Rows 0 to 8 (369 bytes) hold everything the rename reads.
+	VelmoraEngine &e = start(true, 8);
+	Scene5020 room(&e);
+	loadForActions(room);
+	ASSERT_EQ(room.textStore().stageSmallRows().size(), 9u * 41u);
+	room.dispatchCustomSceneAction(307);
+	EXPECT_STREQ(" item7", room.hotspotTable().itemName(7).c_str());
 }
 
 TEST_F(Scene5020Test, RidingBackAnnouncesTheHub) {

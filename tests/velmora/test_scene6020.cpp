@@ -86,6 +86,35 @@ TEST_F(Scene6020Test, TheMagnifierLiesOnTheDeskOnlyWhileSheLaidItDown) {
 	EXPECT_TRUE(holds(90));
 }
 
+TEST_F(Scene6020Test, OnceMetTaffyKeepsHerNameWhenTheMagnifierMoves) {
+	std::vector<std::string> rows;
+	for (int i = 0; i < 12; i++)
+		rows.push_back(" row" + std::to_string(i));
+	RoomFixtures::RoomFiles f = chapterRoomFiles(6020);
+	f.resource003 = chapterStageText({602}, rows);
+	installChapterRoom(folder, 6020, f);
+	makeEngine(VelmoraTest::fullGame()).gameplayState().gameplayState = 6020;
+	room = std::make_unique<Room>(engine.get());
+	loadForActions(*room);
+	const Common::String rowFive = room->hotspotTable().itemName(5);
+	const Common::String rowEleven = room->hotspotTable().itemName(11);
+	ASSERT_NE(rowFive, rowEleven);
+	flag(233) = 1;
+	room->applySceneStateToHotspotsAndPatches(1);
+	EXPECT_EQ(room->hotspotTable().itemName(5), rowEleven);
+	// She lays the magnifier down, then picks it up again: each move reloads the hotspots.
+	room->setTaffyIdle(2, 0, true);
+	room->layerStack().setLayerFrame(0, 30);
+	room->advanceTaffyLayer(75);
+	ASSERT_FALSE(room->magnifierOffDesk());
+	EXPECT_EQ(room->hotspotTable().itemName(5), rowEleven) << "laid down";
+	room->setTaffyIdle(4, 0, false);
+	room->layerStack().setLayerFrame(0, 43);
+	room->advanceTaffyLayer(75);
+	ASSERT_TRUE(room->magnifierOffDesk());
+	EXPECT_EQ(room->hotspotTable().itemName(5), rowEleven) << "picked up";
+}
+
 TEST_F(Scene6020Test, WithTaffyGoneTheMagnifierCanStillBeTaken) {
 	Scene6020 &r = load();
 	flag(234) = 1;

@@ -8,7 +8,10 @@
 #include "delta_clip_fixture.h"
 
 #include "chapter6/scene6090.h"
+#include "palette.h"
 #include "rooms/room_skeleton.h"
+
+#include <cstring>
 
 namespace {
 
@@ -95,6 +98,33 @@ TEST_F(Scene6090Test, TheLayersTracksAndPreview) {
 	r.initializePreviewState();
 	EXPECT_EQ(frameOf(4), 49) << "a resumed game starts with the speaker waiting";
 	EXPECT_EQ(r.mechanismState(), 3);
+}
+
+TEST_F(Scene6090Test, TheRoomColoursComeBackWithTheirShadeTable) {
+	// The preview and the end of the interruption put the room's colours back and recompute the
+	// shade table from the palette they leave.
+	for (bool interruption : {false, true}) {
+		Scene6090 &r = load(interruption ? 768 : 0);
+		SceneSurfaceState &s = r.surfaces();
+		const uint32 roomColourBytes = 233 * 3;
+		for (uint32 i = 0; i < roomColourBytes; i++)
+			s.workingPalette[i] = (byte)(i % 64);
+		if (interruption)
+			s.workingPalette = s.loadedPalette;
+		s.presentationRemapTable.resize(256);
+		for (byte &entry : s.presentationRemapTable)
+			entry = 7;
+		state().hasSavedActorPose = false;
+		if (interruption)
+			r.runDelayedInterruption();
+		else
+			r.initializePreviewState();
+		ASSERT_GE(s.workingPalette.size(), roomColourBytes);
+		EXPECT_TRUE(memcmp(s.workingPalette.data(), s.loadedPalette.data(), roomColourBytes) == 0) << interruption;
+		Common::Array<byte> expected;
+		buildPresentationPaletteRemapTable(s.workingPalette, expected);
+		EXPECT_TRUE(s.presentationRemapTable == expected) << interruption;
+	}
 }
 
 TEST_F(Scene6090Test, TheSpeakersMachineStepByStep) {

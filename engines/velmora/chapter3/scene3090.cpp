@@ -395,16 +395,18 @@ void Scene3090::runPickup(uint16 flag, uint16 takenLine, uint8 code, uint8 item)
 		beginSecondarySpeechLine(takenLine, takenLine == 8 ? 1 : 0);
 		return;
 	}
+	// The flag is set before the animation, so the salt shaker's foreground (18
+	// instead of 19) is already drawn without it while the player takes it.
+	roomFlag(*this, flag) = 1;
 	ActionOverlaySpec pickup(kPickupStrip, 12, nullptr, 0, 75);
 	pickup.repeatedFrame = 0;
 	pickup.hasStratum = true;
 	pickup.stratum = kSceneStratumBehindActor;
 	BlockingSequence sequence(*this);
 	sequence.actorReplacement(pickup);
-	// A skip still takes the item; a quit or a loaded game takes nothing.
+	// A skip still takes the item; after a quit or a loaded game nothing more is written.
 	if (!sequence.canFinalize())
 		return;
-	roomFlag(*this, flag) = 1;
 	applySceneStateToHotspotsAndPatches(code);
 	addInventoryItem(item);
 	playRoomSample(*this, kPickupSample, kEffectVolume);

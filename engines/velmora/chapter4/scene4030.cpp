@@ -226,16 +226,18 @@ void Scene4030::drawCustomBackgroundComposite(int actorX, int actorY) {
 
 bool Scene4030::adjustCustomWalkTargetToFloorMask(int &x, int &y) const {
 	x = MIN(x, 895);
+	// Down from the row below the target, then up from the bottom row.
+	int from = y;
 	if (y <= 478) {
-		for (int row = MAX(y, 0); row <= 478; row++) {
+		for (int row = MAX(y + 1, 0); row <= 478; row++) {
 			if (walkableMaskAt(x, row)) {
 				y = row;
 				return true;
 			}
 		}
-		y = 478;
+		from = 479;
 	}
-	for (int row = MIN(y, 479); row > 0; row--) {
+	for (int row = MIN(from, 479); row > 0; row--) {
 		if (walkableMaskAt(x, row)) {
 			y = row;
 			return true;

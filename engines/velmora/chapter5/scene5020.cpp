@@ -98,7 +98,7 @@ bool Scene5020::applyCustomSceneStateToHotspotsAndPatches(uint8 code) {
 		return true;
 	const bool remarked = roomFlag(*this, kFlagRemark307) != 0;
 	Common::Array<byte> names = _textStore.stageSmallRows();
-	if (remarked && names.size() > (kNameSourceHotspot + 1) * kItemNameRowBytes)
+	if (remarked && names.size() >= (kNameSourceHotspot + 1) * kItemNameRowBytes)
 		memcpy(&names[kRenamedHotspot * kItemNameRowBytes], &names[kNameSourceHotspot * kItemNameRowBytes],
 		       kItemNameRowBytes);
 	if (plankGone()) {

@@ -291,8 +291,17 @@ void Scene6020::applyTaffyDeskMagnifierPatch() {
 	switchHotspot(kHotspotMagnifier, onDesk);
 }
 
+Common::Array<byte> Scene6020::hotspotNameRows() {
+	Common::Array<byte> names = _textStore.stageSmallRows();
+	const uint32 kRow = 41;
+	// Once met, Taffy is named by row 11 while she is in the room.
+	if (roomFlag(*this, kFlagTaffyMet) != 0 && roomFlag(*this, kFlagTaffyLeft) == 0 && names.size() >= 492)
+		memcpy(&names[5 * kRow], &names[11 * kRow], kRow);
+	return names;
+}
+
 void Scene6020::reloadHotspots() {
-	_hotspotTable.load(_surfaces.workingPaletteMask, _resources.metadata, _textStore.stageSmallRows());
+	_hotspotTable.load(_surfaces.workingPaletteMask, _resources.metadata, hotspotNameRows());
 }
 
 bool Scene6020::applyCustomSceneStateToHotspotsAndPatches(uint8 code) {
@@ -317,16 +326,12 @@ bool Scene6020::applyCustomSceneStateToHotspotsAndPatches(uint8 code) {
 		drawArenaBlockList(*this, 7, _surfaces.baseFramebuffer);
 		switchHotspot(kHotspotObject94, false);
 	}
-	Common::Array<byte> names = _textStore.stageSmallRows();
-	const uint32 kRow = 41;
-	if (roomFlag(*this, kFlagTaffyMet) != 0 && !left && names.size() >= 492)
-		memcpy(&names[5 * kRow], &names[11 * kRow], kRow);
 	_surfaces.regionTable = loaded;
 	_surfaces.walkableMask = _surfaces.regionTable;
 	for (byte &region : _surfaces.walkableMask)
 		if (region == 4)
 			region = 0;
-	_hotspotTable.load(_surfaces.workingPaletteMask, _resources.metadata, names);
+	reloadHotspots();
 	return true;
 }
 

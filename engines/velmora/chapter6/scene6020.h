@@ -63,6 +63,8 @@ private:
 	bool magnifierOnDesk();
 	void applyTaffyDeskMagnifierPatch();
 	void reloadHotspots();
+	/** The stage's small rows with Taffy's name as the story stands. */
+	Common::Array<byte> hotspotNameRows();
 	void switchHotspot(uint8 item, bool on);
 	void taffySays(uint16 textId, uint8 variant);
 

@@ -176,6 +176,7 @@ void Scene6090::restoreLoadedRoomColours() {
 	const uint32 n = MIN<uint32>(kFadedColourBytes, MIN<uint32>(loaded.size(), palette.size()));
 	for (uint32 i = 0; i < n; i++)
 		palette[i] = loaded[i];
+	_surfaces.rebuildPresentationPaletteRemapTable();
 	invalidatePresentationPalette();
 }
 
@@ -644,6 +645,7 @@ bool Scene6090::runInterruptionClips() {
 	blackOutRoomPalette(*this);
 	composite.blitFrom(keptFrame);
 	_surfaces.workingPalette = keptPalette;
+	_surfaces.rebuildPresentationPaletteRemapTable();
 	invalidatePresentationPalette();
 	presentFrame(nullptr, nullptr, true);
 	return true;
