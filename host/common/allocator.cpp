@@ -6,7 +6,13 @@
 
 namespace Common {
 
-const size_t kMaxAllocationBytes = sizeof(size_t) > 4 ? (size_t)1 << 40 : (size_t)PTRDIFF_MAX;
+// 1 TiB where size_t has 64 bits; on 32-bit targets (where 1 << 40 does not
+// fit) the largest object the address space can hold.
+#if SIZE_MAX > 0xffffffffu
+const size_t kMaxAllocationBytes = (size_t)1 << 40;
+#else
+const size_t kMaxAllocationBytes = (size_t)PTRDIFF_MAX;
+#endif
 
 void allocationFailed(size_t bytes) {
 	// The text is fixed by the plug-ins; the count is printed at full width so
