@@ -6,12 +6,14 @@
 
 namespace Common {
 
-// 1 TiB where size_t has 64 bits; on 32-bit targets (where 1 << 40 does not
-// fit) the largest object the address space can hold.
+// 1 TiB where size_t has 64 bits. On 32-bit targets a quarter of the address
+// space (1 GiB): a 3 GiB user space with the libraries mapped in its middle has
+// no larger free block to count on, and a request for half of it (which
+// PTRDIFF_MAX would let through) is as damaged as 1 TiB on a 64-bit machine.
 #if SIZE_MAX > 0xffffffffu
 const size_t kMaxAllocationBytes = (size_t)1 << 40;
 #else
-const size_t kMaxAllocationBytes = (size_t)PTRDIFF_MAX;
+const size_t kMaxAllocationBytes = SIZE_MAX / 4;
 #endif
 
 void allocationFailed(size_t bytes) {
