@@ -17,6 +17,10 @@ if(QUARNEL_FUZZ)
   add_custom_target(fuzzers)
   add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
   add_link_options(-fsanitize=address,undefined)
+elseif(QUARNEL_FUZZ_PLAIN)
+  # Without libFuzzer: each target's main only replays the files it is given
+  # (fuzz/CMakeLists.txt makes that driver).
+  add_custom_target(fuzzers)
 endif()
 
 # quarnel_target_defaults(<target>): warnings for our own code.
@@ -25,15 +29,21 @@ function(quarnel_target_defaults target)
 endfunction()
 
 # quarnel_add_fuzzer(<name> <source>...): a libFuzzer target over the host and the
-# given sources; its seed corpus is fuzz/corpus/<name>/.
+# given sources; its seed corpus is fuzz/corpus/<name>/. With QUARNEL_FUZZ_PLAIN
+# instead, the same target with a plain main that replays the files named on
+# its command line (fuzz/plain_driver.cpp).
 function(quarnel_add_fuzzer name)
-  if(NOT QUARNEL_FUZZ)
+  if(NOT QUARNEL_FUZZ AND NOT QUARNEL_FUZZ_PLAIN)
     return()
   endif()
   cmake_parse_arguments(FZ "" "" "LIBS" ${ARGN})
   add_executable(fuzz_${name} ${FZ_UNPARSED_ARGUMENTS})
   target_link_libraries(fuzz_${name} PRIVATE quarnel_host ${FZ_LIBS})
-  target_link_options(fuzz_${name} PRIVATE -fsanitize=fuzzer)
+  if(QUARNEL_FUZZ)
+    target_link_options(fuzz_${name} PRIVATE -fsanitize=fuzzer)
+  else()
+    target_link_libraries(fuzz_${name} PRIVATE quarnel_fuzz_plain_driver)
+  endif()
   set_target_properties(fuzz_${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/fuzz")
   add_dependencies(fuzzers fuzz_${name})
 endfunction()

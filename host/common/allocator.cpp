@@ -6,7 +6,15 @@
 
 namespace Common {
 
-const size_t kMaxAllocationBytes = sizeof(size_t) > 4 ? (size_t)1 << 40 : (size_t)PTRDIFF_MAX;
+// 1 TiB where size_t has 64 bits. On 32-bit targets a quarter of the address
+// space (1 GiB): a 3 GiB user space with the libraries mapped in its middle has
+// no larger free block to count on, and a request for half of it (which
+// PTRDIFF_MAX would let through) is as damaged as 1 TiB on a 64-bit machine.
+#if SIZE_MAX > 0xffffffffu
+const size_t kMaxAllocationBytes = (size_t)1 << 40;
+#else
+const size_t kMaxAllocationBytes = SIZE_MAX / 4;
+#endif
 
 void allocationFailed(size_t bytes) {
 	// The text is fixed by the plug-ins; the count is printed at full width so

@@ -21,6 +21,7 @@ extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 #include <libavutil/channel_layout.h>
+#include <libavutil/cpu.h>
 #include <libavutil/imgutils.h>
 #include <libswresample/swresample.h>
 #include <libswscale/swscale.h>
@@ -595,7 +596,11 @@ const Graphics::Surface *VideoDecoder::State::output(const AVFrame *frame) {
 		warning("%s film: cannot convert frame %d", kindName, curFrame + 1);
 		return nullptr;
 	}
-	if (width % kConverterBlock == 0) {
+	// The converter's vector code stores whole aligned blocks: the surface's
+	// rows take them when the picture and each row start on that alignment
+	// (malloc gives only 8 bytes on 32-bit ARM, where a misaligned store faults).
+	const size_t align = av_cpu_max_align();
+	if (width % kConverterBlock == 0 && (uintptr_t)surface.getPixels() % align == 0 && surface.pitch % align == 0) {
 		// Whole blocks fill each row exactly: the converter can write straight into the surface.
 		uint8_t *dst[4] = {(uint8_t *)surface.getPixels(), nullptr, nullptr, nullptr};
 		const int dstStride[4] = {(int)surface.pitch, 0, 0, 0};
