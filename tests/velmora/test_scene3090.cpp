@@ -117,7 +117,7 @@ TEST_F(Scene3090Test, PickupsAndTheirInterruptions) {
 		else if (c.quitAt == 0)
 			engine->requestLeaveCurrentFlow();
 		EXPECT_TRUE(r.dispatchCustomSceneAction(c.action));
-		// The flag is set before the animation (Part 19.112), so the salt shaker's
+		// The flag is set before the animation, so the salt shaker's
 		// foreground is drawn without it while it is taken; the item only comes
 		// when the animation was not cut short by a quit or a loaded game.
 		const bool taken = c.quitAt < 0;
