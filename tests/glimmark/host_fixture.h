@@ -16,6 +16,19 @@ namespace GlimmarkTest {
 
 const char *const kTarget = "glimmarktest";
 
+// Sets the target's sound keys as a player would; -1 leaves a key out.
+inline void setSoundKeys(int mute, int music, int sfx) {
+	ConfMan.removeKey("mute", kTarget);
+	ConfMan.removeKey("music_volume", kTarget);
+	ConfMan.removeKey("sfx_volume", kTarget);
+	if (mute >= 0)
+		ConfMan.setBool("mute", mute != 0, kTarget);
+	if (music >= 0)
+		ConfMan.setInt("music_volume", music, kTarget);
+	if (sfx >= 0)
+		ConfMan.setInt("sfx_volume", sfx, kTarget);
+}
+
 class HostFixture : public ::testing::Test {
 protected:
 	void SetUp() override {

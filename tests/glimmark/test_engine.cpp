@@ -117,15 +117,7 @@ TEST_F(EngineTest, SoundVolumesFromTheSettings) {
 	const Case cases[] = {{-1, -1, -1, 192, 192}, {0, 100, -1, 100, 192}, {1, 100, 50, 0, 0},
 	                      {0, 10, 20, 10, 20},    {1, -1, -1, 0, 0}};
 	for (const Case &c : cases) {
-		ConfMan.removeKey("mute", kTarget);
-		ConfMan.removeKey("music_volume", kTarget);
-		ConfMan.removeKey("sfx_volume", kTarget);
-		if (c.mute >= 0)
-			ConfMan.setBool("mute", c.mute != 0, kTarget);
-		if (c.music >= 0)
-			ConfMan.setInt("music_volume", c.music, kTarget);
-		if (c.sfx >= 0)
-			ConfMan.setInt("sfx_volume", c.sfx, kTarget);
+		setSoundKeys(c.mute, c.music, c.sfx);
 		const Glimmark::SoundVolumes v = Glimmark::configuredSoundVolumes();
 		EXPECT_EQ(v.music, c.wantMusic);
 		EXPECT_EQ(v.sfx, c.wantSfx);

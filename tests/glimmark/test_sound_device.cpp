@@ -186,15 +186,7 @@ TEST_F(StartedEngine, SoundSettingsReachTheChipVolumes) {
 	// The sample 0xFE is level 126; volume 0xFF and pan 0x0F put it on the left: 126 × 255 × 15 / 32.
 	const auto level = [](int volume) { return (int32)((126 * 255 * volume * 15) >> 13); };
 	for (const Case &c : cases) {
-		ConfMan.removeKey("mute", kTarget);
-		ConfMan.removeKey("music_volume", kTarget);
-		ConfMan.removeKey("sfx_volume", kTarget);
-		if (c.mute >= 0)
-			ConfMan.setBool("mute", c.mute != 0, kTarget);
-		if (c.music >= 0)
-			ConfMan.setInt("music_volume", c.music, kTarget);
-		if (c.sfx >= 0)
-			ConfMan.setInt("sfx_volume", c.sfx, kTarget);
+		setSoundKeys(c.mute, c.music, c.sfx);
 		engine->syncSoundSettings();
 		// PCM channels 0-3 are the device's effect channels, 4-7 play at the music volume.
 		EXPECT_EQ(pcmToneLevel(*core, 4), level(c.wantMusic)) << "music " << c.music << " mute " << c.mute;
