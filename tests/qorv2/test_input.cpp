@@ -4,6 +4,8 @@
 #include "world_fixture.h"
 
 #include "common/config-manager.h"
+
+#include "character.h"
 #include "view/action_bar.h"
 
 using namespace Qorv2;
@@ -160,6 +162,36 @@ TEST_F(Qorv2Input, AMouseMoveRecordsTheAreaAndTheHotspotUnderThePointer) {
 	EXPECT_EQ(v._hoverHotspot, engine->getHotspotAtPoint(Common::Point(40, 60)));
 	v.msgMouseMove(MouseMoveMessage(0, Common::Point(-1, 60)));
 	EXPECT_EQ(v._hoverArea, 0) << "off the map";
+}
+
+TEST_F(Qorv2Input, TheCharacterLookupAnswersOnlyForItsOwnObject) {
+	View1 &v = scene();
+	GameObject *second = actor(2, 1, Common::Point(60, 150));
+	engine->enterSceneCharacters(&v, 1);
+	v.rebuildCharacterLookupTable();
+	Character *c = v.getCharacterByIndex(1);
+	ASSERT_TRUE(c);
+	EXPECT_EQ(v.getCharacterByIndex(0), nullptr);
+	EXPECT_EQ(v.getCharacterByIndex(513), nullptr);
+	// A character bound to another object since the last rebuild is not object 1's.
+	GameObject *first = c->_object;
+	c->_object = second;
+	EXPECT_EQ(v.getCharacterByIndex(1), nullptr);
+	c->_object = nullptr;
+	EXPECT_EQ(v.getCharacterByIndex(1), nullptr) << "a character without an object";
+	c->_object = first;
+	EXPECT_EQ(v.getCharacterByIndex(1), c);
+
+	// Entry 0 is never set, even for a character of an object numbered 0.
+	GameObject zero;
+	zero.index = 0;
+	Character stray;
+	stray._object = &zero;
+	v._characters.push_back(&stray);
+	v.rebuildCharacterLookupTable();
+	EXPECT_EQ(v._characterLookup[0], nullptr);
+	v._characters.pop_back();
+	v.rebuildCharacterLookupTable();
 }
 
 } // namespace
