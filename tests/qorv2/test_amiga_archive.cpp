@@ -61,6 +61,19 @@ protected:
 	}
 };
 
+TEST_F(Qorv2Amiga, ASceneRecordsPaletteKeepsItsPortraitColours) {
+	Qorv2Engine &e = makeEngine(Common::kPlatformAmiga);
+	e._amigaScenePaletteActive = true;
+	e._scenePalette.set(17, 1, 2, 3);
+	e._scenePalette.set(240, 40, 41, 42);
+	e.installAmigaPortraitPalette();
+	byte r, g, b;
+	e._scenePalette.get(17, r, g, b);
+	EXPECT_EQ(Bytes({r, g, b}), Bytes({1, 2, 3}));
+	e._scenePalette.get(224, r, g, b);
+	EXPECT_EQ(Bytes({r, g, b}), Bytes({20, 20, 21})) << "the half-bright copy is still made";
+}
+
 } // namespace
 
 TEST_F(Qorv2Amiga, ArchiveServesUnpackedMembers) {

@@ -252,6 +252,20 @@ TEST(Qorv2AmigaFonts, GlyphsAreCutFromTheStrip) {
 	EXPECT_EQ(glyphs[0].height, 8);
 }
 
+TEST(Qorv2AmigaFonts, ColumnsPastTheStoredStripRowsAreBlank) {
+	// A strip 20 pixels wide stores rows of 2 bytes: columns 16-19 exist in the
+	// header's width only.
+	const Bytes strip = picture(16, 3, [](int x, int y) { return 1 + (x + 7 * y) % 60; });
+	const Bytes font = amigaMxff(3, 3, 20, {{'A', 0, 20}}, strip);
+	Common::Array<AmigaMxffGlyph> glyphs;
+	ASSERT_TRUE(decodeAmigaMxffFont(font.data(), (uint32)font.size(), glyphs));
+	ASSERT_EQ(glyphs.size(), 1u);
+	ASSERT_EQ(glyphs[0].pixels.size(), 60u);
+	for (int y = 0; y < 3; y++)
+		for (int x = 0; x < 20; x++)
+			EXPECT_EQ(glyphs[0].pixels[y * 20 + x], x < 16 ? strip[y * 16 + x] : 0) << x << "," << y;
+}
+
 TEST(Qorv2AmigaSamples, RatesAndSigns) {
 	auto sample = [](uint16_t period, size_t size) {
 		Writer w;

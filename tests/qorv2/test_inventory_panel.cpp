@@ -68,6 +68,53 @@ TEST_F(Qorv2InventoryPanel, ButtonsSetModesAndScroll) {
 	EXPECT_EQ(v._inventoryScroll, 0);
 }
 
+TEST_F(Qorv2InventoryPanel, AHeldButtonIsStillDrawnRaised) {
+	View1 &v = panel(1);
+	// Distinct edge textures: dark 7, side 5, light 9.
+	engine->_cursorImages.resize(33);
+	const byte colours[3] = {7, 5, 9};
+	for (uint k = 0; k < 3; k++) {
+		AnimFrame &t = engine->_cursorImages[30 + k];
+		t.width = t.height = 1;
+		t.pixels = Common::Array<byte>(1, colours[k]);
+	}
+	Graphics::ManagedSurface s(320, 200);
+	v.drawInventory(s);
+	const Common::Rect r = v._inventoryButtonRects[0];
+	ASSERT_EQ(pixelAt(s, r.left + 1, r.top + 1), 9) << "raised: the light edge at the top left";
+	ASSERT_EQ(pixelAt(s, r.right - 1, r.bottom - 1), 7);
+	v.handleInput(MouseDownMessage(0, buttonAt(0)));
+	ASSERT_EQ(v._pressedPanelButton, 1);
+	s.clear(0);
+	v.drawInventory(s);
+	EXPECT_EQ(pixelAt(s, r.left + 1, r.top + 1), 9) << "the held button keeps its raised frame";
+	EXPECT_EQ(pixelAt(s, r.right - 1, r.bottom - 1), 7);
+}
+
+TEST_F(Qorv2InventoryPanel, AnEmptyPanelIsLaidOutAtTheSmallestIconSize) {
+	View1 &v = panel(0);
+	engine->_darkColourTable = Common::Array<byte>(256, 0);
+	engine->_darkColourTable[3] = 4;
+	Graphics::ManagedSurface s(320, 200);
+	s.clear(3);
+	v.drawInventory(s);
+	// No button images: cells of 6 x 6, a row 64 wide and 22 high; 32 x 32 icons: cells of 38 x 38,
+	// an item area 222 x 84. The panel is 222 x 106 at (49, 47).
+	EXPECT_EQ(v._inventoryButtonRects[0], Common::Rect(132, 143, 138, 149));
+	EXPECT_EQ(v._inventoryButtonRects[5], Common::Rect(182, 143, 188, 149));
+	EXPECT_EQ(v._inventoryGridX, 57);
+	EXPECT_EQ(v._inventoryGridY, 55);
+	EXPECT_EQ(v._inventoryCellWidth, 38);
+	EXPECT_EQ(v._inventoryCellHeight, 38);
+	// The darkened item area runs from (54, 52) to (265, 137) inclusive.
+	struct Case {
+		int x, y;
+		byte colour;
+	} cases[] = {{54, 52, 4}, {265, 137, 4}, {160, 100, 4}, {53, 52, 3}, {54, 51, 3}, {266, 137, 3}, {265, 138, 3}};
+	for (const Case &c : cases)
+		EXPECT_EQ(pixelAt(s, c.x, c.y), c.colour) << c.x << "," << c.y;
+}
+
 TEST_F(Qorv2InventoryPanel, ButtonCellsFollowTheLargestImageInBothDirections) {
 	View1 &v = panel(1);
 	engine->_cursorImages.resize(33);

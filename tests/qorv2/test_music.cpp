@@ -168,6 +168,60 @@ TEST_F(Qorv2Music, RhythmModeAndBends) {
 	EXPECT_EQ(reg(0xA0) | reg(0xB0) << 8, down | 0x2000);
 }
 
+TEST_F(Qorv2Music, StoppingAndStartingWriteTheChipInOrder) {
+	ASSERT_TRUE(play({0, 0x90, 60, 0x7F, 0, 0x91, 64, 0x7F, 100, 0xFF}));
+	music.setVolume(10);
+	// Key off on the nine channels (the frequency kept), then every operator at full attenuation.
+	std::vector<std::pair<int, int>> stop;
+	for (int c = 0; c < 9; c++)
+		stop.push_back({0xB0 + c, reg(0xB0 + c) & 0xDF});
+	for (int op : {0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x08, 0x09, 0x0A, 0x0B, 0x0C, 0x0D, 0x10, 0x11, 0x12, 0x13,
+	               0x14, 0x15})
+		stop.push_back({0x40 + op, 0xFF});
+	ASSERT_EQ(stop[0].second, (noteFrequencyWord(60) >> 8) & 0xDF);
+	chip->writes.clear();
+	music.stopMusic();
+	// Unloading the song first keys off its sounding notes through the driver.
+	ASSERT_GE(chip->writes.size(), stop.size());
+	const std::vector<std::pair<int, int>> last(chip->writes.end() - stop.size(), chip->writes.end());
+	EXPECT_EQ(last, stop);
+	for (size_t i = 0; i + stop.size() < chip->writes.size(); i++)
+		EXPECT_TRUE(chip->writes[i].first >= 0xA0 && chip->writes[i].first < 0xB9) << std::hex << chip->writes[i].first;
+	EXPECT_EQ(music.attenuation(), 0);
+	EXPECT_FALSE(music.isSongPlaying());
+	EXPECT_TRUE(music.songEnded());
+
+	// A new song stops the old one, then enables the waveforms and starts in melodic mode.
+	ASSERT_TRUE(play({0, 0x90, 60, 0x7F, 100, 0xFF}, 0));
+	std::vector<std::pair<int, int>> start = stop;
+	for (int c = 0; c < 9; c++)
+		start[c].second = reg(0xB0 + c) & 0xDF;
+	ASSERT_NE(start[0].second, 0) << "voice 0 holds note 60's frequency";
+	music.setVolume(10);
+	chip->writes.clear();
+	ASSERT_TRUE(music.playSongData(toArray(song({100, 0xFF}))));
+	start.push_back({0x01, 0x20});
+	start.push_back({0xBD, 0});
+	EXPECT_EQ(chip->writes, start);
+	EXPECT_EQ(music.attenuation(), 0) << "the caller sets the volume after the start";
+
+	// Refused data: the start's register writes happen, the driver stays stopped.
+	chip->writes.clear();
+	EXPECT_FALSE(music.playSongData(Common::Array<byte>(37, 0)));
+	EXPECT_EQ(chip->writes.size(), 27u + 2);
+	EXPECT_FALSE(music.isSongPlaying());
+	EXPECT_TRUE(music.songEnded());
+}
+
+TEST_F(Qorv2Music, ASongOfEightBytesKeepsTheInstrumentTableOffset) {
+	ASSERT_TRUE(play({100, 0xFF}, 0, Bytes(16, 0))); // instruments at 38
+	EXPECT_FALSE(music.playSongData(Common::Array<byte>(8, 0x15)));
+	// Program 0's record is still looked for at 38, beyond the eight bytes: levels 0.
+	music.noteOn(0, 60, 0x7F);
+	EXPECT_EQ(reg(0x43) & 0x3F, 0);
+	EXPECT_EQ(reg(0x40) & 0x3F, 0);
+}
+
 TEST_F(Qorv2Music, WithoutAChipNothingPlays) {
 	Music silent;
 	EXPECT_FALSE(silent.playSongData(toArray(song({0, 0xFF}))));

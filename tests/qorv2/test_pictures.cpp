@@ -134,3 +134,15 @@ TEST(Qorv2AnimFrame, ImageRecordsBeyondTheStreamStayEmpty) {
 	EXPECT_EQ(frame.width, 0);
 	EXPECT_TRUE(frame.pixels.empty());
 }
+
+TEST(Qorv2AnimFrame, BottomMiddleOffsetAtAScale) {
+	AnimFrame frame;
+	frame.width = 31;
+	frame.height = 41;
+	struct Case {
+		uint16 percent;
+		Common::Point offset;
+	} cases[] = {{100, {15, 41}}, {50, {7, 20}}, {200, {31, 82}}, {0, {0, 0}}};
+	for (const Case &c : cases)
+		EXPECT_EQ(frame.getBottomMiddleOffset(c.percent), c.offset) << c.percent;
+}

@@ -3,6 +3,7 @@
 #include "common/compression/powerpacker.h"
 #include "common/endian.h"
 #include "common/hashmap.h"
+#include "common/util.h"
 
 #include "amiga/amiga_archive.h"
 
@@ -643,8 +644,12 @@ bool decodeAmigaMxffFont(const byte *data, uint32 size, Common::Array<AmigaMxffG
 		glyph.width = width;
 		glyph.height = rows;
 		glyph.pixels.resize((uint32)width * rows, 0);
-		for (uint y = 0; y < rows; y++)
-			memcpy(glyph.pixels.data() + y * width, strip.data() + y * stripPixels + 16 * position, width);
+		// The header's strip width may end inside a byte that the rows do not
+		// store; those columns are blank.
+		const uint left = 16u * position;
+		const uint stored = left >= stripPixels ? 0 : MIN<uint>(width, stripPixels - left);
+		for (uint y = 0; y < rows && stored; y++)
+			memcpy(glyph.pixels.data() + y * width, strip.data() + y * stripPixels + left, stored);
 		glyphs.push_back(glyph);
 	}
 	return !glyphs.empty();

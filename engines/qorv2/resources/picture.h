@@ -28,6 +28,16 @@ struct AnimFrame {
 	}
 
 	/**
+	 * The point that stands on an object's position: (width / 2, height) at
+	 * 100 %, else both scaled by `percent` (the width halved).
+	 */
+	Common::Point getBottomMiddleOffset(uint16 percent) const {
+		if (percent == 100)
+			return Common::Point((int16)(width / 2), (int16)height);
+		return Common::Point((int16)((uint32)width * percent / 200), (int16)((uint32)height * percent / 100));
+	}
+
+	/**
 	 * Reads an image record (u16 width, u16 height, the pixels); the anchors
 	 * stay. An image whose pixels would run past the end of the stream is
 	 * kept empty (0 x 0) and the stream is left at its end.

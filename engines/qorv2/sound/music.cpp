@@ -155,7 +155,8 @@ bool Music::playSongData(const Common::Array<byte> &song) {
 		_voiceChannel[v] = _voiceProgram[v] = _voiceNote[v] = 0xFF;
 	}
 	memset(_channelProgram, 0, sizeof(_channelProgram));
-	_instrumentTableOffset = _songData.size() > 8 ? (uint16)(_songData[6] | _songData[7] << 8) : 0;
+	if (_songData.size() > 8)
+		_instrumentTableOffset = (uint16)(_songData[6] | _songData[7] << 8);
 	if (_songData.empty() || !_parser->loadMusic(_songData.data(), _songData.size())) {
 		delete _parser;
 		_parser = nullptr;

@@ -43,7 +43,11 @@ View1::~View1() {
 }
 
 Character *View1::getCharacterByIndex(uint16 index) const {
-	return index < ARRAYSIZE(_characterLookup) ? _characterLookup[index] : nullptr;
+	if (!index || index >= ARRAYSIZE(_characterLookup))
+		return nullptr;
+	Character *c = _characterLookup[index];
+	// The table is rebuilt only after the list changes: check the binding.
+	return c && c->_object && c->_object->index == index ? c : nullptr;
 }
 
 int View1::getCharacterArrayIndex(const Character *character) const {
@@ -57,7 +61,8 @@ void View1::rebuildCharacterLookupTable() {
 	for (Character *&entry : _characterLookup)
 		entry = nullptr;
 	for (Character *c : _characters)
-		if (c && c->_object && !c->_removed && c->_object->index < ARRAYSIZE(_characterLookup))
+		if (c && c->_object && !c->_removed && c->_object->index >= 1 &&
+		    c->_object->index < ARRAYSIZE(_characterLookup))
 			_characterLookup[c->_object->index] = c;
 }
 

@@ -229,14 +229,15 @@ bool View1::handlePanelRelease(const MouseUpMessage &msg) {
 		finishPanelCloseAfterRelease(kUiPanelContainer);
 		break;
 	}
-	case kUiPanelMainMenu:
+	case kUiPanelMainMenu: {
+		const bool map = _mapRequested;
 		_panelState = kUiPanelNone;
+		_mapRequested = false;
 		finishPanelCloseAfterRelease(kUiPanelMainMenu);
-		if (_mapRequested) {
-			_mapRequested = false;
+		if (map)
 			enterMapMode();
-		}
 		break;
+	}
 	default:
 		closeOriginalSaveLoadPanel();
 		_releaseGuard = false;
@@ -352,8 +353,9 @@ uint16 View1::getHitObjectID(const Common::Point &p) {
 		AnimFrame frame;
 		if (!c->fillCurrentAnimationFrame(0, frame) || frame.pixels.size() < (uint32)frame.width * frame.height)
 			continue;
-		const int16 lx = (int16)(p.x - (o->position.x - frame.width / 2));
-		const int16 ly = (int16)(p.y - (o->position.y - frame.height));
+		const Common::Point anchor = frame.getBottomMiddleOffset(100);
+		const int16 lx = (int16)(p.x - (o->position.x - anchor.x));
+		const int16 ly = (int16)(p.y - (o->position.y - anchor.y));
 		if (lx < 0 || lx >= frame.width || ly < 0 || ly >= frame.height || !frame.pixels[ly * frame.width + lx])
 			continue;
 		const Graphics::ManagedSurface &depth = e._depthMap;

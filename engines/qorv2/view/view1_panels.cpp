@@ -279,8 +279,9 @@ void View1::drawInventory(Graphics::ManagedSurface &s) {
 		if (i == 4 && hasPersistentActionBar() && !own)
 			continue;
 		const Common::Rect cell((int16)x, (int16)y, (int16)(x + buttonCellW), (int16)(y + buttonCellH));
+		// A held button keeps its raised frame; only its action shows the press.
 		drawNinePatchBorder(Common::Point(cell.left, cell.top), Common::Point((int16)buttonCellW, (int16)buttonCellH),
-		                    _pressedPanelButton == i + 1 ? kBorderPressed : kBorderRaised, false, false, s);
+		                    kBorderRaised, false, false, s);
 		if (const AnimFrame *f = image(i))
 			drawSprite((int16)(x + buttonCellW / 2 - f->width / 2), (int16)(y + buttonCellH / 2 - f->height / 2), *f,
 			           s, false, false, 0, false);
