@@ -273,6 +273,24 @@ TEST_F(Scene7010Test, TheCounterFigureFollowsTheMusic) {
 	EXPECT_EQ(layerFrame(7), 14);
 }
 
+TEST_F(Scene7010Test, TheFigureRevealsAndHidesWithoutResettingItsCompanion) {
+	for (uint8 cue : {12, 15}) {
+		SCOPED_TRACE(cue);
+		Room &r = load();
+		state().ambientMusicCue = cue;
+		r.initializePreviewState(); // the loop's music logic, which would change the cue, is not running yet
+		r.layerStack().setLayerFrame(8, 1);
+		r.runChunk8RevealSequence();
+		EXPECT_TRUE(r.chunk8SequenceActive());
+		EXPECT_FALSE(layerVisible(8));
+		r.runChunk8HideSequence();
+		EXPECT_FALSE(r.chunk8SequenceActive());
+		EXPECT_EQ(layerFrame(7), cue == 15 ? 20 : 0);
+		EXPECT_EQ(layerVisible(8), cue != 15);
+		EXPECT_EQ(layerFrame(8), 1); // the hide leaves the companion's frame alone
+	}
+}
+
 TEST_F(Scene7010Test, ThePairsTakeTurnsToFidget) {
 	Room &r = load();
 	const Scene7010::AlternatingPair before = r.firstPair();

@@ -609,8 +609,11 @@ void Scene7010::runChunk8RevealSequence() {
 
 void Scene7010::runChunk8HideSequence() {
 	runFrames(kChunk8Layer, 15, 19, 75, true);
+	// Back to rest however the run ended; the companion keeps its frame.
+	const bool cycle = _engine->gameplayState().ambientMusicCue == kMusicCueFigureCycle;
+	setLayerFrame(kChunk8Layer, cycle ? kChunk8CueFrame : 0);
 	_chunk8SequenceActive = false;
-	showChunk8RestFrame();
+	setLayerVisible(kCompanionLayer, !cycle);
 }
 
 void Scene7010::handleActionSlot07DialogueAndReturn() {
