@@ -251,6 +251,66 @@ TEST_F(Scene7010Test, EntriesWalkInOrWalkOnWithTheLoop) {
 	EXPECT_EQ(walked.activeActorY(), 454);
 }
 
+/** The room that notes, at every poll of the walk-in, the counter figure's and its companion's frames. */
+class WalkingRoom : public Room {
+public:
+	using Room::Room;
+	std::vector<std::pair<uint8, uint8>> seen;
+	bool pollEvents(bool allowSkip) override {
+		const SceneLayerStack &layers = layerStack();
+		const std::pair<uint8, uint8> now(layers.layers()[7].sprite.frame, layers.layers()[8].sprite.frame);
+		if (seen.empty() || seen.back() != now)
+			seen.push_back(now);
+		return Room::pollEvents(allowSkip);
+	}
+};
+
+TEST_F(Scene7010Test, TheWalkInKeepsOnlyTheFigureAndThePairsGoing) {
+	load();
+	flag(kFlagDoghouse) = 1; // the doghouse loop is shown, but stands still during the walk-in
+	state().ambientMusicCue = 12;
+	WalkingRoom r(engine.get());
+	loadForActions(r);
+	r.initializePreviewState();
+	ASSERT_TRUE(r.layerStack().activeLayer(4)->sprite.visible);
+	quitAfter(60000);
+	r.runZivEntryPath(363, 470, 500, 250); // a walk long enough for several figure steps
+	EXPECT_EQ(r.activeActorX(), 500);
+	EXPECT_EQ(r.activeActorY(), 250);
+	EXPECT_FALSE(r.activeActorWalking());
+	EXPECT_EQ(r.layerStack().activeLayer(4)->sprite.frame, 0);
+	// The companion flips at every odd figure frame and only then.
+	ASSERT_GE(r.seen.size(), 4u);
+	uint32 odd = 0;
+	for (size_t i = 1; i < r.seen.size(); i++) {
+		SCOPED_TRACE(i);
+		const bool figureOdd = (r.seen[i].first & 1) != 0 && r.seen[i].first != r.seen[i - 1].first;
+		odd += figureOdd;
+		EXPECT_EQ(r.seen[i].second != r.seen[i - 1].second, figureOdd);
+	}
+	EXPECT_GE(odd, 2u);
+}
+
+TEST_F(Scene7010Test, AKeyInTheWalkInPutsRazOnHerMark) {
+	// Enter is used up by the walk; Escape stays pending and so skips the opening remark too.
+	for (Cut cut : {Cut::kEnter, Cut::kEscape}) {
+		SCOPED_TRACE((int)cut);
+		load();
+		CutShortRoom<Scene7010> r(engine.get());
+		loadForActions(r);
+		r.initializePreviewState();
+		r.cut = cut;
+		r.when = [&r] { return r.activeActorWalking(); };
+		quitAfter(60000);
+		r.runCustomEntrySequence();
+		EXPECT_TRUE(r.cutDone);
+		EXPECT_EQ(r.activeActorX(), 388);
+		EXPECT_EQ(r.activeActorY(), 454);
+		EXPECT_FALSE(r.activeActorWalking());
+		EXPECT_EQ(r.skipRequested(), cut == Cut::kEscape);
+	}
+}
+
 TEST_F(Scene7010Test, TheCounterFigureFollowsTheMusic) {
 	Room &r = load();
 	state().ambientMusicCue = 12;
@@ -271,6 +331,24 @@ TEST_F(Scene7010Test, TheCounterFigureFollowsTheMusic) {
 	// The left speaker's talking frames are the figure's frames 11-14.
 	r.setPrimaryLeftSpeechFrame(3);
 	EXPECT_EQ(layerFrame(7), 14);
+}
+
+TEST_F(Scene7010Test, TheFigureRevealsAndHidesWithoutResettingItsCompanion) {
+	for (uint8 cue : {12, 15}) {
+		SCOPED_TRACE(cue);
+		Room &r = load();
+		state().ambientMusicCue = cue;
+		r.initializePreviewState(); // the loop's music logic, which would change the cue, is not running yet
+		r.layerStack().setLayerFrame(8, 1);
+		r.runChunk8RevealSequence();
+		EXPECT_TRUE(r.chunk8SequenceActive());
+		EXPECT_FALSE(layerVisible(8));
+		r.runChunk8HideSequence();
+		EXPECT_FALSE(r.chunk8SequenceActive());
+		EXPECT_EQ(layerFrame(7), cue == 15 ? 20 : 0);
+		EXPECT_EQ(layerVisible(8), cue != 15);
+		EXPECT_EQ(layerFrame(8), 1); // the hide leaves the companion's frame alone
+	}
 }
 
 TEST_F(Scene7010Test, ThePairsTakeTurnsToFidget) {

@@ -109,8 +109,14 @@ class Room : public Chapter5Fixtures::LeavingRoom<Scene7020> {
 public:
 	using LeavingRoom::LeavingRoom;
 	bool escapeInEntry = false;
+	uint32 arrivedAt = 0; ///< first poll with Raz on her mark, 0 until then
+	uint32 turnedAt = 0;  ///< first poll with her facing 4, 0 until then
 
 	bool pollEvents(bool allowSkip) override {
+		if (!arrivedAt && activeActorX() == 319 && activeActorY() == 339)
+			arrivedAt = g_system->getMillis();
+		if (!turnedAt && activeActorFacing() == 4)
+			turnedAt = g_system->getMillis();
 		if (escapeInEntry && activeActorWalking()) {
 			Common::Event event;
 			event.type = Common::EVENT_KEYDOWN;
@@ -228,6 +234,19 @@ TEST_F(Scene7020Test, EscapeInTheEntryPutsRazOnHerMark) {
 	EXPECT_EQ(r.activeActorY(), 339);
 	EXPECT_EQ(r.activeActorFacing(), 4);
 	EXPECT_FALSE(r.skipRequested());
+}
+
+TEST_F(Scene7020Test, RazWaitsTwoSecondsBeforeAndAfterTurning) {
+	Room &r = install();
+	ASSERT_TRUE(r.load());
+	ASSERT_TRUE(r.loadOwner0StaticSpeechTables());
+	r.initializePreviewState();
+	r.runOpeningZivEntryAndIdleWaits();
+	ASSERT_NE(r.arrivedAt, 0u);
+	ASSERT_NE(r.turnedAt, 0u);
+	EXPECT_GE(r.turnedAt - r.arrivedAt, 2000u);
+	EXPECT_GE(millis() - r.turnedAt, 2000u);
+	EXPECT_EQ(r.activeActorFacing(), 4);
 }
 
 TEST_F(Scene7020Test, TheHoldLoopAndTheTalkingFrames) {

@@ -238,6 +238,20 @@ TEST_F(Scene7030Test, EntriesWalkTargetsAndTheActionTable) {
 	EXPECT_EQ(state().gameplayState, 7011);
 }
 
+TEST_F(Scene7030Test, DepthFollowsTheRegionTheCompositeIsDrawnFor) {
+	Room &r = load();
+	ASSERT_GT(r.surfaces().workingDepthThresholds.size(), 2u);
+	ASSERT_NE(r.activeActorRegion(), 6);
+	struct Case {
+		uint8 region;
+		uint16 threshold;
+	};
+	for (const Case &c : {Case{6, 999}, Case{1, 344}, Case{0, 344}}) {
+		r.prepareCustomComposite(true, 1, 0, 0, c.region);
+		EXPECT_EQ(r.surfaces().workingDepthThresholds[2], c.threshold) << (int)c.region;
+	}
+}
+
 TEST_F(Scene7030Test, RouteLegsBetweenRegions1And6) {
 	Room &r = load();
 	struct Leg {

@@ -171,6 +171,23 @@ TEST_F(Scene7070Test, EntriesWalkInAndTheFirstOneRemarks) {
 	}
 }
 
+TEST_F(Scene7070Test, AFirstVisitRemarkCutShortIsGivenAgain) {
+	// A quit or a loaded game during the remark leaves it to be spoken next time.
+	for (Cut cut : {Cut::kQuit, Cut::kLoad}) {
+		SCOPED_TRACE((int)cut);
+		RoomFixtures::RoomFiles files = roomFiles(7070, 5, 12);
+		files.resource003 = conversationStageText({707}, {0});
+		startRaz(7070, 7070, files);
+		CutShortRoom<Scene7070> r(engine.get());
+		loadForActions(r);
+		r.cut = cut;
+		r.when = [&r] { return r.speech().secondaryOverlay.visible; };
+		r.runCustomEntrySequence();
+		EXPECT_TRUE(r.cutDone);
+		EXPECT_EQ(flag(kFlagRemark), 0);
+	}
+}
+
 TEST_F(Scene7070Test, RestoredContentAddsTwoHotspotsAndItsRemarks) {
 	for (bool restored : {false, true}) {
 		SCOPED_TRACE(restored);

@@ -52,6 +52,27 @@ TEST_F(Scene7080Test, OnlyTheFirstVisitSpeaksTheRemark) {
 	}
 }
 
+TEST_F(Scene7080Test, TheRemarkIsMarkedGivenAfterItUnlessPlayStopped) {
+	// Escape cuts the remark short and it counts as given; a quit or a loaded game leaves it to come again.
+	struct Case {
+		Cut cut;
+		uint8 flagAfter;
+	};
+	for (const Case &c : {Case{Cut::kEscape, 1}, Case{Cut::kQuit, 0}, Case{Cut::kLoad, 0}}) {
+		SCOPED_TRACE((int)c.cut);
+		RoomFixtures::RoomFiles files = roomFiles(7080, 5, 8);
+		files.resource003 = conversationStageText({708}, {0});
+		startRaz(7080, 7080, files);
+		CutShortRoom<Scene7080> r(engine.get());
+		loadForActions(r);
+		r.cut = c.cut;
+		r.when = [&r] { return r.speech().secondaryOverlay.visible; };
+		r.runCustomEntrySequence();
+		EXPECT_TRUE(r.cutDone);
+		EXPECT_EQ(flag(kFlagRemark), c.flagAfter);
+	}
+}
+
 TEST_F(Scene7080Test, ThePickupEmptiesTheSpotForGoodHoweverTheOverlayEnds) {
 	struct Case {
 		const char *name;

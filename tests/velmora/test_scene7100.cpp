@@ -408,4 +408,20 @@ TEST_F(Scene7100Test, VuvChattersAndThePlayerAnswersNowAndThen) {
 	EXPECT_TRUE(answering());
 }
 
+TEST_F(Scene7100Test, VuvChattersAndIsAnsweredWhileThePlayerWalksAbout) {
+	// Only a scripted walk holds the chatter back; a walk the player asked for does not.
+	Room &r = load();
+	ASSERT_TRUE(r.startPlayerDirectedActorPath(600, 300, kKeepFacing, 0, 0));
+	ASSERT_TRUE(r.activeActorWalking());
+	for (int i = 0; i < 20000 && r.lastChatterVariant() == 0xFF; i++)
+		r.advanceCustomGameplayLoop(75);
+	EXPECT_NE(r.lastChatterVariant(), 0xFF);
+	r.stopRealtimeSpeech();
+	ASSERT_TRUE(r.activeActorWalking());
+	engine->cursor().enterInteractiveMode();
+	r.setLastChatter(3);
+	r.realtimeSpeechEnded(1, true);
+	EXPECT_TRUE(r.realtimeSpeech().active && r.realtimeSpeech().lineByte == 2);
+}
+
 } // namespace

@@ -141,6 +141,22 @@ TEST_F(Scene8020Test, WalkTargetsKeepLeftOfTheBound) {
 	}
 }
 
+TEST_F(Scene8020Test, AWalkTargetOnFloorMovesToTheNearestOtherFloorRow) {
+	// The test room is floor from row 200 down: a point inside it moves one row up,
+	// one on the top floor row one row down; from above, the top floor row is found.
+	const struct {
+		int y, expectedY;
+	} cases[] = {{300, 299}, {479, 478}, {200, 201}, {150, 200}};
+	for (const auto &c : cases) {
+		SCOPED_TRACE(c.y);
+		Shore &r = load();
+		int x = 600, y = c.y;
+		EXPECT_TRUE(r.adjustCustomWalkTargetToFloorMask(x, y));
+		EXPECT_EQ(x, 600);
+		EXPECT_EQ(y, c.expectedY);
+	}
+}
+
 TEST_F(Scene8020Test, TheEntryRemarkFollowsACompleteWalkInOnce) {
 	Shore &r = load();
 	quitAfter(600000);

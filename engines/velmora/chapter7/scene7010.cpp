@@ -1,5 +1,6 @@
 #include "chapter7/scene7010.h"
 
+#include "backend/system.h"
 #include "common/textconsole.h"
 
 #include <cstring>
@@ -353,10 +354,95 @@ void Scene7010::runCustomEntrySequence() {
 	presentFrame(nullptr, nullptr, true);
 }
 
+void Scene7010::drawEntryWalkFrame() {
+	drawCutsceneComposite(true, _activeActorFacing, _activeActorCel, _activeActorX, _activeActorY, false, 0, 0, 0, 0,
+	                      _activeActorRegion);
+	presentFrame(nullptr, nullptr, true);
+}
+
+void Scene7010::placeOnPathFrame(const ActorPathFrame &frame) {
+	setActiveActorPose(frame.x, frame.y, frame.facing, frame.cel);
+	_activeActorRegion = frame.drawOrder;
+}
+
+void Scene7010::stepEntryWalkFigure() {
+	SceneLayerStack::LayerState *figure = _layerStack.activeLayer(kChunk8Layer);
+	if (!figure)
+		return;
+	const uint8 frame = figure->sprite.frame;
+	uint8 next;
+	if (_engine->gameplayState().ambientMusicCue == kMusicCueFigureCycle)
+		next = frame == 26 ? kChunk8CueFrame : (uint8)(frame + 1);
+	else
+		next = frame == 7 ? 0 : (uint8)(frame + 1);
+	figure->sprite.setFrame(next);
+	// During the walk-in the companion simply flips on every odd figure frame.
+	if ((next & 1) != 0)
+		if (SceneLayerStack::LayerState *companion = _layerStack.activeLayer(kCompanionLayer))
+			companion->sprite.setFrame(companion->sprite.frame == 1 ? 0 : 1);
+}
+
 void Scene7010::runZivEntryPath(int x0, int y0, int x1, int y1) {
-	// The walk ticks the room, so the figures keep fidgeting; Enter or Space
-	// ends it on the target, and Escape also stays pending for the remark.
-	runEntryPath(x0, y0, 1, x1, y1);
+	// The room's own blocking walk: it keeps only the counter figure and the
+	// pairs going. Enter or Space ends it on the target; Escape does too and
+	// stays pending, so that the opening remark is skipped as well.
+	setActiveActorPose(x0, y0, 1, 0);
+	drawEntryWalkFrame();
+	queueActorPathWithPaletteRegionRouting(x0, y0, x1, y1, kKeepFacing, 0);
+	const Common::Array<ActorPathFrame> &frames = _pathController.frames();
+	if (frames.size() < 2) {
+		setActiveActorPose(x1, y1, 1, 0);
+		return;
+	}
+	_activeActorWalking = true;
+	uint32 figureMillis = 0, pairMillis = 0;
+	uint32 previousEnd = g_system->getMillis();
+	const auto stoppedByFlow = [this]() {
+		if (!roomInterrupted(*this))
+			return false;
+		_activeActorWalking = false;
+		return true;
+	};
+	for (uint32 i = 1; i < frames.size() && !_skipRequested; i++) {
+		if (_engine->shouldQuit())
+			break;
+		if (pollEvents(true)) {
+			if (stoppedByFlow())
+				return;
+			consumeStepAdvanceRequest();
+			break;
+		}
+		placeOnPathFrame(frames[i]);
+		drawEntryWalkFrame();
+		const uint32 start = g_system->getMillis();
+		bool advanced = false;
+		for (uint32 passed = 0; passed <= 59 && !_skipRequested && !_engine->shouldQuit();
+		     passed = g_system->getMillis() - start) {
+			if (pollEvents(true)) {
+				if (stoppedByFlow())
+					return;
+				advanced = consumeStepAdvanceRequest();
+				break;
+			}
+			g_system->delayMillis(MIN<uint32>(60 - passed, 10));
+		}
+		const uint32 now = g_system->getMillis();
+		figureMillis += now - previousEnd;
+		pairMillis += now - previousEnd;
+		previousEnd = now;
+		if (figureMillis > 74) {
+			stepEntryWalkFigure();
+			figureMillis = 0;
+		}
+		if (pairMillis > 124) {
+			advanceChunk10IdleFrames();
+			pairMillis = 0;
+		}
+		if (advanced)
+			break;
+	}
+	_activeActorWalking = false;
+	placeOnPathFrame(frames.back());
 }
 
 void Scene7010::prepareCustomGameplayLoop() {
@@ -609,8 +695,11 @@ void Scene7010::runChunk8RevealSequence() {
 
 void Scene7010::runChunk8HideSequence() {
 	runFrames(kChunk8Layer, 15, 19, 75, true);
+	// Back to rest however the run ended; the companion keeps its frame.
+	const bool cycle = _engine->gameplayState().ambientMusicCue == kMusicCueFigureCycle;
+	setLayerFrame(kChunk8Layer, cycle ? kChunk8CueFrame : 0);
 	_chunk8SequenceActive = false;
-	showChunk8RestFrame();
+	setLayerVisible(kCompanionLayer, !cycle);
 }
 
 void Scene7010::handleActionSlot07DialogueAndReturn() {

@@ -100,6 +100,11 @@ private:
 	bool runFrames(uint32 layer, uint8 from, uint8 to, uint32 frameMillis, bool allowSkip,
 	               const Common::Array<AnimationFrameEvent> &events = Common::Array<AnimationFrameEvent>());
 	void switchDoghouseToDepartureStrip(uint8 frame);
+	/** One frame of the walk-in: the room with the walking actor, presented. */
+	void drawEntryWalkFrame();
+	/** The counter figure's idle step during the walk-in. */
+	void stepEntryWalkFigure();
+	void placeOnPathFrame(const ActorPathFrame &frame);
 
 	uint8 _doghouseMode = 0;
 	bool _chunk8SequenceActive = false;

@@ -209,7 +209,7 @@ void Scene7020::runOpeningZivEntryAndIdleWaits() {
 		skipped();
 		return;
 	}
-	if (walkActiveActorTo(kPose.x, kPose.y, kWaitingFacing, 0, false) || interrupted() || skipped())
+	if (!walkActiveActorTo(kPose.x, kPose.y, kWaitingFacing, 0, false) || interrupted() || skipped())
 		return;
 	if (waitSceneMillis(kIdleWaitMillis, true))
 		skipped();

@@ -126,8 +126,9 @@ void Scene7030::showPairs() {
 	_layerStack.setLayerFrame(3, _secondPair.frames[1]);
 }
 
-void Scene7030::prepareCustomComposite(bool, uint8, int, int, uint8) {
-	updateActorDepthThresholds(_activeActorRegion);
+void Scene7030::prepareCustomComposite(bool, uint8, int, int, uint8 actorRegion) {
+	// The region of the pose being drawn, which a cut-scene frame gives itself.
+	updateActorDepthThresholds(actorRegion);
 }
 
 bool Scene7030::shouldDrawSecondaryActorInPlayableComposite() const {

@@ -28,7 +28,7 @@ public:
 	~Scene7030() override;
 
 	void initializeCustomPreviewState() override;
-	void prepareCustomComposite(bool drawsActor, uint8 facing, int x, int y, uint8 drawOrder) override;
+	void prepareCustomComposite(bool drawsActor, uint8 facing, int x, int y, uint8 actorRegion) override;
 	bool shouldDrawSecondaryActorInPlayableComposite() const override;
 	void runCustomEntrySequence() override;
 	void advanceCustomGameplayLoop(uint32 elapsedMs) override;

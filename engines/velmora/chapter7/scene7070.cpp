@@ -101,8 +101,10 @@ void Scene7070::runCustomEntrySequence() {
 	runRoomEntryWalk(*this, kEntryWalks, ARRAYSIZE(kEntryWalks));
 	if (entered == kBackState || roomFlag(*this, kFlagFirstVisitRemark) != 0 || roomInterrupted(*this))
 		return;
-	roomFlag(*this, kFlagFirstVisitRemark) = 1;
 	beginSecondarySpeechLine(0, 0);
+	// A remark cut short by a quit or a loaded game is given again next time.
+	if (!roomInterrupted(*this))
+		roomFlag(*this, kFlagFirstVisitRemark) = 1;
 }
 
 bool Scene7070::dispatchCustomSceneAction(uint16 actionId) {

@@ -60,9 +60,10 @@ void Scene7080::runCustomEntrySequence() {
 	presentFrame(nullptr, nullptr, true);
 	if (roomFlag(*this, kFlagFirstVisitRemark) != 0)
 		return;
-	// Set before the line: a game loaded while it plays keeps its own flag.
-	roomFlag(*this, kFlagFirstVisitRemark) = 1;
 	beginSecondarySpeechLine(0, 0);
+	// Given also when Escape cut it short; a quit or a loaded game leaves it for next time.
+	if (!roomInterrupted(*this))
+		roomFlag(*this, kFlagFirstVisitRemark) = 1;
 }
 
 bool Scene7080::dispatchCustomSceneAction(uint16 actionId) {

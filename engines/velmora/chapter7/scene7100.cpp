@@ -234,9 +234,14 @@ void Scene7100::advanceBlink(uint32 elapsedMillis) {
 	}
 }
 
+bool Scene7100::blockingWalkActive() const {
+	// A walk the player asked for runs as a concurrent path; a scripted walk steps the actor itself.
+	return _activeActorWalking && !_concurrentPathActive;
+}
+
 bool Scene7100::chatterAllowed() const {
 	return !_realtimeSpeech.active && _talkStrip == 0 && !_speech.primaryTalking && !_idleAnimationSuspended &&
-	       !_conversationRunning && !_activeActorWalking && !_speech.secondaryOverlay.visible &&
+	       !_conversationRunning && !blockingWalkActive() && !_speech.secondaryOverlay.visible &&
 	       !_speech.primaryOverlay.visible;
 }
 
@@ -294,7 +299,7 @@ void Scene7100::realtimeSpeechEnded(uint8 line, bool completed) {
 	if (_completedChatterLines < kChatterLinesBeforeAnswer && _lastChatterVariant != kRareChatterVariant)
 		return;
 	_completedChatterLines = 0;
-	if (_activeActorWalking || _speech.secondaryOverlay.visible || !_engine->cursor().isInteractive() ||
+	if (blockingWalkActive() || _speech.secondaryOverlay.visible || !_engine->cursor().isInteractive() ||
 	    roomInterrupted(*this))
 		return;
 	// The player turns toward Vuv and answers.

@@ -94,6 +94,8 @@ private:
 	void advanceBlink(uint32 elapsedMillis);
 	void advanceChatter(uint32 elapsedMillis);
 	bool chatterAllowed() const;
+	/** True while a scripted walk steps the player (not while she walks where she was sent). */
+	bool blockingWalkActive() const;
 	/** Waits while the second speaker's line of tag 3 plays; a skip, quit or leave stops it. */
 	void waitForRescueLine();
 	void vuvSays(uint16 textId, uint8 variant);

@@ -239,13 +239,14 @@ bool Scene8020::adjustCustomWalkTargetToFloorMask(int &x, int &y) const {
 	x = x < minX ? minX : MIN(x, 1023);
 	y = CLIP(y, 0, 479);
 	// The nearest floor row of the column; an upper hit wins over a lower one at the same distance.
+	// The first pass always runs, so a point on the floor moves to the floor row next to it.
 	int down = y, up = y;
-	while (!walkable(x, y) && (down != 479 || up != 0)) {
+	do {
 		if (down != 479 && walkable(x, ++down))
 			y = down;
 		if (up != 0 && walkable(x, --up))
 			y = up;
-	}
+	} while (!walkable(x, y) && (down != 479 || up != 0));
 	return true;
 }
 
