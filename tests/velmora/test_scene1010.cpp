@@ -162,6 +162,29 @@ TEST_F(Scene1010Test, TheBlinkStepsOnceEvery75MillisecondsAndReturnsToRest) {
 	EXPECT_TRUE(sawRest);
 }
 
+TEST_F(Scene1010Test, TheFigureKeepsItsImageWhileAnActionOrALineHoldsTheLoop) {
+	RoomFixtures::RoomFiles files = chapterRoomFiles(1010);
+	// Remark 1 (action 302) is a spoken line that takes its time.
+	files.resource003 = conversationStageText({101}, {1});
+	installChapterRoom(folder, 1010, files);
+	makeEngine(VelmoraTest::fullGame()).gameplayState().gameplayState = 1010;
+	Scene1010 room(engine.get());
+	loadForActions(room);
+	for (int i = 0; i < 100000 && room.blinkSequence() != 2; i++)
+		room.advanceSceneActorBlinkAnimation(75);
+	ASSERT_EQ(room.blinkSequence(), 2) << "the long blink runs";
+	const uint8 step = room.blinkStep();
+	ASSERT_LT(step, 20);
+
+	const uint32 start = g_system->getMillis();
+	room.runGameplayAction(302);
+	ASSERT_GE(g_system->getMillis() - start, 150u) << "the remark took its time";
+	EXPECT_EQ(room.blinkStep(), step);
+	// In the loop itself the run goes on.
+	room.advanceCustomGameplayLoop(75);
+	EXPECT_EQ(room.blinkStep(), step + 1);
+}
+
 TEST(ChapterRooms, IntervalTimerTakesWholePeriods) {
 	RoomIntervalTimer timer;
 	timer.reset(100);

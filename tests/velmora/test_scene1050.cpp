@@ -121,6 +121,52 @@ TEST_F(Scene1050Test, TheAttendantIdlesThroughHisGestureAndBackToRest) {
 	EXPECT_TRUE(backAtRest);
 }
 
+/** The room, noting the attendant's frame after every tick and before every composite. */
+class FrameNotingScene1050 : public Scene1050 {
+public:
+	using Scene1050::Scene1050;
+	std::vector<uint8> frames;
+
+	void advanceCustomGameplayLoop(uint32 elapsedMs) override {
+		Scene1050::advanceCustomGameplayLoop(elapsedMs);
+		note();
+	}
+	void drawCustomComposite(bool drawActor, uint8 facing, uint8 cel, int x, int y, bool drawFace, uint8 faceFacing,
+	                         uint8 faceFrame, int faceX, int faceY, uint8 drawOrder) override {
+		note();
+		Scene1050::drawCustomComposite(drawActor, facing, cel, x, y, drawFace, faceFacing, faceFrame, faceX, faceY,
+		                               drawOrder);
+	}
+
+private:
+	void note() { frames.push_back(layerStack().activeLayer(0)->sprite.frame); }
+};
+
+TEST_F(Scene1050Test, ThePackageExchangeFinishesAGestureWithoutRepeatingItsMiddle) {
+	// Several runs, each drawing differently from the room's random source.
+	for (int run = 0; run < 4; run++) {
+		SCOPED_TRACE(run);
+		installChapterRoom(folder, 1050, chapterRoomFiles(1050));
+		makeEngine(VelmoraTest::fullGame()).gameplayState().gameplayState = 1050;
+		auto r = std::make_unique<FrameNotingScene1050>(engine.get());
+		loadForActions(*r);
+		for (int i = 0; i < run * 7; i++)
+			r->random().getRandomNumber(5);
+		for (int i = 0; i < 20000 && r->largeOverlayMode() != 3; i++)
+			r->advanceLargeOverlay(75, false);
+		ASSERT_EQ(r->largeOverlayMode(), 3) << "the attendant starts a gesture";
+		state().addInventoryItem(0, 34);
+		r->frames.clear();
+		EXPECT_TRUE(r->dispatchCustomSceneAction(308));
+		EXPECT_TRUE(holds(29));
+		// The middle part (29-35) repeats only while nobody waits for the gesture.
+		const std::vector<uint8> &f = r->frames;
+		for (size_t i = 1; i < f.size(); i++)
+			ASSERT_FALSE(f[i - 1] == 35 && f[i] == 29) << "step " << i;
+		ASSERT_NE(std::find(f.begin(), f.end(), 36), f.end()) << "the gesture ran to its end part";
+	}
+}
+
 TEST_F(Scene1050Test, EveryEntryWalksInFromTheLeft) {
 	VelmoraEngine &e = startRoom(1050, 1057);
 	quitAfter(20000);

@@ -89,6 +89,10 @@ void Scene1010::prepareCustomGameplayLoop() {
 }
 
 void Scene1010::advanceCustomGameplayLoop(uint32 elapsedMs) {
+	// The figure blinks in the gameplay loop only: it keeps its image while an
+	// action or a speech line holds the loop (their waits tick the room too).
+	if (actionRunning() || _speech.secondaryTalking() || _speech.primaryTalking)
+		return;
 	advanceSceneActorBlinkAnimation(elapsedMs);
 }
 

@@ -337,12 +337,18 @@ void Scene1050::runSynchronizedOverlaySequence(uint32 chunk, uint32 spriteParame
 }
 
 void Scene1050::handlePackageExchange() {
+	// A running gesture is finished quickly: only these steps move the
+	// attendant, so the room's tick in the wait cannot repeat its middle part.
+	const bool suspended = _largeOverlaySuspended;
 	while (_largeOverlayMode >= 3 && _largeOverlayMode <= 5 && !_engine->shouldQuit()) {
 		advanceSmallOverlay(kAttendantStepMillis);
 		advanceLargeOverlay(kAttendantStepMillis, true);
 		drawPlayableComposite();
 		presentFrame(nullptr, nullptr, true);
-		if (waitSceneMillis(kAttendantStepMillis, true))
+		_largeOverlaySuspended = true;
+		const bool interrupted = waitSceneMillis(kAttendantStepMillis, true);
+		_largeOverlaySuspended = suspended;
+		if (interrupted)
 			break;
 	}
 	runSynchronizedOverlaySequence(kPackageChunk, 14, kHandOverActorImages, kHandOverAttendantFrames,
