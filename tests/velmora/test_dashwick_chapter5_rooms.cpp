@@ -363,6 +363,35 @@ TEST_F(ClimbingRoomTest, GinasIdleStaysInHerFrames) {
 	}
 }
 
+TEST_F(ClimbingRoomTest, GinasIdleStepsRunToTheLastFrameOfEachGesture) {
+	// One 80 ms step from each state and frame: "up to" frames are shown
+	// themselves before the gesture moves on.
+	const struct {
+		int32 state;
+		uint8 frame;
+		int32 nextState;
+		uint8 nextFrame;
+	} cases[] = {
+	    {0, 49, 0, 50},   {0, 50, 1, 51},   {1, 64, 1, 65},   {1, 65, 1, 66},   {1, 66, 2, 67},
+	    {2, 98, 2, 99},   {2, 99, 2, 100},  {3, 51, 3, 50},   {3, 50, 0, 0},    {4, 136, 4, 137},
+	    {4, 137, 4, 138}, {4, 138, 5, 138}, {5, 138, 5, 138}, {6, 103, 6, 102}, {6, 102, 1, 51},
+	};
+	auto room = enter();
+	ASSERT_TRUE(room);
+	for (const auto &c : cases) {
+		SCOPED_TRACE(::testing::Message() << c.state << "/" << (int)c.frame);
+		play(*room, 4);
+		room->setGinaIdle(c.state, c.frame);
+		play(*room, 4);
+		EXPECT_EQ(room->ginaState(), c.nextState);
+		EXPECT_EQ(room->ginaFrame(), c.nextFrame);
+	}
+	// Above frame 99 the loop starts again at 67 (or turns back by chance).
+	room->setGinaIdle(2, 100);
+	play(*room, 4);
+	EXPECT_EQ(room->ginaFrame(), 67);
+}
+
 // --- Rooms 7030 and 7050 ----------------------------------------------------------------
 
 const uint kDescentDone = 12;

@@ -167,6 +167,48 @@ TEST(DashwickTownFilms, BothFilmsInEitherFrameNumbering) {
 	}
 }
 
+TEST(DashwickTownFilms, SpokenLinesShowTheirPortraitPoses) {
+	// Each line that waits for its speech: variant, speaker, portrait field
+	// (0 keeps the film's picture, else 2 x pose + 1) and mouth closed.
+	struct Line {
+		uint16 variant;
+		uint8 speaker, portrait, closed;
+		bool operator==(const Line &o) const {
+			return variant == o.variant && speaker == o.speaker && portrait == o.portrait && closed == o.closed;
+		}
+	};
+	const std::vector<Line> film1 = {
+	    {0, 28, 0, 0},  {1, 14, 0, 0},  {2, 25, 0, 0},  {3, 11, 0, 0},  {4, 24, 0, 0},  {5, 14, 0, 0},
+	    {6, 25, 0, 0},  {7, 24, 0, 0},  {8, 11, 0, 0},  {10, 11, 3, 0}, {11, 14, 1, 0}, {12, 11, 3, 0},
+	    {13, 14, 1, 0}, {14, 11, 3, 0}, {15, 14, 1, 0}, {16, 11, 3, 0}, {21, 11, 0, 0}, {22, 11, 0, 0},
+	    {23, 11, 0, 0},
+	};
+	const std::vector<Line> film2 = {
+	    {3, 11, 1, 0},  {4, 33, 3, 0},  {5, 11, 3, 1},  {6, 33, 3, 0},  {7, 11, 7, 0},  {8, 33, 3, 0},
+	    {9, 11, 3, 1},  {10, 33, 5, 0}, {11, 11, 7, 0}, {12, 33, 3, 0}, {14, 11, 7, 0}, {15, 33, 5, 0},
+	    {16, 11, 7, 0}, {17, 33, 5, 0}, {18, 11, 7, 0}, {19, 33, 5, 0}, {20, 11, 7, 0}, {22, 11, 9, 0},
+	};
+	for (const uint8 number : {1, 2}) {
+		SCOPED_TRACE((int)number);
+		Common::Array<Seq::Command> film;
+		Dashwick::Scene6350::buildTownFilm(number, false, film);
+		std::vector<Line> lines;
+		for (const Seq::Command &cmd : film) {
+			if (cmd.op != Seq::kSpeakWithPortrait)
+				continue;
+			EXPECT_EQ(cmd.a, number);
+			lines.push_back(Line{cmd.b, cmd.e, cmd.c, cmd.d});
+		}
+		const std::vector<Line> &expected = number == 1 ? film1 : film2;
+		ASSERT_EQ(lines.size(), expected.size());
+		for (size_t i = 0; i < lines.size(); ++i) {
+			EXPECT_TRUE(lines[i] == expected[i]) << "variant " << lines[i].variant << ": speaker " << (int)lines[i].speaker
+			                                     << ", portrait " << (int)lines[i].portrait << ", closed "
+			                                     << (int)lines[i].closed;
+		}
+	}
+}
+
 TEST_F(TownMapTest, TheEditionMarkerRenumbersTheRunningFilm) {
 	folder.write("DATAVC00.000", Bytes{0});
 	auto room = startFilmed<Scene6350>(6350);

@@ -40,16 +40,18 @@ public:
 	void effect(uint16 cue, uint16 volume, bool loop = false) { add(Seq::kPlayEffect, cue, volume, 0, loop); }
 	/** Queues a line and goes on. */
 	void speak(uint16 text, uint8 variant, uint8 colour) { add(Seq::kSpeak, text, variant, variant, 0, colour); }
-	/** Says a line in the portrait's pose `pose` (0: the film's picture) and waits for it. */
-	void line(uint16 text, uint8 variant, uint8 colour, uint8 pose = 0, bool mouthClosed = false) {
-		add(Seq::kSpeakWithPortrait, text, variant, pose, mouthClosed, colour);
+	/** Says a line and waits for it; the film's picture stays. */
+	void line(uint16 text, uint8 variant, uint8 colour) { add(Seq::kSpeakWithPortrait, text, variant, 0, 0, colour); }
+	/** Says a line with the film portrait in `pose` (the player's field holds 2 x pose + 1) and waits for it. */
+	void posed(uint16 text, uint8 variant, uint8 colour, uint8 pose, bool mouthClosed = false) {
+		add(Seq::kSpeakWithPortrait, text, variant, (uint8)(2 * pose + 1), mouthClosed, colour);
 	}
 	/** Lines `first`..`last` of `text`, the even-offset ones in pose `evenPose` and the others in `oddPose`. */
 	void alternate(uint16 text, uint8 first, uint8 last, uint8 evenColour, uint8 evenPose, uint8 oddColour,
 	               uint8 oddPose) {
 		for (uint8 v = first; v <= last; ++v) {
 			const bool even = (v - first) % 2 == 0;
-			line(text, v, even ? evenColour : oddColour, even ? evenPose : oddPose);
+			posed(text, v, even ? evenColour : oddColour, even ? evenPose : oddPose);
 		}
 	}
 	void waitForSpeech() { add(Seq::kSetPortrait); }
@@ -115,23 +117,23 @@ void writeFilm2(FilmWriter &f) {
 	f.play(2015, 2094);
 
 	f.waitForSpeech();
-	f.line(2, 3, 11, 0);
+	f.posed(2, 3, 11, 0);
 	f.effect(72, 90);
 	f.play(f.pick(2108, 2095), f.pick(2121, 2109));
-	f.line(2, 4, 33, 1);
-	f.line(2, 5, 11, 1, true);
-	f.line(2, 6, 33, 1);
+	f.posed(2, 4, 33, 1);
+	f.posed(2, 5, 11, 1, true);
+	f.posed(2, 6, 33, 1);
 	f.play(f.pick(2135, 2110), f.pick(2158, 2133));
 
-	f.line(2, 7, 11, 3);
+	f.posed(2, 7, 11, 3);
 	f.still(f.pick(2158, 2134));
-	f.line(2, 8, 33, 1);
-	f.line(2, 9, 11, 1, true);
+	f.posed(2, 8, 33, 1);
+	f.posed(2, 9, 11, 1, true);
 	f.still(f.pick(2158, 2135));
-	f.line(2, 10, 33, 2);
-	f.line(2, 11, 11, 3);
+	f.posed(2, 10, 33, 2);
+	f.posed(2, 11, 11, 3);
 	f.still(f.pick(2158, 2136));
-	f.line(2, 12, 33, 1);
+	f.posed(2, 12, 33, 1);
 
 	f.effect(73, 100);
 	f.play(f.pick(2240, 2137), f.pick(2269, 2166));
@@ -147,7 +149,7 @@ void writeFilm2(FilmWriter &f) {
 	f.speak(2, 21, 11);
 	f.play(f.pick(2410, 2341), f.pick(2555, 2488));
 	f.waitForSpeech();
-	f.line(2, 22, 11, 4);
+	f.posed(2, 22, 11, 4);
 	f.effect(75, 90);
 	f.play(f.pick(2567, 2489), f.pick(2635, 2555));
 	f.end();

@@ -291,7 +291,7 @@ void Scene7020::updateGina() {
 		}
 		break;
 	case 1:
-		if (f < 65) {
+		if (f <= 65) {
 			++f;
 		} else {
 			_ginaState = 2;
@@ -299,7 +299,7 @@ void Scene7020::updateGina() {
 		}
 		break;
 	case 2:
-		if (f < 99) {
+		if (f <= 99) {
 			++f;
 		} else {
 			f = 67;
@@ -316,7 +316,7 @@ void Scene7020::updateGina() {
 		}
 		break;
 	case 4:
-		if (f < 137)
+		if (f <= 137)
 			++f;
 		else
 			_ginaState = 5;

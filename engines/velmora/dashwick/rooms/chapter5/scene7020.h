@@ -56,6 +56,11 @@ public:
 	uint8 level() const { return _story.chapter5[7]; }
 	int32 ginaState() const { return _ginaState; }
 	uint8 ginaFrame() const { return _ginaFrame; }
+	/** Puts Gina's idle at `state` and `frame` (her next step starts from there). */
+	void setGinaIdle(int32 state, uint8 frame) {
+		_ginaState = state;
+		_ginaFrame = frame;
+	}
 	bool routeRunning() const { return _routePoints != nullptr; }
 
 private:
