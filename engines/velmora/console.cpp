@@ -69,9 +69,10 @@ bool Console::cmdGet(int argc, const char **argv) {
 		return true;
 	}
 	GameplayState &st = _engine->gameplayState();
-	// An owner out of range is read the way a load repairs it, so the console
-	// and the rooms always act on the same character.
-	st.inventoryOwner = st.currentInventoryOwner();
+	// An owner out of range is read as Vuv, as the gameplay loop reads it, and
+	// written back so that the panel and the rooms agree.
+	if (st.inventoryOwner > kOwnerRaz)
+		st.inventoryOwner = kOwnerVuv;
 	const uint8 owner = st.inventoryOwner;
 	resetInventoryItemCodes(st, owner);
 

@@ -115,9 +115,8 @@ struct GameplayState {
 	bool holdsInventoryItem(uint8 owner, uint8 item) const;
 
 	/**
-	 * The owner the inventory operations of the rooms and the console act on:
-	 * `inventoryOwner`, with an out-of-range value read as Raz, the rule the
-	 * load repair applies, so every reader agrees with what a load would make.
+	 * `inventoryOwner` as a load repairs it: an out-of-range value becomes
+	 * Raz. (The gameplay loop and the console read such a value as Vuv.)
 	 */
 	uint8 currentInventoryOwner() const { return inventoryOwner > kOwnerRaz ? kOwnerRaz : inventoryOwner; }
 

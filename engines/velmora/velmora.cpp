@@ -9,6 +9,7 @@
 
 #include "font.h"
 #include "hotspot_overlay.h"
+#include "rooms/gameplay_loop.h"
 
 #include <algorithm>
 #include <cstring>
@@ -164,7 +165,8 @@ void VelmoraEngine::drawSceneHotspots(const GameplayLoopDelegate *room) {
 }
 
 void VelmoraEngine::getHotspotPositions(Common::Array<Graphics::HotspotInfo> &hotspots) {
-	if (_hotspotDelegate)
+	// A room on its way out shows nothing: its picture may already be another's.
+	if (_hotspotDelegate && !_hotspotDelegate->shouldExitGameplayLoop())
 		appendGameplayLoopHotspots(*_hotspotDelegate, hotspots);
 }
 

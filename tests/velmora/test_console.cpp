@@ -114,12 +114,19 @@ TEST_F(VelmoraConsole, GetAllGivesEveryCodableItemOnPageOne) {
 	EXPECT_EQ(state().inventoryItemCodes[1][26], 104) << "codes rewritten from the story state first";
 }
 
-TEST_F(VelmoraConsole, OwnerOutOfRangeIsRepairedLikeALoad) {
-	state().inventoryOwner = 7;
-	EXPECT_EQ(run("get frankie"), "Frankenstein revival items can only be given to Vuv\n");
-	EXPECT_EQ(state().inventoryOwner, 1);
-	EXPECT_EQ(run("get karnac"), "Sphinx and Karnak ceremony items can only be given to Vuv\n");
-	EXPECT_TRUE(items(0).empty());
+TEST_F(VelmoraConsole, OwnerOutOfRangeIsReadAsVuvAndWrittenBack) {
+	for (const uint8 stray : {2, 7, 255}) {
+		state().resetToDefaults();
+		state().gameplayState = 3010;
+		state().inventoryOwner = stray;
+		EXPECT_EQ(run("get 35"), "Added inventory item 35 to owner 0\n") << (int)stray;
+		EXPECT_EQ(state().inventoryOwner, 0) << (int)stray;
+		EXPECT_EQ(items(0), std::vector<uint8>{35}) << (int)stray;
+		EXPECT_TRUE(items(1).empty()) << (int)stray;
+	}
+	state().inventoryOwner = 9;
+	EXPECT_NE(run("get frankie"), "Frankenstein revival items can only be given to Vuv\n");
+	EXPECT_EQ(state().inventoryOwner, 0);
 	EXPECT_TRUE(items(1).empty());
 }
 

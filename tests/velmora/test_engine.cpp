@@ -5,6 +5,9 @@
 #include "engine_fixture.h"
 #include "text_fixtures.h"
 
+#include "rooms/gameplay_loop.h"
+#include "rooms/hotspot_table.h"
+
 #include "common/archive.h"
 #include "common/file.h"
 #include "common/fs.h"
@@ -14,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -224,6 +228,69 @@ bool sameSurface(const Graphics::Surface &a, const Graphics::Surface &b) {
 			return false;
 	}
 	return true;
+}
+
+// --- Hotspot overlay hooks ---------------------------------------------------------
+
+/** An engine whose overlay only records what the hotspot hook hands it. */
+class HotspotProbeEngine : public VelmoraEngine {
+public:
+	using VelmoraEngine::VelmoraEngine;
+	void drawHotspots() override {
+		Common::Array<Graphics::HotspotInfo> positions;
+		getHotspotPositions(positions);
+		counts.push_back(positions.size());
+	}
+	std::vector<size_t> counts;
+};
+
+/** A room with one named hotspot over its whole picture. */
+class OneHotspotRoom : public GameplayLoopDelegate {
+public:
+	OneHotspotRoom() {
+		Common::Array<uint8> mask(512, 0);
+		mask[256 + 7] = 3; // colour 7 is item 3
+		Common::Array<uint8> metadata(SceneHotspotTable::kMetadataEnd, 0);
+		Common::Array<uint8> names;
+		EXPECT_TRUE(table.load(mask, metadata, names));
+		table.setItemName(3, "door");
+		surface.create(1024, 480, Graphics::PixelFormat::createFormatCLUT8());
+		memset(surface.getPixels(), 7, 1024 * 480);
+	}
+	~OneHotspotRoom() override { surface.free(); }
+	const SceneHotspotTable &hotspots() const override { return table; }
+	const Graphics::Surface &savedFramebuffer() const override { return surface; }
+	uint16 viewportXOffset() const override { return 0; }
+	void advanceGameplayLoop(uint32) override {}
+	void drawGameplayFrame() override {}
+	void presentGameplayFrame(const SceneHoverCaption &, const GameplayPanelState &) override {}
+	bool shouldExitGameplayLoop() const override { return exiting; }
+
+	SceneHotspotTable table;
+	Graphics::Surface surface;
+	bool exiting = false;
+};
+
+TEST_F(HostFixture, HotspotOverlayShowsNothingOfARoomThatIsLeaving) {
+	desc = VelmoraTest::fullGame();
+	HotspotProbeEngine e(system, &desc);
+	OneHotspotRoom room;
+
+	e.drawSceneHotspots(&room);
+	EXPECT_TRUE(e.counts.empty()) << "the overlay is off";
+
+	e.showHotspots(true);
+	e.drawSceneHotspots(&room);
+	room.exiting = true;
+	e.drawSceneHotspots(&room);
+	ASSERT_EQ(e.counts.size(), 2u);
+	EXPECT_GT(e.counts[0], 0u) << "a running room shows its hotspot";
+	EXPECT_EQ(e.counts[1], 0u) << "a room whose loop is exiting shows none";
+
+	// Outside drawSceneHotspots no room is asked.
+	Common::Array<Graphics::HotspotInfo> positions;
+	e.getHotspotPositions(positions);
+	EXPECT_TRUE(positions.empty());
 }
 
 TEST_F(HostFixture, KeptThumbnailShowsTheGameAsItWasWhenTaken) {
