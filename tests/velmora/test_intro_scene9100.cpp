@@ -115,4 +115,28 @@ TEST_F(Scene9100Test, BrokenChunksFailTheLoad) {
 	}
 }
 
+// The two desk strips share one 96,000-byte array: a primary strip longer
+// than its 48,000 bytes still loads (the secondary strip is read over its
+// tail), and only a strip that would leave the array fails.
+TEST_F(Scene9100Test, DeskStripsLoadWhileTheyFitTheirArray) {
+	struct Case {
+		const char *name;
+		ChunkArchiveBuilder archive;
+		bool loads;
+	};
+	const Case cases[] = {
+	    {"long primary strip", introOfficeArchive().chunk(18, filled(48004, 0)), true},
+	    {"secondary strip too long", introOfficeArchive().chunk(19, filled(48001, 0)), false},
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.name);
+		folder->write("RESOURCE.I10", c.archive.build());
+		TestSupport::WarningCapture warnings;
+		Scene9100 scene(engine.get());
+		EXPECT_EQ(c.loads, scene.load(false)) << warnings.all();
+		if (!c.loads)
+			EXPECT_TRUE(warnings.saw("RESOURCE.I10 chunk 19 does not fit destination buffer")) << warnings.all();
+	}
+}
+
 } // namespace

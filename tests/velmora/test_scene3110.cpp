@@ -97,6 +97,19 @@ TEST_F(Scene3110Test, MissingOrDamagedChunksSkipTheirSequence) {
 			EXPECT_EQ(start == 3110 ? 3071 : 3072, state());
 		}
 	}
+	// An oversized fixed chunk names the destination it does not fit.
+	EXPECT_TRUE(warnings.saw("RESOURCE.C11 chunk 20 does not fit its fixed scene 3110 palette destination"))
+	    << warnings.all();
+	TearDown();
+	SetUp();
+	folder->write("RESOURCE.C11", machineRoomArchive().chunk(22, filled(491521, 0)).build());
+	state() = 3111;
+	{
+		Scene3110 scene(engine.get());
+		EXPECT_TRUE(scene.play());
+	}
+	EXPECT_TRUE(warnings.saw("RESOURCE.C11 chunk 22 does not fit its fixed scene 3110 framebuffer destination"))
+	    << warnings.all();
 	// Without its archive the scene refuses to play and writes nothing.
 	TearDown();
 	SetUp();

@@ -1,5 +1,6 @@
 #include "image_fixture.h"
 #include "presentation_fixture.h"
+#include "sound_fixture.h"
 
 #include "scenes/scene9050.h"
 #include "support/warning_capture.h"
@@ -102,6 +103,33 @@ TEST_F(Scene9050Test, OpeningEndsWhenTheGestureCuesCannotPlay) {
 	EXPECT_TRUE(scene.animationDone());
 	EXPECT_EQ(383, scene.position());
 	EXPECT_LT(millis(), 30000u);
+}
+
+// After the gesture the hold counts only while the second cue plays: a cue
+// that ends early is started again, and the steps that start it do not count,
+// so the figure holds its pose longer than with a cue that outlasts the hold.
+TEST_F(Scene9050Test, TheHoldStartsAShortSecondCueAgain) {
+	auto openingMillis = [&](uint32 holdCueMillis) {
+		TearDown();
+		SetUp();
+		// Signed 16-bit samples at 11,025 Hz: 22 bytes a millisecond, near enough.
+		folder->write("RESOURCE.M09", OffsetTableBuilder(100)
+		                                  .body(11, filled(2205, 16))
+		                                  .body(12, filled(22 * holdCueMillis, 16))
+		                                  .build());
+		Scene9050 scene(engine.get());
+		EXPECT_TRUE(scene.loadResourceI06Assets());
+		scene.initializeResourceI06AnimatedPresentation();
+		const uint32 start = millis();
+		EXPECT_FALSE(scene.runResourceI06AnimationLoop(false, false));
+		EXPECT_EQ(383, scene.position());
+		EXPECT_EQ(12, scene.musicCue());
+		return millis() - start;
+	};
+	const uint32 withLongCue = openingMillis(3000);
+	const uint32 withShortCue = openingMillis(100);
+	// About 20 more steps of 75 ms, one for each start of the short cue.
+	EXPECT_GE(withShortCue, withLongCue + 1000) << withLongCue;
 }
 
 TEST_F(Scene9050Test, FlashBrightensOnlyColours1To147) {

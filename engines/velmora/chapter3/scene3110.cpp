@@ -14,6 +14,8 @@ namespace {
 const char *const kArchive = "RESOURCE.C11";
 const char *const kSoundBank = "RESOURCE.S03";
 const uint32 kFrameMillis = 75;
+const char *const kPictureDestination = "scene 3110 framebuffer";
+const char *const kPaletteDestination = "scene 3110 palette";
 const uint32 kShortBranchFrames = 80;
 const uint8 kChapter = 3;
 
@@ -109,13 +111,13 @@ void Scene3110::forgetLoadedData() {
 // --- Loading -------------------------------------------------------------------------------------
 
 bool Scene3110::loadPicture(uint32 chunk) {
-	return loadFixedChunk(chunk, _pictureBuffer, kPresentationBufferBytes);
+	return _resources.loadFixedChunk(kPictureDestination, chunk, _pictureBuffer, kPresentationBufferBytes);
 }
 
 bool Scene3110::loadPalette(uint32 chunk, uint32 size) {
-	// Entries past a short palette stay black.
+	// The read clears all 768 bytes first: entries past a short palette stay black.
 	_palette.resize(kPresentationPaletteBytes);
-	return loadFixedChunk(chunk, _palette, size);
+	return _resources.loadFixedChunk(kPaletteDestination, chunk, _palette, size);
 }
 
 bool Scene3110::cacheChunks(std::initializer_list<uint32> chunks) {

@@ -648,9 +648,9 @@ void Scene9050::advanceResourceI06PrimarySprite() {
 	advanceGesture(false);
 }
 
-void Scene9050::playCue(uint8 cue) {
+bool Scene9050::playCue(uint8 cue) {
 	_musicCue = cue;
-	_music.playMusicCue(cue, kVolume, false);
+	return _music.playMusicCue(cue, kVolume, false);
 }
 
 void Scene9050::advanceGesture(bool interlude) {
@@ -681,14 +681,19 @@ void Scene9050::advanceGesture(bool interlude) {
 		}
 		break;
 	case 3: {
-		// The hold is counted from the start of the second cue; a cue that
-		// could not start counts as one that has already finished, so the
-		// count goes on without music instead of stalling.
+		// The hold is counted while the second cue plays: whenever the music
+		// has stopped, the second cue starts (again) and the step is not
+		// counted. A second cue that cannot start does not hold the count, so
+		// the opening goes on without music instead of stalling.
 		const uint8 holdEnd = interlude ? kInterludeHoldSteps : kOpeningHoldSteps;
-		if (!interlude && _musicCue != kHoldCue) {
-			if (!_music.isPlaying())
-				playCue(kHoldCue);
-			break;
+		if (!interlude) {
+			if (!_music.isPlaying()) {
+				const bool restart = _musicCue == kHoldCue;
+				if (playCue(kHoldCue) || !restart)
+					break;
+			} else if (_musicCue != kHoldCue) {
+				break;
+			}
 		}
 		if (_gestureStep == holdEnd) {
 			_gestureStep = 0;

@@ -102,7 +102,7 @@ private:
 	void advanceGesture(bool interlude);
 	void advanceDrift();
 	void advanceFlash();
-	void playCue(uint8 cue);
+	bool playCue(uint8 cue);
 	void setChangeFlags();
 	template<class Step>
 	static void tickTimer(uint32 &timer, uint32 elapsed, uint32 period, Step step);

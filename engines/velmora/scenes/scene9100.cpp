@@ -194,10 +194,8 @@ bool Scene9100::load(bool dialogueBranch) {
 	_talkingOverlays.resize(overlayBytes);
 	std::fill(_talkingOverlays.begin(), _talkingOverlays.end(), 0);
 	std::fill(_deskStrips.begin(), _deskStrips.end(), 0);
-	if (table.sizes[18] > kSecondaryStripAt || table.sizes[19] > kDeskStripBytes - kSecondaryStripAt) {
-		warning("%s desk strips do not fit their %u bytes", kArchive, kDeskStripBytes);
-		return false;
-	}
+	// The secondary strip is read last, over whatever of a longer primary
+	// strip reaches past its place; each read stays inside the strips' bytes.
 	if (!loadChunkTo(20, _talkingOverlays, kOverlay1) || !loadChunkTo(21, _talkingOverlays, kOverlay2) ||
 	    !loadChunkTo(22, _talkingOverlays, kOverlay3) || !loadChunkTo(18, _deskStrips, 0) ||
 	    !loadChunkTo(19, _deskStrips, kSecondaryStripAt))
