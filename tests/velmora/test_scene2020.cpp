@@ -98,6 +98,33 @@ TEST_F(Scene2020Test, TheToothComesOutThenIsTaken) {
 	EXPECT_EQ(itemOf(kDoorColour), 1);
 }
 
+/** Notes whether the princess may gesture when the tooth's patch is applied. */
+class ToothPatchProbe : public Scene2020 {
+public:
+	using Scene2020::Scene2020;
+	bool applyCustomSceneStateToHotspotsAndPatches(uint8 code) override {
+		if (code == 2)
+			gesturesAtToothPatch.push_back(princessGesturesAllowed());
+		return Scene2020::applyCustomSceneStateToHotspotsAndPatches(code);
+	}
+	std::vector<bool> gesturesAtToothPatch;
+};
+
+TEST_F(Scene2020Test, ThePrincessMayGestureAgainOnceTheToothIsInHand) {
+	installChapterRoom(folder, 2020, chapterRoomFiles(2020));
+	makeEngine(VelmoraTest::fullGame()).gameplayState().gameplayState = 2020;
+	flag(135) = 1;
+	ToothPatchProbe r(engine.get());
+	loadForActions(r);
+	r.gesturesAtToothPatch.clear();
+	EXPECT_TRUE(r.dispatchCustomSceneAction(305));
+	EXPECT_EQ(flag(135), 2);
+	EXPECT_TRUE(holds(38));
+	ASSERT_EQ(r.gesturesAtToothPatch.size(), 1u);
+	EXPECT_TRUE(r.gesturesAtToothPatch[0]) << "gestures come back right after the pickup's animation";
+	EXPECT_TRUE(r.princessGesturesAllowed());
+}
+
 TEST_F(Scene2020Test, TheTigerReactsFromWhereItIs) {
 	const std::pair<uint8, uint8> cases[] = {{0, 23},  {14, 23}, {15, 24}, {18, 27}, {19, 27},
 	                                         {22, 24}, {23, 23}, {30, 30}, {35, 35}};

@@ -71,7 +71,8 @@ TEST_F(Scene2060Test, DoorMovesClampAndLeave) {
 		uint16 state;
 	};
 	const Case cases[] = {
-	    {42, 303, 255, 2051}, {71, 304, 255, 2070}, {255, 303, 255, 2051}, {200, 304, 43, 2062},
+	    // Only cell 42 itself has the way back out: a damaged position above 71 moves on from cell 42.
+	    {42, 303, 255, 2051}, {71, 304, 255, 2070}, {255, 303, 41, 2063}, {72, 303, 41, 2063}, {200, 304, 43, 2062},
 	    {255, 301, 36, 2064}, {255, 306, 48, 2061}, {2, 301, 0, 2064},     {3, 302, 0, 2065},
 	    {68, 305, 71, 2060},  {67, 306, 71, 2061},  {10, 303, 9, 2063},    {0, 303, 0, 2063},
 	    {36, 304, 37, 2062},
@@ -158,6 +159,35 @@ TEST_F(Scene2060Test, TheRoomsOwnActorBodyIsInstalledOnlyWhole) {
 	ActorSpriteBank small;
 	small.pixels.resize(100);
 	EXPECT_FALSE(installMazeActorBody(small, all, descriptors));
+}
+
+/** A game is loaded just as the walk into the next cell ends: the flow is left and the pose is the loaded one. */
+class LoadAtCellEntry : public Scene2060 {
+public:
+	using Scene2060::Scene2060;
+	void runCustomEntrySequence() override {
+		Scene2060::runCustomEntrySequence();
+		if (!loadOnEntry)
+			return;
+		GameplayState &loaded = engine()->gameplayState();
+		loaded.savedActorX = 7;
+		loaded.savedActorY = 9;
+		engine()->requestLeaveCurrentFlow();
+	}
+	bool loadOnEntry = false;
+};
+
+TEST_F(Scene2060Test, AGameLoadedDuringTheWalkInKeepsItsSavedPose) {
+	installChapterRoom(folder, 2060, chapterRoomFiles(2060));
+	makeEngine(VelmoraTest::fullGame()).gameplayState().gameplayState = 2062;
+	flag(208) = 42;
+	LoadAtCellEntry r(engine.get());
+	loadForActions(r);
+	r.loadOnEntry = true;
+	quitAfter(30000);
+	EXPECT_TRUE(r.dispatchCustomSceneAction(306));
+	EXPECT_EQ(state().savedActorX, 7) << "nothing of the old cell is written into the loaded game";
+	EXPECT_EQ(state().savedActorY, 9);
 }
 
 TEST_F(Scene2060Test, ChunkSizesDecideWhetherTheBodyIsInstalled) {

@@ -341,13 +341,19 @@ void Scene2020::runPrincessDialogue() {
 // --- Pickups and gifts -----------------------------------------------------------------------
 
 void Scene2020::runPickup(uint32 chunk, uint32 strip, int32 step, uint32 patch, uint16 flag, uint8 item,
-                          uint8 patchCode) {
+                          uint8 patchCode, bool pausesGestures) {
 	ActionOverlaySpec spec(chunk, strip, nullptr, 0, 75);
 	spec.repeatedFrame = 0;
 	spec.skipsFinalRedraw = false;
 	spec.frameEvents.push_back(blockListFrameEvent(step, patch));
 	BlockingSequence sequence(*this);
+	// The princess holds still while the player reaches past her, and only then.
+	const bool allowed = _princessGesturesAllowed;
+	if (pausesGestures)
+		_princessGesturesAllowed = false;
 	sequence.actorReplacement(spec);
+	if (pausesGestures)
+		_princessGesturesAllowed = allowed;
 	if (sequence.canFinalize())
 		roomFlag(*this, flag) = flag == kFlagTooth ? 2 : 0;
 	sequence.framebufferPatch(patchCode);
@@ -385,10 +391,7 @@ void Scene2020::runTigerToothPickup() {
 		beginSecondarySpeechLine(4, 0);
 		return;
 	}
-	const bool allowed = _princessGesturesAllowed;
-	_princessGesturesAllowed = false;
-	runPickup(18, 13, 7, 17, kFlagTooth, kItemTooth, 2);
-	_princessGesturesAllowed = allowed;
+	runPickup(18, 13, 7, 17, kFlagTooth, kItemTooth, 2, true);
 }
 
 bool Scene2020::runTigerItemOverlaySequence(bool withLayerThree) {

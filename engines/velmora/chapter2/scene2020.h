@@ -18,6 +18,7 @@ public:
 	bool tigerReactionStarted() const { return _tigerReactionStarted; }
 	bool tigerItemSequenceDone() const { return _tigerItemSequenceDone; }
 	bool princessTransitionActive() const { return _princessTransitionActive; }
+	bool princessGesturesAllowed() const { return _princessGesturesAllowed; }
 
 	void initializeCustomPreviewState() override;
 	void runCustomEntrySequence() override;
@@ -56,7 +57,9 @@ public:
 private:
 	/** The tooth's state; a value no room writes reads as not yet out. */
 	uint8 toothState();
-	void runPickup(uint32 chunk, uint32 strip, int32 step, uint32 patch, uint16 flag, uint8 item, uint8 patchCode);
+	/** A pickup's animation and what it commits; `pausesGestures` stills the princess during the animation. */
+	void runPickup(uint32 chunk, uint32 strip, int32 step, uint32 patch, uint16 flag, uint8 item, uint8 patchCode,
+	               bool pausesGestures = false);
 	void princessReply(uint8 reply);
 	/** The player's line 98/n, then the princess's reply n. */
 	void exchange(uint8 n);

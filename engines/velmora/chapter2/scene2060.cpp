@@ -226,7 +226,8 @@ bool Scene2060::dispatchCustomSceneAction(uint16 actionId) {
 		setRoomState(*this, actionId == 301 ? 2064 : 2065);
 		break;
 	case 303:
-		if (cell == kEntranceCell) {
+		// The way back out is the left door of cell 42 itself, not of a damaged position read as 42.
+		if (stored == kEntranceCell) {
 			stored = kLeftMaze;
 			setRoomState(*this, 2051);
 			return true;
@@ -260,7 +261,9 @@ void Scene2060::transitionToCurrentMazeState() {
 	invalidatePresentationPalette();
 	applySceneStateToHotspotsAndPatches(0xFF);
 	runCustomEntrySequence();
-	syncActiveActorPoseToGameState();
+	// A quit or a game loaded during the walk in keeps the pose it has.
+	if (!roomInterrupted(*this))
+		syncActiveActorPoseToGameState();
 }
 
 void Scene2060::runCustomEntrySequence() {
