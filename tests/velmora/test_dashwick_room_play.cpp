@@ -463,6 +463,32 @@ TEST_F(DashwickRoomTest, TheCameraLeavesAHiddenHeroAlone) {
 	}
 }
 
+// Room 4060's skippable exits, with the record's own hotspots: hotspot 7
+// may be skipped only while the inventory's museum state byte 1 is clear.
+TEST_F(DashwickRoomTest, ExitSkippingInTheMuseumHallFollowsTheInventory) {
+	class PlainRoom : public DashwickRoomScene {
+	public:
+		using DashwickRoomScene::DashwickRoomScene;
+	};
+	const DashwickRoom *record = findDashwickRoom(4060);
+	ASSERT_NE(record, nullptr);
+	RegionMap map(record->width, record->height, 1);
+	RegionTable table;
+	table.region(1, 1, 0, 1, 3);
+	folder.write("RESOURCE.D06", DashwickFixtures::roomArchive(map, table));
+	folder.write("RESOURCE.003", DashwickFixtures::stageTexts({406}));
+	PlainRoom room(audio, inventory, strings, kDashwickFullGame);
+	ASSERT_TRUE(room.load(4060));
+	const struct {
+		uint8 state, hotspot;
+		bool skips;
+	} cases[] = {{0, 7, true}, {1, 7, false}, {1, 6, true}, {0, 2, false}};
+	for (const auto &c : cases) {
+		inventory.museumStates[1] = c.state;
+		EXPECT_EQ(room.canSkipExit(c.hotspot), c.skips) << (int)c.state << " " << (int)c.hotspot;
+	}
+}
+
 TEST_F(DashwickRoomTest, RoomAnimationsPlayTheirFramesWaitForTheHeroAndEndInTheirAction) {
 	const struct {
 		const char *what;

@@ -325,6 +325,8 @@ bool DashwickRoomScene::canSkipExit(uint8 id) const {
 		return id != 8 || s.hospital[7];
 	case 4030:
 		return !s.flags[1];
+	case 4060:
+		return id != 7 || !_inventory.museumStates[1];
 	case 5020:
 		return id != 6 || s.desert[kDesertPassageUsed];
 	case 5080:
