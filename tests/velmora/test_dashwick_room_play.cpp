@@ -377,27 +377,26 @@ TEST_F(DashwickRoomTest, ItemRefusalsSayTheirSecondLine) {
 	};
 	auto room = loadRoom();
 	int twoLiners = 0;
-	for (uint32 seed = 0; seed < 120; ++seed) {
-		room->random().setSeed(seed);
+	room->random().setSeed(20261215);
+	for (int i = 0; i < 200; ++i) {
 		room->executeItemAction(1);
 		const std::vector<std::string> lines = said(*room);
-		ASSERT_FALSE(lines.empty()) << seed;
+		ASSERT_FALSE(lines.empty()) << i;
 		if (lines[0] != "Remark 20/0") {
-			EXPECT_EQ(lines.size(), 1u) << seed << ": " << lines[0];
+			EXPECT_EQ(lines.size(), 1u) << i << ": " << lines[0];
 			continue;
 		}
 		++twoLiners;
-		ASSERT_EQ(lines.size(), 2u) << seed;
+		ASSERT_EQ(lines.size(), 2u) << i;
 		EXPECT_TRUE(lines[1] == "Remark 20/1" || lines[1] == "Remark 20/2" || lines[1] == "Remark 20/3") << lines[1];
 	}
 	EXPECT_GT(twoLiners, 0);
 
 	std::set<std::string> seconds;
-	for (uint32 seed = 0; seed < 30; ++seed) {
-		room->random().setSeed(seed);
+	for (int i = 0; i < 30; ++i) {
 		room->executeItemAction(24);
 		const std::vector<std::string> lines = said(*room);
-		ASSERT_EQ(lines.size(), 2u) << seed;
+		ASSERT_EQ(lines.size(), 2u) << i;
 		EXPECT_EQ(lines[0], "Remark 20/0");
 		seconds.insert(lines[1]);
 	}
