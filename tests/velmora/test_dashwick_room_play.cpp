@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include "common/config-manager.h"
+#include "common/debug.h"
 #include "common/textconsole.h"
 
 #include "dashwick/film/sequence.h"
+#include "debug_channels.h"
 #include "dashwick/rooms/room_scene.h"
 #include "dashwick/state/desert_bytes.h"
 #include "dashwick/sound/audio.h"
@@ -16,6 +18,7 @@
 
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -344,6 +347,144 @@ TEST_F(DashwickRoomTest, PickupsHoldTheRoomUntilThePresentationEnds) {
 		EXPECT_EQ(picked, c.picked);
 		EXPECT_TRUE(inventory.contains(c.item));
 		EXPECT_EQ(room->inventoryPresentation(), 0);
+	}
+}
+
+TEST_F(DashwickRoomTest, APickupStopsTheHerosIdleLife) {
+	folder.write("RESOURCE.003", speechTexts());
+	auto room = loadRoom();
+	uint32 now = 0;
+	// Standing long enough, the hero starts an idle animation of his own.
+	for (int i = 0; i < 1000 && room->idleBody().state() == DashwickIdleBody::kIdle; ++i)
+		room->update(now += 60, 0, false);
+	ASSERT_NE(room->idleBody().state(), DashwickIdleBody::kIdle);
+	room->pickUp(6, 65535, 3, true, 255, 12);
+	ASSERT_TRUE(inventory.pickingUp());
+	EXPECT_EQ(room->idleBody().state(), DashwickIdleBody::kIdle);
+}
+
+// The refusal a plain item use gets: some refusals have a second line, which
+// follows the first; action 24 says its opening line and one of three others.
+TEST_F(DashwickRoomTest, ItemRefusalsSayTheirSecondLine) {
+	folder.write("RESOURCE.003", DashwickFixtures::stageTexts({kRoom / 10}, {{20, 1}, {25, 1}, {26, 1}}));
+	const auto said = [](DashwickRoomScene &room) {
+		std::vector<std::string> out;
+		for (int i = 0; i < 10 && room.speaking(); ++i) {
+			out.push_back(room.subtitle().encode().c_str());
+			room.skipSpeech();
+		}
+		return out;
+	};
+	auto room = loadRoom();
+	int twoLiners = 0;
+	room->random().setSeed(20261215);
+	for (int i = 0; i < 200; ++i) {
+		room->executeItemAction(1);
+		const std::vector<std::string> lines = said(*room);
+		ASSERT_FALSE(lines.empty()) << i;
+		if (lines[0] != "Remark 20/0") {
+			EXPECT_EQ(lines.size(), 1u) << i << ": " << lines[0];
+			continue;
+		}
+		++twoLiners;
+		ASSERT_EQ(lines.size(), 2u) << i;
+		EXPECT_TRUE(lines[1] == "Remark 20/1" || lines[1] == "Remark 20/2" || lines[1] == "Remark 20/3") << lines[1];
+	}
+	EXPECT_GT(twoLiners, 0);
+
+	std::set<std::string> seconds;
+	for (int i = 0; i < 30; ++i) {
+		room->executeItemAction(24);
+		const std::vector<std::string> lines = said(*room);
+		ASSERT_EQ(lines.size(), 2u) << i;
+		EXPECT_EQ(lines[0], "Remark 20/0");
+		seconds.insert(lines[1]);
+	}
+	EXPECT_EQ(seconds, std::set<std::string>({"Remark 20/1", "Remark 20/2", "Remark 20/3"}));
+}
+
+// Clicks and arrivals are traced on the walking channel.
+TEST_F(DashwickRoomTest, ClicksAreTracedOnTheWalkingChannel) {
+	const int level = DebugMan.getDebugLevel();
+	const uint32 channels = DebugMan.getEnabledChannels();
+	DebugMan.setDebugLevel(1);
+	DebugMan.disableAllChannels();
+	DebugMan.enableChannels(kDebugWalking);
+	auto room = loadRoom();
+	room->setCameraX(0);
+	warnings.clear();
+	uint32 now = 0;
+	room->click(screenOf(*room, Common::Point(350, 150)), kDashwickVerbUse, 0);
+	walkOut(*room, now);
+	DebugMan.setDebugLevel(level);
+	DebugMan.disableAllChannels();
+	DebugMan.enableChannels(channels);
+	EXPECT_TRUE(warnings.saw("Dashwick room 4030 click: hotspot 2, action 350"));
+	EXPECT_TRUE(warnings.saw("Dashwick room 4030 arrived: (300,450)"));
+}
+
+// A demo room outside the demo's area has no area rules: the hero walks on
+// even when something else asked for a room change.
+TEST_F(DashwickRoomTest, OutsideTheAreasTheHeroWalksOnWhateverWasAsked) {
+	const DashwickRoom *record = findDashwickRoom(2020);
+	ASSERT_NE(record, nullptr);
+	RegionMap map(record->width, record->height, 1);
+	RegionTable table;
+	table.region(1, 1, 0, 1, 3);
+	folder.write("RESOURCE.B02", DashwickFixtures::roomArchive(map, table));
+	folder.write("RESOURCE.003", DashwickFixtures::stageTexts({202}));
+	auto room = makeRoom(kDashwickShackDemo);
+	ASSERT_TRUE(room->load(2020));
+	room->start(0);
+	const Common::Point start = room->heroPosition();
+	const Common::Point target((int16)(start.x > 300 ? start.x - 200 : start.x + 200), start.y);
+	room->click(screenOf(*room, target), kDashwickVerbUse, 0);
+	ASSERT_TRUE(room->walking());
+	room->nextRoom = 4060;
+	for (uint32 now = 60; now <= 600; now += 60)
+		room->update(now, 0, false);
+	EXPECT_NE(room->heroPosition(), start);
+}
+
+// While a room animation shown in the hero's place hides him, the camera
+// stays where it is instead of drifting back to him.
+TEST_F(DashwickRoomTest, TheCameraLeavesAHiddenHeroAlone) {
+	for (const bool hides : {false, true}) {
+		SCOPED_TRACE(hides);
+		auto room = loadRoom();
+		room->setCameraX(0);
+		uint32 now = 0;
+		room->beginRoomAnimation(360, 4, 6, nullptr, 0, hides, 60000);
+		for (int i = 0; i < 125; ++i)
+			room->update(now += 16, 0, false);
+		EXPECT_EQ(room->animationAction(), 360);
+		EXPECT_EQ(room->cameraX() == 0, hides) << room->cameraX();
+	}
+}
+
+// Room 4060's skippable exits, with the record's own hotspots: hotspot 7
+// may be skipped only while the inventory's museum state byte 1 is clear.
+TEST_F(DashwickRoomTest, ExitSkippingInTheMuseumHallFollowsTheInventory) {
+	class PlainRoom : public DashwickRoomScene {
+	public:
+		using DashwickRoomScene::DashwickRoomScene;
+	};
+	const DashwickRoom *record = findDashwickRoom(4060);
+	ASSERT_NE(record, nullptr);
+	RegionMap map(record->width, record->height, 1);
+	RegionTable table;
+	table.region(1, 1, 0, 1, 3);
+	folder.write("RESOURCE.D06", DashwickFixtures::roomArchive(map, table));
+	folder.write("RESOURCE.003", DashwickFixtures::stageTexts({406}));
+	PlainRoom room(audio, inventory, strings, kDashwickFullGame);
+	ASSERT_TRUE(room.load(4060));
+	const struct {
+		uint8 state, hotspot;
+		bool skips;
+	} cases[] = {{0, 7, true}, {1, 7, false}, {1, 6, true}, {0, 2, false}};
+	for (const auto &c : cases) {
+		inventory.museumStates[1] = c.state;
+		EXPECT_EQ(room.canSkipExit(c.hotspot), c.skips) << (int)c.state << " " << (int)c.hotspot;
 	}
 }
 

@@ -4,6 +4,9 @@
 
 #include "dashwick/actor/walk_map.h"
 
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -179,6 +182,115 @@ TEST(DashwickWalkMap, PixelSearchKeepsTheRecordedWaypoints) {
 		EXPECT_EQ(pathOf(map, c.from, c.to), c.path)
 		    << f.name << ": (" << c.from.x << "," << c.from.y << ") to (" << c.to.x << "," << c.to.y << ")";
 	}
+}
+
+/**
+ * The search written out plainly, one step of the description at a time:
+ * a parent index per pixel, a growing array as the queue, a division for
+ * every point of a straight line.
+ */
+std::vector<Common::Point> plainPixelPath(int width, int height, const Common::Array<byte> &mask,
+                                          const Common::Array<byte> &table, Common::Point from, Common::Point to) {
+	const auto floor = [&](int x, int y) {
+		return x >= 0 && y >= 0 && x < width && y < height && table[mask[(size_t)(y * width + x)]] != 0;
+	};
+	const auto clear = [&](Common::Point a, Common::Point b) {
+		const int dx = b.x - a.x, dy = b.y - a.y;
+		const int n = std::max(1, std::max(std::abs(dx), std::abs(dy)));
+		for (int k = 0; k <= n; ++k) {
+			if (!floor(a.x + k * dx / n, a.y + k * dy / n))
+				return false;
+		}
+		return true;
+	};
+	std::vector<Common::Point> out;
+	if (from.x < 0 || from.y < 0 || from.x >= width || from.y >= height)
+		return out;
+	const int stepX[8] = {1, -1, 0, 0, 1, 1, -1, -1}, stepY[8] = {0, 0, 1, -1, 1, -1, 1, -1};
+	std::vector<int> parent((size_t)(width * height), -1), queue;
+	const int start = from.y * width + from.x;
+	parent[(size_t)start] = start;
+	queue.push_back(start);
+	int best = start;
+	int64 bestDistance = INT_MAX;
+	for (size_t head = 0; head < queue.size(); ++head) {
+		const int p = queue[head], x = p % width, y = p / width;
+		const int64 d = (int64)(x - to.x) * (x - to.x) + (int64)(y - to.y) * (y - to.y);
+		if (d < bestDistance) {
+			bestDistance = d;
+			best = p;
+			if (d == 0)
+				break;
+		}
+		for (int k = 0; k < 8; ++k) {
+			const int nx = x + stepX[k], ny = y + stepY[k];
+			if (floor(nx, ny) && parent[(size_t)(ny * width + nx)] < 0) {
+				parent[(size_t)(ny * width + nx)] = p;
+				queue.push_back(ny * width + nx);
+			}
+		}
+	}
+	std::vector<Common::Point> trail;
+	for (int p = best; p != start; p = parent[(size_t)p])
+		trail.push_back(Common::Point((int16)(p % width), (int16)(p / width)));
+	Common::Point anchor = from;
+	int i = (int)trail.size() - 1;
+	while (i > 0) {
+		int j = 0;
+		while (j < i && !clear(anchor, trail[(size_t)j]))
+			++j;
+		out.push_back(trail[(size_t)j]);
+		anchor = trail[(size_t)j];
+		i = j - 1;
+	}
+	if (i == 0)
+		out.push_back(trail[0]);
+	return out;
+}
+
+// Scattered walls, thin fences with gaps and thick blocks, big enough for
+// long straight lines: the search must agree with the plain one on every
+// waypoint.
+TEST(DashwickWalkMap, PixelSearchAgreesWithThePlainSearchOnScatteredFloors) {
+	uint32 seed = 12345;
+	const auto next = [&seed](uint32 range) {
+		seed = seed * 1103515245u + 12345u;
+		return (seed >> 8) % range;
+	};
+	int compared = 0;
+	for (int floorNumber = 0; floorNumber < 60; ++floorNumber) {
+		const int width = 1 + (int)next(floorNumber % 6 == 0 ? 240 : 50);
+		const int height = 1 + (int)next(floorNumber % 6 == 0 ? 160 : 35);
+		const int kind = floorNumber % 3, density = (int)next(45);
+		Common::Array<byte> mask;
+		for (int y = 0; y < height; ++y) {
+			for (int x = 0; x < width; ++x) {
+				const int r = (int)next(100);
+				byte region = 1;
+				if (kind == 0)
+					region = r < density ? 0 : 1;
+				else if (kind == 1)
+					region = x % 9 == 4 && y % 7 != (x / 9) % 7 ? 0 : r < 4 ? 3 : 1;
+				else
+					region = (x / 12 + y / 8) % 3 == 0 && r >= 3 ? 2 : 1;
+				mask.push_back(region);
+			}
+		}
+		Common::Array<byte> table;
+		table.resize(1536);
+		table[1] = 1;
+		table[3] = 7;
+		const DashwickWalkMap map(width, height, mask, table, nullptr);
+		for (int k = 0; k < 6; ++k) {
+			const Common::Point from((int16)((int)next((uint32)width + 2) - 1), (int16)((int)next((uint32)height + 2) - 1));
+			const Common::Point to((int16)((int)next((uint32)width + 20) - 10), (int16)((int)next((uint32)height + 20) - 10));
+			const std::vector<Common::Point> expected = plainPixelPath(width, height, mask, table, from, to);
+			compared += expected.size() > 1 ? 1 : 0;
+			EXPECT_EQ(pathOf(map, from, to), expected) << "floor " << floorNumber << ": (" << from.x << "," << from.y
+			                                            << ") to (" << to.x << "," << to.y << ")";
+		}
+	}
+	EXPECT_GT(compared, 60); // most searches need several waypoints
 }
 
 /** Zone data with boundary points and routes; unlisted lists are empty. */

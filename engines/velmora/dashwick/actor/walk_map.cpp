@@ -201,31 +201,70 @@ const uint8 kStepMask = 0x0F;
 const int kStepX[8] = {1, -1, 0, 0, 1, 1, -1, -1};
 const int kStepY[8] = {0, 0, 1, -1, 1, -1, 1, -1};
 
+// Every this many points of a straight line come first: a line through a wide
+// wall then fails after a few reads instead of walking up to it.
+const int kCoarseStride = 16;
+
 /**
  * The straight line of `clearPath` on the search grid: every point from `a`
  * to `b` (both inside the room) lies on floor. The points are the same:
  * k x d / n truncated toward zero, counted up without a division.
+ *
+ * The order of the tests does not change the answer, so the point where the
+ * last line from the same anchor met a wall (`blockedAt`, a point number,
+ * 0 none) comes first: the lines to neighbouring trail pixels mostly meet the
+ * same wall. Then every `kCoarseStride`-th point, then all of them. A line
+ * that meets a wall stores the number of that point in `blockedAt`.
  */
-bool lineOnFloor(const uint8 *grid, int32 pitch, Common::Point a, Common::Point b) {
+bool lineOnFloor(const uint8 *grid, int32 pitch, Common::Point a, Common::Point b, int &blockedAt) {
 	const int dx = b.x - a.x, dy = b.y - a.y;
 	const int adx = std::abs(dx), ady = std::abs(dy);
 	const int32 stepX = dx < 0 ? -1 : 1, stepY = dy < 0 ? -pitch : pitch;
 	// One coordinate moves by one at every point; the other carries a remainder.
 	const bool alongX = adx >= ady;
-	const int n = std::max(1, alongX ? adx : ady);
+	const int n = alongX ? adx : ady;
 	const int minor = alongX ? ady : adx;
 	const int32 majorStep = alongX ? stepX : stepY, minorStep = alongX ? stepY : stepX;
-	int32 cell = (a.y + 1) * pitch + a.x + 1;
-	if (grid[cell] & kWallCell)
+	const int32 first = (a.y + 1) * pitch + a.x + 1;
+	if (grid[first] & kWallCell)
 		return false;
-	int rest = 0;
-	for (int k = 1; k <= n; ++k) {
-		rest += minor;
-		const int carry = rest >= n ? 1 : 0;
-		rest -= n & -carry;
-		cell += majorStep + (minorStep & -carry);
-		if (grid[cell] & kWallCell)
+	if (n == 0)
+		return true;
+	// Point k lies k steps along and k x minor / n across.
+	const auto across = [n, minor](int k) { return (int)((int64)k * minor / n); };
+	if (blockedAt > 0) {
+		const int k = MIN(blockedAt, n);
+		if (grid[first + k * majorStep + across(k) * minorStep] & kWallCell)
 			return false;
+	}
+	if (n >= 2 * kCoarseStride) {
+		const int carryEvery = across(kCoarseStride);
+		const int rest = (int)((int64)kCoarseStride * minor % n);
+		const int32 jump = kCoarseStride * majorStep + carryEvery * minorStep;
+		int32 cell = first;
+		int sum = 0;
+		for (int k = kCoarseStride; k <= n; k += kCoarseStride) {
+			sum += rest;
+			const int carry = sum >= n ? 1 : 0;
+			sum -= n & -carry;
+			cell += jump + (minorStep & -carry);
+			if (grid[cell] & kWallCell) {
+				blockedAt = k;
+				return false;
+			}
+		}
+	}
+	int32 cell = first;
+	int sum = 0;
+	for (int k = 1; k <= n; ++k) {
+		sum += minor;
+		const int carry = sum >= n ? 1 : 0;
+		sum -= n & -carry;
+		cell += majorStep + (minorStep & -carry);
+		if (grid[cell] & kWallCell) {
+			blockedAt = k;
+			return false;
+		}
 	}
 	return true;
 }
@@ -265,14 +304,16 @@ void DashwickWalkMap::findPath(Common::Point from, Common::Point to, Common::Arr
 	memset(g, kWallCell, (size_t)pitch);
 	memset(g + cells - (uint32)pitch, kWallCell, (size_t)pitch);
 	const byte *mask = _mask.data();
-	const byte *walkZone = _regionTable.data();
+	uint8 cellOfRegion[256];
+	for (uint32 region = 0; region < 256; ++region)
+		cellOfRegion[region] = _regionTable[region] ? kUnreached : kWallCell;
 	for (int y = 0; y < _height; ++y) {
 		uint8 *row = g + (uint32)(y + 1) * (uint32)pitch;
 		const byte *source = mask + (uint32)y * (uint32)_width;
 		row[0] = kWallCell;
 		row[_width + 1] = kWallCell;
 		for (int x = 0; x < _width; ++x)
-			row[x + 1] = walkZone[source[x]] ? kUnreached : kWallCell;
+			row[x + 1] = cellOfRegion[source[x]];
 	}
 
 	int32 stepCell[8];
@@ -307,15 +348,26 @@ void DashwickWalkMap::findPath(Common::Point from, Common::Point to, Common::Arr
 			growRing(ring, capacity, head, count);
 		uint32 *const slots = ring.get();
 		const uint32 wrap = capacity - 1;
-		const int32 cell = (y + 1) * pitch + x + 1;
-		for (int k = 0; k < 8; ++k) {
-			uint8 &next = g[cell + stepCell[k]];
+		uint8 *const here = g + (y + 1) * pitch + x + 1;
+		uint32 tail = head + count;
+		// The eight neighbours, spelt out in search order so that each offset is at hand.
+		const auto visit = [&](int32 offset, uint32 move, uint8 step) {
+			uint8 &next = here[offset];
 			if (next != kUnreached)
-				continue;
-			next = (uint8)(k + 1);
-			slots[(head + count) & wrap] = packed + stepPacked[k];
-			++count;
-		}
+				return;
+			next = step;
+			slots[tail & wrap] = packed + move;
+			++tail;
+		};
+		visit(stepCell[0], stepPacked[0], 1);
+		visit(stepCell[1], stepPacked[1], 2);
+		visit(stepCell[2], stepPacked[2], 3);
+		visit(stepCell[3], stepPacked[3], 4);
+		visit(stepCell[4], stepPacked[4], 5);
+		visit(stepCell[5], stepPacked[5], 6);
+		visit(stepCell[6], stepPacked[6], 7);
+		visit(stepCell[7], stepPacked[7], 8);
+		count = tail - head;
 	}
 	ring.reset();
 	if (best == start)
@@ -337,8 +389,8 @@ void DashwickWalkMap::findPath(Common::Point from, Common::Point to, Common::Arr
 	Common::Point anchor = from;
 	int i = (int)trail.size() - 1;
 	while (i > 0) {
-		int j = 0;
-		while (j < i && !lineOnFloor(g, pitch, anchor, trail[j]))
+		int j = 0, blockedAt = 0;
+		while (j < i && !lineOnFloor(g, pitch, anchor, trail[j], blockedAt))
 			++j;
 		out.push_back(trail[j]);
 		anchor = trail[j];

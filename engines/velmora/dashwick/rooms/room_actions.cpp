@@ -159,7 +159,7 @@ void DashwickRoomScene::click(Common::Point screenPoint, DashwickVerb verb, uint
 		approach = h->useApproach;
 	}
 	approach = customizeSceneActionApproach(id, verbAction, item, approach);
-	debugC(1, kDebugEngine, "Dashwick room %u click: hotspot %u, action %u, approach %d, item %u, mouse (%d,%d)", _room,
+	debugC(1, kDebugWalking, "Dashwick room %u click: hotspot %u, action %u, approach %d, item %u, mouse (%d,%d)", _room,
 	       id, _clickedAction, approach, item, screenPoint.x, screenPoint.y);
 
 	if (approach <= 0) {
@@ -180,7 +180,7 @@ void DashwickRoomScene::click(Common::Point screenPoint, DashwickVerb verb, uint
 }
 
 void DashwickRoomScene::arrive() {
-	debugC(1, kDebugEngine, "Dashwick room %u arrived: (%d,%d), facing %u, frame %u, hotspot %u, action %u, item %u",
+	debugC(1, kDebugWalking, "Dashwick room %u arrived: (%d,%d), facing %u, frame %u, hotspot %u, action %u, item %u",
 	       _room, _position.x, _position.y, _facing, _walk.frame(), _clickedHotspot, _clickedAction, _clickItem);
 	_arrivalFacing = kNoFacing;
 	const uint8 spot = _clickedHotspot;
@@ -267,6 +267,8 @@ void DashwickRoomScene::executeItemAction(uint16 action) {
 	if (action == 1 || (action == 5 && _gameType == kDashwickFullGame)) {
 		const DashwickInventory::Reply reply = _inventory.randomReply(_random, _gameType == kDashwickMuseumDemo);
 		say(reply.text, reply.line);
+		if (reply.followUp != 255)
+			say(reply.text, reply.followUp);
 		return;
 	}
 	if (_gameType != kDashwickFullGame) {
@@ -285,6 +287,7 @@ void DashwickRoomScene::executeItemAction(uint16 action) {
 		break;
 	case 24:
 		say(20, 0);
+		say(20, (uint8)(1 + _random.getRandomNumber(2)));
 		break;
 	case 25: {
 		const uint r = _random.getRandomNumber(2);
@@ -322,6 +325,8 @@ bool DashwickRoomScene::canSkipExit(uint8 id) const {
 		return id != 8 || s.hospital[7];
 	case 4030:
 		return !s.flags[1];
+	case 4060:
+		return id != 7 || !_inventory.museumStates[1];
 	case 5020:
 		return id != 6 || s.desert[kDesertPassageUsed];
 	case 5080:
@@ -352,7 +357,7 @@ bool DashwickRoomScene::canSkipExit(uint8 id) const {
 void DashwickRoomScene::skipExit(uint8 id) {
 	if (busy() || !canSkipExit(id))
 		return;
-	debugC(1, kDebugEngine, "Dashwick room %u skip exit: hotspot %u, position (%d,%d)", _room, id, _position.x,
+	debugC(1, kDebugWalking, "Dashwick room %u skip exit: hotspot %u, position (%d,%d)", _room, id, _position.x,
 	       _position.y);
 	_walk.clear();
 	_arrivalFacing = kNoFacing;
@@ -470,6 +475,7 @@ void DashwickRoomScene::showLine() {
 	const SpeechLine &line = _speechQueue[_speechIndex];
 	if (line.item) {
 		_inventory.beginPickup(line.item, line.pickupAnimation);
+		resetIdle(_now);
 		return;
 	}
 	if (!prepareSpeech(line.speaker)) {

@@ -356,6 +356,8 @@ void DashwickRoomScene::update(uint32 now, int pan, bool inventoryOpen) {
 			_headAction = 0;
 			execute(action, true);
 		}
+		// A room outside every area has no rules that could start a film or an exit.
+		bool area = true;
 		if (_gameType == kDashwickFullGame && _room >= 6000 && _room <= 8999)
 			updateGameplay(elapsed);
 		else if (inDesert())
@@ -364,7 +366,9 @@ void DashwickRoomScene::update(uint32 now, int pan, bool inventoryOpen) {
 			updateMuseum(elapsed);
 		else if (inHospital())
 			updateHospital(elapsed);
-		if (filmRunning() || nextRoom)
+		else
+			area = false;
+		if (area && (filmRunning() || nextRoom))
 			return;
 	}
 	updateActor(elapsed, pan, inventoryOpen);

@@ -149,7 +149,10 @@ public:
 	virtual uint8 initialActorFacing() const { return 3; }
 	virtual bool drawCustomComposite(Graphics::ManagedSurface &) { return false; }
 	virtual bool shouldDrawActor() const { return true; }
-	virtual bool shouldFollowCamera() const { return shouldDrawActor(); }
+	/** The camera keeps to the hero while he is drawn and no room animation shown in his place hides him. */
+	virtual bool shouldFollowCamera() const {
+		return shouldDrawActor() && !(roomAnimationShown() && _animationHidesHero);
+	}
 	virtual bool shouldUpdateActor() const { return true; }
 	virtual bool shouldPlayGameplayClickPath() const { return true; }
 	virtual int8 customizeSceneActionApproach(uint8, bool, uint8, int8 approach) const { return approach; }
