@@ -467,6 +467,8 @@ TEST_F(PlayableSceneTest, FloorClickWalksWithoutAnAction) {
 
 TEST_F(PlayableSceneTest, ItemsAboveTwentyAreNoHotspots) {
 	VelmoraEngine &engine = startEngine();
+	files.chunks[4][13796] = 6; // item 0 (no hotspot) has a default verb of its own
+	installRoom(folder, files);
 	TestRoom room(&engine);
 	ASSERT_TRUE(room.load());
 	const Graphics::Surface &saved = room.savedFramebuffer();
@@ -477,7 +479,9 @@ TEST_F(PlayableSceneTest, ItemsAboveTwentyAreNoHotspots) {
 	caption.setCurrentStrip(4);
 	caption.refreshNow(room.hotspotTable(), saved, 410, 120, 0, 0);
 	EXPECT_EQ(caption.hoveredItem(), 0);
-	EXPECT_EQ(caption.defaultStrip(), room.hotspotTable().itemDefaultStrip(0));
+	EXPECT_EQ(caption.defaultStrip(), 0) << "no default verb, not item 0's";
+	caption.refreshNow(room.hotspotTable(), saved, 600, 50, 0, 0); // a pixel of item 0
+	EXPECT_EQ(caption.defaultStrip(), 6);
 
 	// A click there reaches the room as a path click, not as item 25.
 	Common::Event quit;

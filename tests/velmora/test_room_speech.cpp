@@ -207,6 +207,19 @@ TEST_F(RoomSpeechTest, RealtimeLinesEndedEarlyOrNeverStartedAreNotReportedAsFini
 	EXPECT_EQ(r.ended[1], Ended(8, false));
 }
 
+TEST_F(RoomSpeechTest, EndingAPlayerActorsRealtimeLinePreparesItsFaceAgain) {
+	SpeechRoom &r = loadRoom();
+	ASSERT_TRUE(r.startRealtimeSecondarySpeechLine(kTwoParts, 0, 3));
+	r.speech().faceFrame = 3;
+	r.speech().faceElapsedMs = 40;
+	r.speech().blinking = true;
+	r.finishRealtimeSpeech(false);
+	EXPECT_FALSE(r.speech().secondaryOverlay.visible);
+	EXPECT_EQ(r.speech().faceFrame, 0);
+	EXPECT_EQ(r.speech().faceElapsedMs, 0u);
+	EXPECT_FALSE(r.speech().blinking);
+}
+
 TEST_F(RoomSpeechTest, WaitingForARealtimeLine) {
 	SpeechRoom &r = loadRoom();
 	EXPECT_FALSE(r.waitForRealtimeSpeech(true));

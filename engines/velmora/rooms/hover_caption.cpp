@@ -85,11 +85,11 @@ bool SceneHoverCaption::updateCaption(const SceneHotspotTable &table, const Grap
 		}
 	} else {
 		// An item above 20 is no hotspot here either: nothing hovered, no default verb.
-		uint8 h = table.canResolve(savedFramebuffer)
-		              ? table.resolveHotspotAt(savedFramebuffer, x, y, viewportX, viewportY)
-		              : 0;
+		const uint8 found =
+		    table.canResolve(savedFramebuffer) ? table.resolveItemAt(savedFramebuffer, x, y, viewportX, viewportY) : 0;
+		const uint8 h = found > SceneHotspotTable::kMaxItem ? 0 : found;
 		_hoveredItem = h;
-		_defaultStrip = h < table.defaultStripCount() ? table.itemDefaultStrip(h) : 0;
+		_defaultStrip = found < table.defaultStripCount() ? table.itemDefaultStrip(found) : 0;
 		if (relation) {
 			bool tooFar = _relationItem > 120;
 			d.strip = relationStrip;

@@ -232,6 +232,7 @@ void PlayableScene::finishRealtimeSpeech(bool notify) {
 	_realtimeSpeech.lineByte = 0;
 	if (_realtimeSpeech.speakerSide == 0) {
 		_speech.clearSecondaryOverlay();
+		_speech.prepareSecondaryActorSpeech();
 	} else {
 		_speech.clearPrimaryOverlay();
 	}
