@@ -186,6 +186,46 @@ TEST_F(DashwickDesertStationTest, TakingItem25PatchesTheRoomAndClearsItsHotspot)
 	EXPECT_EQ(later->story().desertSpots[1], 1);
 }
 
+TEST_F(DashwickDesertStationTest, Item25ComesBeforeItsRemark) {
+	auto room = start<Dashwick::Scene5020>(5020);
+	ASSERT_TRUE(room);
+	room->execute(313, true);
+	bool lineShown = false;
+	for (int i = 0; i < 200 && !lineShown; ++i) {
+		if (room->speaking() && std::string(room->subtitle().encode().c_str()) == stageLine(12, 0)) {
+			lineShown = true;
+			EXPECT_TRUE(inventory.contains(25)) << "the item is handed over first";
+			break;
+		}
+		step(*room);
+	}
+	EXPECT_TRUE(lineShown);
+}
+
+TEST_F(DashwickDesertStationTest, TakingItem25ClearsOnlyTheHotspotColumn) {
+	// Region 3 carries the value 7 in every column but the hotspot one.
+	layout = [](RegionMap &map, RegionTable &table) {
+		map.fill(600, 500, 700, 560, 3);
+		table.region(3, 7, 0, 7, 7);
+	};
+	std::map<uint, Bytes> chunks;
+	const std::pair<uint, uint> animations[] = {{7, 947}, {4, 452}, {5, 667}, {6, 47}, {8, 662}, {10, 25}, {11, 39}};
+	for (const auto &a : animations)
+		chunks[a.first] = emptyAnimation(a.second);
+	chunks[9] = pixelPatch(20, 30, 0x1234);
+	writeArchive(5020, chunks, 7);
+	DashwickRoomStory story;
+	story.desert[2] = 1;
+	auto room = start<Dashwick::Scene5020>(5020, story);
+	ASSERT_TRUE(room);
+	const auto &table = room->regionTable();
+	ASSERT_GE(table.size(), 1536u);
+	EXPECT_EQ(table[256 + 2], 0) << "hotspot 7 is gone";
+	EXPECT_EQ(table[3], 7) << "walk zone";
+	EXPECT_EQ(table[768 + 3], 7) << "light";
+	EXPECT_EQ(table[0x500 + 3], 7) << "surface";
+}
+
 TEST_F(DashwickDesertStationTest, TheHeroShrinksWithDistanceAndTakesHisOwnLook) {
 	auto room = start<Dashwick::Scene5020>(5020);
 	ASSERT_TRUE(room);
@@ -200,6 +240,10 @@ TEST_F(DashwickDesertStationTest, TheHeroShrinksWithDistanceAndTakesHisOwnLook) 
 TEST_F(DashwickDesertStationTest, TheReturnAsTheRescueStartsTheFilmWhoseEndEndsTheChapter) {
 	auto room = start<Dashwick::Scene5020>(5022);
 	ASSERT_TRUE(room);
+	// Music 22 loops at the rooms' own level, not the loud one.
+	EXPECT_EQ(audio.musicCue(), 22);
+	EXPECT_TRUE(audio.musicLoops());
+	EXPECT_EQ(audio.musicLevel(), static_cast<uint16>(DashwickAudio::kQuietMusic));
 	// The hero walks to the passage, speaks, then the film asks for its first film (which these files lack: fatal).
 	std::vector<std::string> said;
 	std::string failure;

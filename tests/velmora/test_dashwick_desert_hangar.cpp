@@ -197,6 +197,35 @@ TEST_F(DashwickDesertHangarTest, TheEntrySceneLeavesTheWanderersWhoSendTheHeroOu
 	}
 }
 
+TEST_F(DashwickDesertHangarTest, TheOpenInventoryPanelHoldsTheStudAndTheWanderers) {
+	const auto held = [this](DashwickRoomScene &room, int frames) {
+		for (int i = 0; i < frames; ++i)
+			room.update(now += 20, 0, true);
+	};
+	// Stage 0: the stud's clock stands while the panel is open and runs on once it closes.
+	auto room = start<Hangar>(5100, visited());
+	ASSERT_TRUE(room);
+	play(*room, 400);
+	const uint32 clock = room->studClock();
+	held(*room, 100);
+	EXPECT_EQ(room->studClock(), clock) << "2 s with the panel open";
+	play(*room, 10);
+	EXPECT_NE(room->studClock(), clock);
+
+	// Stage 1: the wanderers stand too, and never send the hero out while the panel is open.
+	auto inside = start<Hangar>(5101, visited({{kTalkHeard, 1}}));
+	ASSERT_TRUE(inside);
+	for (int i = 0; i < 3000 && (inside->entryScene() || inside->speaking()); ++i)
+		talk(*inside, 1);
+	ASSERT_TRUE(inside->wanderActive());
+	const uint8 frame = inside->wanderFrame(), count = inside->wanderCount();
+	held(*inside, 1000);
+	EXPECT_EQ(inside->wanderFrame(), frame) << "20 s with the panel open";
+	EXPECT_EQ(inside->wanderCount(), count);
+	EXPECT_EQ(inside->story().desert[kInside], 1);
+	EXPECT_EQ(inside->nextRoom, 0);
+}
+
 TEST_F(DashwickDesertHangarTest, Item9RefusedInStage0AndTakenInStage1OpensTheDoorForThePlan) {
 	inventory.add(9, false);
 	auto refused = start<Hangar>(5100, visited());

@@ -57,6 +57,8 @@ public:
 	bool musicPlaying() const { return _music.isPlaying(); }
 	bool musicLoops() const { return _musicLoop; }
 	uint16 musicCue() const { return _musicCue; }
+	/** The level of the music asked for last: kLoudMusic or kQuietMusic. */
+	uint16 musicLevel() const { return _musicLevel; }
 
 	void playMusicEffect(uint16 cue, uint8 volume, uint channel, bool loop);
 	uint32 playSpeech(uint16 cue, bool shared);

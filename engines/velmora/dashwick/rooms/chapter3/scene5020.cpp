@@ -102,9 +102,11 @@ bool Scene5020::applyCustomBackgroundPatches() {
 void Scene5020::applyCustomHotspotState() {
 	if (!_story.desert[kItem25Taken])
 		return;
-	for (byte &entry : _table) {
-		if (entry == kItem25Hotspot)
-			entry = 0;
+	// Only the hotspot column: walk zones, lights and surfaces keep their values.
+	const uint32 end = MIN<uint32>(512, _table.size());
+	for (uint32 i = 256; i < end; ++i) {
+		if (_table[i] == kItem25Hotspot)
+			_table[i] = 0;
 	}
 }
 
@@ -115,7 +117,8 @@ void Scene5020::runCustomEntrySequence() {
 		_audio.playMusic(12, false, false);
 		beginRoomAnimation(450, 10, 25, kArrival, ARRAYSIZE(kArrival), true, 60);
 	} else if (loadedRoom == 5022) {
-		_audio.playMusic(22, true, true);
+		_audio.playMusic(22, true, false);
+		_audio.setMusicVolume(100, 0);
 		walkTo(kPassagePoint, 0);
 		deferDesertAction(400);
 	} else {
@@ -149,7 +152,7 @@ int Scene5020::dispatchCustomSceneAction(uint16 action) {
 		return 1;
 	case 313:
 		_story.desert[kItem25Taken] = 1;
-		pickUp(25, 12, 255, false, 0, 0);
+		pickUp(25, 12, 0, false, 255, 0);
 		return 2;
 	case 400:
 		say(50, 0, false);

@@ -692,7 +692,8 @@ void Scene5100::stopAmbientSpeech() {
 }
 
 bool Scene5100::roomFree() const {
-	return !_queuedRoom && !nextRoom && !_studSpeech.shown();
+	// The open inventory panel holds the stud and the wanderers.
+	return !_queuedRoom && !nextRoom && !_inventoryWasOpen && !_studSpeech.shown();
 }
 
 void Scene5100::updateStud(uint32 elapsed) {

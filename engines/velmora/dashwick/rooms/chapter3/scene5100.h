@@ -61,6 +61,7 @@ public:
 	void setStudClock(uint32 clock) { _studClock = clock; }
 	bool studSpeaking() const { return _studSpeech.shown(); }
 	uint8 wanderCount() const { return _wanderCount; }
+	uint8 wanderFrame() const { return _wanderFrame; }
 	bool wanderActive() const { return _wanderActive; }
 	bool entryScene() const { return _entryScene; }
 
