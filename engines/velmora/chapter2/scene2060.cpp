@@ -226,8 +226,7 @@ bool Scene2060::dispatchCustomSceneAction(uint16 actionId) {
 		setRoomState(*this, actionId == 301 ? 2064 : 2065);
 		break;
 	case 303:
-		// The way back out is the left door of cell 42 itself, not of a damaged position read as 42.
-		if (stored == kEntranceCell) {
+		if (cell == kEntranceCell) {
 			stored = kLeftMaze;
 			setRoomState(*this, 2051);
 			return true;
