@@ -1,5 +1,7 @@
 #include "image/png.h"
 
+#include "common/endian.h"
+#include "common/str.h"
 #include "common/stream.h"
 #include "common/textconsole.h"
 
@@ -26,6 +28,39 @@ struct SimplifiedImage {
 	SimplifiedImage &operator=(const SimplifiedImage &) = delete;
 };
 
+/**
+ * Walks the chunks up to IEND and tells whether each one ends inside the data.
+ * libpng allocates a chunk's declared length before it reads the chunk, so a
+ * damaged length must be refused here, before libpng sees it. A file that does
+ * not start with the PNG signature, or that is cut short inside a chunk header
+ * or checksum, is left to libpng, which refuses it without allocating for it.
+ */
+bool chunksFitInData(const byte *data, size_t size) {
+	static const byte kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+	if (size < sizeof(kSignature) || memcmp(data, kSignature, sizeof(kSignature)) != 0)
+		return true;
+	size_t pos = sizeof(kSignature);
+	while (size - pos >= 8) {
+		const uint32 length = READ_BE_UINT32(data + pos);
+		const byte *type = data + pos + 4;
+		const size_t left = size - pos - 8; // after the length and type
+		if (length > left) {
+			char name[5];
+			for (int i = 0; i < 4; i++)
+				name[i] = Common::isPrint(type[i]) ? (char)type[i] : '?';
+			name[4] = '\0';
+			warning("%s: damaged PNG: chunk '%s' of %u bytes runs past the end of the data", kName, name, length);
+			return false;
+		}
+		if (memcmp(type, "IEND", 4) == 0)
+			break;
+		if (left - length < 4)
+			break;
+		pos += 12 + (size_t)length;
+	}
+	return true;
+}
+
 } // namespace
 
 bool PNGDecoder::loadStream(Common::SeekableReadStream &stream) {
@@ -40,6 +75,8 @@ bool PNGDecoder::loadFromMemory(const byte *data, size_t size) {
 		warning("%s: no data", kName);
 		return false;
 	}
+	if (!chunksFitInData(data, size))
+		return false;
 	SimplifiedImage png;
 	if (!png_image_begin_read_from_memory(&png.image, data, size)) {
 		warning("%s: not a readable PNG: %s", kName, png.image.message);

@@ -7,6 +7,7 @@
 #include "support/warning_capture.h"
 
 #include <png.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <csetjmp>
@@ -287,6 +288,25 @@ std::vector<byte> corruptData() {
 	file[findChunk(file, "IDAT") + 8] ^= 0x55; // the stored checksum no longer matches
 	return file;
 }
+/** Puts a chunk of the given type, declared length and data before the picture's IDAT. */
+std::vector<byte> withChunkBeforeData(const char *type, uint32 declaredLength, const std::vector<byte> &data) {
+	std::vector<byte> file = smallRgbPng();
+	std::vector<byte> chunk = {(byte)(declaredLength >> 24), (byte)(declaredLength >> 16), (byte)(declaredLength >> 8),
+	                           (byte)declaredLength};
+	chunk.insert(chunk.end(), type, type + 4);
+	chunk.insert(chunk.end(), data.begin(), data.end());
+	const uint32 crc = (uint32)crc32(crc32(0, (const Bytef *)type, 4), data.data(), (uInt)data.size());
+	for (int shift = 24; shift >= 0; shift -= 8)
+		chunk.push_back((byte)(crc >> shift));
+	const size_t idat = findChunk(file, "IDAT") - 4;
+	file.insert(file.begin() + (ptrdiff_t)idat, chunk.begin(), chunk.end());
+	return file;
+}
+std::vector<byte> chunkPastTheEnd() {
+	// An ancillary chunk whose damaged length is far beyond the file: refused before anything is
+	// allocated for it (it would be almost 2 GB).
+	return withChunkBeforeData("ssss", 0x73737373, std::vector<byte>(48, 's'));
+}
 std::vector<byte> tooWide() {
 	return smallRgbPng(20000, 1);
 }
@@ -309,8 +329,17 @@ INSTANTIATE_TEST_SUITE_P(Files, PngDamaged,
                          testing::Values(DamageCase{"not_a_png", notAPng, "not a readable PNG"},
                                          DamageCase{"truncated", truncatedInData, "damaged PNG"},
                                          DamageCase{"corrupt_data", corruptData, "damaged PNG"},
+                                         DamageCase{"chunk_past_end", chunkPastTheEnd, "runs past the end"},
                                          DamageCase{"too_wide", tooWide, "limit"},
                                          DamageCase{"empty", [] { return std::vector<byte>(); }, "no data"}),
                          [](const testing::TestParamInfo<DamageCase> &info) { return std::string(info.param.name); });
+
+TEST(PngChunks, ALargeAncillaryChunkThatFitsIsRead) {
+	const std::vector<byte> file = withChunkBeforeData("prVt", 1 << 20, std::vector<byte>(1 << 20, 0xA5));
+	Image::PNGDecoder decoder;
+	WarningCapture warnings;
+	ASSERT_TRUE(decode(decoder, file)) << warnings.all();
+	EXPECT_EQ(decoder.getSurface()->w, 16);
+}
 
 } // namespace
