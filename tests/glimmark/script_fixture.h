@@ -11,6 +11,7 @@
 
 #include <cstring>
 #include <memory>
+#include <utility>
 
 namespace GlimmarkTest {
 
@@ -26,6 +27,8 @@ public:
 			setHandler(op, static_cast<Handler>(&TestInterpreter::evaluate));
 		setHandler(0, static_cast<Handler>(&TestInterpreter::nothing));
 	}
+	/** The nesting and budget of a skip. */
+	std::pair<int, uint32> skipCounters() const { return {_skipNesting, _skipBudget}; }
 
 private:
 	void evaluate() {

@@ -99,6 +99,34 @@ TEST(GlimmarkScriptFormat, DamagedScripts) {
 	EXPECT_EQ(fatalMessage([&] { r.skip(0); }), "jump(): Endless jump chain at offset 0");
 }
 
+TEST(GlimmarkScriptFormat, RefusedSkipsLeaveTheEngineAsItWas) {
+	// 257 nested evaluations around a literal, then a jump to itself at 260.
+	Bytes code(257, 2);
+	code.insert(code.end(), {1, 0, 0, 3, 0x01, 0x04});
+	ScriptRig r;
+	TestInterpreter &in = r.load(code);
+	const std::pair<int, uint32> start = in.skipCounters();
+	struct Step {
+		uint32 at;
+		std::string fatal; // empty: the skip completes
+	} steps[] = {
+		{0, "jump(): Instructions nested too deep at offset 256"},
+		{2, ""}, // exactly as deep as a skip may go
+		{260, "jump(): Endless jump chain at offset 260"},
+		{2, ""},
+		{260, "jump(): Endless jump chain at offset 260"},
+		{0, "jump(): Instructions nested too deep at offset 256"},
+		{2, ""},
+	};
+	for (const Step &s : steps) {
+		uint32 end = 0;
+		ASSERT_EQ(fatalMessage([&] { end = r.skip(s.at); }), s.fatal) << s.at;
+		if (s.fatal.empty())
+			EXPECT_EQ(end, 260u);
+		ASSERT_EQ(in.skipCounters(), start) << s.at;
+	}
+}
+
 TEST(GlimmarkScriptFlags, FieldsAcrossByteEdges) {
 	ScriptRig r;
 	TestInterpreter &in = r.load({0});

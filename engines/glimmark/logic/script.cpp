@@ -12,12 +12,13 @@ namespace Glimmark {
 
 namespace {
 
-/** One level of nesting, given back however the level is left. */
+/** One level of nesting, given back however the level is left; a level refused is never taken. */
 class Nesting {
 public:
 	Nesting(int &depth, int limit, const char *who, uint32 at) : _depth(depth) {
-		if (++_depth > limit)
+		if (_depth >= limit)
 			error("%s(): Instructions nested too deep at offset %d", who, at);
+		_depth++;
 	}
 	~Nesting() { _depth--; }
 	Nesting(const Nesting &) = delete;
@@ -25,6 +26,30 @@ public:
 
 private:
 	int &_depth;
+};
+
+/**
+ * The visits one skip may make. Its outermost level sets them and puts back
+ * what it found however the skip ends, so a refused skip leaves no budget
+ * behind for the next one.
+ */
+class SkipBudget {
+public:
+	SkipBudget(uint32 &budget, bool outermost, uint32 visits) : _budget(budget), _saved(budget), _outermost(outermost) {
+		if (_outermost)
+			_budget = visits;
+	}
+	~SkipBudget() {
+		if (_outermost)
+			_budget = _saved;
+	}
+	SkipBudget(const SkipBudget &) = delete;
+	SkipBudget &operator=(const SkipBudget &) = delete;
+
+private:
+	uint32 &_budget;
+	const uint32 _saved;
+	const bool _outermost;
 };
 
 const uint8 kCondExecA = 52;
@@ -339,18 +364,19 @@ void ScriptEngine::runOpcodeOrReadVar(uint16 type, uint16 &value) {
 
 void ScriptEngine::jump() {
 	// A skip visits each instruction of the skipped one once; far more visits mean that jumps loop.
-	if (!_skipNesting)
-		_skipBudget = 4 * _script->size + 64;
+	const SkipBudget budget(_skipBudget, _skipNesting == 0, 4 * _script->size + 64);
 	const Nesting level(_skipNesting, kMaxNesting, "jump", _skipPos);
 	uint8 op = getOpcode(_skipPos);
 	while (isJump(op)) {
-		if (!_skipBudget--)
+		if (!_skipBudget)
 			error("%s(): Endless jump chain at offset %d", "jump", _skipPos);
+		_skipBudget--;
 		_skipPos = readWord(_skipPos + 1, "jump");
 		op = getOpcode(_skipPos);
 	}
-	if (!_skipBudget--)
+	if (!_skipBudget)
 		error("%s(): Endless jump chain at offset %d", "jump", _skipPos);
+	_skipBudget--;
 	_skipPos++;
 	const ScriptEngineOpcode &o = _opcodes[op];
 	for (uint8 type : {o.type0, o.type1, o.type2}) {
