@@ -66,10 +66,16 @@ void SegaRenderer::setResolution(int w, int h) {
 void SegaRenderer::setAspectRatioCorrection(double x, double y) {
 	_aspectX = x;
 	_aspectY = y;
-	updateOutputSize();
+	// The frame being drawn was sized by the caller for the old output: a
+	// change from the raster handler waits until render() has finished it.
+	if (_drawingFrame)
+		_outputSizePending = true;
+	else
+		updateOutputSize();
 }
 
 void SegaRenderer::updateOutputSize() {
+	_outputSizePending = false;
 	// Stretches are limited to 4 × 4 so that the output stays a sane size.
 	_realW = kScreenW;
 	_realH = kScreenH;
@@ -200,6 +206,7 @@ void SegaRenderer::render(void *dest, int, int, int, int) {
 	// reloads after the handler returns, so a counter set by the handler
 	// governs the next interval.
 	int counter = _hintCounter;
+	_drawingFrame = true;
 	for (int line = 0; line < kScreenH; line++) {
 		drawLine(line, pixels);
 		emitLine(line, pixels, out);
@@ -211,6 +218,9 @@ void SegaRenderer::render(void *dest, int, int, int, int) {
 			counter--;
 		}
 	}
+	_drawingFrame = false;
+	if (_outputSizePending)
+		updateOutputSize();
 }
 
 namespace {

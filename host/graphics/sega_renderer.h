@@ -63,9 +63,11 @@ public:
 	/**
 	 * Stretches the output: height = floor(224 × y), width = floor(height × x)
 	 * (4/3 and 2.145 give 640 × 480). Values below 1 keep the console size.
+	 * Called from the raster handler, it takes effect when the frame being
+	 * drawn is done: render() finishes that frame at the size it started with.
 	 */
 	void setAspectRatioCorrection(double x, double y);
-	/** The size render() writes: 256 × 224 or the stretched size. */
+	/** The size render() writes: 256 × 224 or the stretched size; during a frame, that frame's size. */
 	void getRealResolution(int &w, int &h) const;
 
 	/** Plane size in pixels: 256, 512 or 1024 each way, at most 4096 cells. Others are refused. */
@@ -134,6 +136,10 @@ private:
 	PixelFormat _format;
 	int _realW = kScreenW, _realH = kScreenH;
 	double _aspectX = 0, _aspectY = 0;
+	/** Set while render() draws a frame: the output size stays as the frame started. */
+	bool _drawingFrame = false;
+	/** The aspect ratio correction changed during a frame; applied when it is done. */
+	bool _outputSizePending = false;
 
 	uint8 _vram[kVRAMSize];
 	uint8 _vsram[kVSRAMSize];

@@ -599,6 +599,55 @@ TEST(SegaRenderer, StretchedOutputIsNearestNeighbourOfTheConsolePicture) {
 	}
 }
 
+TEST(SegaRenderer, SizeChangedByTheRasterHandlerAppliesFromTheNextFrame) {
+	const struct {
+		const char *what;
+		PixelFormat format;
+		bool startStretched;
+		double x, y;
+		int w, h; // the size asked for
+	} cases[] = {
+	    {"grows", PixelFormat::createFormatXRGB8888(), false, 1.3333333333333333, 2.145, 640, 480},
+	    {"grows to the limit", PixelFormat::createFormatRGB565(), false, 4.0, 4.0, 1024, 896},
+	    {"shrinks", PixelFormat::createFormatXRGB8888(), true, 0, 0, 256, 224},
+	};
+	for (const auto &c : cases) {
+		// `s` changes size halfway down its first frame; `before` and `after`
+		// draw the same picture at the old and the new size throughout.
+		Screen s(c.format, c.startStretched), before(c.format, c.startStretched), after(c.format, c.startStretched);
+		after.sr.setAspectRatioCorrection(c.x, c.y);
+		for (Screen *screen : {&s, &before, &after}) {
+			for (int row = 0; row < 28; row++)
+				for (int col = 0; col < 32; col++)
+					screen->cell(0, col, row, (uint16)(pal(row % 4) | ((row + col) % 15 + 1)));
+			screen->sprite(0, 200, 210, 4, 2, 0, pal(3) | 9);
+		}
+		int oldW, oldH, seenW = 0, seenH = 0;
+		s.sr.getRealResolution(oldW, oldH);
+		s.client.onCall = [&](SegaRenderer *sr, int k) {
+			if (k != 100)
+				return;
+			sr->setAspectRatioCorrection(c.x, c.y);
+			sr->getRealResolution(seenW, seenH);
+		};
+		s.sr.hINT_setCounter(0);
+		s.sr.hINT_enable(true);
+		// Screen::render allocates exactly the reported size: ASan catches a row past it.
+		s.render();
+		before.render();
+		EXPECT_EQ(seenW, oldW) << c.what << ": the frame being drawn keeps its size";
+		EXPECT_EQ(seenH, oldH) << c.what;
+		EXPECT_TRUE(s.pixels == before.pixels) << c.what << ": the whole frame at the old size";
+		int w, h;
+		s.sr.getRealResolution(w, h);
+		EXPECT_EQ(w, c.w) << c.what;
+		EXPECT_EQ(h, c.h) << c.what;
+		s.render();
+		after.render();
+		EXPECT_TRUE(s.pixels == after.pixels) << c.what << ": the next frame at the new size";
+	}
+}
+
 TEST(SegaRenderer, ColoursAreConvertedToTheOutputFormat) {
 	Screen s(PixelFormat::createFormatRGB565());
 	const uint8 rgb[6] = {0, 0, 0, 255, 36, 218};
