@@ -316,6 +316,8 @@ public:
 	uint8 scriptDispatchMedia(Actor &actor, uint8 opcode, uint32 &pc, bool &handled);
 	uint16 scriptEvalExpr(uint32 &pc, uint16 selfId);
 	int16 randomScale(int16 v);
+	/** Counts `units` of work of the running script against its budget for the frame. */
+	void scriptChargeWork(uint32 units) { _scriptWork += units; }
 	/** The whole-pixel position of the actor whose handle is in `y` (the reference forms of the position opcodes). */
 	void referencePosition(uint8 opcode, uint16 self, int16 &x, int16 &y);
 	uint16 stringTableGet(uint16 i) const { return i < _stringTable.size() ? _stringTable[i] : 0; }
@@ -674,6 +676,8 @@ public:
 	uint16 _currentActorId = 0;
 	uint8 _currentActorFreed = 0;
 	uint8 _scriptFault = 0;
+	/** Work of the running script in this frame, counted against kScriptStepLimit. */
+	uint32 _scriptWork = 0;
 	int16 _exprStack[64];
 	uint16 _exprDepth = 0;
 
@@ -840,7 +844,11 @@ public:
 	bool _timerActive = false;
 	bool _sceneActive = false;
 
-	/** A script that runs this many opcodes without yielding in one frame is stopped. */
+	/**
+	 * A script that does this much work without yielding in one frame is stopped. Each opcode counts
+	 * one, and so does each iteration of an opcode that loops over a range or a count, each byte it
+	 * copies and each step of an expression (scriptChargeWork).
+	 */
 	static const uint32 kScriptStepLimit = 100000;
 
 private:

@@ -125,6 +125,83 @@ TEST_F(Scripts, AScriptThatNeverYieldsEndsWithAFatalError) {
 	EXPECT_NE(fatalMessage([&] { frame(e); }).find("without yielding"), std::string::npos);
 }
 
+TEST_F(Scripts, LoopsInsideOpcodesCountAgainstTheFrameBudget) {
+	// Each script repeats one opcode whose own loop does the work: the frame is refused once that
+	// work reaches the budget, long before the opcodes alone would.
+	struct Case {
+		const char *name;
+		Code code;
+		uint8 version = 1;
+	};
+	Case cases[8];
+	cases[0].name = "0x25 over key bits 0 to 0xFFFF";
+	cases[0].code.b(0x25).w(0).w(0xFFFF);
+	cases[1].name = "0x47 over ids -32768 to 32767";
+	cases[1].code.b(0x47).w(0x8000).w(0x7FFF);
+	cases[1].version = 3;
+	cases[2].name = "0x15 over 255 ids";
+	cases[2].code.b(0x15).b(255);
+	cases[3].name = "0x16 over 255 ids";
+	cases[3].code.b(0x16).b(255);
+	for (int i = 0; i < 255; i++) {
+		cases[2].code.w(0);
+		cases[3].code.w(0);
+	}
+	cases[4].name = "0x13 over 256 weightless entries";
+	cases[4].code.b(0x13).b(0).b(0);
+	for (int i = 0; i < 256; i++)
+		cases[4].code.b(0).d(0x14);
+	cases[5].name = "0x34 over a 1000-byte key";
+	cases[5].code.b(0x34).b(0).w(0);
+	for (int i = 0; i < 1000; i++)
+		cases[5].code.b('k');
+	cases[5].code.b(0);
+	cases[6].name = "0x76 over a 300-value expression";
+	cases[6].code.b(0x76).w(9);
+	for (int i = 0; i < 300; i++)
+		cases[6].code.b(0x01).w(i);
+	cases[6].code.b(0x0D);
+	cases[7].name = "0x54 copying 1000 bytes of the object file";
+	cases[7].code.b(0x54).d(0);
+	cases[7].version = 2;
+	for (Case &c : cases)
+		c.code.b(0x05).w(0).b(0).d(0x14); // back to the start
+	cases[7].code.bytes.resize(cases[7].code.bytes.size() + 1000, 0);
+	for (int i = 0; i < 4; i++)
+		cases[7].code.bytes[1 + i] = (uint8)(cases[7].code.pc() >> (8 * i)); // the end of the file
+	const uint32 limit = TumbryEngine::kScriptStepLimit;
+	for (Case &c : cases) {
+		TumbryEngine &e = scene(c.code, c.version);
+		const std::string message = fatalMessage([&] { frame(e); });
+		const size_t ran = message.find(" ran ");
+		ASSERT_NE(ran, std::string::npos) << c.name << ": " << message;
+		EXPECT_NE(message.find("opcodes without yielding"), std::string::npos) << c.name;
+		EXPECT_LT(std::stoul(message.substr(ran + 5)), limit / 20) << c.name << ": " << message;
+	}
+}
+
+TEST_F(Scripts, KeyBitRangeClearsStopAtTheLastKeyBit) {
+	struct Case {
+		uint16 first, last;
+	};
+	const Case cases[] = {{10, 20}, {130, 0xFFFF}, {0, 0xFFFF}, {135, 135}, {21, 20}, {200, 0xFFFF}};
+	for (const Case &c : cases) {
+		TumbryEngine &e = scene(Code().b(0x25).w(c.first).w(c.last).b(0x6E));
+		const uint32 bits = (uint32)e._keyBits.size() * 8;
+		for (uint32 k = 0; k < bits; k++)
+			e.keyBitSet((uint16)k);
+		frame(e);
+		uint32 cleared = 0;
+		for (uint32 k = 0; k < bits; k++) {
+			const bool inRange = k >= c.first && k <= c.last;
+			EXPECT_EQ(e.keyBitTest((uint16)k), !inRange) << c.first << ".." << c.last << ", bit " << k;
+			cleared += inRange ? 1 : 0;
+		}
+		// The two opcodes, and one step for each key bit there was to clear.
+		EXPECT_EQ(e._scriptWork, 2 + cleared) << c.first << ".." << c.last;
+	}
+}
+
 TEST_F(Scripts, KeyWaitsHoldThePcOnTheOpcode) {
 	Code code;
 	code.b(0x04).w(40);          // wait for key bit 40

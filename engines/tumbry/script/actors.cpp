@@ -360,9 +360,11 @@ uint8 TumbryEngine::actorRunScript(uint16 id, bool &blocked) {
 	}
 
 	uint32 pc = actor.pc;
+	_scriptWork = 0;
 	for (uint32 steps = 0;; steps++) {
-		if (steps >= kScriptStepLimit)
+		if (_scriptWork >= kScriptStepLimit)
 			error("Script at script PC 0x%08X ran %u opcodes without yielding", pc, steps);
+		scriptChargeWork(1);
 		if (scriptStep(actor, pc) != 0)
 			break;
 	}

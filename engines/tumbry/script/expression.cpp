@@ -35,6 +35,7 @@ uint16 TumbryEngine::scriptEvalExpr(uint32 &pc, uint16 selfId) {
 	};
 
 	for (;;) {
+		scriptChargeWork(1);
 		const uint32 opAddress = pc;
 		const uint8 op = scriptReadByte(pc);
 		pc++;

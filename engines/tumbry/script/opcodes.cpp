@@ -95,6 +95,7 @@ uint8 TumbryEngine::scriptDispatch(Actor &actor, uint8 opcode, uint32 &pc) {
 		uint8 sum = 0;
 		uint32 target = 0;
 		for (uint entry = 0; entry < 256; entry++) {
+			scriptChargeWork(1);
 			uint8 weight;
 			pc = scriptReadArgs(pc, self, "CL", &weight, &target);
 			sum = (uint8)(sum + weight);
@@ -170,8 +171,13 @@ uint8 TumbryEngine::scriptDispatch(Actor &actor, uint8 opcode, uint32 &pc) {
 	case 0x25: {
 		uint16 first, last;
 		pc = scriptReadArgs(pc, self, "II", &first, &last);
-		for (uint32 k = first; k <= last; k++)
-			keyBitClear((uint16)k);
+		// Clearing stops at the last key bit there is: the ones beyond it do not exist.
+		const uint32 end = std::min<uint32>((uint32)last + 1, (uint32)_keyBits.size() * 8);
+		if (first < end) {
+			scriptChargeWork(end - first);
+			for (uint32 k = first; k < end; k++)
+				keyBitClear((uint16)k);
+		}
 		return 0;
 	}
 	case 0x2C: {

@@ -94,6 +94,7 @@ uint8 TumbryEngine::scriptDispatchMedia(Actor &actor, uint8 opcode, uint32 &pc, 
 		const uint32 length = end < p ? 0 : std::min<uint32>(end - p, 24576);
 		if (!_objectFile || (uint64)p + length > objFileSize(_objectFile))
 			error("Script opcode 0x54 references data outside TUMBRY.OBJ");
+		scriptChargeWork(length);
 		_scriptDataWindow.resize(24576);
 		if (length)
 			objFileReadField(_scriptDataWindow.data(), p, length, _objectFile);
@@ -108,6 +109,7 @@ uint8 TumbryEngine::scriptDispatchMedia(Actor &actor, uint8 opcode, uint32 &pc, 
 	case 0x16: {
 		uint8 n;
 		pc = scriptReadArgs(pc, self, "C", &n);
+		scriptChargeWork(n);
 		for (uint8 i = 0; i < n; i++) {
 			const uint16 id = scriptReadWord(pc);
 			pc += 2;
@@ -123,6 +125,8 @@ uint8 TumbryEngine::scriptDispatchMedia(Actor &actor, uint8 opcode, uint32 &pc, 
 			unknownOpcode(opcode, opAddress);
 		uint16 first, last;
 		pc = scriptReadArgs(pc, self, "NN", &first, &last);
+		if ((int16)first <= (int16)last)
+			scriptChargeWork((uint32)((int32)(int16)last - (int16)first + 1));
 		for (int32 id = (int16)first; id <= (int16)last; id++)
 			spriteGetConvPtr((int16)id);
 		return 0;
@@ -364,6 +368,7 @@ uint8 TumbryEngine::scriptDispatchMedia(Actor &actor, uint8 opcode, uint32 &pc, 
 		pc = scriptReadArgs(pc, self, "CI", &sub, &v);
 		Common::String key;
 		for (uint32 guard = 0; guard < 2048; guard++) {
+			scriptChargeWork(1);
 			const uint8 c = scriptReadByte(pc++);
 			if (c == 0 || _scriptFault)
 				break;
