@@ -206,7 +206,19 @@ void SegaRenderer::render(void *dest, int, int, int, int) {
 	// reloads after the handler returns, so a counter set by the handler
 	// governs the next interval.
 	int counter = _hintCounter;
-	_drawingFrame = true;
+	// However the frame ends (a raster handler may refuse damaged data by
+	// throwing), a size change asked for during it applies once it is over.
+	struct FrameInProgress {
+		SegaRenderer &r;
+		explicit FrameInProgress(SegaRenderer &renderer) : r(renderer) { r._drawingFrame = true; }
+		~FrameInProgress() {
+			r._drawingFrame = false;
+			if (r._outputSizePending)
+				r.updateOutputSize();
+		}
+		FrameInProgress(const FrameInProgress &) = delete;
+		FrameInProgress &operator=(const FrameInProgress &) = delete;
+	} frame(*this);
 	for (int line = 0; line < kScreenH; line++) {
 		drawLine(line, pixels);
 		emitLine(line, pixels, out);
@@ -218,9 +230,6 @@ void SegaRenderer::render(void *dest, int, int, int, int) {
 			counter--;
 		}
 	}
-	_drawingFrame = false;
-	if (_outputSizePending)
-		updateOutputSize();
 }
 
 namespace {

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <stdexcept>
 #include <vector>
 
 namespace {
@@ -646,6 +647,28 @@ TEST(SegaRenderer, SizeChangedByTheRasterHandlerAppliesFromTheNextFrame) {
 		after.render();
 		EXPECT_TRUE(s.pixels == after.pixels) << c.what << ": the next frame at the new size";
 	}
+}
+
+TEST(SegaRenderer, AFrameLeftByAThrowingRasterHandlerStillEnds) {
+	Screen s(PixelFormat::createFormatXRGB8888());
+	s.client.onCall = [](SegaRenderer *sr, int k) {
+		if (k != 100)
+			return;
+		sr->setAspectRatioCorrection(1.3333333333333333, 2.145);
+		throw std::runtime_error("refused");
+	};
+	s.sr.hINT_setCounter(0);
+	s.sr.hINT_enable(true);
+	EXPECT_THROW(s.render(), std::runtime_error);
+	int w, h;
+	s.sr.getRealResolution(w, h);
+	EXPECT_EQ(w, 640) << "the change asked for during the frame applies when it ends";
+	EXPECT_EQ(h, 480);
+	s.sr.hINT_enable(false);
+	s.sr.setAspectRatioCorrection(0, 0);
+	s.sr.getRealResolution(w, h);
+	EXPECT_EQ(w, 256) << "outside a frame a change applies at once";
+	EXPECT_EQ(h, 224);
 }
 
 TEST(SegaRenderer, ColoursAreConvertedToTheOutputFormat) {
